@@ -1,0 +1,28 @@
+# plx_module(<name> SOURCES ... [LIBS ...] [TESTMOD])
+# A deliverable module: <name>.so in the output directory (test modules go to testmods/).
+function(plx_module name)
+  cmake_parse_arguments(M "TESTMOD" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${M_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so" OUTPUT_NAME ${name})
+  if(M_TESTMOD)
+    set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${PLX_TESTMODS})
+  endif()
+  target_link_libraries(${name} PRIVATE platform ${M_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/include)
+endfunction()
+
+# plx_test(<name> SOURCES ... [LIBS ...])
+# A GoogleTest executable run by ctest; every test gets a fresh PLX_WINDIR (tests/support/test_main.cpp).
+function(plx_test name)
+  if(NOT PLX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE plx_testmain platform ${T_LIBS} GTest::gtest)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/tests/support)
+  target_compile_definitions(${name} PRIVATE
+    PLX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PLX_BIN_DIR="${PLX_BIN}" PLX_TESTMODS_DIR="${PLX_TESTMODS}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()

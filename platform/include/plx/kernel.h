@@ -1,0 +1,281 @@
+// KERNEL: memory, atoms, files, directory search, profiles, modules, resources, strings, clock, tasks.
+#pragma once
+
+#include <cstdarg>
+#include "wintypes.h"
+
+// Longest path the layer hands out or accepts in a fixed buffer (OFSTRUCT, temp names, finds).
+#define PLX_MAXPATH 1024
+
+// ---- Global and local memory -------------------------------------------------------------
+#define GMEM_FIXED 0x0000
+#define GMEM_MOVEABLE 0x0002
+#define GMEM_NOCOMPACT 0x0010
+#define GMEM_NODISCARD 0x0020
+#define GMEM_ZEROINIT 0x0040
+#define GMEM_MODIFY 0x0080
+#define GMEM_DISCARDABLE 0x0100
+#define GMEM_NOT_BANKED 0x1000
+#define GMEM_SHARE 0x2000
+#define GMEM_DDESHARE 0x2000
+#define GMEM_NOTIFY 0x4000
+#define GMEM_LOWER GMEM_NOT_BANKED
+#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+// GlobalFlags answer
+#define GMEM_DISCARDED 0x4000
+#define GMEM_LOCKCOUNT 0x00FF
+
+#define LMEM_FIXED 0x0000
+#define LMEM_MOVEABLE 0x0002
+#define LMEM_NOCOMPACT 0x0010
+#define LMEM_NODISCARD 0x0020
+#define LMEM_ZEROINIT 0x0040
+#define LMEM_MODIFY 0x0080
+#define LMEM_DISCARDABLE 0x0F00
+#define LHND (LMEM_MOVEABLE | LMEM_ZEROINIT)
+#define LPTR (LMEM_FIXED | LMEM_ZEROINIT)
+#define LMEM_DISCARDED 0x4000
+#define LMEM_LOCKCOUNT 0x00FF
+
+PLXAPI HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
+PLXAPI HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD bytes, UINT flags);
+PLXAPI void* GlobalLock(HGLOBAL h);
+PLXAPI BOOL GlobalUnlock(HGLOBAL h);
+PLXAPI DWORD GlobalSize(HGLOBAL h);
+PLXAPI UINT GlobalFlags(HGLOBAL h);
+PLXAPI HGLOBAL GlobalFree(HGLOBAL h);            // 0 on success, h on failure
+PLXAPI DWORD GlobalHandle(UINT selector);          // Win16 form: low word is the handle
+PLXAPI HGLOBAL PlxGlobalHandleFromPtr(const void* p);  // the block whose locked data starts at p
+PLXAPI DWORD GlobalCompact(DWORD minFree);
+PLXAPI DWORD GetFreeSpace(UINT flags);
+PLXAPI void* GlobalWire(HGLOBAL h);
+PLXAPI BOOL GlobalUnWire(HGLOBAL h);
+#define GlobalDiscard(h) GlobalReAlloc((h), 0L, GMEM_MOVEABLE)
+#define GlobalPtrHandle(lp) PlxGlobalHandleFromPtr(lp)
+#define GlobalAllocPtr(flags, cb) GlobalLock(GlobalAlloc((flags), (cb)))
+#define GlobalFreePtr(lp) (GlobalUnlock(PlxGlobalHandleFromPtr(lp)), GlobalFree(PlxGlobalHandleFromPtr(lp)))
+
+PLXAPI HLOCAL LocalAlloc(UINT flags, UINT bytes);
+PLXAPI HLOCAL LocalReAlloc(HLOCAL h, UINT bytes, UINT flags);
+PLXAPI void* LocalLock(HLOCAL h);
+PLXAPI BOOL LocalUnlock(HLOCAL h);
+PLXAPI UINT LocalSize(HLOCAL h);
+PLXAPI UINT LocalFlags(HLOCAL h);
+PLXAPI HLOCAL LocalFree(HLOCAL h);
+PLXAPI HLOCAL LocalHandle(const void* p);
+PLXAPI UINT LocalCompact(UINT minFree);
+PLXAPI BOOL LocalInit(UINT segment, UINT start, UINT end);
+
+// Debug setting: GlobalReAlloc/LocalReAlloc really move an unlocked moveable block, so stale
+// pointers kept across an unlock show up in tests. Also set by PLX_MOVEMEM=1 in the environment.
+PLXAPI void PlxSetMoveOnRealloc(BOOL on);
+
+PLXAPI void hmemcpy(void* dst, const void* src, LONG bytes);
+
+// ---- Atoms --------------------------------------------------------------------------------
+// Global atoms: case-insensitive strings, reference counted, values from 0xC000.
+PLXAPI ATOM GlobalAddAtom(LPCSTR name);
+PLXAPI ATOM GlobalFindAtom(LPCSTR name);
+PLXAPI ATOM GlobalDeleteAtom(ATOM atom);           // 0 on success
+PLXAPI UINT GlobalGetAtomName(ATOM atom, LPSTR buffer, int size);
+PLXAPI ATOM AddAtom(LPCSTR name);
+PLXAPI ATOM FindAtom(LPCSTR name);
+PLXAPI ATOM DeleteAtom(ATOM atom);
+PLXAPI UINT GetAtomName(ATOM atom, LPSTR buffer, int size);
+PLXAPI BOOL InitAtomTable(int size);
+
+// ---- Files --------------------------------------------------------------------------------
+#define HFILE_ERROR ((HFILE)-1)
+#define READ 0
+#define WRITE 1
+#define READ_WRITE 2
+
+#define OF_READ 0x0000
+#define OF_WRITE 0x0001
+#define OF_READWRITE 0x0002
+#define OF_SHARE_COMPAT 0x0000
+#define OF_SHARE_EXCLUSIVE 0x0010
+#define OF_SHARE_DENY_WRITE 0x0020
+#define OF_SHARE_DENY_READ 0x0030
+#define OF_SHARE_DENY_NONE 0x0040
+#define OF_PARSE 0x0100
+#define OF_DELETE 0x0200
+#define OF_VERIFY 0x0400
+#define OF_CANCEL 0x0800
+#define OF_CREATE 0x1000
+#define OF_PROMPT 0x2000
+#define OF_EXIST 0x4000
+#define OF_REOPEN 0x8000
+
+// OFSTRUCT keeps the Win16 field names; the path buffer holds any native path (memory only).
+// reserved[] keeps the DOS date and time; plxSize and plxMtime let OF_VERIFY compare exactly.
+struct OFSTRUCT {
+  BYTE cBytes;
+  BYTE fFixedDisk;
+  UINT nErrCode;
+  BYTE reserved[4];
+  int64_t plxSize;
+  int64_t plxMtime;  // nanoseconds since the epoch
+  char szPathName[PLX_MAXPATH];
+};
+typedef OFSTRUCT* LPOFSTRUCT;
+
+// DOS error codes left in OFSTRUCT.nErrCode
+#define PLX_ERR_FILE_NOT_FOUND 2
+#define PLX_ERR_PATH_NOT_FOUND 3
+#define PLX_ERR_ACCESS_DENIED 5
+#define PLX_ERR_INVALID_HANDLE 6
+#define PLX_ERR_FILE_CHANGED 0x0053  // OF_VERIFY: size or time differ
+
+PLXAPI HFILE _lopen(LPCSTR path, int mode);
+PLXAPI HFILE _lcreat(LPCSTR path, int attributes);
+PLXAPI UINT _lread(HFILE f, void* buffer, UINT bytes);     // HFILE_ERROR as UINT on failure
+PLXAPI UINT _lwrite(HFILE f, const void* buffer, UINT bytes);
+PLXAPI LONG _hread(HFILE f, void* buffer, LONG bytes);
+PLXAPI LONG _hwrite(HFILE f, const void* buffer, LONG bytes);
+PLXAPI LONG _llseek(HFILE f, LONG offset, int origin);     // origins 0, 1, 2; -1 on failure
+PLXAPI HFILE _lclose(HFILE f);                             // 0, or HFILE_ERROR
+PLXAPI HFILE OpenFile(LPCSTR path, OFSTRUCT* of, UINT style);
+
+// Temporary files: created exclusively in $TMPDIR (else the system's temporary directory).
+#define TF_FORCEDRIVE ((BYTE)0x80)
+PLXAPI int GetTempFileName(BYTE drive, LPCSTR prefix, UINT unique, LPSTR tempName /* PLX_MAXPATH */);
+PLXAPI BYTE GetTempDrive(char drive);
+
+// Directory search with DOS wildcards (case-insensitive), answering DOS names, sorted by name.
+// Module files answer in DOS form: "rdasc.so" is found as "RDASC.DLL".
+struct PLXFINDDATA {
+  char name[PLX_MAXPATH];  // the DOS-form name, without directory
+  DWORD size;
+  WORD date;               // DOS date and time of the last write
+  WORD time;
+  BYTE attrib;
+  void* plxState;          // search state; PlxFindClose frees it
+};
+#define PLX_FA_NORMAL 0x00
+#define PLX_FA_RDONLY 0x01
+#define PLX_FA_SUBDIR 0x10
+PLXAPI BOOL PlxFindFirst(LPCSTR pattern, PLXFINDDATA* find);   // pattern may carry a directory
+PLXAPI BOOL PlxFindNext(PLXFINDDATA* find);
+PLXAPI void PlxFindClose(PLXFINDDATA* find);
+PLXAPI BOOL PlxGetFileDateTime(LPCSTR path, WORD* date, WORD* time);
+
+// Paths: '\' and '/' both separate components; a drive prefix is ignored. A name that does not
+// exist as given is looked up case-insensitively in its directory.
+PLXAPI BOOL PlxResolvePath(LPCSTR path, LPSTR out, UINT outSize);
+PLXAPI LPCSTR PlxPathFileName(LPCSTR path);     // the part after the last separator
+
+// ---- Profiles -----------------------------------------------------------------------------
+PLXAPI int GetProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, int size);
+PLXAPI UINT GetProfileInt(LPCSTR section, LPCSTR key, int def);
+PLXAPI BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
+PLXAPI int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, int size, LPCSTR file);
+PLXAPI UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int def, LPCSTR file);
+PLXAPI BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
+
+PLXAPI UINT GetWindowsDirectory(LPSTR out, UINT size);
+PLXAPI UINT GetSystemDirectory(LPSTR out, UINT size);
+
+// ---- Modules ------------------------------------------------------------------------------
+// LoadLibrary("DIR/RDASC.DLL") loads "DIR/rdasc.so"; without a directory, the layer's own.
+// Answers a value below 32 on failure (2: file not found, 11: not a module).
+PLXAPI HINSTANCE LoadLibrary(LPCSTR name);
+PLXAPI void FreeLibrary(HINSTANCE module);
+PLXAPI FARPROC GetProcAddress(HINSTANCE module, LPCSTR name);  // MAKEINTRESOURCE(n) for ordinal n
+PLXAPI HMODULE GetModuleHandle(LPCSTR name);
+PLXAPI int GetModuleFileName(HINSTANCE module, LPSTR out, int size);
+PLXAPI int GetModuleUsage(HINSTANCE module);
+// The module whose code holds the address (a library finding its own instance at load).
+PLXAPI HINSTANCE PlxModuleFromAddress(const void* address);
+// Registers an export table under a module name without loading a file: the layer's built-in
+// modules ("KERNEL", "USER", ...), and test programs that act as a module themselves.
+PLXAPI HINSTANCE PlxRegisterModule(LPCSTR name, const PLXEXPORT* exports, const struct PLXRESOURCE* resources);
+
+// A library's start-up and exit, found by name in its PlxExports table.
+typedef int (*PLXLIBMAIN)(HINSTANCE instance, WORD dataSeg, WORD heapSize, LPSTR cmdLine);
+typedef int (*PLXWEP)(int param);
+#define WEP_SYSTEM_EXIT 1
+#define WEP_FREE_DLL 0
+
+// ---- Resources ----------------------------------------------------------------------------
+#define RT_CURSOR 1
+#define RT_BITMAP 2
+#define RT_ICON 3
+#define RT_MENU 4
+#define RT_DIALOG 5
+#define RT_STRING 6
+#define RT_FONTDIR 7
+#define RT_FONT 8
+#define RT_ACCELERATOR 9
+#define RT_RCDATA 10
+#define RT_GROUP_CURSOR 12
+#define RT_GROUP_ICON 14
+
+// A module's resources: extern "C" const PLXRESOURCE PlxResources[] (resources.cpp), ended by
+// type 0. A resource is named by id (name == nullptr) or by string. A string-table entry is one
+// string (type RT_STRING, its id, data the text, size its length).
+struct PLXRESOURCE {
+  WORD type;
+  WORD id;
+  const char* name;
+  const void* data;
+  DWORD size;
+};
+#define PLX_RESOURCE_TABLE extern "C" PLXEXPORTED const PLXRESOURCE PlxResources[]
+#define PLX_RESOURCE_END {0, 0, nullptr, nullptr, 0}
+
+PLXAPI HRSRC FindResource(HINSTANCE module, LPCSTR name, LPCSTR type);
+PLXAPI HGLOBAL LoadResource(HINSTANCE module, HRSRC res);
+PLXAPI void* LockResource(HGLOBAL res);
+PLXAPI BOOL UnlockResource(HGLOBAL res);
+PLXAPI DWORD SizeofResource(HINSTANCE module, HRSRC res);
+PLXAPI BOOL FreeResource(HGLOBAL res);
+PLXAPI int LoadString(HINSTANCE module, UINT id, LPSTR out, int size);
+
+// ---- Strings and characters (code page 1252) ----------------------------------------------
+PLXAPI LPSTR lstrcpy(LPSTR dst, LPCSTR src);
+PLXAPI LPSTR lstrcpyn(LPSTR dst, LPCSTR src, int size);
+PLXAPI LPSTR lstrcat(LPSTR dst, LPCSTR src);
+PLXAPI int lstrlen(LPCSTR s);
+PLXAPI int lstrcmp(LPCSTR a, LPCSTR b);
+PLXAPI int lstrcmpi(LPCSTR a, LPCSTR b);
+// Win16 semantics: %d %i %u %x %X are 16-bit unless 'l' is given; %c %s; width, precision, '-',
+// '0', '#'. Output is cut at 1024 bytes, as Windows cuts it.
+PLXAPI int wsprintf(LPSTR out, LPCSTR format, ...);
+PLXAPI int wvsprintf(LPSTR out, LPCSTR format, va_list args);
+PLXAPI LPSTR AnsiUpper(LPSTR s);     // a pointer whose high word is 0 carries one character
+PLXAPI LPSTR AnsiLower(LPSTR s);
+PLXAPI UINT AnsiUpperBuff(LPSTR s, UINT length);
+PLXAPI UINT AnsiLowerBuff(LPSTR s, UINT length);
+PLXAPI LPSTR AnsiNext(LPCSTR s);
+PLXAPI LPSTR AnsiPrev(LPCSTR start, LPCSTR s);
+PLXAPI BOOL IsCharAlpha(char c);
+PLXAPI BOOL IsCharAlphaNumeric(char c);
+PLXAPI BOOL IsCharUpper(char c);
+PLXAPI BOOL IsCharLower(char c);
+PLXAPI int MulDiv(int number, int numerator, int denominator);
+
+// ---- System, tasks, clock -----------------------------------------------------------------
+PLXAPI DWORD GetVersion(void);       // 3.10: LOBYTE 3, HIBYTE 10
+PLXAPI DWORD GetWinFlags(void);
+#define WF_PMODE 0x0001
+#define WF_CPU386 0x0004
+#define WF_ENHANCED 0x0020
+PLXAPI HTASK GetCurrentTask(void);
+PLXAPI BOOL IsTask(HTASK task);
+PLXAPI BOOL Yield(void);
+PLXAPI void OutputDebugString(LPCSTR text);
+PLXAPI UINT SetErrorMode(UINT mode);
+PLXAPI UINT SetHandleCount(UINT count);
+PLXAPI void DebugBreak(void);
+
+// The layer's clock: real time, or a virtual clock that only PlxClockAdvance moves.
+PLXAPI DWORD GetTickCount(void);
+PLXAPI DWORD GetCurrentTime(void);
+PLXAPI void PlxUseVirtualClock(BOOL on);
+PLXAPI BOOL PlxIsVirtualClock(void);
+// Moves the virtual clock by ms; timers due on the way fire in order (USER installs the hook).
+PLXAPI void PlxClockAdvance(DWORD ms);
+typedef void (*PLXCLOCKHOOK)(DWORD now);
+PLXAPI void PlxSetClockHook(PLXCLOCKHOOK hook);
