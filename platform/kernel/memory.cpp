@@ -1,0 +1,219 @@
+// Global and local memory: heap blocks behind 16-bit handles, with lock counts.
+//
+// Both heaps share one implementation and differ only in their handle range and flag values.
+// A block whose size is 0 is "discarded": it keeps its handle but has no data until reallocated.
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "kernel/handles.h"
+
+namespace {
+
+struct Block {
+  char* data = nullptr;
+  DWORD size = 0;
+  UINT flags = 0;  // the heap's own GMEM_/LMEM_ flags as given
+  unsigned locks = 0;
+  bool discarded = false;
+};
+
+bool g_moveOnRealloc = [] {
+  const char* e = std::getenv("PLX_MOVEMEM");
+  return e && std::strcmp(e, "1") == 0;
+}();
+
+class Heap {
+ public:
+  Heap(WORD first, WORD last, UINT discardableMask)
+      : table_(first, last), discardable_(discardableMask) {}
+
+  WORD Alloc(UINT flags, DWORD bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto b = std::make_unique<Block>();
+    b->flags = flags;
+    if (bytes == 0) {
+      // A fixed block of nothing is no block; a moveable one starts out discarded.
+      if (!(flags & GMEM_MOVEABLE)) return 0;
+      b->discarded = true;
+    } else if (!Resize(*b, bytes, flags & GMEM_ZEROINIT, false)) {
+      return 0;
+    }
+    char* data = b->data;
+    WORD h = table_.Add(std::move(b));
+    if (!h) {
+      std::free(data);
+      return 0;
+    }
+    if (data) byPtr_[data] = h;
+    return h;
+  }
+
+  WORD ReAlloc(WORD h, DWORD bytes, UINT flags) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Block* b = table_.Get(h);
+    if (!b) return 0;
+    if (flags & GMEM_MODIFY) {
+      // Only the moveable and discardable attributes change; size and data stay.
+      b->flags = (b->flags & ~(GMEM_MOVEABLE | discardable_)) | (flags & (GMEM_MOVEABLE | discardable_));
+      return h;
+    }
+    if (bytes == 0) {
+      // Discarding: only an unlocked moveable block can lose its data.
+      if (!(b->flags & GMEM_MOVEABLE) && !(flags & GMEM_MOVEABLE)) return 0;
+      if (b->locks) return 0;
+      Unmap(*b);
+      std::free(b->data);
+      b->data = nullptr;
+      b->size = 0;
+      b->discarded = true;
+      return h;
+    }
+    const bool mayMove = b->locks == 0 && ((b->flags & GMEM_MOVEABLE) || (flags & GMEM_MOVEABLE));
+    Unmap(*b);
+    bool ok = Resize(*b, bytes, flags & GMEM_ZEROINIT, mayMove && g_moveOnRealloc);
+    if (b->data) byPtr_[b->data] = h;
+    if (!ok) return 0;
+    b->discarded = false;
+    return h;
+  }
+
+  void* Lock(WORD h) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Block* b = table_.Get(h);
+    if (!b || b->discarded || !b->data) return nullptr;
+    if (b->locks < 0xFF) ++b->locks;
+    return b->data;
+  }
+
+  // Answers whether the block is still locked, as Windows does.
+  BOOL Unlock(WORD h) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Block* b = table_.Get(h);
+    if (!b) return FALSE;
+    if (b->locks) --b->locks;
+    return b->locks != 0;
+  }
+
+  DWORD Size(WORD h) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Block* b = table_.Get(h);
+    return b ? b->size : 0;
+  }
+
+  UINT Flags(WORD h, UINT discardedFlag) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Block* b = table_.Get(h);
+    if (!b) return 0;
+    UINT f = b->locks & 0xFF;
+    if (b->flags & discardable_) f |= discardable_;
+    if (b->discarded) f |= discardedFlag;
+    return f;
+  }
+
+  WORD Free(WORD h) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto b = table_.Remove(h);
+    if (!b) return h;
+    Unmap(*b);
+    std::free(b->data);
+    return 0;
+  }
+
+  bool IsHandle(WORD h) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return table_.Get(h) != nullptr;
+  }
+
+  WORD FromPtr(const void* p) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = byPtr_.find(p);
+    return it == byPtr_.end() ? 0 : it->second;
+  }
+
+ private:
+  void Unmap(const Block& b) {
+    if (b.data) byPtr_.erase(b.data);
+  }
+
+  // Gives the block bytes of data, zero-filling the growth when asked. When move is set the
+  // data always lands at a new address (the debug setting that exposes stale pointers).
+  static bool Resize(Block& b, DWORD bytes, bool zero, bool move) {
+    char* p;
+    if (move || !b.data) {
+      p = static_cast<char*>(std::malloc(bytes));
+      if (!p) return false;
+      if (b.data) {
+        std::memcpy(p, b.data, b.size < bytes ? b.size : bytes);
+        std::free(b.data);
+      }
+    } else {
+      p = static_cast<char*>(std::realloc(b.data, bytes));
+      if (!p) return false;
+    }
+    if (bytes > b.size) {
+      if (zero) std::memset(p + b.size, 0, bytes - b.size);
+    }
+    b.data = p;
+    b.size = bytes;
+    return true;
+  }
+
+  std::mutex mutex_;
+  plx::HandleTable<Block> table_;
+  std::unordered_map<const void*, WORD> byPtr_;
+  UINT discardable_;
+};
+
+// Global handles above the local ones, so a handle passed to the wrong heap is refused.
+Heap& GlobalHeap() {
+  static Heap heap(0x2000, 0xFFFF, GMEM_DISCARDABLE);
+  return heap;
+}
+
+Heap& LocalHeap() {
+  static Heap heap(0x0010, 0x1FFF, LMEM_DISCARDABLE);
+  return heap;
+}
+
+}  // namespace
+
+PLXAPI void PlxSetMoveOnRealloc(BOOL on) { g_moveOnRealloc = on != FALSE; }
+
+PLXAPI HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) { return GlobalHeap().Alloc(flags, bytes); }
+PLXAPI HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD bytes, UINT flags) { return GlobalHeap().ReAlloc(h, bytes, flags); }
+PLXAPI void* GlobalLock(HGLOBAL h) { return GlobalHeap().Lock(h); }
+PLXAPI BOOL GlobalUnlock(HGLOBAL h) { return GlobalHeap().Unlock(h); }
+PLXAPI DWORD GlobalSize(HGLOBAL h) { return GlobalHeap().Size(h); }
+PLXAPI UINT GlobalFlags(HGLOBAL h) { return GlobalHeap().Flags(h, GMEM_DISCARDED); }
+PLXAPI HGLOBAL GlobalFree(HGLOBAL h) { return GlobalHeap().Free(h); }
+
+// The selector of a block is its handle here: both words of the answer carry it.
+PLXAPI DWORD GlobalHandle(UINT selector) {
+  WORD h = WORD(selector);
+  return GlobalHeap().IsHandle(h) ? DWORD(MAKELONG(h, h)) : 0;
+}
+
+PLXAPI HGLOBAL PlxGlobalHandleFromPtr(const void* p) { return p ? GlobalHeap().FromPtr(p) : 0; }
+PLXAPI DWORD GlobalCompact(DWORD) { return 0x01000000; }
+PLXAPI DWORD GetFreeSpace(UINT) { return 0x01000000; }
+PLXAPI void* GlobalWire(HGLOBAL h) { return GlobalLock(h); }
+PLXAPI BOOL GlobalUnWire(HGLOBAL h) { return GlobalUnlock(h); }
+
+PLXAPI HLOCAL LocalAlloc(UINT flags, UINT bytes) { return LocalHeap().Alloc(flags, bytes); }
+PLXAPI HLOCAL LocalReAlloc(HLOCAL h, UINT bytes, UINT flags) { return LocalHeap().ReAlloc(h, bytes, flags); }
+PLXAPI void* LocalLock(HLOCAL h) { return LocalHeap().Lock(h); }
+PLXAPI BOOL LocalUnlock(HLOCAL h) { return LocalHeap().Unlock(h); }
+PLXAPI UINT LocalSize(HLOCAL h) { return LocalHeap().Size(h); }
+PLXAPI UINT LocalFlags(HLOCAL h) { return LocalHeap().Flags(h, LMEM_DISCARDED); }
+PLXAPI HLOCAL LocalFree(HLOCAL h) { return LocalHeap().Free(h); }
+PLXAPI HLOCAL LocalHandle(const void* p) { return p ? LocalHeap().FromPtr(p) : 0; }
+PLXAPI UINT LocalCompact(UINT) { return 0xFFF0; }
+PLXAPI BOOL LocalInit(UINT, UINT, UINT) { return TRUE; }
+
+PLXAPI void hmemcpy(void* dst, const void* src, LONG bytes) {
+  if (bytes > 0 && dst && src) std::memmove(dst, src, size_t(bytes));
+}
