@@ -116,9 +116,13 @@ PLXAPI int _UTISDEVICEMONO(HDC hdc);
 PLXAPI LPSTR _UTGETFILENAMEFROMPATH(LPCSTR path);
 PLXAPI void _UTGETDIRNAMEFROMPATH(LPCSTR path, LPSTR dir);
 
-// Option blocks: the header of a chain named for their owner, in a chain file.
-PLXAPI void _UTLOADOPTIONS(HLOCAL chainFile, LPCSTR name, void* block, int size);
-PLXAPI void _UTSAVEOPTIONS(HLOCAL chainFile, LPCSTR name, const void* block, int size);
+// Option blocks: the header of a chain named for their owner, in a chain file. A stored block
+// of another size is taken or replaced only as far as the smaller size.
+// Load: 1 when the stored block was copied in; 0 when there was none (the caller's block, left
+// unchanged, is then stored as the options).
+PLXAPI int _UTLOADOPTIONS(HLOCAL chainFile, LPCSTR name, void* block, int size);
+// 1 when the block was stored.
+PLXAPI int _UTSAVEOPTIONS(HLOCAL chainFile, LPCSTR name, const void* block, int size);
 
 #define UTCURSOR_ARROW 1
 #define UTCURSOR_WAIT 2
