@@ -1,3 +1,679 @@
 // GDI: device contexts, objects, drawing, text, bitmaps, regions, palettes, printers, metafiles.
 #pragma once
 #include "wintypes.h"
+
+// ---- Records with their Win16 byte layouts ------------------------------------------------
+#define LF_FACESIZE 32
+
+#pragma pack(push, 1)
+struct LOGFONT {
+  int16_t lfHeight;
+  int16_t lfWidth;
+  int16_t lfEscapement;
+  int16_t lfOrientation;
+  int16_t lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  char lfFaceName[LF_FACESIZE];
+};
+
+struct TEXTMETRIC {
+  int16_t tmHeight;
+  int16_t tmAscent;
+  int16_t tmDescent;
+  int16_t tmInternalLeading;
+  int16_t tmExternalLeading;
+  int16_t tmAveCharWidth;
+  int16_t tmMaxCharWidth;
+  int16_t tmWeight;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmFirstChar;
+  BYTE tmLastChar;
+  BYTE tmDefaultChar;
+  BYTE tmBreakChar;
+  BYTE tmPitchAndFamily;
+  BYTE tmCharSet;
+  int16_t tmOverhang;
+  int16_t tmDigitizedAspectX;
+  int16_t tmDigitizedAspectY;
+};
+
+// EnumFontFamilies hands these out (the LOGFONT / TEXTMETRIC come first).
+struct ENUMLOGFONT {
+  LOGFONT elfLogFont;
+  char elfFullName[64];
+  char elfStyle[32];
+};
+struct NEWTEXTMETRIC {
+  TEXTMETRIC tm;
+  DWORD ntmFlags;
+  WORD ntmSizeEM;
+  WORD ntmCellHeight;
+  WORD ntmAvgWidth;
+};
+
+struct LOGPEN {
+  WORD lopnStyle;
+  POINTS lopnWidth;
+  COLORREF lopnColor;
+};
+
+struct LOGBRUSH {
+  WORD lbStyle;
+  COLORREF lbColor;
+  int16_t lbHatch;
+};
+
+// bmBits is a native pointer (a far pointer in Win16), so the record is 18 bytes here.
+struct BITMAP {
+  int16_t bmType;
+  int16_t bmWidth;
+  int16_t bmHeight;
+  int16_t bmWidthBytes;
+  BYTE bmPlanes;
+  BYTE bmBitsPixel;
+  void* bmBits;
+};
+
+struct BITMAPFILEHEADER {
+  WORD bfType;
+  DWORD bfSize;
+  WORD bfReserved1;
+  WORD bfReserved2;
+  DWORD bfOffBits;
+};
+
+struct BITMAPINFOHEADER {
+  DWORD biSize;
+  LONG biWidth;
+  LONG biHeight;
+  WORD biPlanes;
+  WORD biBitCount;
+  DWORD biCompression;
+  DWORD biSizeImage;
+  LONG biXPelsPerMeter;
+  LONG biYPelsPerMeter;
+  DWORD biClrUsed;
+  DWORD biClrImportant;
+};
+
+struct BITMAPCOREHEADER {
+  DWORD bcSize;
+  WORD bcWidth;
+  WORD bcHeight;
+  WORD bcPlanes;
+  WORD bcBitCount;
+};
+
+struct RGBQUAD {
+  BYTE rgbBlue;
+  BYTE rgbGreen;
+  BYTE rgbRed;
+  BYTE rgbReserved;
+};
+
+struct RGBTRIPLE {
+  BYTE rgbtBlue;
+  BYTE rgbtGreen;
+  BYTE rgbtRed;
+};
+
+struct BITMAPINFO {
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[1];
+};
+
+struct BITMAPCOREINFO {
+  BITMAPCOREHEADER bmciHeader;
+  RGBTRIPLE bmciColors[1];
+};
+
+struct PALETTEENTRY {
+  BYTE peRed;
+  BYTE peGreen;
+  BYTE peBlue;
+  BYTE peFlags;
+};
+
+struct LOGPALETTE {
+  WORD palVersion;
+  WORD palNumEntries;
+  PALETTEENTRY palPalEntry[1];
+};
+#pragma pack(pop)
+
+static_assert(sizeof(LOGFONT) == 50);
+static_assert(offsetof(LOGFONT, lfCharSet) == 13);
+static_assert(offsetof(LOGFONT, lfFaceName) == 18);
+static_assert(sizeof(TEXTMETRIC) == 31);
+static_assert(offsetof(TEXTMETRIC, tmItalic) == 16);
+static_assert(offsetof(TEXTMETRIC, tmOverhang) == 25);
+static_assert(sizeof(ENUMLOGFONT) == 146);
+static_assert(sizeof(NEWTEXTMETRIC) == 41);
+static_assert(sizeof(LOGPEN) == 10);
+static_assert(sizeof(LOGBRUSH) == 8);
+static_assert(sizeof(BITMAP) == 10 + sizeof(void*));
+static_assert(sizeof(BITMAPFILEHEADER) == 14);
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+static_assert(sizeof(BITMAPCOREHEADER) == 12);
+static_assert(sizeof(RGBQUAD) == 4);
+static_assert(sizeof(RGBTRIPLE) == 3);
+static_assert(sizeof(BITMAPINFO) == 44);
+static_assert(sizeof(BITMAPCOREINFO) == 15);
+static_assert(sizeof(PALETTEENTRY) == 4);
+static_assert(sizeof(LOGPALETTE) == 8);
+
+typedef LOGFONT* LPLOGFONT;
+typedef TEXTMETRIC* LPTEXTMETRIC;
+typedef LOGPEN* LPLOGPEN;
+typedef LOGBRUSH* LPLOGBRUSH;
+typedef BITMAP* LPBITMAP;
+typedef BITMAPINFO* LPBITMAPINFO;
+typedef BITMAPINFOHEADER* LPBITMAPINFOHEADER;
+typedef LOGPALETTE* LPLOGPALETTE;
+typedef PALETTEENTRY* LPPALETTEENTRY;
+
+// ---- Constants ----------------------------------------------------------------------------
+// Binary raster operations
+#define R2_BLACK 1
+#define R2_NOTMERGEPEN 2
+#define R2_MASKNOTPEN 3
+#define R2_NOTCOPYPEN 4
+#define R2_MASKPENNOT 5
+#define R2_NOT 6
+#define R2_XORPEN 7
+#define R2_NOTMASKPEN 8
+#define R2_MASKPEN 9
+#define R2_NOTXORPEN 10
+#define R2_NOP 11
+#define R2_MERGENOTPEN 12
+#define R2_COPYPEN 13
+#define R2_MERGEPENNOT 14
+#define R2_MERGEPEN 15
+#define R2_WHITE 16
+
+// Ternary raster operations (the operation index is bits 16-23)
+#define SRCCOPY 0x00CC0020UL
+#define SRCPAINT 0x00EE0086UL
+#define SRCAND 0x008800C6UL
+#define SRCINVERT 0x00660046UL
+#define SRCERASE 0x00440328UL
+#define NOTSRCCOPY 0x00330008UL
+#define NOTSRCERASE 0x001100A6UL
+#define MERGECOPY 0x00C000CAUL
+#define MERGEPAINT 0x00BB0226UL
+#define PATCOPY 0x00F00021UL
+#define PATPAINT 0x00FB0A09UL
+#define PATINVERT 0x005A0049UL
+#define DSTINVERT 0x00550009UL
+#define BLACKNESS 0x00000042UL
+#define WHITENESS 0x00FF0062UL
+
+// Mapping modes
+#define MM_TEXT 1
+#define MM_LOMETRIC 2
+#define MM_HIMETRIC 3
+#define MM_LOENGLISH 4
+#define MM_HIENGLISH 5
+#define MM_TWIPS 6
+#define MM_ISOTROPIC 7
+#define MM_ANISOTROPIC 8
+
+// Pens
+#define PS_SOLID 0
+#define PS_DASH 1
+#define PS_DOT 2
+#define PS_DASHDOT 3
+#define PS_DASHDOTDOT 4
+#define PS_NULL 5
+#define PS_INSIDEFRAME 6
+
+// Brushes and hatches
+#define BS_SOLID 0
+#define BS_NULL 1
+#define BS_HOLLOW BS_NULL
+#define BS_HATCHED 2
+#define BS_PATTERN 3
+#define BS_INDEXED 4
+#define BS_DIBPATTERN 5
+#define HS_HORIZONTAL 0
+#define HS_VERTICAL 1
+#define HS_FDIAGONAL 2
+#define HS_BDIAGONAL 3
+#define HS_CROSS 4
+#define HS_DIAGCROSS 5
+
+// Stock objects
+#define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
+#define BLACK_BRUSH 4
+#define NULL_BRUSH 5
+#define HOLLOW_BRUSH NULL_BRUSH
+#define WHITE_PEN 6
+#define BLACK_PEN 7
+#define NULL_PEN 8
+#define OEM_FIXED_FONT 10
+#define ANSI_FIXED_FONT 11
+#define ANSI_VAR_FONT 12
+#define SYSTEM_FONT 13
+#define DEVICE_DEFAULT_FONT 14
+#define DEFAULT_PALETTE 15
+#define SYSTEM_FIXED_FONT 16
+
+// Object types (GetObjectType)
+#define OBJ_PEN 1
+#define OBJ_BRUSH 2
+#define OBJ_DC 3
+#define OBJ_METADC 4
+#define OBJ_PAL 5
+#define OBJ_FONT 6
+#define OBJ_BITMAP 7
+#define OBJ_REGION 8
+#define OBJ_METAFILE 9
+#define OBJ_MEMDC 10
+
+// Text alignment
+#define TA_NOUPDATECP 0
+#define TA_UPDATECP 1
+#define TA_LEFT 0
+#define TA_RIGHT 2
+#define TA_CENTER 6
+#define TA_TOP 0
+#define TA_BOTTOM 8
+#define TA_BASELINE 24
+
+// ExtTextOut options
+#define ETO_GRAYED 0x0001
+#define ETO_OPAQUE 0x0002
+#define ETO_CLIPPED 0x0004
+
+// DrawText
+#define DT_TOP 0x0000
+#define DT_LEFT 0x0000
+#define DT_CENTER 0x0001
+#define DT_RIGHT 0x0002
+#define DT_VCENTER 0x0004
+#define DT_BOTTOM 0x0008
+#define DT_WORDBREAK 0x0010
+#define DT_SINGLELINE 0x0020
+#define DT_EXPANDTABS 0x0040
+#define DT_TABSTOP 0x0080
+#define DT_NOCLIP 0x0100
+#define DT_EXTERNALLEADING 0x0200
+#define DT_CALCRECT 0x0400
+#define DT_NOPREFIX 0x0800
+#define DT_INTERNAL 0x1000
+
+// Background modes, polygon fill modes, stretch modes, flood fill types
+#define TRANSPARENT 1
+#define OPAQUE 2
+#define ALTERNATE 1
+#define WINDING 2
+#define BLACKONWHITE 1
+#define WHITEONBLACK 2
+#define COLORONCOLOR 3
+#define STRETCH_ANDSCANS BLACKONWHITE
+#define STRETCH_ORSCANS WHITEONBLACK
+#define STRETCH_DELETESCANS COLORONCOLOR
+#define FLOODFILLBORDER 0
+#define FLOODFILLSURFACE 1
+
+// Regions
+#define RGN_AND 1
+#define RGN_OR 2
+#define RGN_XOR 3
+#define RGN_DIFF 4
+#define RGN_COPY 5
+#define ERROR 0
+#define NULLREGION 1
+#define SIMPLEREGION 2
+#define COMPLEXREGION 3
+
+// DIBs and bitmaps
+#define DIB_RGB_COLORS 0
+#define DIB_PAL_COLORS 1
+#define BI_RGB 0L
+#define BI_RLE8 1L
+#define BI_RLE4 2L
+#define CBM_INIT 0x00000004L
+
+// Palettes
+#define PC_RESERVED 0x01
+#define PC_EXPLICIT 0x02
+#define PC_NOCOLLAPSE 0x04
+#define SYSPAL_STATIC 1
+#define SYSPAL_NOSTATIC 2
+#define CLR_INVALID 0xFFFFFFFFUL
+
+// GetDeviceCaps indexes
+#define DRIVERVERSION 0
+#define TECHNOLOGY 2
+#define HORZSIZE 4
+#define VERTSIZE 6
+#define HORZRES 8
+#define VERTRES 10
+#define BITSPIXEL 12
+#define PLANES 14
+#define NUMBRUSHES 16
+#define NUMPENS 18
+#define NUMMARKERS 20
+#define NUMFONTS 22
+#define NUMCOLORS 24
+#define PDEVICESIZE 26
+#define CURVECAPS 28
+#define LINECAPS 30
+#define POLYGONALCAPS 32
+#define TEXTCAPS 34
+#define CLIPCAPS 36
+#define RASTERCAPS 38
+#define ASPECTX 40
+#define ASPECTY 42
+#define ASPECTXY 44
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
+#define SIZEPALETTE 104
+#define NUMRESERVED 106
+#define COLORRES 108
+
+// TECHNOLOGY answers
+#define DT_PLOTTER 0
+#define DT_RASDISPLAY 1
+#define DT_RASPRINTER 2
+#define DT_RASCAMERA 3
+#define DT_CHARSTREAM 4
+#define DT_METAFILE 5
+#define DT_DISPFILE 6
+
+// CURVECAPS, LINECAPS, POLYGONALCAPS, CLIPCAPS
+#define CC_NONE 0
+#define CC_CIRCLES 1
+#define CC_PIE 2
+#define CC_CHORD 4
+#define CC_ELLIPSES 8
+#define CC_WIDE 16
+#define CC_STYLED 32
+#define CC_WIDESTYLED 64
+#define CC_INTERIORS 128
+#define CC_ROUNDRECT 256
+#define LC_NONE 0
+#define LC_POLYLINE 2
+#define LC_MARKER 4
+#define LC_POLYMARKER 8
+#define LC_WIDE 16
+#define LC_STYLED 32
+#define LC_WIDESTYLED 64
+#define LC_INTERIORS 128
+#define PC_NONE 0
+#define PC_POLYGON 1
+#define PC_RECTANGLE 2
+#define PC_WINDPOLYGON 4
+#define PC_SCANLINE 8
+#define PC_WIDE 16
+#define PC_STYLED 32
+#define PC_WIDESTYLED 64
+#define PC_INTERIORS 128
+#define CP_NONE 0
+#define CP_RECTANGLE 1
+#define CP_REGION 2
+
+// RASTERCAPS
+#define RC_NONE 0
+#define RC_BITBLT 0x0001
+#define RC_BANDING 0x0002
+#define RC_SCALING 0x0004
+#define RC_BITMAP64 0x0008
+#define RC_GDI20_OUTPUT 0x0010
+#define RC_GDI20_STATE 0x0020
+#define RC_SAVEBITMAP 0x0040
+#define RC_DI_BITMAP 0x0080
+#define RC_PALETTE 0x0100
+#define RC_DIBTODEV 0x0200
+#define RC_BIGFONT 0x0400
+#define RC_STRETCHBLT 0x0800
+#define RC_FLOODFILL 0x1000
+#define RC_STRETCHDIB 0x2000
+#define RC_OP_DX_OUTPUT 0x4000
+#define RC_DEVBITS 0x8000
+
+// TEXTCAPS
+#define TC_OP_CHARACTER 0x0001
+#define TC_OP_STROKE 0x0002
+#define TC_CP_STROKE 0x0004
+#define TC_CR_90 0x0008
+#define TC_CR_ANY 0x0010
+#define TC_SF_X_YINDEP 0x0020
+#define TC_SA_DOUBLE 0x0040
+#define TC_SA_INTEGER 0x0080
+#define TC_SA_CONTIN 0x0100
+#define TC_EA_DOUBLE 0x0200
+#define TC_IA_ABLE 0x0400
+#define TC_UA_ABLE 0x0800
+#define TC_SO_ABLE 0x1000
+#define TC_RA_ABLE 0x2000
+#define TC_VA_ABLE 0x4000
+#define TC_RESERVED 0x8000
+
+// Fonts
+#define OUT_DEFAULT_PRECIS 0
+#define OUT_STRING_PRECIS 1
+#define OUT_CHARACTER_PRECIS 2
+#define OUT_STROKE_PRECIS 3
+#define OUT_TT_PRECIS 4
+#define OUT_DEVICE_PRECIS 5
+#define OUT_RASTER_PRECIS 6
+#define OUT_TT_ONLY_PRECIS 7
+#define CLIP_DEFAULT_PRECIS 0
+#define CLIP_CHARACTER_PRECIS 1
+#define CLIP_STROKE_PRECIS 2
+#define CLIP_MASK 0x0F
+#define CLIP_LH_ANGLES 0x10
+#define CLIP_TT_ALWAYS 0x20
+#define CLIP_EMBEDDED 0x80
+#define DEFAULT_QUALITY 0
+#define DRAFT_QUALITY 1
+#define PROOF_QUALITY 2
+#define DEFAULT_PITCH 0
+#define FIXED_PITCH 1
+#define VARIABLE_PITCH 2
+#define FF_DONTCARE 0x00
+#define FF_ROMAN 0x10
+#define FF_SWISS 0x20
+#define FF_MODERN 0x30
+#define FF_SCRIPT 0x40
+#define FF_DECORATIVE 0x50
+#define FW_DONTCARE 0
+#define FW_THIN 100
+#define FW_EXTRALIGHT 200
+#define FW_ULTRALIGHT 200
+#define FW_LIGHT 300
+#define FW_NORMAL 400
+#define FW_REGULAR 400
+#define FW_MEDIUM 500
+#define FW_SEMIBOLD 600
+#define FW_DEMIBOLD 600
+#define FW_BOLD 700
+#define FW_EXTRABOLD 800
+#define FW_ULTRABOLD 800
+#define FW_HEAVY 900
+#define FW_BLACK 900
+#define ANSI_CHARSET 0
+#define DEFAULT_CHARSET 1
+#define SYMBOL_CHARSET 2
+#define SHIFTJIS_CHARSET 128
+#define HANGEUL_CHARSET 129
+#define CHINESEBIG5_CHARSET 136
+#define OEM_CHARSET 255
+// tmPitchAndFamily low bits (TMPF_FIXED_PITCH set means variable pitch, as in Win16)
+#define TMPF_FIXED_PITCH 0x01
+#define TMPF_VECTOR 0x02
+#define TMPF_TRUETYPE 0x04
+#define TMPF_DEVICE 0x08
+// EnumFonts font types
+#define RASTER_FONTTYPE 0x0001
+#define DEVICE_FONTTYPE 0x0002
+#define TRUETYPE_FONTTYPE 0x0004
+// NEWTEXTMETRIC ntmFlags
+#define NTM_ITALIC 0x00000001L
+#define NTM_BOLD 0x00000020L
+#define NTM_REGULAR 0x00000040L
+
+// ---- Device contexts ----------------------------------------------------------------------
+// "DISPLAY" (any case) is the virtual screen; other drivers are refused for now.
+PLXAPI HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData);
+PLXAPI HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData);
+PLXAPI HDC CreateCompatibleDC(HDC hdc);
+PLXAPI BOOL DeleteDC(HDC hdc);
+PLXAPI int SaveDC(HDC hdc);
+PLXAPI BOOL RestoreDC(HDC hdc, int saved);  // saved < 0: relative to the newest
+PLXAPI int GetDeviceCaps(HDC hdc, int index);
+PLXAPI DWORD GetDCOrg(HDC hdc);
+
+// ---- Attributes ---------------------------------------------------------------------------
+PLXAPI COLORREF SetTextColor(HDC hdc, COLORREF color);
+PLXAPI COLORREF GetTextColor(HDC hdc);
+PLXAPI COLORREF SetBkColor(HDC hdc, COLORREF color);
+PLXAPI COLORREF GetBkColor(HDC hdc);
+PLXAPI int SetBkMode(HDC hdc, int mode);
+PLXAPI int GetBkMode(HDC hdc);
+PLXAPI int SetROP2(HDC hdc, int rop2);
+PLXAPI int GetROP2(HDC hdc);
+PLXAPI int SetPolyFillMode(HDC hdc, int mode);
+PLXAPI int GetPolyFillMode(HDC hdc);
+PLXAPI int SetStretchBltMode(HDC hdc, int mode);
+PLXAPI int GetStretchBltMode(HDC hdc);
+PLXAPI UINT SetTextAlign(HDC hdc, UINT align);
+PLXAPI UINT GetTextAlign(HDC hdc);
+PLXAPI int SetTextCharacterExtra(HDC hdc, int extra);
+PLXAPI int GetTextCharacterExtra(HDC hdc);
+PLXAPI int SetTextJustification(HDC hdc, int breakExtra, int breakCount);
+PLXAPI DWORD SetBrushOrg(HDC hdc, int x, int y);   // previous origin packed (x low, y high)
+PLXAPI DWORD GetBrushOrg(HDC hdc);
+PLXAPI BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* previous);
+PLXAPI BOOL GetBrushOrgEx(HDC hdc, POINT* org);
+
+// ---- Mapping modes ------------------------------------------------------------------------
+// The Win16 forms answer the previous value packed in a DWORD (x or cx low, y or cy high).
+PLXAPI int SetMapMode(HDC hdc, int mode);
+PLXAPI int GetMapMode(HDC hdc);
+PLXAPI DWORD SetWindowOrg(HDC hdc, int x, int y);
+PLXAPI DWORD SetWindowExt(HDC hdc, int cx, int cy);
+PLXAPI DWORD SetViewportOrg(HDC hdc, int x, int y);
+PLXAPI DWORD SetViewportExt(HDC hdc, int cx, int cy);
+PLXAPI DWORD GetWindowOrg(HDC hdc);
+PLXAPI DWORD GetWindowExt(HDC hdc);
+PLXAPI DWORD GetViewportOrg(HDC hdc);
+PLXAPI DWORD GetViewportExt(HDC hdc);
+PLXAPI DWORD OffsetWindowOrg(HDC hdc, int dx, int dy);
+PLXAPI DWORD OffsetViewportOrg(HDC hdc, int dx, int dy);
+PLXAPI DWORD ScaleWindowExt(HDC hdc, int xNum, int xDenom, int yNum, int yDenom);
+PLXAPI DWORD ScaleViewportExt(HDC hdc, int xNum, int xDenom, int yNum, int yDenom);
+PLXAPI BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* previous);
+PLXAPI BOOL SetWindowExtEx(HDC hdc, int cx, int cy, SIZE* previous);
+PLXAPI BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* previous);
+PLXAPI BOOL SetViewportExtEx(HDC hdc, int cx, int cy, SIZE* previous);
+PLXAPI BOOL GetWindowOrgEx(HDC hdc, POINT* org);
+PLXAPI BOOL GetWindowExtEx(HDC hdc, SIZE* ext);
+PLXAPI BOOL GetViewportOrgEx(HDC hdc, POINT* org);
+PLXAPI BOOL GetViewportExtEx(HDC hdc, SIZE* ext);
+PLXAPI BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, POINT* previous);
+PLXAPI BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* previous);
+PLXAPI BOOL ScaleWindowExtEx(HDC hdc, int xNum, int xDenom, int yNum, int yDenom, SIZE* previous);
+PLXAPI BOOL ScaleViewportExtEx(HDC hdc, int xNum, int xDenom, int yNum, int yDenom, SIZE* previous);
+PLXAPI BOOL LPtoDP(HDC hdc, POINT* points, int count);
+PLXAPI BOOL DPtoLP(HDC hdc, POINT* points, int count);
+
+// ---- Rectangles ---------------------------------------------------------------------------
+PLXAPI void SetRect(RECT* r, int left, int top, int right, int bottom);
+PLXAPI void SetRectEmpty(RECT* r);
+PLXAPI void CopyRect(RECT* dst, const RECT* src);
+PLXAPI void InflateRect(RECT* r, int dx, int dy);
+PLXAPI void OffsetRect(RECT* r, int dx, int dy);
+PLXAPI BOOL IntersectRect(RECT* dst, const RECT* a, const RECT* b);
+PLXAPI BOOL UnionRect(RECT* dst, const RECT* a, const RECT* b);
+PLXAPI BOOL SubtractRect(RECT* dst, const RECT* a, const RECT* b);
+PLXAPI BOOL EqualRect(const RECT* a, const RECT* b);
+PLXAPI BOOL IsRectEmpty(const RECT* r);
+PLXAPI BOOL PtInRect(const RECT* r, POINT p);
+
+// ---- Objects ------------------------------------------------------------------------------
+PLXAPI HGDIOBJ GetStockObject(int index);
+PLXAPI HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj);  // a region answers its region result
+PLXAPI BOOL DeleteObject(HGDIOBJ obj);
+PLXAPI int GetObject(HGDIOBJ obj, int size, void* out);
+PLXAPI DWORD GetObjectType(HGDIOBJ obj);
+PLXAPI BOOL UnrealizeObject(HGDIOBJ obj);
+PLXAPI BOOL IsGDIObject(HGDIOBJ obj);
+PLXAPI HPEN CreatePen(int style, int width, COLORREF color);
+PLXAPI HPEN CreatePenIndirect(const LOGPEN* pen);
+PLXAPI HBRUSH CreateSolidBrush(COLORREF color);
+PLXAPI HBRUSH CreateHatchBrush(int hatch, COLORREF color);
+PLXAPI HBRUSH CreatePatternBrush(HBITMAP bitmap);
+PLXAPI HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
+
+// ---- Drawing ------------------------------------------------------------------------------
+PLXAPI int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
+PLXAPI int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush);
+PLXAPI void InvertRect(HDC hdc, const RECT* rect);
+PLXAPI void DrawFocusRect(HDC hdc, const RECT* rect);
+PLXAPI BOOL PatBlt(HDC hdc, int x, int y, int cx, int cy, DWORD rop);
+PLXAPI COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
+PLXAPI COLORREF GetPixel(HDC hdc, int x, int y);
+
+// ---- Bitmaps ------------------------------------------------------------------------------
+// Bitmap bits rows are padded to 16 bits; 1 bit per pixel: bit 7 is the leftmost, 1 is white.
+PLXAPI HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPixel, const void* bits);
+PLXAPI HBITMAP CreateBitmapIndirect(const BITMAP* bitmap);
+PLXAPI HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
+PLXAPI HBITMAP CreateDiscardableBitmap(HDC hdc, int width, int height);
+PLXAPI LONG GetBitmapBits(HBITMAP bitmap, LONG size, void* bits);
+PLXAPI LONG SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits);
+PLXAPI DWORD SetBitmapDimension(HBITMAP bitmap, int cx, int cy);  // 0.1 mm units
+PLXAPI DWORD GetBitmapDimension(HBITMAP bitmap);
+PLXAPI BOOL SetBitmapDimensionEx(HBITMAP bitmap, int cx, int cy, SIZE* previous);
+PLXAPI BOOL GetBitmapDimensionEx(HBITMAP bitmap, SIZE* size);
+// Monochrome to colour: 0 takes the destination's text colour, 1 its background colour.
+// Colour to monochrome: the source's background colour becomes 1, every other colour 0.
+PLXAPI BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int xSrc, int ySrc, DWORD rop);
+PLXAPI BOOL StretchBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int xSrc, int ySrc, int cxSrc, int cySrc,
+                       DWORD rop);
+
+// ---- Fonts and text -----------------------------------------------------------------------
+PLXAPI HFONT CreateFont(int height, int width, int escapement, int orientation, int weight,
+                        BYTE italic, BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision,
+                        BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily, LPCSTR face);
+PLXAPI HFONT CreateFontIndirect(const LOGFONT* font);
+PLXAPI BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int count);
+PLXAPI BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count,
+                       const int* dx);
+PLXAPI DWORD GetTextExtent(HDC hdc, LPCSTR text, int count);   // cx low, cy high
+PLXAPI BOOL GetTextExtentPoint(HDC hdc, LPCSTR text, int count, SIZE* size);
+PLXAPI BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* metrics);
+PLXAPI BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int* widths);
+PLXAPI int GetTextFace(HDC hdc, int size, LPSTR face);
+
+// ---- Settings and test hooks --------------------------------------------------------------
+// The virtual screen: size in pixels, dots per inch, bits per pixel (32 true colour; 8 a
+// 256-colour palette screen answering RC_PALETTE; 4 the 16 fixed colours). Drawing made before
+// is lost.
+PLXAPI void PlxSetScreen(int width, int height, int dpi, int bitsPerPixel);
+// Fixed-metric fonts for tests: every face has height h (|lfHeight| in device pixels, 16 when 0),
+// ascent 4h/5, every glyph h/2 wide (lfWidth when given); a glyph other than a space is drawn as
+// a filled box of its cell width less one pixel, from the cell top down to the baseline.
+PLXAPI void PlxSetFixedMetricFonts(BOOL on);
+// Grey-scale anti-aliased text (the default) or aliased text.
+PLXAPI void PlxSetTextAntialias(BOOL on);
+// Trace mode: each GDI call on the DC is recorded as one line of text ("LineTo 10 20").
+PLXAPI void PlxSetTrace(HDC hdc, BOOL on);
+// The recorded lines, each ended by '\n' ("" when none); valid until the next call on the DC.
+PLXAPI LPCSTR PlxGetTrace(HDC hdc);
+PLXAPI void PlxClearTrace(HDC hdc);

@@ -1,0 +1,273 @@
+// Device-dependent bitmaps and blits: CreateBitmap and kin, bitmap bits, BitBlt and StretchBlt
+// with every ternary raster operation and the monochrome/colour conversions.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "gdi/gdiobj.h"
+
+namespace plx::gdi {
+
+static int WidthBytes(int width, int bits) { return ((width * bits + 15) / 16) * 2; }
+
+static uint32_t PalettePixel(const std::vector<PALETTEENTRY>& pal, size_t i) {
+  if (i >= pal.size()) return 0;
+  return (uint32_t(pal[i].peRed) << 16) | (uint32_t(pal[i].peGreen) << 8) | pal[i].peBlue;
+}
+
+static std::vector<PALETTEENTRY> Vga16() {
+  static const BYTE k[16][3] = {{0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},
+                                {0, 0, 128},   {128, 0, 128},   {0, 128, 128},   {192, 192, 192},
+                                {128, 128, 128}, {255, 0, 0},   {0, 255, 0},     {255, 255, 0},
+                                {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+  std::vector<PALETTEENTRY> v;
+  for (auto& c : k) v.push_back(PALETTEENTRY{c[0], c[1], c[2], 0});
+  return v;
+}
+
+// The colours a device-dependent bitmap of this depth indexes.
+static std::vector<PALETTEENTRY> DeviceColors(int bits) {
+  if (bits == 4) return Vga16();
+  if (bits == 8) {
+    std::vector<PALETTEENTRY> p = SystemPaletteColors();
+    p.resize(256, PALETTEENTRY{0, 0, 0, 0});
+    return p;
+  }
+  return {};
+}
+
+LONG BitmapBits(const Bitmap* b, LONG size, void* out, bool set, const void* in) {
+  const int wb = WidthBytes(b->width, b->bitsPixel);
+  const LONG total = LONG(wb) * b->height;
+  if (size <= 0) return 0;
+  LONG n = std::min(size, total);
+  std::vector<PALETTEENTRY> pal = DeviceColors(b->bitsPixel);
+  cairo_surface_flush(b->surface);
+  const BYTE* src = static_cast<const BYTE*>(in);
+  BYTE* dst = static_cast<BYTE*>(out);
+  int rows = int(n / wb);
+  for (int y = 0; y < rows; ++y) {
+    uint32_t* row = b->Row(y);
+    const BYTE* sl = src ? src + size_t(y) * wb : nullptr;
+    BYTE* dl = dst ? dst + size_t(y) * wb : nullptr;
+    if (dl) std::memset(dl, 0, size_t(wb));
+    for (int x = 0; x < b->width; ++x) {
+      switch (b->bitsPixel) {
+        case 1:
+          if (set) row[x] = (sl[x >> 3] & (0x80 >> (x & 7))) ? 0xFFFFFF : 0;
+          else if (row[x] & 0xFFFFFF) dl[x >> 3] |= BYTE(0x80 >> (x & 7));
+          break;
+        case 4: {
+          int shift = (x & 1) ? 0 : 4;
+          if (set) row[x] = PalettePixel(pal, (sl[x >> 1] >> shift) & 15);
+          else {
+            int i = 0;
+            NearestIn(pal, row[x] & 0xFFFFFF, &i);
+            dl[x >> 1] |= BYTE(i << shift);
+          }
+          break;
+        }
+        case 8:
+          if (set) row[x] = PalettePixel(pal, sl[x]);
+          else {
+            int i = 0;
+            NearestIn(pal, row[x] & 0xFFFFFF, &i);
+            dl[x] = BYTE(i);
+          }
+          break;
+        case 24:
+          if (set) row[x] = (uint32_t(sl[x * 3 + 2]) << 16) | (uint32_t(sl[x * 3 + 1]) << 8) | sl[x * 3];
+          else {
+            dl[x * 3] = BYTE(row[x]);
+            dl[x * 3 + 1] = BYTE(row[x] >> 8);
+            dl[x * 3 + 2] = BYTE(row[x] >> 16);
+          }
+          break;
+        default:  // 32: B, G, R, 0
+          if (set) row[x] = (uint32_t(sl[x * 4 + 2]) << 16) | (uint32_t(sl[x * 4 + 1]) << 8) | sl[x * 4];
+          else {
+            dl[x * 4] = BYTE(row[x]);
+            dl[x * 4 + 1] = BYTE(row[x] >> 8);
+            dl[x * 4 + 2] = BYTE(row[x] >> 16);
+          }
+          break;
+      }
+    }
+  }
+  if (set) cairo_surface_mark_dirty(b->surface);
+  return LONG(rows) * wb;
+}
+
+// Reads a source pixel of a blit as the destination sees it.
+struct BltSource {
+  const DC* src = nullptr;
+  std::vector<uint32_t> pixels;  // a copy of the source rectangle (the surfaces may be one)
+  int x0 = 0, y0 = 0, w = 0, h = 0;
+  bool monoToColor = false, colorToMono = false;
+  uint32_t fg = 0, bg = 0xFFFFFF, srcBk = 0xFFFFFF;
+
+  bool Load(const DC* s, RECT r) {
+    src = s;
+    cairo_surface_t* surf = s->Target();
+    if (!surf) return false;
+    r.left = std::max<int>(r.left, 0);
+    r.top = std::max<int>(r.top, 0);
+    r.right = std::min(r.right, s->TargetWidth());
+    r.bottom = std::min(r.bottom, s->TargetHeight());
+    x0 = r.left;
+    y0 = r.top;
+    w = std::max<int>(0, r.right - r.left);
+    h = std::max<int>(0, r.bottom - r.top);
+    cairo_surface_flush(surf);
+    const uint8_t* data = cairo_image_surface_get_data(surf);
+    int stride = cairo_image_surface_get_stride(surf);
+    pixels.resize(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        pixels[size_t(y) * w + x] = reinterpret_cast<const uint32_t*>(data + size_t(y + y0) * stride)[x + x0] & 0xFFFFFF;
+    return true;
+  }
+  bool Inside(int x, int y) const { return x >= x0 && y >= y0 && x < x0 + w && y < y0 + h; }
+  uint32_t Raw(int x, int y) const { return pixels[size_t(y - y0) * w + (x - x0)]; }
+  uint32_t Convert(uint32_t p) const {
+    if (monoToColor) return p ? bg : fg;
+    if (colorToMono) return p == srcBk ? 0xFFFFFF : 0;
+    return p;
+  }
+};
+
+}  // namespace plx::gdi
+
+using namespace plx::gdi;
+
+PLXAPI HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPixel, const void* bits) {
+  int bpp = int(planes * bitsPixel);
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return 0;
+  if (bpp == 16) bpp = 32;  // kept at 32 bits; the bits of a 16-bit bitmap are not modelled
+  HBITMAP h = NewBitmap(width, height, bpp);
+  Bitmap* b = Get<Bitmap>(h, OBJ_BITMAP);
+  if (b && bits) BitmapBits(b, LONG(WidthBytes(width, bpp)) * height, nullptr, true, bits);
+  return h;
+}
+
+PLXAPI HBITMAP CreateBitmapIndirect(const BITMAP* bm) {
+  if (!bm) return 0;
+  return CreateBitmap(bm->bmWidth, bm->bmHeight, bm->bmPlanes, bm->bmBitsPixel, bm->bmBits);
+}
+
+PLXAPI HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
+  DC* dc = GetDC_(hdc);
+  if (!dc) return 0;
+  // A memory DC makes bitmaps like the one it holds; an empty size gives the 1x1 monochrome one.
+  if (width == 0 || height == 0) return NewBitmap(1, 1, 1);
+  return NewBitmap(width, height, dc->kind == DcKind::Memory ? dc->TargetBits() : G().bits);
+}
+
+PLXAPI HBITMAP CreateDiscardableBitmap(HDC hdc, int width, int height) { return CreateCompatibleBitmap(hdc, width, height); }
+
+PLXAPI LONG GetBitmapBits(HBITMAP h, LONG size, void* bits) {
+  Bitmap* b = Get<Bitmap>(h, OBJ_BITMAP);
+  if (!b || !bits) return 0;
+  return BitmapBits(b, size, bits, false, nullptr);
+}
+
+PLXAPI LONG SetBitmapBits(HBITMAP h, DWORD size, const void* bits) {
+  Bitmap* b = Get<Bitmap>(h, OBJ_BITMAP);
+  if (!b || !bits) return 0;
+  return BitmapBits(b, LONG(std::min<DWORD>(size, 0x7FFFFFFF)), nullptr, true, bits);
+}
+
+PLXAPI BOOL SetBitmapDimensionEx(HBITMAP h, int cx, int cy, SIZE* prev) {
+  Bitmap* b = Get<Bitmap>(h, OBJ_BITMAP);
+  if (!b) return FALSE;
+  if (prev) *prev = b->dimension;
+  b->dimension = {cx, cy};
+  return TRUE;
+}
+PLXAPI BOOL GetBitmapDimensionEx(HBITMAP h, SIZE* size) {
+  Bitmap* b = Get<Bitmap>(h, OBJ_BITMAP);
+  if (!b || !size) return FALSE;
+  *size = b->dimension;
+  return TRUE;
+}
+PLXAPI DWORD SetBitmapDimension(HBITMAP h, int cx, int cy) {
+  SIZE p{0, 0};
+  return SetBitmapDimensionEx(h, cx, cy, &p) ? DWORD(MAKELONG(p.cx, p.cy)) : 0;
+}
+PLXAPI DWORD GetBitmapDimension(HBITMAP h) {
+  SIZE p{0, 0};
+  return GetBitmapDimensionEx(h, &p) ? DWORD(MAKELONG(p.cx, p.cy)) : 0;
+}
+
+PLXAPI BOOL StretchBlt(HDC hdst, int xd, int yd, int wd, int hd, HDC hsrc, int xs, int ys, int ws, int hs, DWORD rop) {
+  DC* dst = GetDC_(hdst);
+  if (!dst) return FALSE;
+  GDI_TRACE(dst, "StretchBlt %d %d %d %d %d %d %d %d %06X", xd, yd, wd, hd, xs, ys, ws, hs, unsigned(rop));
+  const bool usesSrc = RopUsesSource(rop);
+  DC* src = usesSrc ? GetDC_(hsrc) : nullptr;
+  if (usesSrc && !src) return FALSE;
+  // Device corners; a sign difference between the extents mirrors.
+  POINT d0 = LpToDp(dst, xd, yd), d1 = LpToDp(dst, xd + wd, yd + hd);
+  d0.x += dst->originX, d0.y += dst->originY, d1.x += dst->originX, d1.y += dst->originY;
+  RECT dr{std::min(d0.x, d1.x), std::min(d0.y, d1.y), std::max(d0.x, d1.x), std::max(d0.y, d1.y)};
+  if (dr.left == dr.right || dr.top == dr.bottom) return TRUE;
+  Source pat = BrushSourceEx(dst, dst->s.brush, true);
+  if (!usesSrc) {
+    ApplyRop3(dst, dr, &pat, [](int, int) { return 0u; }, rop);
+    return TRUE;
+  }
+  POINT s0 = LpToDp(src, xs, ys), s1 = LpToDp(src, xs + ws, ys + hs);
+  s0.x += src->originX, s0.y += src->originY, s1.x += src->originX, s1.y += src->originY;
+  BltSource bs;
+  RECT sr{std::min(s0.x, s1.x), std::min(s0.y, s1.y), std::max(s0.x, s1.x), std::max(s0.y, s1.y)};
+  if (sr.left == sr.right || sr.top == sr.bottom || !bs.Load(src, sr)) return TRUE;
+  const int sb = src->TargetBits(), db = dst->TargetBits();
+  bs.monoToColor = sb == 1 && db != 1;
+  bs.colorToMono = sb != 1 && db == 1;
+  bs.fg = DevicePixel(dst, dst->s.textColor);
+  bs.bg = DevicePixel(dst, dst->s.bkColor);
+  bs.srcBk = DevicePixel(src, src->s.bkColor);
+  // Per axis: destination pixel i maps to source span [a, b) along the same direction.
+  const bool flipX = (d1.x < d0.x) != (s1.x < s0.x);
+  const bool flipY = (d1.y < d0.y) != (s1.y < s0.y);
+  const double sx = double(sr.right - sr.left) / (dr.right - dr.left);
+  const double sy = double(sr.bottom - sr.top) / (dr.bottom - dr.top);
+  const int mode = dst->s.stretchMode;
+  const bool shrinking = sx > 1.0 || sy > 1.0;
+  auto srcAt = [&](int x, int y) -> uint32_t {
+    double fx = flipX ? (dr.right - 1 - x) : (x - dr.left);
+    double fy = flipY ? (dr.bottom - 1 - y) : (y - dr.top);
+    if (!shrinking || mode == COLORONCOLOR) {
+      int px = sr.left + int(std::floor((fx + 0.5) * sx));
+      int py = sr.top + int(std::floor((fy + 0.5) * sy));
+      px = std::clamp(px, int(sr.left), int(sr.right) - 1);
+      py = std::clamp(py, int(sr.top), int(sr.bottom) - 1);
+      return bs.Inside(px, py) ? bs.Convert(bs.Raw(px, py)) : 0xFFFFFF;
+    }
+    // Shrinking in BLACKONWHITE (AND) or WHITEONBLACK (OR) keeps every eliminated pixel's say.
+    int ax = sr.left + int(std::floor(fx * sx)), bx = std::max(ax + 1, sr.left + int(std::ceil((fx + 1) * sx)));
+    int ay = sr.top + int(std::floor(fy * sy)), by = std::max(ay + 1, sr.top + int(std::ceil((fy + 1) * sy)));
+    uint32_t acc = mode == BLACKONWHITE ? 0xFFFFFF : 0;
+    for (int py = ay; py < by && py < sr.bottom; ++py)
+      for (int px = ax; px < bx && px < sr.right; ++px) {
+        uint32_t p = bs.Inside(px, py) ? bs.Convert(bs.Raw(px, py)) : 0xFFFFFF;
+        acc = mode == BLACKONWHITE ? (acc & p) : (acc | p);
+      }
+    return acc;
+  };
+  ApplyRop3(dst, dr, &pat, srcAt, rop);
+  return TRUE;
+}
+
+PLXAPI BOOL BitBlt(HDC hdst, int x, int y, int cx, int cy, HDC hsrc, int xs, int ys, DWORD rop) {
+  DC* dst = GetDC_(hdst);
+  if (!dst) return FALSE;
+  DC* src = GetDC_(hsrc);
+  if (!src || !RopUsesSource(rop)) return StretchBlt(hdst, x, y, cx, cy, hsrc, xs, ys, cx, cy, rop);
+  // The source extent is the destination's in device units, brought back to the source's
+  // logical units.
+  POINT d0 = LpToDp(dst, x, y), d1 = LpToDp(dst, x + cx, y + cy);
+  POINT s0 = LpToDp(src, xs, ys);
+  POINT s1 = DpToLp(src, s0.x + (d1.x - d0.x), s0.y + (d1.y - d0.y));
+  return StretchBlt(hdst, x, y, cx, cy, hsrc, xs, ys, s1.x - xs, s1.y - ys, rop);
+}

@@ -1,0 +1,312 @@
+// Font realization: a LOGFONT maps through the classic-face aliases and fontconfig to an
+// installed face, opened with FreeType and drawn through cairo-ft; or, for tests, to the
+// fixed-metric back end.
+#include "gdi/fonts.h"
+
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+
+namespace plx::gdi {
+
+namespace {
+
+struct Alias {
+  const char* name;
+  const char* family;
+};
+const Alias kAliases[] = {
+    {"Helv", "Liberation Sans"},          {"MS Sans Serif", "Liberation Sans"},
+    {"Arial", "Liberation Sans"},         {"Helvetica", "Liberation Sans"},
+    {"Swiss", "Liberation Sans"},         {"System", "Liberation Sans"},
+    {"Tms Rmn", "Liberation Serif"},      {"Times New Roman", "Liberation Serif"},
+    {"Times", "Liberation Serif"},        {"MS Serif", "Liberation Serif"},
+    {"Roman", "Liberation Serif"},        {"Courier", "Liberation Mono"},
+    {"Courier New", "Liberation Mono"},   {"Terminal", "Liberation Mono"},
+    {"Fixedsys", "Liberation Mono"},      {"Modern", "Liberation Mono"},
+    {"Symbol", "Standard Symbols PS"},
+};
+
+FT_Library Ft() {
+  static FT_Library lib = [] {
+    FT_Library l = nullptr;
+    FT_Init_FreeType(&l);
+    return l;
+  }();
+  return lib;
+}
+
+std::string FamilyByPitch(const LOGFONT& lf) {
+  int family = lf.lfPitchAndFamily & 0xF0;
+  if ((lf.lfPitchAndFamily & 3) == FIXED_PITCH || family == FF_MODERN) return "Liberation Mono";
+  if (family == FF_ROMAN) return "Liberation Serif";
+  if (lf.lfCharSet == SYMBOL_CHARSET) return "Standard Symbols PS";
+  return "Liberation Sans";
+}
+
+struct Match {
+  std::string file, family;
+  int index = 0;
+};
+
+Match FindFont(const std::string& family, int weight, bool italic) {
+  Match m;
+  FcPattern* pat = FcPatternCreate();
+  FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(weight));
+  FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult res;
+  FcPattern* found = FcFontMatch(nullptr, pat, &res);
+  if (found) {
+    FcChar8* file = nullptr;
+    FcChar8* fam = nullptr;
+    if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) m.file = reinterpret_cast<char*>(file);
+    if (FcPatternGetString(found, FC_FAMILY, 0, &fam) == FcResultMatch) m.family = reinterpret_cast<char*>(fam);
+    FcPatternGetInteger(found, FC_INDEX, 0, &m.index);
+    FcPatternDestroy(found);
+  }
+  FcPatternDestroy(pat);
+  return m;
+}
+
+const cairo_user_data_key_t kFaceKey{};
+
+void DoneFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
+
+int Round(double v) { return int(std::lround(v)); }
+
+// Device size of the font: |lfHeight| and lfWidth through the DC's mapping.
+void DeviceSize(const DC* dc, const LOGFONT& lf, int* height, int* width) {
+  *height = lf.lfHeight ? PlxMax(1, Round(ScaleY(dc, lf.lfHeight))) : 0;
+  *width = lf.lfWidth ? PlxMax(1, Round(ScaleX(dc, lf.lfWidth))) : 0;
+}
+
+void FillCommon(RealFont* f, const LOGFONT& lf) {
+  TEXTMETRIC& tm = f->tm;
+  tm.tmWeight = int16_t(lf.lfWeight ? lf.lfWeight : FW_NORMAL);
+  tm.tmItalic = lf.lfItalic ? 1 : 0;
+  tm.tmUnderlined = lf.lfUnderline ? 1 : 0;
+  tm.tmStruckOut = lf.lfStrikeOut ? 1 : 0;
+  tm.tmFirstChar = 0x20;
+  tm.tmLastChar = 0xFF;
+  tm.tmDefaultChar = 0x1F;
+  tm.tmBreakChar = 0x20;
+  tm.tmCharSet = lf.lfCharSet == DEFAULT_CHARSET ? ANSI_CHARSET : lf.lfCharSet;
+  tm.tmOverhang = 0;
+  tm.tmDigitizedAspectX = int16_t(G().dpi);
+  tm.tmDigitizedAspectY = int16_t(G().dpi);
+  f->escapement = lf.lfEscapement;
+}
+
+std::unique_ptr<RealFont> RealizeFixed(const DC* dc, const LOGFONT& lf) {
+  auto f = std::make_unique<RealFont>();
+  f->fixed = true;
+  int h, w;
+  DeviceSize(dc, lf, &h, &w);
+  if (!h) h = 16;
+  if (!w) w = PlxMax(1, h / 2);
+  FillCommon(f.get(), lf);
+  TEXTMETRIC& tm = f->tm;
+  tm.tmHeight = int16_t(h);
+  tm.tmAscent = int16_t(h * 4 / 5);
+  tm.tmDescent = int16_t(h - h * 4 / 5);
+  tm.tmInternalLeading = 0;
+  tm.tmExternalLeading = 0;
+  tm.tmAveCharWidth = int16_t(w);
+  tm.tmMaxCharWidth = int16_t(w);
+  // Fixed pitch: the low bit clear, as Win16 reports it.
+  tm.tmPitchAndFamily = BYTE((lf.lfPitchAndFamily & 0xF0));
+  f->em = h;
+  for (int& a : f->advance) a = w;
+  f->underlinePos = PlxMax(1, tm.tmDescent / 2);
+  f->underlineThick = PlxMax(1, h / 16);
+  f->strikePos = tm.tmAscent / 3;
+  f->face = lf.lfFaceName[0] ? lf.lfFaceName : "Fixed";
+  f->family = f->face;
+  return f;
+}
+
+std::unique_ptr<RealFont> RealizeInstalled(const DC* dc, const LOGFONT& lf) {
+  std::string family = MapFace(lf);
+  int weight = lf.lfWeight ? lf.lfWeight : FW_NORMAL;
+  Match m = FindFont(family, weight, lf.lfItalic != 0);
+  FT_Face face = nullptr;
+  if (m.file.empty() || FT_New_Face(Ft(), m.file.c_str(), m.index, &face) != 0) return RealizeFixed(dc, lf);
+
+  auto f = std::make_unique<RealFont>();
+  FillCommon(f.get(), lf);
+  f->family = m.family;
+  f->face = lf.lfFaceName[0] ? lf.lfFaceName : m.family;
+
+  const double upem = face->units_per_EM ? face->units_per_EM : 1000;
+  double winAsc = face->ascender, winDesc = -face->descender, lineGap = 0;
+  double hheaSpan = face->ascender - face->descender;
+  double avgWidth = 0;
+  if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
+    if (os2->usWinAscent + os2->usWinDescent > 0) {
+      winAsc = os2->usWinAscent;
+      winDesc = os2->usWinDescent;
+    }
+    avgWidth = os2->xAvgCharWidth;
+  }
+  if (auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA))) {
+    lineGap = hhea->Line_Gap;
+    hheaSpan = hhea->Ascender - hhea->Descender;
+  }
+  int h, w;
+  DeviceSize(dc, lf, &h, &w);
+  double em;
+  if (lf.lfHeight < 0) em = h;
+  else if (lf.lfHeight > 0) em = h * upem / (winAsc + winDesc);
+  else em = 16 * upem / (winAsc + winDesc);
+  if (em < 1) em = 1;
+  TEXTMETRIC& tm = f->tm;
+  tm.tmAscent = int16_t(Round(winAsc * em / upem));
+  tm.tmDescent = int16_t(Round(winDesc * em / upem));
+  tm.tmHeight = int16_t(tm.tmAscent + tm.tmDescent);
+  f->em = Round(em);
+  tm.tmInternalLeading = int16_t(PlxMax(0, tm.tmHeight - f->em));
+  tm.tmExternalLeading = int16_t(PlxMax(0, Round((lineGap - ((winAsc + winDesc) - hheaSpan)) * em / upem)));
+
+  // Glyphs: bytes decode by the character set; a symbol face is indexed by its own encoding.
+  const bool symbol = lf.lfCharSet == SYMBOL_CHARSET || family == "Standard Symbols PS";
+  bool symbolMap = false;
+  if (symbol) {
+    for (FT_Encoding e : {FT_ENCODING_MS_SYMBOL, FT_ENCODING_ADOBE_CUSTOM, FT_ENCODING_ADOBE_STANDARD})
+      if (FT_Select_Charmap(face, e) == 0) {
+        symbolMap = true;
+        break;
+      }
+  }
+  for (int b = 0; b < 256; ++b) {
+    unsigned long g = 0;
+    if (symbolMap) {
+      g = FT_Get_Char_Index(face, FT_ULong(b));
+      if (!g) g = FT_Get_Char_Index(face, FT_ULong(0xF000 + b));
+    } else {
+      g = FT_Get_Char_Index(face, DecodeByte(tm.tmCharSet, BYTE(b)));
+    }
+    f->glyph[b] = g;
+  }
+  if (symbolMap) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
+
+  cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_DEFAULT);
+  cairo_font_face_set_user_data(cf, &kFaceKey, face, DoneFace);
+  double xscale = em;
+  if (w && avgWidth > 0) xscale = w * upem / avgWidth;
+  cairo_matrix_t fm, ctm;
+  cairo_matrix_init_scale(&fm, xscale, em);
+  cairo_matrix_init_identity(&ctm);
+  cairo_font_options_t* opt = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_ON);
+  cairo_font_options_set_hint_style(opt, CAIRO_HINT_STYLE_SLIGHT);
+  bool aa = G().textAntialias && dc->TargetBits() != 1 && lf.lfQuality != DRAFT_QUALITY + 2;  // NONANTIALIASED
+  cairo_font_options_set_antialias(opt, aa ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+  f->scaled = cairo_scaled_font_create(cf, &fm, &ctm, opt);
+  cairo_font_options_destroy(opt);
+  cairo_font_face_destroy(cf);
+
+  int maxW = 0;
+  for (int b = 0; b < 256; ++b) {
+    cairo_glyph_t g{f->glyph[b], 0, 0};
+    cairo_text_extents_t ext;
+    cairo_scaled_font_glyph_extents(f->scaled, &g, 1, &ext);
+    f->advance[b] = Round(ext.x_advance);
+    if (b >= 0x20) maxW = std::max(maxW, f->advance[b]);
+  }
+  bool fixedPitch = FT_IS_FIXED_WIDTH(face);
+  tm.tmAveCharWidth = int16_t(avgWidth > 0 ? Round(avgWidth * xscale / upem) : f->advance['x']);
+  tm.tmMaxCharWidth = int16_t(maxW);
+  int fam = lf.lfPitchAndFamily & 0xF0;
+  if (!fam) fam = fixedPitch ? FF_MODERN : (family.find("Serif") != std::string::npos ? FF_ROMAN : FF_SWISS);
+  tm.tmPitchAndFamily = BYTE(fam | TMPF_TRUETYPE | TMPF_VECTOR | (fixedPitch ? 0 : TMPF_FIXED_PITCH));
+  if (symbol) tm.tmCharSet = SYMBOL_CHARSET;
+  f->underlineThick = PlxMax(1, Round(face->underline_thickness * em / upem));
+  f->underlinePos = PlxMax(1, Round(-face->underline_position * em / upem));
+  f->strikePos = Round(tm.tmAscent * 0.3);
+  return f;
+}
+
+std::map<std::string, std::unique_ptr<RealFont>>& Cache() {
+  static auto* c = new std::map<std::string, std::unique_ptr<RealFont>>();
+  return *c;
+}
+
+}  // namespace
+
+RealFont::~RealFont() {
+  if (scaled) cairo_scaled_font_destroy(scaled);
+}
+
+std::string MapFace(const LOGFONT& lf) {
+  char face[LF_FACESIZE + 1] = {};
+  std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
+  if (!face[0]) return FamilyByPitch(lf);
+  for (const Alias& a : kAliases)
+    if (strcasecmp(face, a.name) == 0) return a.family;
+  // An installed family is used as it is; an unknown name falls back on pitch and family.
+  for (const std::string& fam : InstalledFamilies())
+    if (strcasecmp(fam.c_str(), face) == 0) return fam;
+  return FamilyByPitch(lf);
+}
+
+std::vector<std::string> InstalledFamilies() {
+  static std::vector<std::string> families = [] {
+    std::vector<std::string> out;
+    FcPattern* pat = FcPatternCreate();
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* set = FcFontList(nullptr, pat, os);
+    if (set) {
+      for (int i = 0; i < set->nfont; ++i) {
+        FcChar8* fam = nullptr;
+        if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &fam) == FcResultMatch)
+          out.emplace_back(reinterpret_cast<char*>(fam));
+      }
+      FcFontSetDestroy(set);
+    }
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pat);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  }();
+  return families;
+}
+
+RealFont* Realize(DC* dc) {
+  Font* font = Get<Font>(dc->s.font, OBJ_FONT);
+  if (!font) font = Get<Font>(G().stock[SYSTEM_FONT], OBJ_FONT);
+  const LOGFONT& lf = font->lf;
+  int h, w;
+  DeviceSize(dc, lf, &h, &w);
+  bool fixed = G().fixedFonts;
+  std::string key(reinterpret_cast<const char*>(&lf), sizeof lf);
+  key += Fmt("|%d|%d|%d|%d|%d", h, w, fixed, G().textAntialias && dc->TargetBits() != 1, G().dpi);
+  auto& cache = Cache();
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second.get();
+  if (cache.size() > 512) cache.clear();
+  auto f = fixed ? RealizeFixed(dc, lf) : RealizeInstalled(dc, lf);
+  RealFont* raw = f.get();
+  cache.emplace(key, std::move(f));
+  return raw;
+}
+
+}  // namespace plx::gdi
+
+using namespace plx::gdi;
+
+PLXAPI void PlxSetFixedMetricFonts(BOOL on) { G().fixedFonts = on != FALSE; }
+PLXAPI void PlxSetTextAntialias(BOOL on) { G().textAntialias = on != FALSE; }

@@ -1,0 +1,34 @@
+// Realized fonts: a LOGFONT at a device size, with its metrics, per-byte advances and (for
+// installed faces) a cairo scaled font and the glyph of each byte.
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+
+#include "gdi/gdiobj.h"
+
+namespace plx::gdi {
+
+struct RealFont {
+  bool fixed = false;           // the fixed-metric test back end
+  TEXTMETRIC tm{};
+  int em = 0;                   // pixels per em (device)
+  int underlinePos = 0, underlineThick = 1;  // below the baseline
+  int strikePos = 0;                         // above the baseline
+  int advance[256]{};
+  unsigned long glyph[256]{};
+  cairo_scaled_font_t* scaled = nullptr;
+  std::string face;  // what GetTextFace answers
+  std::string family;  // the installed family drawn with
+  int escapement = 0;  // tenths of a degree, counter-clockwise
+  ~RealFont();
+};
+
+uint32_t DecodeByte(BYTE charset, BYTE b);
+// The installed family a LOGFONT face name maps to ("Helv" -> "Liberation Sans").
+std::string MapFace(const LOGFONT& lf);
+// Families installed on the system, sorted, without duplicates.
+std::vector<std::string> InstalledFamilies();
+
+}  // namespace plx::gdi

@@ -1,0 +1,21 @@
+// Between USER and GDI (internal to the layer), beside windowdc.h: what USER hands GDI so that
+// GDI can draw USER's things, and what GDI offers USER to keep its regions.
+#pragma once
+
+#include <vector>
+
+#include "plx/wintypes.h"
+
+namespace plx::gdi {
+
+// GDI object handles start here; a brush value below it is a system colour index + 1
+// ((HBRUSH)(COLOR_WINDOW + 1)), resolved through the hook USER installs.
+constexpr WORD kFirstObjectHandle = 0x0040;
+typedef DWORD (*SysColorHook)(int index);
+void SetSysColorHook(SysColorHook hook);
+
+// The rectangles of a region (y-banded, disjoint, sorted), and a region set from rectangles.
+std::vector<RECT> GetRegionRects(HRGN rgn);
+bool SetRegionRects(HRGN rgn, const std::vector<RECT>& rects);
+
+}  // namespace plx::gdi
