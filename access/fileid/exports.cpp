@@ -1,0 +1,13 @@
+// fileid's exports.
+#include <fileid.h>
+
+PLX_EXPORT_TABLE = {
+    PLX_EXPORT(1, _FIIDFILE),
+    PLX_EXPORT(2, _FIIDHANDLE),
+    PLX_EXPORT(3, _FIGETFIRSTID),
+    PLX_EXPORT(4, _FIGETNEXTID),
+    PLX_EXPORT(5, TRANSLATEBYTES),
+    PLX_EXPORT(6, BITREVERSETABLE),
+    PLX_EXPORT(7, PlxFiFindFormat),
+    PLX_EXPORT_END,
+};
