@@ -1,0 +1,119 @@
+#include "reader_driver.h"
+
+ReaderDriver::ReaderDriver(VWGETRTNSPROC getRtns, uint16_t version) {
+  if (getRtns) getRtns(&rtns_, version);
+}
+
+ReaderDriver::~ReaderDriver() { Close(); }
+
+int16_t ReaderDriver::Open(const std::string& path, int16_t formatId) {
+  Close();
+  path_ = path;
+  file_ = _lopen(path.c_str(), OF_READ | OF_SHARE_DENY_WRITE);
+  if (file_ == HFILE_ERROR) return VWERR_NOEXTRAFILE;
+  proc_ = rtns_.VWALLOCPROC ? rtns_.VWALLOCPROC() : 0;
+  if (!proc_) return VWERR_NOMEMORY;
+  size_t cut = path.find_last_of("/\\");
+  std::string dir = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+  std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  rtns_.VWLOCALUP(file_, dir.empty() ? nullptr : dir.c_str(), proc_);
+  info_ = VWOPENINFO{};
+  int16_t rc = rtns_.VWSTREAMOPEN(file_, formatId, name.c_str(), &info_, proc_);
+  rec_.SetUserSize(InfoWord(VWINFO_USERSIZE));
+  rec_.InstallInto(rtns_, proc_);
+  return rc;
+}
+
+void ReaderDriver::Section() {
+  try {
+    rtns_.VWSTREAMSECTION(file_, proc_);
+  } catch (const SortnBailOut& b) {
+    bailedOut_ = true;
+    bailOutCode_ = b.code;
+  }
+}
+
+bool ReaderDriver::Read() {
+  try {
+    rtns_.VWSTREAMREAD(file_, proc_);
+    return true;
+  } catch (const SortnBailOut& b) {
+    bailedOut_ = true;
+    bailOutCode_ = b.code;
+    return false;
+  }
+}
+
+int ReaderDriver::ReadToEnd(int maxReads) {
+  for (int n = 1; n <= maxReads; ++n) {
+    if (!Read()) return -1;
+    if (rec_.SawEnd()) return n;
+  }
+  return -1;
+}
+
+std::vector<ReaderPass> ReaderDriver::ReadPasses(size_t breaksPerRead, int maxReads) {
+  std::vector<ReaderPass> passes;
+  if (breaksPerRead == 0) breaksPerRead = 1;
+  for (int n = 0; n < maxReads && !rec_.SawEnd() && !bailedOut_; ++n) {
+    ReaderPass pass;
+    pass.spot = SaveSpot();
+    rec_.Clear();
+    rec_.StopAtBreak(breaksPerRead);
+    Read();
+    pass.calls = rec_.Calls();
+    pass.breaks = rec_.BreakCount();
+    bool ended = rec_.SawEnd();
+    passes.push_back(std::move(pass));
+    if (ended) break;
+  }
+  return passes;
+}
+
+ReaderPass ReaderDriver::Replay(const ReaderPass& pass) {
+  RestoreSpot(pass.spot);
+  rec_.Clear();
+  rec_.StopAtBreak(pass.breaks);
+  Read();
+  return ReaderPass{pass.spot, rec_.Calls(), rec_.BreakCount()};
+}
+
+std::vector<uint8_t> ReaderDriver::SaveSpot() {
+  std::vector<uint8_t> spot(InfoWord(VWINFO_SAVESIZE));
+  rtns_.VWSTREAMTELL(file_, proc_);
+  rtns_.VWGETDATA(spot.data(), proc_);
+  return spot;
+}
+
+void ReaderDriver::RestoreSpot(const std::vector<uint8_t>& spot) {
+  rtns_.VWSETDATA(spot.data(), proc_);
+  rtns_.VWSTREAMSEEK(file_, proc_);
+}
+
+bool ReaderDriver::Reopen() {
+  HFILE f = _lopen(path_.c_str(), OF_READ | OF_SHARE_DENY_WRITE);
+  if (f == HFILE_ERROR) return false;
+  if (file_ != HFILE_ERROR) _lclose(file_);
+  file_ = f;
+  return true;
+}
+
+void ReaderDriver::Close() {
+  if (proc_) {
+    if (rtns_.VWSTREAMCLOSE) rtns_.VWSTREAMCLOSE(file_, proc_);
+    if (rtns_.VWFREEPROC) rtns_.VWFREEPROC(proc_);
+    proc_ = 0;
+  }
+  if (file_ != HFILE_ERROR) {
+    _lclose(file_);
+    file_ = HFILE_ERROR;
+  }
+  bailedOut_ = false;
+  bailOutCode_ = 0;
+}
+
+uint16_t ReaderDriver::InfoWord(int16_t kind) {
+  uint8_t out[4] = {};
+  if (!rtns_.VWGETINFO || !rtns_.VWGETINFO(out, kind, proc_)) return 0;
+  return static_cast<uint16_t>(out[0] | out[1] << 8);
+}

@@ -1,0 +1,82 @@
+// Reader driver: runs a reader as the chunker would, through its VWRTNS only, with the
+// recording routine table in its slots; saves and restores its spot.
+//
+//   ReaderDriver d(VWGETRTNS);                      // a reader linked into the test
+//   ASSERT_EQ(d.Open(path, 4000), VWERR_OK);
+//   d.Section();
+//   d.ReadToEnd();
+//   EXPECT_EQ(d.Rec().Joined(), "...");
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <reader.h>
+#include <windows.h>
+
+#include "recording_routines.h"
+
+// One VWSTREAMREAD: the spot it started from, the calls it made and how many breaks it saw.
+struct ReaderPass {
+  std::vector<uint8_t> spot;
+  std::vector<SortnRecord> calls;
+  size_t breaks = 0;
+};
+
+class ReaderDriver {
+ public:
+  explicit ReaderDriver(VWGETRTNSPROC getRtns, uint16_t version = VWRTNS_VERSION_OPEN);
+  ~ReaderDriver();
+  ReaderDriver(const ReaderDriver&) = delete;
+  ReaderDriver& operator=(const ReaderDriver&) = delete;
+
+  // Opens the file for reading and the reader on it, as filterhub does: VWALLOCPROC,
+  // VWLOCALUP (with the file's directory), VWSTREAMOPEN (with the file-name part); then the
+  // recording routines and user values. Answers VWSTREAMOPEN's result, or VWERR_NOMEMORY when
+  // the instance cannot be made and VWERR_NOEXTRAFILE when the file cannot be opened.
+  int16_t Open(const std::string& path, int16_t formatId);
+  void Section();
+  // One VWSTREAMREAD; false when the reader bailed out (its code in BailOutCode()).
+  bool Read();
+  // VWSTREAMREAD until an end break was answered; the number of reads, or -1 when the reader
+  // neither ended nor bailed out within maxReads, or bailed out.
+  int ReadToEnd(int maxReads = 100000);
+  // Reads the whole input as the chunker does on its first pass: the spot at the start of each
+  // read, and the answer 1 at every breaksPerRead-th break.
+  std::vector<ReaderPass> ReadPasses(size_t breaksPerRead, int maxReads = 100000);
+  // Puts the reader back at a pass's spot and reads it again with the same break answers.
+  ReaderPass Replay(const ReaderPass& pass);
+
+  // VWSTREAMTELL + VWGETDATA.
+  std::vector<uint8_t> SaveSpot();
+  // VWSETDATA + VWSTREAMSEEK on the current handle.
+  void RestoreSpot(const std::vector<uint8_t>& spot);
+  // Opens the file again under a new handle and closes the old one (sleep and wake).
+  bool Reopen();
+  // VWSTREAMCLOSE, VWFREEPROC, and the file closed; also done by the destructor.
+  void Close();
+
+  RecordingRoutines& Rec() { return rec_; }
+  const VWRTNS& Rtns() const { return rtns_; }
+  HPROC Proc() const { return proc_; }
+  HFILE File() const { return file_; }
+  const VWOPENINFO& OpenInfo() const { return info_; }
+  uint16_t InfoWord(int16_t kind);
+  bool BailedOut() const { return bailedOut_; }
+  int16_t BailOutCode() const { return bailOutCode_; }
+
+ private:
+  VWRTNS rtns_{};
+  VWOPENINFO info_{};
+  HPROC proc_ = 0;
+  HFILE file_ = HFILE_ERROR;
+  std::string path_;
+  RecordingRoutines rec_;
+  bool bailedOut_ = false;
+  int16_t bailOutCode_ = 0;
+};
+
+// Loads a reader module (LoadLibrary) and binds export ordinal 80; null when either fails.
+// The module stays loaded until FreeLibrary(*module).
+VWGETRTNSPROC LoadReaderModule(const std::string& path, HINSTANCE* module);
