@@ -661,6 +661,35 @@ PLXAPI BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* metrics);
 PLXAPI BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int* widths);
 PLXAPI int GetTextFace(HDC hdc, int size, LPSTR face);
 
+// ---- Regions and clipping -----------------------------------------------------------------
+// Region coordinates are device units when selected as a clip region, logical units when
+// painted (FillRgn and kin).
+PLXAPI HRGN CreateRectRgn(int left, int top, int right, int bottom);
+PLXAPI HRGN CreateRectRgnIndirect(const RECT* rect);
+PLXAPI HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
+PLXAPI HRGN CreateEllipticRgnIndirect(const RECT* rect);
+PLXAPI HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseW, int ellipseH);
+PLXAPI HRGN CreatePolygonRgn(const POINT* points, int count, int fillMode);
+PLXAPI HRGN CreatePolyPolygonRgn(const POINT* points, const int* counts, int polygons, int fillMode);
+PLXAPI int CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode);
+PLXAPI void SetRectRgn(HRGN rgn, int left, int top, int right, int bottom);
+PLXAPI int OffsetRgn(HRGN rgn, int dx, int dy);
+PLXAPI BOOL EqualRgn(HRGN a, HRGN b);
+PLXAPI int GetRgnBox(HRGN rgn, RECT* box);
+PLXAPI BOOL PtInRegion(HRGN rgn, int x, int y);
+PLXAPI BOOL RectInRegion(HRGN rgn, const RECT* rect);
+PLXAPI BOOL FillRgn(HDC hdc, HRGN rgn, HBRUSH brush);
+PLXAPI BOOL FrameRgn(HDC hdc, HRGN rgn, HBRUSH brush, int width, int height);
+PLXAPI BOOL InvertRgn(HDC hdc, HRGN rgn);
+PLXAPI BOOL PaintRgn(HDC hdc, HRGN rgn);
+PLXAPI int SelectClipRgn(HDC hdc, HRGN rgn);  // a copy is kept; 0 removes the clip region
+PLXAPI int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
+PLXAPI int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom);
+PLXAPI int OffsetClipRgn(HDC hdc, int dx, int dy);
+PLXAPI int GetClipBox(HDC hdc, RECT* box);
+PLXAPI BOOL PtVisible(HDC hdc, int x, int y);
+PLXAPI BOOL RectVisible(HDC hdc, const RECT* rect);
+
 // ---- Settings and test hooks --------------------------------------------------------------
 // The virtual screen: size in pixels, dots per inch, bits per pixel (32 true colour; 8 a
 // 256-colour palette screen answering RC_PALETTE; 4 the 16 fixed colours). Drawing made before
