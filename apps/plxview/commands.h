@@ -1,0 +1,18 @@
+// The subcommands of plxview. Each is one entry of the command table (main.cpp): its name, the
+// synopsis and summary shown by the usage text, and the routine that runs it.
+#pragma once
+
+struct PlxCommand {
+  const char* name;
+  const char* synopsis;  // arguments after the name
+  const char* summary;
+  // argv[0] is the subcommand's name. Answers the exit status.
+  int (*run)(int argc, char** argv);
+};
+
+// Exit statuses shared by the subcommands.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitUsage = 1;
+inline constexpr int kExitCannotOpen = 2;
+
+int RunId(int argc, char** argv);

@@ -1,0 +1,52 @@
+// plxview id FILE...: the format id and name of each file, one line per file, as file(1) does.
+#include <fileid.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "commands.h"
+
+namespace {
+
+std::string FormatName(int16_t id) {
+  FIFORMATREC rec;
+  if (!PlxFiFindFormat(id, &rec)) return "(no format record)";
+  return std::string(rec.name, strnlen(rec.name, sizeof rec.name));
+}
+
+// Identifies one file; false (with the reason on standard error) when it cannot be opened.
+bool IdentifyOne(const char* path) {
+  struct stat st;
+  if (::stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fprintf(stderr, "plxview: %s: %s\n", path, std::strerror(EISDIR));
+    return false;
+  }
+  HFILE file = _lopen(path, OF_READ);
+  if (file == HFILE_ERROR) {
+    std::fprintf(stderr, "plxview: %s: %s\n", path, std::strerror(errno ? errno : ENOENT));
+    return false;
+  }
+  int16_t id = FIID_UNKNOWN;
+  _FIIDHANDLE(file, path, &id);
+  _lclose(file);
+  std::printf("%s: %d %s\n", path, id, FormatName(id).c_str());
+  return true;
+}
+
+}  // namespace
+
+int RunId(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: plxview id FILE...\n");
+    return kExitUsage;
+  }
+  int status = kExitOk;
+  for (int i = 1; i < argc; ++i) {
+    errno = 0;
+    if (!IdentifyOne(argv[i])) status = kExitCannotOpen;
+  }
+  return status;
+}

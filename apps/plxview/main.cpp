@@ -1,0 +1,38 @@
+// plxview: the command-line host of the viewer.
+#include <cstdio>
+#include <cstring>
+
+#include "commands.h"
+
+namespace {
+
+const PlxCommand kCommands[] = {
+    {"id", "FILE...", "format id and name of each file", RunId},
+};
+
+void PrintUsage(FILE* out) {
+  std::fprintf(out, "usage: plxview COMMAND ARGS...\n\ncommands:\n");
+  for (const PlxCommand& c : kCommands) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%s %s", c.name, c.synopsis);
+    std::fprintf(out, "  plxview %-24s %s\n", line, c.summary);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    PrintUsage(stderr);
+    return kExitUsage;
+  }
+  if (!std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "help")) {
+    PrintUsage(stdout);
+    return kExitOk;
+  }
+  for (const PlxCommand& c : kCommands)
+    if (!std::strcmp(argv[1], c.name)) return c.run(argc - 1, argv + 1);
+  std::fprintf(stderr, "plxview: unknown command '%s'\n\n", argv[1]);
+  PrintUsage(stderr);
+  return kExitUsage;
+}
