@@ -3,14 +3,6 @@
 
 #include <cstring>
 
-// The layer's resource calls are bound weakly: where a layer lacks them, the enumeration reads
-// the same bytes from the table itself.
-#pragma weak FindResource
-#pragma weak LoadResource
-#pragma weak LockResource
-#pragma weak UnlockResource
-#pragma weak FreeResource
-
 namespace {
 
 struct FormatEntry {
@@ -195,10 +187,6 @@ constexpr FiFormatTableImage BuildTable() {
 }
 
 
-bool HasResourceCalls() {
-  return &FindResource && &LoadResource && &LockResource && &UnlockResource && &FreeResource;
-}
-
 }  // namespace
 
 constexpr FiFormatTableImage kFiFormatTable = BuildTable();
@@ -218,18 +206,17 @@ HINSTANCE OwnInstance() {
 PLXAPI void _FIGETFIRSTID(FIENUMSTATE* state, FIFORMATREC* rec) {
   state->resource = 0;
   state->index = 0;
-  if (HasResourceCalls()) {
-    HINSTANCE instance = OwnInstance();
-    if (HRSRC res = FindResource(instance, MAKEINTRESOURCE(FIRES_FORMATTABLE), MAKEINTRESOURCE(FIRT_FORMATTABLE)))
-      state->resource = LoadResource(instance, res);
-  }
+  HINSTANCE instance = OwnInstance();
+  if (HRSRC res = FindResource(instance, MAKEINTRESOURCE(FIRES_FORMATTABLE), MAKEINTRESOURCE(FIRT_FORMATTABLE)))
+    state->resource = LoadResource(instance, res);
   _FIGETNEXTID(state, rec);
 }
 
 PLXAPI void _FIGETNEXTID(FIENUMSTATE* state, FIFORMATREC* rec) {
   int index = state->index;
   if (index < 0 || index >= FIFORMATCOUNT) index = FIFORMATCOUNT - 1;  // past the end: "Empty"
-  // Without the resource (a layer that cannot find this module) the same bytes serve.
+  // Without the resource (code linked into a program rather than loaded as the module) the
+  // same bytes serve.
   const void* data = state->resource ? LockResource(state->resource) : nullptr;
   const auto* table = data ? static_cast<const FiFormatTableImage*>(data) : &kFiFormatTable;
   std::memcpy(rec, &table->records[index], sizeof *rec);

@@ -60,6 +60,8 @@ TEST_F(FileIdModule, EnumeratesTheFormatTable) {
   FIENUMSTATE state;
   FIFORMATREC rec;
   first_(&state, &rec);
+  EXPECT_NE(state.resource, 0) << "the table comes from the module's resource";
+  EXPECT_EQ(state.index, 1);
   EXPECT_EQ(rec.id, 1218);
   EXPECT_STREQ(rec.name, "Microsoft Access");
   int count = 1;
