@@ -1,0 +1,300 @@
+// The open check, groups, the font table and the main loop of a read.
+#include <cstring>
+
+#include "rdrtf.h"
+
+namespace {
+
+constexpr char kFormatName[] = "Microsoft Rich Text Format";
+
+// The number a control word has when it is given without digits: toggles then mean "on".
+constexpr int32_t kNoNumber = 1;
+
+void SetName(VWOPENINFO* info) {
+  std::memset(info->name, 0, sizeof info->name);
+  std::strncpy(info->name, kFormatName, sizeof info->name - 1);
+}
+
+// Reads up to `target`; false at the end of input.
+bool SkipTo(RTFPROC* p, int target) {
+  for (;;) {
+    int c = RtfGet(p);
+    if (c < 0) return false;
+    if (c == target) return true;
+  }
+}
+
+// A saved position may come from anywhere: keep every index it holds inside its array.
+void Sanitize(RTFSPOT& sp) {
+  if (sp.depth >= RTF_STACKDEPTH) sp.depth = RTF_STACKDEPTH - 1;
+  for (RTFSTATE& s : sp.stack)
+    if (s.tabCount > RTF_MAXTABS) s.tabCount = RTF_MAXTABS;
+}
+
+RtfFlow OpenGroup(RTFPROC* p) {
+  RTFSPOT& sp = p->spot;
+  if (sp.depth < RTF_STACKDEPTH - 1) {
+    sp.stack[sp.depth + 1] = sp.stack[sp.depth];
+    ++sp.depth;
+  } else if (sp.surplus < UINT32_MAX) {
+    ++sp.surplus;
+  }
+  return RtfFlow::Go;
+}
+
+RtfFlow CloseGroup(RTFPROC* p) {
+  RTFSPOT& sp = p->spot;
+  if (sp.surplus) {
+    --sp.surplus;
+    return RtfFlow::Go;
+  }
+  if (--sp.depth < 0) return RtfEndOfInput(p);  // the document's outer group has closed
+  RtfRestoreFormat(p, sp.stack[sp.depth], sp.stack[sp.depth + 1]);
+  return RtfFlow::Go;
+}
+
+void PutChar(RTFPROC* p, int c) {
+  if (c == 255) {
+    RtfPut<SORTN_PUTCHARX>(p, uint16_t(255), uint16_t(SOCF_COUNT));
+  } else {
+    RtfPut<SORTN_PUTCHAR>(p, uint16_t(c));
+  }
+}
+
+// A character that stands for itself: a byte of text or a hex escape. A hex escape never opens
+// or closes a group nor starts a control word, whatever its value.
+RtfFlow Literal(RTFPROC* p, int c) {
+  switch (c) {
+    case 0: case '\r': case '\n': break;
+    case '\t': RtfPut<SORTN_PUTSPECIALCHARX>(p, uint16_t(SOSPECIAL_TAB), uint16_t(SOCF_COUNT)); break;
+    default: PutChar(p, c); break;
+  }
+  return RtfFlow::Go;
+}
+
+RtfFlow Control(RTFPROC* p) {
+  char word[RTF_WORDMAX + 1];
+  int32_t number = kNoNumber;
+  int result = RtfReadControl(word, RTF_WORDMAX, &number, p);
+  if (word[0] == '\'') return Literal(p, result);
+  if (word[0]) {
+    int index = RtfFindWord(word);
+    if (index >= 0) {
+      RtfFlow flow = RtfDoWord(p, index, number);
+      if (flow != RtfFlow::Go) return flow;
+    }
+  }
+  switch (result) {
+    case RTFSYM_OPENBRACE: PutChar(p, '{'); break;
+    case RTFSYM_CLOSEBRACE: PutChar(p, '}'); break;
+    case RTFSYM_BACKSLASH: PutChar(p, '\\'); break;
+    case RTFSYM_HARDHYPHEN:
+      RtfPut<SORTN_PUTSPECIALCHARX>(p, uint16_t(SOSPECIAL_HARDHYPHEN), uint16_t(SOCF_COUNT));
+      break;
+    case RTFSYM_HARDSPACE:
+      RtfPut<SORTN_PUTSPECIALCHARX>(p, uint16_t(SOSPECIAL_HARDSPACE), uint16_t(SOCF_COUNT));
+      break;
+    case RTFSYM_SKIPPED: return CloseGroup(p);
+    default: break;
+  }
+  return RtfFlow::Go;
+}
+
+RtfFlow Step(RTFPROC* p, int c) {
+  switch (c) {
+    case -1: return RtfEndOfInput(p);
+    case '{': return OpenGroup(p);
+    case '}': return CloseGroup(p);
+    case '\\': return Control(p);
+    default: return Literal(p, c);
+  }
+}
+
+// ---- The font table ------------------------------------------------------------------------
+// Each scan counts braces; it answers false when the table has ended (its closing brace, or the
+// end of input).
+struct FontScan {
+  RTFPROC* p;
+  int depth = 1;
+  bool ended = false;
+
+  int Get() {
+    int c = RtfGet(p);
+    if (c < 0) ended = true;
+    else if (c == '{') ++depth;
+    else if (c == '}' && --depth == 0) ended = true;
+    return c;
+  }
+  bool UpTo(int target) {
+    while (!ended) {
+      int c = Get();
+      if (!ended && c == target) return true;
+    }
+    return false;
+  }
+};
+
+uint16_t Family(const char* word) {
+  switch (word[0] ? word[1] : 0) {
+    case 'd': return SOFAMILY_DECOR;
+    case 'm': return SOFAMILY_MODERN;
+    case 'r': return SOFAMILY_ROMAN;
+    case 's':
+      if (word[2] == 'c') return SOFAMILY_SCRIPT;
+      if (word[2] == 'y') return SOFAMILY_TECH;
+      return SOFAMILY_SWISS;
+    default: return SOFAMILY_DONTCARE;
+  }
+}
+
+// The face name: the text up to ";". Control words and groups inside it (character sets,
+// alternative names written by later programs) are not part of the name, a hex escape is its
+// character, and a "}" that closes the entry ends the name too, so an entry without ";" does
+// not swallow the next one.
+bool FaceName(FontScan& s, char* name) {
+  enum { kText, kEscape, kWord, kHex1, kHex2 } mode = kText;
+  int len = 0;
+  int hex = 0;
+  const int entryDepth = s.depth;
+  for (;;) {
+    int c = s.Get();
+    if (c < 0) return false;
+    if (s.depth < entryDepth) break;  // the entry's "}" (or the table's)
+    if (c == '{' || c == '}' || s.depth > entryDepth) {
+      mode = kText;
+      continue;
+    }
+    switch (mode) {
+      case kEscape:
+        mode = RtfIsLetter(c) ? kWord : c == '\'' ? kHex1 : kText;
+        continue;
+      case kWord:
+        if (RtfIsLetter(c) || RtfIsDigit(c) || c == '-') continue;
+        mode = kText;
+        if (c == ' ') continue;
+        break;
+      case kHex1:
+        hex = RtfHexDigit(c);
+        mode = kHex2;
+        continue;
+      case kHex2:
+        c = (hex * 16 + RtfHexDigit(c)) & 0xFF;
+        mode = kText;
+        if (c && len < RTF_NAMEMAX) name[len++] = static_cast<char>(c);
+        continue;
+      case kText:
+        break;
+    }
+    if (c == ';') break;
+    if (c == '\\') {
+      mode = kEscape;
+      continue;
+    }
+    if (c == '\r' || c == '\n') continue;
+    if (len < RTF_NAMEMAX) name[len++] = static_cast<char>(c);
+  }
+  name[len] = '\0';
+  return true;
+}
+
+}  // namespace
+
+RtfFlow RtfCloseDestination(RTFPROC* p) {
+  RTFSPOT& sp = p->spot;
+  if (sp.surplus) {
+    --sp.surplus;
+    return RtfFlow::Go;
+  }
+  if (--sp.depth < 0) return RtfEndOfInput(p);
+  return RtfFlow::Go;
+}
+
+RtfFlow RtfFontTable(RTFPROC* p) {
+  RtfPut<SORTN_STARTFONTTABLE>(p);
+  FontScan s{p};
+  char family[RTF_NAMEMAX + 1];
+  while (!s.ended) {
+    if (!s.UpTo('\\') || !s.UpTo('f')) break;
+    int32_t id = RtfGetNum(p);
+    if (!s.UpTo('\\')) break;
+    // The family word runs to the next blank ("fswiss\fcharset0 " included); a ";" there means
+    // the entry has no face name.
+    int len = 0;
+    int c = 0;
+    while ((c = s.Get()) >= 0 && !s.ended && c != ' ' && c != ';')
+      if (len < RTF_NAMEMAX) family[len++] = static_cast<char>(c);
+    family[len] = '\0';
+    if (s.ended) break;
+    char* name = p->work.name;
+    name[0] = '\0';
+    if (c != ';' && !FaceName(s, name)) break;
+    RtfPut<SORTN_PUTFONTTABLEENTRY>(p, id, Family(family), static_cast<LPCSTR>(name));
+  }
+  RtfPut<SORTN_ENDFONTTABLE>(p);
+  return RtfCloseDestination(p);
+}
+
+int16_t RtfStreamOpen(HFILE, int16_t, LPCSTR, VWOPENINFO* info, HPROC proc) {
+  RTFPROC* p = VwProc<RTFPROC>(proc);
+  if (!p) return VWERR_NOTMINE;
+  if (info) {
+    info->kind = VWKIND_WP;
+    SetName(info);
+  }
+  char word[RTF_WORDMAX + 1];
+  int32_t number = 0;
+  if (!SkipTo(p, '{') || RtfGet(p) != '\\') return VWERR_NOTMINE;
+  if (RtfReadControl(word, RTF_WORDMAX, &number, p) != 0 || std::strcmp(word, "rtf") != 0)
+    return VWERR_NOTMINE;
+  // The character set word follows; anything else found first is content and is read again.
+  VXBUFFER* vx = &p->frame.stream;
+  int32_t afterRtf = VXTELL(vx);
+  if (!SkipTo(p, '\\')) return VWERR_NOTMINE;
+  int result = RtfReadControl(word, RTF_WORDMAX, &number, p);
+  int16_t charset = VWCHARSET_ANSI;
+  if (result == 0 && std::strcmp(word, "mac") == 0) {
+    charset = VWCHARSET_MAC;
+  } else if (result == 0 && std::strcmp(word, "pc") == 0) {
+    charset = VWCHARSET_PC;
+  } else if (result != 0 || (std::strcmp(word, "ansi") != 0 && std::strcmp(word, "pca") != 0)) {
+    VXSEEK(vx, afterRtf, 0);
+  }
+  if (info) info->charset = charset;
+
+  RTFSPOT& sp = p->spot;
+  std::memset(&sp, 0, sizeof sp);
+  RtfInitState(&sp.stack[0]);
+  sp.leftMargin = 1800;
+  sp.rightEdge = 10440;
+  sp.tabType = CHTAB_LEFT;
+  sp.tabLeader = 0;
+  sp.position = VXTELL(vx);
+  return VWERR_OK;
+}
+
+int16_t RtfStreamSection(HFILE, HPROC proc) {
+  RTFPROC* p = VwProc<RTFPROC>(proc);
+  if (p) RtfPut<SORTN_PUTSECTIONTYPE>(p, int16_t(CHSEC_WP));
+  return 0;
+}
+
+// Every read begins by sending the whole formatting in force, because the chunk it fills may
+// be rebuilt on its own.
+int16_t RtfStreamRead(HFILE, HPROC proc) {
+  RTFPROC* p = VwProc<RTFPROC>(proc);
+  if (!p) return -1;
+  Sanitize(p->spot);
+  if (p->spot.depth < 0) return RtfEndOfInput(p) == RtfFlow::End ? -1 : 0;
+  p->work.tabsPending = 1;
+  const RTFSTATE& s = RtfCur(p);
+  RtfPut<SORTN_PUTMARGINS>(p, p->spot.leftMargin, p->spot.rightEdge);
+  RtfPutIndents(p, s);
+  RtfPut<SORTN_PUTPARAALIGN>(p, uint16_t(s.align));
+  RtfPutSpacing(p, s);
+  RtfPutCharFormat(p, s.chars);
+  for (;;) {
+    RtfFlow flow = Step(p, RtfGet(p));
+    if (flow == RtfFlow::Stop) return 0;
+    if (flow == RtfFlow::End) return -1;
+  }
+}
