@@ -621,6 +621,22 @@ PLXAPI HBRUSH CreatePatternBrush(HBITMAP bitmap);
 PLXAPI HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);
 
 // ---- Drawing ------------------------------------------------------------------------------
+// Shapes fill up to but not including their right and bottom edges; arcs run counter-clockwise
+// as seen on the output.
+PLXAPI DWORD MoveTo(HDC hdc, int x, int y);  // the previous position packed (x low, y high)
+PLXAPI BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous);
+PLXAPI DWORD GetCurrentPosition(HDC hdc);
+PLXAPI BOOL GetCurrentPositionEx(HDC hdc, POINT* position);
+PLXAPI BOOL LineTo(HDC hdc, int x, int y);
+PLXAPI BOOL Polyline(HDC hdc, const POINT* points, int count);
+PLXAPI BOOL Polygon(HDC hdc, const POINT* points, int count);
+PLXAPI BOOL PolyPolygon(HDC hdc, const POINT* points, const int* counts, int polygons);
+PLXAPI BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+PLXAPI BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int ellipseW, int ellipseH);
+PLXAPI BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
+PLXAPI BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+PLXAPI BOOL Chord(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
+PLXAPI BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd);
 PLXAPI int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 PLXAPI int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush);
 PLXAPI void InvertRect(HDC hdc, const RECT* rect);
