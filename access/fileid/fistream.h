@@ -23,9 +23,19 @@ class FiStream {
   int Get() { return dead_ ? -1 : VxGetByte(&vx_); }
 
   void Seek(int64_t target) {
+    // Patterns seek to offsets already in the buffer all the time: move inside it without the
+    // system seek that only restores the handle's position, which nothing but the stream moved.
+    if (target >= vx_.offset && target < int64_t{vx_.offset} + vx_.valid) {
+      vx_.count = static_cast<int16_t>(vx_.offset + vx_.valid - target);
+      vx_.next = vx_.buffer + (target - vx_.offset);
+      dead_ = false;
+      return;
+    }
     dead_ = target < 0 || target > INT32_MAX || VXSEEK(&vx_, static_cast<LONG>(target), 0) != 0;
     if (dead_) deadAt_ = target;
   }
+  // After block reads on the handle: puts the handle back where the stream expects it.
+  void SyncHandle() { VXSEEK(&vx_, VXTELL(&vx_), 0); }
   // From the end of the file; before the start leaves nothing to read.
   void SeekEnd(int32_t delta) {
     dead_ = VXSEEK(&vx_, delta, 2) != 0;

@@ -451,7 +451,9 @@ int TestFax(FiStream& s) {
   static BYTE buffer[2048];  // identification never overlaps: one buffer is enough
   SHORT done = 0;
   VXBLOCKSEEK(s.Handle(), 0, 0);
-  if (VXBLOCKREAD(s.Handle(), buffer, sizeof buffer, &done) != 0 || done < 0) return 0;
+  bool read = VXBLOCKREAD(s.Handle(), buffer, sizeof buffer, &done) == 0 && done >= 0;
+  s.SyncHandle();
+  if (!read) return 0;
   BYTE reverse[256];
   BITREVERSETABLE(reverse);
   TRANSLATEBYTES(buffer, done, reverse);
