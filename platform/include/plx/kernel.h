@@ -39,9 +39,12 @@
 #define LMEM_LOCKCOUNT 0x00FF
 
 PLXAPI HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
+// Growth keeps the data and zero-fills the new bytes with GMEM_ZEROINIT. There are no selectors:
+// a block that grows may land at a new address even while locked, so lock again after growing.
+// With bytes 0 and GMEM_MOVEABLE an unlocked moveable block is discarded (GMEM_DISCARDED).
 PLXAPI HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD bytes, UINT flags);
 PLXAPI void* GlobalLock(HGLOBAL h);
-PLXAPI BOOL GlobalUnlock(HGLOBAL h);
+PLXAPI BOOL GlobalUnlock(HGLOBAL h);               // TRUE while still locked
 PLXAPI DWORD GlobalSize(HGLOBAL h);
 PLXAPI UINT GlobalFlags(HGLOBAL h);
 PLXAPI HGLOBAL GlobalFree(HGLOBAL h);            // 0 on success, h on failure
@@ -131,15 +134,19 @@ typedef OFSTRUCT* LPOFSTRUCT;
 PLXAPI HFILE _lopen(LPCSTR path, int mode);
 PLXAPI HFILE _lcreat(LPCSTR path, int attributes);
 PLXAPI UINT _lread(HFILE f, void* buffer, UINT bytes);     // HFILE_ERROR as UINT on failure
-PLXAPI UINT _lwrite(HFILE f, const void* buffer, UINT bytes);
+PLXAPI UINT _lwrite(HFILE f, const void* buffer, UINT bytes);  // 0 bytes cuts the file here
 PLXAPI LONG _hread(HFILE f, void* buffer, LONG bytes);
 PLXAPI LONG _hwrite(HFILE f, const void* buffer, LONG bytes);
 PLXAPI LONG _llseek(HFILE f, LONG offset, int origin);     // origins 0, 1, 2; -1 on failure
-PLXAPI HFILE _lclose(HFILE f);                             // 0, or HFILE_ERROR
+PLXAPI HFILE _lclose(HFILE f);                             // 0, or HFILE_ERROR (also for 0..2)
+// OF_EXIST answers the handle it used, already closed; OF_DELETE answers 1; OF_PARSE 0. The path
+// kept in szPathName is the absolute native path found, for OF_REOPEN.
 PLXAPI HFILE OpenFile(LPCSTR path, OFSTRUCT* of, UINT style);
 
 // Temporary files: created exclusively in $TMPDIR (else the system's temporary directory).
 #define TF_FORCEDRIVE ((BYTE)0x80)
+// The name is DIR/~PPPNNNN.TMP (three characters of the prefix, four hex digits). With unique 0
+// a free number is found and the file created; otherwise the name is only formed.
 PLXAPI int GetTempFileName(BYTE drive, LPCSTR prefix, UINT unique, LPSTR tempName /* PLX_MAXPATH */);
 PLXAPI BYTE GetTempDrive(char drive);
 
@@ -163,6 +170,8 @@ PLXAPI BOOL PlxGetFileDateTime(LPCSTR path, WORD* date, WORD* time);
 
 // Paths: '\' and '/' both separate components; a drive prefix is ignored. A name that does not
 // exist as given is looked up case-insensitively in its directory.
+// Answers TRUE when the path names an existing entry; out is filled either way (missing
+// components as given, so a new file can be created), and emptied when it does not fit.
 PLXAPI BOOL PlxResolvePath(LPCSTR path, LPSTR out, UINT outSize);
 PLXAPI LPCSTR PlxPathFileName(LPCSTR path);     // the part after the last separator
 
@@ -184,9 +193,13 @@ PLXAPI HINSTANCE LoadLibrary(LPCSTR name);
 PLXAPI void FreeLibrary(HINSTANCE module);
 PLXAPI FARPROC GetProcAddress(HINSTANCE module, LPCSTR name);  // MAKEINTRESOURCE(n) for ordinal n
 PLXAPI HMODULE GetModuleHandle(LPCSTR name);
+// The native directory with the file part in DOS form: ".../bin/RDASC.DLL" for ".../bin/rdasc.so";
+// LoadLibrary takes it back. A module without a file answers the layer's directory + NAME.DLL.
 PLXAPI int GetModuleFileName(HINSTANCE module, LPSTR out, int size);
 PLXAPI int GetModuleUsage(HINSTANCE module);
-// The module whose code holds the address (a library finding its own instance at load).
+// The module whose code holds the address (a library finding its own instance at load). A shared
+// object that was linked in rather than loaded becomes a module here (without LibMain); an
+// address in the layer answers "KERNEL".
 PLXAPI HINSTANCE PlxModuleFromAddress(const void* address);
 // Registers an export table under a module name without loading a file: the layer's built-in
 // modules ("KERNEL", "USER", ...), and test programs that act as a module themselves.
@@ -225,12 +238,15 @@ struct PLXRESOURCE {
 #define PLX_RESOURCE_TABLE extern "C" PLXEXPORTED const PLXRESOURCE PlxResources[]
 #define PLX_RESOURCE_END {0, 0, nullptr, nullptr, 0}
 
+// Names and types by MAKEINTRESOURCE(id) or "#id"; a name string matches case-insensitively.
+// Types are numbers only (the table has no type names), so a type string other than "#id" fails.
 PLXAPI HRSRC FindResource(HINSTANCE module, LPCSTR name, LPCSTR type);
+// A loaded resource is a writable copy in a global block; loading it again answers the same block.
 PLXAPI HGLOBAL LoadResource(HINSTANCE module, HRSRC res);
 PLXAPI void* LockResource(HGLOBAL res);
 PLXAPI BOOL UnlockResource(HGLOBAL res);
 PLXAPI DWORD SizeofResource(HINSTANCE module, HRSRC res);
-PLXAPI BOOL FreeResource(HGLOBAL res);
+PLXAPI BOOL FreeResource(HGLOBAL res);  // FALSE when freed (as in Win16), TRUE for no resource
 PLXAPI int LoadString(HINSTANCE module, UINT id, LPSTR out, int size);
 
 // ---- Strings and characters (code page 1252) ----------------------------------------------
@@ -276,6 +292,7 @@ PLXAPI DWORD GetCurrentTime(void);
 PLXAPI void PlxUseVirtualClock(BOOL on);
 PLXAPI BOOL PlxIsVirtualClock(void);
 // Moves the virtual clock by ms; timers due on the way fire in order (USER installs the hook).
+// The hook is called once for every millisecond passed, with GetTickCount already at that time.
 PLXAPI void PlxClockAdvance(DWORD ms);
 typedef void (*PLXCLOCKHOOK)(DWORD now);
 PLXAPI void PlxSetClockHook(PLXCLOCKHOOK hook);

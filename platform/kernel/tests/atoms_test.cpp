@@ -3,7 +3,7 @@
 
 #include <string>
 
-TEST(Atoms, CaseInsensitiveAndReferenceCounted) {
+TEST(KernelAtoms, CaseInsensitiveAndReferenceCounted) {
   ATOM a = GlobalAddAtom("PlxTopic");
   ASSERT_GE(a, 0xC000);
   EXPECT_EQ(GlobalAddAtom("PLXTOPIC"), a);
@@ -19,7 +19,7 @@ TEST(Atoms, CaseInsensitiveAndReferenceCounted) {
   EXPECT_EQ(GlobalGetAtomName(a, buf, sizeof buf), 0u);
 }
 
-TEST(Atoms, IntegerAtomsAnswerThemselves) {
+TEST(KernelAtoms, IntegerAtomsAnswerThemselves) {
   EXPECT_EQ(GlobalAddAtom(MAKEINTATOM(42)), 42);
   EXPECT_EQ(GlobalFindAtom(MAKEINTATOM(42)), 42);
   EXPECT_EQ(GlobalAddAtom("#17"), 17);
@@ -32,7 +32,7 @@ TEST(Atoms, IntegerAtomsAnswerThemselves) {
   EXPECT_STREQ(buf, "#42");
 }
 
-TEST(Atoms, LocalAndGlobalTablesAreSeparate) {
+TEST(KernelAtoms, LocalAndGlobalTablesAreSeparate) {
   ATOM l = AddAtom("OnlyLocal");
   ASSERT_NE(l, 0);
   EXPECT_EQ(FindAtom("ONLYLOCAL"), l);
@@ -41,7 +41,7 @@ TEST(Atoms, LocalAndGlobalTablesAreSeparate) {
   EXPECT_EQ(FindAtom("OnlyLocal"), 0);
 }
 
-TEST(Atoms, NamesAreBoundedAndCopiesCut) {
+TEST(KernelAtoms, NamesAreBoundedAndCopiesCut) {
   EXPECT_EQ(GlobalAddAtom(""), 0);
   EXPECT_EQ(GlobalAddAtom(nullptr), 0);
   EXPECT_EQ(GlobalAddAtom(std::string(256, 'a').c_str()), 0);

@@ -11,14 +11,14 @@ void Hook(DWORD now) {
 }
 }  // namespace
 
-TEST(Clock, RealTimeMoves) {
+TEST(KernelClock, RealTimeMoves) {
   ASSERT_FALSE(PlxIsVirtualClock());
   DWORD a = GetTickCount();
   EXPECT_GT(a, 0u);
   EXPECT_GE(GetCurrentTime(), a);
 }
 
-TEST(Clock, VirtualClockMovesOnlyWhenAdvanced) {
+TEST(KernelClock, VirtualClockMovesOnlyWhenAdvanced) {
   PlxUseVirtualClock(TRUE);
   EXPECT_TRUE(PlxIsVirtualClock());
   DWORD t = GetTickCount();
@@ -34,7 +34,7 @@ TEST(Clock, VirtualClockMovesOnlyWhenAdvanced) {
   EXPECT_FALSE(PlxIsVirtualClock());
 }
 
-TEST(Tasks, OneTask) {
+TEST(KernelTasks, OneTask) {
   HTASK t = GetCurrentTask();
   EXPECT_NE(t, 0);
   EXPECT_TRUE(IsTask(t));

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class FilesTest : public testing::Test {
+class KernelFilesTest : public testing::Test {
  protected:
   void SetUp() override { dir_ = PlxTestTempDir(); }
   void TearDown() override { fs::remove_all(dir_); }
@@ -31,7 +31,7 @@ class FilesTest : public testing::Test {
 
 }  // namespace
 
-TEST_F(FilesTest, CreateWriteSeekReadClose) {
+TEST_F(KernelFilesTest, CreateWriteSeekReadClose) {
   HFILE f = _lcreat(Path("a.dat").c_str(), 0);
   ASSERT_NE(f, HFILE_ERROR);
   EXPECT_EQ(_lwrite(f, "hello world", 11), 11u);
@@ -54,7 +54,7 @@ TEST_F(FilesTest, CreateWriteSeekReadClose) {
   _lclose(f);
 }
 
-TEST_F(FilesTest, BadHandlesAndMissingFiles) {
+TEST_F(KernelFilesTest, BadHandlesAndMissingFiles) {
   char buf[4];
   EXPECT_EQ(_lopen(Path("missing").c_str(), READ), HFILE_ERROR);
   EXPECT_EQ(_lopen(nullptr, READ), HFILE_ERROR);
@@ -68,7 +68,7 @@ TEST_F(FilesTest, BadHandlesAndMissingFiles) {
   EXPECT_EQ(_lopen((dir_ + "/" + std::string(PLX_MAXPATH, 'n')).c_str(), READ), HFILE_ERROR);
 }
 
-TEST_F(FilesTest, DosPathsResolveCaseInsensitively) {
+TEST_F(KernelFilesTest, DosPathsResolveCaseInsensitively) {
   Write("Sub/Normal.sty", "x");
   std::string dos = "C:" + dir_ + "\\SUB\\NORMAL.STY";
   char out[PLX_MAXPATH];
@@ -87,7 +87,7 @@ TEST_F(FilesTest, DosPathsResolveCaseInsensitively) {
   EXPECT_STREQ(PlxPathFileName("dir/"), "");
 }
 
-TEST_F(FilesTest, OpenFileReopenVerifyExistDelete) {
+TEST_F(KernelFilesTest, OpenFileReopenVerifyExistDelete) {
   Write("doc.txt", "12345");
   OFSTRUCT of{};
   HFILE f = OpenFile((dir_ + "/DOC.TXT").c_str(), &of, OF_READ | OF_SHARE_DENY_NONE);
@@ -122,7 +122,7 @@ TEST_F(FilesTest, OpenFileReopenVerifyExistDelete) {
   EXPECT_EQ(OpenFile("TOOLHELP.DLL", &of, OF_EXIST), HFILE_ERROR);
 }
 
-TEST_F(FilesTest, OpenFileCreateAndParse) {
+TEST_F(KernelFilesTest, OpenFileCreateAndParse) {
   OFSTRUCT of{};
   HFILE f = OpenFile(Path("new.bin").c_str(), &of, OF_CREATE | OF_WRITE);
   ASSERT_NE(f, HFILE_ERROR);
@@ -135,7 +135,7 @@ TEST_F(FilesTest, OpenFileCreateAndParse) {
   EXPECT_EQ(OpenFile("x", nullptr, OF_READ), HFILE_ERROR);
 }
 
-TEST_F(FilesTest, TempFilesAreUniqueAndExclusive) {
+TEST_F(KernelFilesTest, TempFilesAreUniqueAndExclusive) {
   const char* old = std::getenv("TMPDIR");
   std::string saved = old ? old : "";
   setenv("TMPDIR", dir_.c_str(), 1);
@@ -157,7 +157,7 @@ TEST_F(FilesTest, TempFilesAreUniqueAndExclusive) {
   if (old) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
 }
 
-TEST_F(FilesTest, FindAnswersSortedDosNamesWithWildcards) {
+TEST_F(KernelFilesTest, FindAnswersSortedDosNamesWithWildcards) {
   Write("rdasc.so", "1234");
   Write("rdbin.so", "");
   Write("RDZZ.DLL", "");

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-TEST(GlobalMemory, AllocLockWriteSizeFree) {
+TEST(KernelGlobalMemory, AllocLockWriteSizeFree) {
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 100);
   ASSERT_NE(h, 0);
   EXPECT_EQ(GlobalSize(h), 100u);
@@ -22,7 +22,7 @@ TEST(GlobalMemory, AllocLockWriteSizeFree) {
   EXPECT_EQ(GlobalFree(h), h);  // a stale handle is refused
 }
 
-TEST(GlobalMemory, ZeroInitOnAllocAndGrowth) {
+TEST(KernelGlobalMemory, ZeroInitOnAllocAndGrowth) {
   HGLOBAL h = GlobalAlloc(GHND, 16);
   unsigned char* p = static_cast<unsigned char*>(GlobalLock(h));
   for (int i = 0; i < 16; ++i) EXPECT_EQ(p[i], 0);
@@ -37,7 +37,7 @@ TEST(GlobalMemory, ZeroInitOnAllocAndGrowth) {
   GlobalFree(h);
 }
 
-TEST(GlobalMemory, ReAllocKeepsDataWhenMovedAndShrinks) {
+TEST(KernelGlobalMemory, ReAllocKeepsDataWhenMovedAndShrinks) {
   PlxSetMoveOnRealloc(TRUE);
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 8);
   char* p = static_cast<char*>(GlobalLock(h));
@@ -58,7 +58,7 @@ TEST(GlobalMemory, ReAllocKeepsDataWhenMovedAndShrinks) {
   PlxSetMoveOnRealloc(FALSE);
 }
 
-TEST(GlobalMemory, LockedBlockDoesNotMoveUnderTheDebugSetting) {
+TEST(KernelGlobalMemory, LockedBlockDoesNotMoveUnderTheDebugSetting) {
   PlxSetMoveOnRealloc(TRUE);
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 64);
   void* p = GlobalLock(h);
@@ -70,7 +70,7 @@ TEST(GlobalMemory, LockedBlockDoesNotMoveUnderTheDebugSetting) {
   PlxSetMoveOnRealloc(FALSE);
 }
 
-TEST(GlobalMemory, ModifyChangesFlagsOnly) {
+TEST(KernelGlobalMemory, ModifyChangesFlagsOnly) {
   HGLOBAL h = GlobalAlloc(GMEM_FIXED, 10);
   EXPECT_EQ(GlobalFlags(h) & GMEM_DISCARDABLE, 0u);
   ASSERT_EQ(GlobalReAlloc(h, 999, GMEM_MODIFY | GMEM_MOVEABLE | GMEM_DISCARDABLE), h);
@@ -79,7 +79,7 @@ TEST(GlobalMemory, ModifyChangesFlagsOnly) {
   GlobalFree(h);
 }
 
-TEST(GlobalMemory, DiscardAndReallocate) {
+TEST(KernelGlobalMemory, DiscardAndReallocate) {
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DISCARDABLE, 10);
   GlobalLock(h);
   EXPECT_EQ(GlobalDiscard(h), 0);  // locked: cannot be discarded
@@ -95,7 +95,7 @@ TEST(GlobalMemory, DiscardAndReallocate) {
   GlobalFree(h);
 }
 
-TEST(GlobalMemory, ZeroBytes) {
+TEST(KernelGlobalMemory, ZeroBytes) {
   EXPECT_EQ(GlobalAlloc(GMEM_FIXED, 0), 0);
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 0);
   ASSERT_NE(h, 0);
@@ -103,7 +103,7 @@ TEST(GlobalMemory, ZeroBytes) {
   GlobalFree(h);
 }
 
-TEST(GlobalMemory, HandleFromPointerAndSelector) {
+TEST(KernelGlobalMemory, HandleFromPointerAndSelector) {
   HGLOBAL h = GlobalAlloc(GPTR, 4);
   void* p = GlobalLock(h);
   EXPECT_EQ(PlxGlobalHandleFromPtr(p), h);
@@ -116,7 +116,7 @@ TEST(GlobalMemory, HandleFromPointerAndSelector) {
   EXPECT_EQ(GlobalSize(h), 0u);
 }
 
-TEST(GlobalMemory, BadHandles) {
+TEST(KernelGlobalMemory, BadHandles) {
   EXPECT_EQ(GlobalLock(0), nullptr);
   EXPECT_EQ(GlobalSize(0x1234), 0u);
   EXPECT_EQ(GlobalReAlloc(0x1234, 10, GMEM_MOVEABLE), 0);
@@ -128,7 +128,7 @@ TEST(GlobalMemory, BadHandles) {
   LocalFree(l);
 }
 
-TEST(GlobalMemory, FullHandleTableFailsCleanly) {
+TEST(KernelGlobalMemory, FullHandleTableFailsCleanly) {
   std::vector<HGLOBAL> hs;
   for (;;) {
     HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, 1);
@@ -144,7 +144,7 @@ TEST(GlobalMemory, FullHandleTableFailsCleanly) {
   for (HGLOBAL h : hs) GlobalFree(h);
 }
 
-TEST(LocalMemory, BehavesLikeGlobal) {
+TEST(KernelLocalMemory, BehavesLikeGlobal) {
   HLOCAL h = LocalAlloc(LHND, 10);
   ASSERT_NE(h, 0);
   char* p = static_cast<char*>(LocalLock(h));
@@ -161,7 +161,7 @@ TEST(LocalMemory, BehavesLikeGlobal) {
   EXPECT_EQ(GlobalFree(h), h);
 }
 
-TEST(Memory, Hmemcpy) {
+TEST(KernelMemory, Hmemcpy) {
   char buf[8] = "abcdef";
   hmemcpy(buf + 1, buf, 4);  // overlapping copies are safe
   EXPECT_STREQ(buf, "aabcdf");

@@ -27,7 +27,7 @@ int ProgramMarker() { return 7; }
 
 }  // namespace
 
-TEST(Modules, LoadCallsLibMainAndFreeCallsWep) {
+TEST(KernelModules, LoadCallsLibMainAndFreeCallsWep) {
   unsetenv("KTMOD_WEP");
   HINSTANCE a = LoadLibrary(kModA.c_str());
   ASSERT_GE(a, 32);
@@ -50,7 +50,7 @@ TEST(Modules, LoadCallsLibMainAndFreeCallsWep) {
   FreeLibrary(a);  // a stale handle is ignored
 }
 
-TEST(Modules, SameNamesInTwoModulesStayApart) {
+TEST(KernelModules, SameNamesInTwoModulesStayApart) {
   HINSTANCE a = LoadLibrary(kModA.c_str());
   HINSTANCE b = LoadLibrary(kModB.c_str());
   ASSERT_GE(a, 32);
@@ -81,7 +81,7 @@ TEST(Modules, SameNamesInTwoModulesStayApart) {
   FreeLibrary(b);
 }
 
-TEST(Modules, FailedStartUpAndMissingOrBadFiles) {
+TEST(KernelModules, FailedStartUpAndMissingOrBadFiles) {
   setenv("KTMOD_FAIL", "1", 1);
   EXPECT_EQ(LoadLibrary(kModB.c_str()), 11);
   unsetenv("KTMOD_FAIL");
@@ -97,7 +97,7 @@ TEST(Modules, FailedStartUpAndMissingOrBadFiles) {
   fs::remove_all(dir);
 }
 
-TEST(Modules, NameWithoutDirectoryLooksInTheCurrentDirectory) {
+TEST(KernelModules, NameWithoutDirectoryLooksInTheCurrentDirectory) {
   char cwd[PLX_MAXPATH];
   ASSERT_TRUE(getcwd(cwd, sizeof cwd));
   ASSERT_EQ(chdir(PLX_TESTMODS_DIR), 0);
@@ -108,7 +108,7 @@ TEST(Modules, NameWithoutDirectoryLooksInTheCurrentDirectory) {
   FreeLibrary(a);
 }
 
-TEST(Modules, BuiltInModules) {
+TEST(KernelModules, BuiltInModules) {
   HMODULE k = GetModuleHandle("KERNEL");
   ASSERT_NE(k, 0);
   EXPECT_EQ(GetModuleHandle("kernel.exe"), k);
@@ -124,7 +124,7 @@ TEST(Modules, BuiltInModules) {
   EXPECT_EQ(GetModuleHandle("NOMODULE"), 0);
 }
 
-TEST(Modules, RegisteredAndLinkedInModules) {
+TEST(KernelModules, RegisteredAndLinkedInModules) {
   static const PLXEXPORT exports[] = {{5, "Marker", reinterpret_cast<void*>(&ProgramMarker)}, PLX_EXPORT_END};
   HINSTANCE m = PlxRegisterModule("TESTPROG", exports, nullptr);
   ASSERT_GE(m, 32);

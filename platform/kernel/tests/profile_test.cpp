@@ -28,7 +28,7 @@ std::string List(const char* buf) {
 
 }  // namespace
 
-TEST(Profile, WindowsDirectoryIsPlxWindir) {
+TEST(KernelProfile, WindowsDirectoryIsPlxWindir) {
   char dir[PLX_MAXPATH];
   UINT n = GetWindowsDirectory(dir, sizeof dir);
   EXPECT_EQ(std::string(dir), PlxTestWinDir());
@@ -40,7 +40,7 @@ TEST(Profile, WindowsDirectoryIsPlxWindir) {
   EXPECT_EQ(GetWindowsDirectory(tiny, sizeof tiny), n + 1);  // too small: the size needed
 }
 
-TEST(Profile, WinIniIsCreatedWithThePrinter) {
+TEST(KernelProfile, WinIniIsCreatedWithThePrinter) {
   fs::remove(std::string(PlxTestWinDir()) + "/WIN.INI");
   char buf[128];
   EXPECT_EQ(GetProfileString("windows", "device", "", buf, sizeof buf), 24);
@@ -54,7 +54,7 @@ TEST(Profile, WinIniIsCreatedWithThePrinter) {
   EXPECT_EQ(GetProfileInt("Plx", "none", 5), 5u);
 }
 
-TEST(Profile, PrivateReadWriteDeleteAndEnumerate) {
+TEST(KernelProfile, PrivateReadWriteDeleteAndEnumerate) {
   const char* ini = "TEST.INI";
   char buf[256];
   EXPECT_EQ(GetPrivateProfileString("s", "k", "dflt  ", buf, sizeof buf, ini), 4);
@@ -88,7 +88,7 @@ TEST(Profile, PrivateReadWriteDeleteAndEnumerate) {
   EXPECT_EQ(ReadAll(path), "[Other]\nX=y\nZ=1\n");
 }
 
-TEST(Profile, ExistingFileKeepsCommentsAndLineEnds) {
+TEST(KernelProfile, ExistingFileKeepsCommentsAndLineEnds) {
   std::string dir = PlxTestTempDir();
   std::string path = dir + "/My.ini";
   std::ofstream(path, std::ios::binary) << "; note\r\n[A]\r\n  key = \"quoted\"  \r\n; x=1\r\n";
@@ -102,7 +102,7 @@ TEST(Profile, ExistingFileKeepsCommentsAndLineEnds) {
   fs::remove_all(dir);
 }
 
-TEST(Profile, BadArguments) {
+TEST(KernelProfile, BadArguments) {
   char buf[8] = "x";
   EXPECT_EQ(GetPrivateProfileString("a", "b", "d", buf, 0, "T.INI"), 0);
   EXPECT_STREQ(buf, "x");

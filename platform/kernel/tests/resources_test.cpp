@@ -14,7 +14,7 @@ const std::string kModB = std::string(PLX_TESTMODS_DIR) + "/KTMODB.DLL";
 
 }  // namespace
 
-TEST(Resources, StringsComeFromTheirOwnModule) {
+TEST(KernelResources, StringsComeFromTheirOwnModule) {
   HINSTANCE a = LoadLibrary(kModA.c_str());
   HINSTANCE b = LoadLibrary(kModB.c_str());
   ASSERT_GE(a, 32);
@@ -35,7 +35,7 @@ TEST(Resources, StringsComeFromTheirOwnModule) {
   FreeLibrary(b);
 }
 
-TEST(Resources, FindLoadLockSizeFree) {
+TEST(KernelResources, FindLoadLockSizeFree) {
   HINSTANCE a = LoadLibrary(kModA.c_str());
   ASSERT_GE(a, 32);
   HRSRC r = FindResource(a, MAKEINTRESOURCE(1), MAKEINTRESOURCE(300));
@@ -72,7 +72,7 @@ TEST(Resources, FindLoadLockSizeFree) {
   EXPECT_EQ(LoadResource(a, r), 0);
 }
 
-TEST(Resources, RegisteredModuleTables) {
+TEST(KernelResources, RegisteredModuleTables) {
   static const PLXRESOURCE table[] = {{RT_STRING, 5, nullptr, "five", 0}, PLX_RESOURCE_END};
   HINSTANCE m = PlxRegisterModule("RESPROG", nullptr, table);
   char buf[8];
@@ -80,7 +80,7 @@ TEST(Resources, RegisteredModuleTables) {
   EXPECT_STREQ(buf, "five");
 }
 
-TEST(DlgTemplate, ByteLayout) {
+TEST(KernelDlgTemplate, ByteLayout) {
   plx::DlgTemplate t = plx::DlgTemplate(0x80000000 | 0x40, 1, 2, 3, 4)
                            .Caption("Hi")
                            .Font(8, "Helv")
@@ -96,7 +96,7 @@ TEST(DlgTemplate, ByteLayout) {
   EXPECT_EQ(t.bytes(), want);
 }
 
-TEST(DlgTemplate, ParseRoundTripAndTruncation) {
+TEST(KernelDlgTemplate, ParseRoundTripAndTruncation) {
   plx::DlgTemplate t = plx::DlgTemplate(0x10000000, -1, 2, 300, 200)
                            .Menu(WORD(7))
                            .Class("MyDlg")

@@ -3,7 +3,7 @@
 
 #include <string>
 
-TEST(Lstr, CopyCatLenCompare) {
+TEST(KernelLstr, CopyCatLenCompare) {
   char buf[16];
   EXPECT_EQ(lstrcpy(buf, "abc"), buf);
   lstrcat(buf, "def");
@@ -24,7 +24,7 @@ TEST(Lstr, CopyCatLenCompare) {
   EXPECT_LT(lstrcmp("ab", "abc"), 0);
 }
 
-TEST(Wsprintf, Win16Conversions) {
+TEST(KernelWsprintf, Win16Conversions) {
   char b[64];
   auto f = [&](const char* fmt, auto... args) {
     wsprintf(b, fmt, args...);
@@ -51,7 +51,7 @@ TEST(Wsprintf, Win16Conversions) {
   EXPECT_EQ(f("tail %"), "tail %");
 }
 
-TEST(Wsprintf, OutputIsCutAt1024Bytes) {
+TEST(KernelWsprintf, OutputIsCutAt1024Bytes) {
   std::string big(2000, 'q');
   std::string out(1100, '\x7F');
   int n = wsprintf(out.data(), "%s", big.c_str());
@@ -60,7 +60,7 @@ TEST(Wsprintf, OutputIsCutAt1024Bytes) {
   EXPECT_EQ(out[1024], '\x7F');
 }
 
-TEST(Ansi, UpperLowerStringAndOneCharacter) {
+TEST(KernelAnsi, UpperLowerStringAndOneCharacter) {
   char s[] = "ab\xE9\xFF\xDF" "Z1";
   AnsiUpper(s);
   EXPECT_STREQ(s, "AB\xC9\x9F\xDF" "Z1");
@@ -75,7 +75,7 @@ TEST(Ansi, UpperLowerStringAndOneCharacter) {
   EXPECT_STREQ(buf, "abcdef");
 }
 
-TEST(Ansi, NextAndPrev) {
+TEST(KernelAnsi, NextAndPrev) {
   const char* s = "ab";
   EXPECT_EQ(AnsiNext(s), s + 1);
   EXPECT_EQ(AnsiNext(s + 2), s + 2);  // stays on the end
@@ -83,7 +83,7 @@ TEST(Ansi, NextAndPrev) {
   EXPECT_EQ(AnsiPrev(s, s), s);
 }
 
-TEST(Ansi, CharacterClassesOnCodePage1252) {
+TEST(KernelAnsi, CharacterClassesOnCodePage1252) {
   struct { unsigned char c; bool alpha, alnum, upper, lower; } cases[] = {
       {'a', 1, 1, 0, 1}, {'Z', 1, 1, 1, 0}, {'5', 0, 1, 0, 0}, {' ', 0, 0, 0, 0},
       {0xC0, 1, 1, 1, 0}, {0xE9, 1, 1, 0, 1}, {0xD7, 0, 0, 0, 0}, {0xF7, 0, 0, 0, 0},
@@ -99,7 +99,7 @@ TEST(Ansi, CharacterClassesOnCodePage1252) {
   }
 }
 
-TEST(MulDiv, RoundsHalfAwayFromZero) {
+TEST(KernelMulDiv, RoundsHalfAwayFromZero) {
   struct { int n, m, d, r; } cases[] = {
       {10, 96, 72, 13},  {8, 96, 72, 11},   {3, 1, 2, 2},    {-3, 1, 2, -2},  {3, -1, 2, -2},
       {5, 1, 3, 2},      {4, 1, 3, 1},      {-5, -1, 3, 2},  {1, 1, 0, -1},   {0x40000000, 4, 1, -1},

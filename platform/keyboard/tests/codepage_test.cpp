@@ -68,19 +68,19 @@ uint32_t Fnv(unsigned char (*convert)(unsigned)) {
 
 }  // namespace
 
-TEST(CodePages, LowerHalfIsUnchanged) {
+TEST(KeyboardCodePages, LowerHalfIsUnchanged) {
   for (unsigned c = 0; c < 0x80; ++c) {
     EXPECT_EQ(ToAnsi(c), c);
     EXPECT_EQ(ToOem(c), c);
   }
 }
 
-TEST(CodePages, EquivalentsMapExactly) {
+TEST(KeyboardCodePages, EquivalentsMapExactly) {
   CheckExact(Cp437, Cp1252, ToAnsi, "oem->ansi");
   CheckExact(Cp1252, Cp437, ToOem, "ansi->oem");
 }
 
-TEST(CodePages, TablesAreFrozen) {
+TEST(KeyboardCodePages, TablesAreFrozen) {
   // Chosen look-alikes of characters that have no equivalent.
   EXPECT_EQ(ToAnsi(0xC4), '-');   // box drawing horizontal
   EXPECT_EQ(ToAnsi(0xB3), '|');
@@ -96,7 +96,7 @@ TEST(CodePages, TablesAreFrozen) {
   EXPECT_EQ(Fnv(ToOem), 0xEF68B6F6u);
 }
 
-TEST(CodePages, StringFormsConvertInPlace) {
+TEST(KeyboardCodePages, StringFormsConvertInPlace) {
   char s[] = "Caf\x82 \x9A";  // OEM e acute, U umlaut
   EXPECT_TRUE(OemToAnsi(s, s));
   EXPECT_STREQ(s, "Caf\xE9 \xDC");

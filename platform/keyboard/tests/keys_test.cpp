@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-TEST(Keys, VkKeyScanOnAUsLayout) {
+TEST(KeyboardKeys, VkKeyScanOnAUsLayout) {
   struct { UINT ch, want; } cases[] = {
       {'a', 'A'}, {'Z', 0x100 | 'Z'}, {'5', '5'}, {'%', 0x100 | '5'}, {')', 0x100 | '0'},
       {' ', VK_SPACE}, {';', VK_OEM_1}, {':', 0x100 | VK_OEM_1}, {'?', 0x100 | VK_OEM_2},
@@ -12,7 +12,7 @@ TEST(Keys, VkKeyScanOnAUsLayout) {
   for (auto& c : cases) EXPECT_EQ(VkKeyScan(c.ch), c.want) << c.ch;
 }
 
-TEST(Keys, MapVirtualKeyThreeWays) {
+TEST(KeyboardKeys, MapVirtualKeyThreeWays) {
   EXPECT_EQ(MapVirtualKey('A', 0), 0x1Eu);
   EXPECT_EQ(MapVirtualKey(VK_ESCAPE, 0), 0x01u);
   EXPECT_EQ(MapVirtualKey(VK_F12, 0), 0x58u);
