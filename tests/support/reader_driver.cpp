@@ -1,5 +1,20 @@
 #include "reader_driver.h"
 
+#include <memory>
+
+namespace {
+
+// The chunker's answers on a first pass cut into reads of n breaks: 1 at the n-th break of the
+// read, at a section break and at the end; 0 otherwise.
+std::function<int16_t(int16_t)> PassPolicy(size_t n) {
+  auto count = std::make_shared<size_t>(0);
+  return [count, n](int16_t code) -> int16_t {
+    return ++*count >= n || code == 2 || code == 3 ? 1 : 0;
+  };
+}
+
+}  // namespace
+
 ReaderDriver::ReaderDriver(VWGETRTNSPROC getRtns, uint16_t version) {
   if (getRtns) getRtns(&rtns_, version);
 }
@@ -48,6 +63,7 @@ int ReaderDriver::ReadToEnd(int maxReads) {
   for (int n = 1; n <= maxReads; ++n) {
     if (!Read()) return -1;
     if (rec_.SawEnd()) return n;
+    if (rec_.LastBreak() == 3) Section();
   }
   return -1;
 }
@@ -59,22 +75,28 @@ std::vector<ReaderPass> ReaderDriver::ReadPasses(size_t breaksPerRead, int maxRe
     ReaderPass pass;
     pass.spot = SaveSpot();
     rec_.Clear();
-    rec_.StopAtBreak(breaksPerRead);
+    rec_.StopAtBreak(0);
+    rec_.SetBreakPolicy(PassPolicy(breaksPerRead));
     Read();
     pass.calls = rec_.Calls();
     pass.breaks = rec_.BreakCount();
     bool ended = rec_.SawEnd();
+    bool newSection = rec_.LastBreak() == 3;
     passes.push_back(std::move(pass));
     if (ended) break;
+    if (newSection) Section();
   }
+  rec_.SetBreakPolicy(nullptr);
   return passes;
 }
 
 ReaderPass ReaderDriver::Replay(const ReaderPass& pass) {
   RestoreSpot(pass.spot);
   rec_.Clear();
-  rec_.StopAtBreak(pass.breaks);
+  rec_.StopAtBreak(0);
+  rec_.SetBreakPolicy(PassPolicy(pass.breaks));
   Read();
+  rec_.SetBreakPolicy(nullptr);
   return ReaderPass{pass.spot, rec_.Calls(), rec_.BreakCount()};
 }
 

@@ -39,11 +39,12 @@ class ReaderDriver {
   void Section();
   // One VWSTREAMREAD; false when the reader bailed out (its code in BailOutCode()).
   bool Read();
-  // VWSTREAMREAD until an end break was answered; the number of reads, or -1 when the reader
-  // neither ended nor bailed out within maxReads, or bailed out.
+  // VWSTREAMREAD until the end break; after a section break VWSTREAMSECTION declares the next
+  // section, as the chunker does. The number of reads, or -1 when the reader bailed out or did
+  // not end within maxReads.
   int ReadToEnd(int maxReads = 100000);
   // Reads the whole input as the chunker does on its first pass: the spot at the start of each
-  // read, and the answer 1 at every breaksPerRead-th break.
+  // read, and the answer 1 at every breaksPerRead-th break (and at every section break).
   std::vector<ReaderPass> ReadPasses(size_t breaksPerRead, int maxReads = 100000);
   // Puts the reader back at a pass's spot and reads it again with the same break answers.
   ReaderPass Replay(const ReaderPass& pass);

@@ -297,6 +297,7 @@ void RecordingRoutines::Clear() {
   calls_.clear();
   breaks_ = 0;
   sawEnd_ = false;
+  lastBreak_ = 0;
 }
 
 void RecordingRoutines::Add(int id, std::string text, const void* data, size_t n) {
@@ -307,6 +308,7 @@ void RecordingRoutines::Add(int id, std::string text, const void* data, size_t n
 
 int16_t RecordingRoutines::AnswerBreak(int16_t code) {
   ++breaks_;
+  lastBreak_ = code;
   if (code == 2) sawEnd_ = true;
   if (!script_.empty()) {
     int16_t a = script_.front();

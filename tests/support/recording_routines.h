@@ -66,6 +66,7 @@ class RecordingRoutines {
   std::string PlainText() const;
   size_t BreakCount() const { return breaks_; }
   bool SawEnd() const { return sawEnd_; }     // a SOBREAK_EOF was recorded
+  int16_t LastBreak() const { return lastBreak_; }
   void Clear();
 
   // Called by the routines.
@@ -86,6 +87,7 @@ class RecordingRoutines {
   std::function<int16_t(int16_t)> policy_;
   size_t breaks_ = 0;
   bool sawEnd_ = false;
+  int16_t lastBreak_ = 0;
   uint16_t firstColumn_ = 0, lastColumn_ = 255;
   uint16_t userSize_ = 0;
   std::vector<std::vector<uint8_t>> userRecords_;

@@ -1,0 +1,174 @@
+// rdasc through its routine table, as the chunker drives it, and as a loaded module.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bytebuilder.h"
+#include "rdasc.h"
+#include "reader_driver.h"
+#include "test_env.h"
+
+namespace {
+
+class RdAscTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = PlxTestTempDir(); }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::string Write(const std::string& bytes) {
+    return ByteBuilder().Str(bytes).WriteFile(dir_, "TEXT.TXT");
+  }
+  // The whole file's log after the section declaration, read as the first pass would.
+  std::string Read(const std::string& bytes) {
+    ReaderDriver d(VWGETRTNS);
+    EXPECT_EQ(d.Open(Write(bytes), 4000), VWERR_OK);
+    d.Section();
+    d.Rec().Clear();
+    EXPECT_GT(d.ReadToEnd(), 0);
+    return d.Rec().Joined(" | ");
+  }
+  std::string dir_;
+};
+
+TEST_F(RdAscTest, LineEndsAndCharacters) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* log;
+  } cases[] = {
+      {"empty file", "", "BREAK EOF"},
+      {"CR LF", "a\r\nb", "CHAR 97 | BREAK PARA | CHAR 98 | BREAK EOF"},
+      {"LF", "a\nb\n", "CHAR 97 | BREAK PARA | CHAR 98 | BREAK PARA | BREAK EOF"},
+      {"CR", "a\rb", "CHAR 97 | BREAK PARA | CHAR 98 | BREAK EOF"},
+      {"LF CR is one line end", "\n\r", "BREAK PARA | BREAK EOF"},
+      {"CR CR is two", "\r\r", "BREAK PARA | BREAK PARA | BREAK EOF"},
+      {"LF LF is two", "\n\n", "BREAK PARA | BREAK PARA | BREAK EOF"},
+      {"CR LF CR LF is two", "\r\n\r\n", "BREAK PARA | BREAK PARA | BREAK EOF"},
+      {"tab", "a\tb", "CHAR 97 | SPECIAL 1 1 | CHAR 98 | BREAK EOF"},
+      {"form feed", "a\fb", "CHAR 97 | SPECIAL 4 1 | CHAR 98 | BREAK EOF"},
+      {"control bytes and 127 are dropped", std::string("\0\x1a\x7f\x01\x0b\x1f", 6), "BREAK EOF"},
+      {"bytes 128 to 255 are kept", "\x82t\xe9\xff\x80",
+       "CHAR 130 | CHAR 116 | CHAR 233 | CHAR 255 | CHAR 128 | BREAK EOF"},
+      {"a dropped byte between CR and LF", std::string("\r\0\n", 3), "BREAK PARA | BREAK PARA | BREAK EOF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Read(c.bytes), c.log) << c.name;
+}
+
+TEST_F(RdAscTest, LongLinesAreCutAfter2049Characters) {
+  std::string text(3000, 'x');
+  text[5] = '\xe9';  // kept bytes count like any other character
+  text[6] = '\x01';  // dropped bytes do not count
+  ReaderDriver d(VWGETRTNS);
+  ASSERT_EQ(d.Open(Write(text), 4000), VWERR_OK);
+  ASSERT_GT(d.ReadToEnd(), 0);
+  std::vector<std::string> log = d.Rec().Log();
+  ASSERT_EQ(log.size(), 2999u + 2);
+  EXPECT_EQ(log[2049], "BREAK PARA");
+  EXPECT_EQ(log.back(), "BREAK EOF");
+  EXPECT_EQ(d.Rec().PlainText(), text.substr(0, 6) + text.substr(7, 2043) + "\n" + text.substr(2050));
+}
+
+TEST_F(RdAscTest, ALineHoldsAtMostElevenTabs) {
+  EXPECT_EQ(Read(std::string(11, '\t') + "a"),
+            "SPECIAL 1 1 | SPECIAL 1 1 | SPECIAL 1 1 | SPECIAL 1 1 | SPECIAL 1 1 | SPECIAL 1 1 | "
+            "SPECIAL 1 1 | SPECIAL 1 1 | SPECIAL 1 1 | SPECIAL 1 1 | SPECIAL 1 1 | BREAK PARA | "
+            "CHAR 97 | BREAK EOF");
+}
+
+TEST_F(RdAscTest, OpenAcceptsEveryFileAndDescribesIt) {
+  ReaderDriver d(VWGETRTNS);
+  ASSERT_EQ(d.Open(Write("\x89PNG not text at all"), 4000), VWERR_OK);
+  EXPECT_EQ(d.OpenInfo().kind, 0);
+  EXPECT_EQ(d.OpenInfo().charset, VWCHARSET_PC);
+  EXPECT_STREQ(d.OpenInfo().name, "ASCII or Other");
+  EXPECT_EQ(d.InfoWord(VWINFO_SAVESIZE), 6);
+  EXPECT_EQ(d.InfoWord(VWINFO_IDCOUNT), 1);
+  EXPECT_EQ(d.InfoWord(VWINFO_IDS), 4000);
+  EXPECT_EQ(d.InfoWord(VWINFO_SECTIONSIZE), 0);
+  EXPECT_EQ(d.Rtns().VWGETSECTIONDATA, nullptr);
+  d.Section();
+  EXPECT_EQ(d.Rec().Joined(), "SECTIONTYPE 0");
+}
+
+TEST_F(RdAscTest, CrLfSplitAcrossTwoReadsIsOneLineEnd) {
+  ReaderDriver d(VWGETRTNS);
+  ASSERT_EQ(d.Open(Write("ab\r\ncd"), 4000), VWERR_OK);
+  d.Rec().StopAtBreak(1);
+  d.Read();
+  EXPECT_EQ(d.Rec().Joined(" | "), "CHAR 97 | CHAR 98 | BREAK PARA");
+  // The chunk ends between CR and LF: the spot carries the CR.
+  std::vector<uint8_t> spot = d.SaveSpot();
+  d.Rec().Clear();
+  d.Read();
+  EXPECT_EQ(d.Rec().Joined(" | "), "CHAR 99 | CHAR 100 | BREAK EOF");
+  // A rebuild from that spot, on a new handle, swallows the LF just the same.
+  ASSERT_TRUE(d.Reopen());
+  d.RestoreSpot(spot);
+  d.Rec().Clear();
+  d.Read();
+  EXPECT_EQ(d.Rec().Joined(" | "), "CHAR 99 | CHAR 100 | BREAK EOF");
+}
+
+TEST_F(RdAscTest, CrLfSplitAcrossTheStreamBuffer) {
+  std::string text(511, 'a');
+  text += "\r\nb";  // CR is the last byte of the first 512-byte buffer
+  ReaderDriver d(VWGETRTNS);
+  ASSERT_EQ(d.Open(Write(text), 4000), VWERR_OK);
+  ASSERT_GT(d.ReadToEnd(), 0);
+  EXPECT_EQ(d.Rec().PlainText(), std::string(511, 'a') + "\nb");
+}
+
+TEST_F(RdAscTest, EveryPassRebuildsTheSameFromItsSpot) {
+  ByteBuilder b;
+  for (int line = 0; line < 300; ++line) {
+    b.Str("line ").Str(std::to_string(line)).U8(line % 3 ? '\t' : '\xe4');
+    const char* ends[] = {"\r\n", "\n", "\r", "\n\r", "\r\r"};
+    b.Str(ends[line % 5]);
+  }
+  b.Repeat('z', 2500);
+  ReaderDriver d(VWGETRTNS);
+  ASSERT_EQ(d.Open(b.WriteFile(dir_, "MIX.TXT"), 4000), VWERR_OK);
+  d.Section();
+  std::vector<ReaderPass> passes = d.ReadPasses(7);
+  ASSERT_GT(passes.size(), 40u);
+  ASSERT_TRUE(d.Rec().SawEnd());
+  ASSERT_TRUE(d.Reopen());
+  for (size_t i = passes.size(); i-- > 0;) {
+    ReaderPass again = d.Replay(passes[i]);
+    ASSERT_EQ(again.calls.size(), passes[i].calls.size()) << "pass " << i;
+    for (size_t k = 0; k < again.calls.size(); ++k) {
+      ASSERT_EQ(again.calls[k].text, passes[i].calls[k].text) << "pass " << i << " call " << k;
+    }
+  }
+}
+
+TEST_F(RdAscTest, ReturnsAtTheEndWhateverTheBreakAnswers) {
+  ReaderDriver d(VWGETRTNS);
+  ASSERT_EQ(d.Open(Write("a\nb"), 4000), VWERR_OK);
+  d.Rec().SetBreakPolicy([](int16_t) { return int16_t(0); });
+  ASSERT_TRUE(d.Read());
+  EXPECT_EQ(d.Rec().Joined(" | "), "CHAR 97 | BREAK PARA | CHAR 98 | BREAK EOF");
+}
+
+TEST_F(RdAscTest, LoadedAsAModuleByOrdinal80) {
+  HINSTANCE module = 0;
+  VWGETRTNSPROC getRtns = LoadReaderModule(PLX_BIN_DIR "/RDASC.DLL", &module);
+  ASSERT_NE(getRtns, nullptr);
+  {
+    ReaderDriver d(getRtns);
+    ASSERT_EQ(d.Open(Write("one\r\ntwo\xe9"), 4000), VWERR_OK);
+    EXPECT_STREQ(d.OpenInfo().name, "ASCII or Other");
+    d.Section();
+    ASSERT_GT(d.ReadToEnd(), 0);
+    EXPECT_EQ(d.Rec().Joined(" | "),
+              "SECTIONTYPE 0 | CHAR 111 | CHAR 110 | CHAR 101 | BREAK PARA | CHAR 116 | CHAR 119 | "
+              "CHAR 111 | CHAR 233 | BREAK EOF");
+  }
+  FreeLibrary(module);
+}
+
+}  // namespace
