@@ -1,38 +1,6 @@
-// The reader's description for the frame and its export table.
+// rdrtf's exports ("Stream Filter DLL - RTF - Level:67"): the fixed reader ordinals, of which
+// filterhub binds only 80 (VWGETRTNS), GETNUM at ordinal 1 and VWBLOCKOPEN at ordinal 2.
 #include "rdrtf.h"
-
-namespace {
-
-const VWFORMATENTRY kFormats[] = {
-    {FIID_RTF, VWKIND_WP, "Microsoft Rich Text Format"},
-};
-
-}  // namespace
-
-const VWREADERDESC VwReaderDesc = {
-    sizeof(RTFSPOT),
-    offsetof(RTFPROC, frame),
-    sizeof(RTFPROC),
-    664,
-    VWFILTERLEVEL_350,
-    kFormats,
-    1,
-    0,
-    0,
-    0,
-    nullptr,
-    nullptr,
-    RtfStreamOpen,
-    RtfStreamSection,
-    RtfStreamRead,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-};
 
 PLX_EXPORT_TABLE = {
     VW_FRAME_FIXED_EXPORTS,

@@ -298,3 +298,37 @@ int16_t RtfStreamRead(HFILE, HPROC proc) {
     if (flow == RtfFlow::End) return -1;
   }
 }
+
+// What the frame needs to know of this reader.
+namespace {
+
+const VWFORMATENTRY kFormats[] = {
+    {FIID_RTF, VWKIND_WP, "Microsoft Rich Text Format"},
+};
+
+}  // namespace
+
+const VWREADERDESC VwReaderDesc = {
+    .spotSize = sizeof(RTFSPOT),
+    .dynamicSize = offsetof(RTFPROC, frame),
+    .procSize = sizeof(RTFPROC),
+    .staticSize = 664,
+    .filterLevel = VWFILTERLEVEL_350,
+    .formats = kFormats,
+    .formatCount = 1,
+    .userSize = 0,
+    .sectionSize = 0,
+    .sectionOffset = 0,
+    .date = nullptr,
+    .time = nullptr,
+    .streamOpen = RtfStreamOpen,
+    .streamSection = RtfStreamSection,
+    .streamRead = RtfStreamRead,
+    .streamTell = nullptr,
+    .streamSeek = nullptr,
+    .streamClose = nullptr,
+    .streamReadRecord = nullptr,
+    .doSpecial = nullptr,
+    .getSectionData = nullptr,
+    .setSectionData = nullptr,
+};
