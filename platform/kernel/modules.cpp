@@ -215,6 +215,8 @@ void Unload(WORD h) {
 
 namespace plx {
 
+std::recursive_mutex& ModuleLock() { return g_mutex; }
+
 const PLXRESOURCE* ModuleResources(HINSTANCE h) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   EnsureBuiltins();

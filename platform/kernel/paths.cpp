@@ -40,6 +40,13 @@ bool FindNoCase(const std::string& dir, const std::string& name, std::string& fo
   return any;
 }
 
+// The shared object a module file name stands for ("RDASC.DLL" is "rdasc.so"), so that the names
+// directory search answers can be opened; empty for other names.
+std::string ModuleObjectName(const std::string& name) {
+  if (name.size() <= 4 || lstrcmpi(name.c_str() + name.size() - 4, ".DLL") != 0) return {};
+  return name.substr(0, name.size() - 4) + ".so";
+}
+
 }  // namespace
 
 bool ResolvePath(const char* path, std::string& out) {
@@ -68,7 +75,8 @@ bool ResolvePath(const char* path, std::string& out) {
     std::string next = cur.empty() || cur.back() == '/' ? cur + comp : cur + "/" + comp;
     if (ok && !Exists(next)) {
       std::string found;
-      if (comp != "." && comp != ".." && FindNoCase(dir, comp, found)) {
+      if ((comp != "." && comp != ".." && FindNoCase(dir, comp, found)) ||
+          (j == p.size() && FindNoCase(dir, ModuleObjectName(comp), found))) {
         next = cur.empty() || cur.back() == '/' ? cur + found : cur + "/" + found;
       } else {
         ok = false;

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 
 #include "kernel/handles.h"
 #include "kernel/modules.h"
@@ -21,7 +20,6 @@ struct ResRef {
   unsigned loads = 0;
 };
 
-std::mutex g_mutex;
 plx::HandleTable<ResRef> g_resources;
 std::map<const PLXRESOURCE*, HRSRC> g_byEntry;
 
@@ -66,7 +64,7 @@ PLXAPI HRSRC FindResource(HINSTANCE module, LPCSTR name, LPCSTR type) {
   for (size_t i = 0; table[i].type; ++i) {
     const PLXRESOURCE& e = table[i];
     if (!TypeMatches(type, e.type) || !NameMatches(name, e.id, e.name)) continue;
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::recursive_mutex> lock(plx::ModuleLock());
     auto it = g_byEntry.find(&e);
     if (it != g_byEntry.end()) {
       ResRef* r = g_resources.Get(it->second);
@@ -81,7 +79,7 @@ PLXAPI HRSRC FindResource(HINSTANCE module, LPCSTR name, LPCSTR type) {
 }
 
 PLXAPI HGLOBAL LoadResource(HINSTANCE, HRSRC res) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::recursive_mutex> lock(plx::ModuleLock());
   ResRef* r = g_resources.Get(res);
   const PLXRESOURCE* e = EntryOf(r);
   if (!e) return 0;
@@ -105,7 +103,7 @@ PLXAPI void* LockResource(HGLOBAL res) { return GlobalLock(res); }
 PLXAPI BOOL UnlockResource(HGLOBAL res) { return GlobalUnlock(res); }
 
 PLXAPI DWORD SizeofResource(HINSTANCE, HRSRC res) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::recursive_mutex> lock(plx::ModuleLock());
   const PLXRESOURCE* e = EntryOf(g_resources.Get(res));
   return e ? SizeOf(e) : 0;
 }
@@ -113,7 +111,7 @@ PLXAPI DWORD SizeofResource(HINSTANCE, HRSRC res) {
 // As in Win16, FALSE means the resource was freed (or still has other loads).
 PLXAPI BOOL FreeResource(HGLOBAL res) {
   if (!res) return TRUE;
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::recursive_mutex> lock(plx::ModuleLock());
   BOOL result = TRUE;
   g_resources.ForEach([&](WORD, ResRef& r) {
     if (result == FALSE || r.loaded != res || !r.loads) return;

@@ -171,7 +171,8 @@ PLXAPI BOOL PlxGetFileDateTime(LPCSTR path, WORD* date, WORD* time);
 // Paths: '\' and '/' both separate components; a drive prefix is ignored. A name that does not
 // exist as given is looked up case-insensitively in its directory.
 // Answers TRUE when the path names an existing entry; out is filled either way (missing
-// components as given, so a new file can be created), and emptied when it does not fit.
+// components as given, so a new file can be created), and emptied when it does not fit. A module
+// file name that directory search answered ("DIR/RDASC.DLL") resolves to its "DIR/rdasc.so".
 PLXAPI BOOL PlxResolvePath(LPCSTR path, LPSTR out, UINT outSize);
 PLXAPI LPCSTR PlxPathFileName(LPCSTR path);     // the part after the last separator
 

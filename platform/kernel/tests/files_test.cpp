@@ -204,3 +204,13 @@ TEST_F(KernelFilesTest, FindAnswersSortedDosNamesWithWildcards) {
   EXPECT_EQ(list("RD*.DLL").size(), 3u);
   ASSERT_EQ(chdir(cwd), 0);
 }
+
+TEST_F(KernelFilesTest, ModuleNamesFromASearchCanBeOpened) {
+  Write("rdasc.so", "elf");
+  OFSTRUCT of{};
+  ASSERT_NE(OpenFile((dir_ + "\\RDASC.DLL").c_str(), &of, OF_EXIST), HFILE_ERROR);
+  EXPECT_EQ(std::string(of.szPathName), Path("rdasc.so"));
+  WORD date, time;
+  EXPECT_TRUE(PlxGetFileDateTime((dir_ + "/RDASC.DLL").c_str(), &date, &time));
+  EXPECT_EQ(OpenFile((dir_ + "/RDNONE.DLL").c_str(), &of, OF_EXIST), HFILE_ERROR);
+}
