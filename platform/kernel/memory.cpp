@@ -170,12 +170,12 @@ class Heap {
 
 // Global handles above the local ones, so a handle passed to the wrong heap is refused.
 Heap& GlobalHeap() {
-  static Heap heap(0x2000, 0xFFFF, GMEM_DISCARDABLE);
+  static Heap heap(0x4000, 0xFFFF, GMEM_DISCARDABLE);
   return heap;
 }
 
 Heap& LocalHeap() {
-  static Heap heap(0x0010, 0x1FFF, LMEM_DISCARDABLE);
+  static Heap heap(0x0010, 0x3FFF, LMEM_DISCARDABLE);
   return heap;
 }
 

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 TEST(KernelAtoms, CaseInsensitiveAndReferenceCounted) {
   ATOM a = GlobalAddAtom("PlxTopic");
@@ -51,4 +52,23 @@ TEST(KernelAtoms, NamesAreBoundedAndCopiesCut) {
   EXPECT_EQ(GlobalGetAtomName(a, small, sizeof small), 4u);
   EXPECT_STREQ(small, "bbbb");
   GlobalDeleteAtom(a);
+}
+
+TEST(KernelAtoms, FullTableFailsCleanly) {
+  std::vector<ATOM> atoms;
+  char name[16];
+  for (int i = 0;; ++i) {
+    wsprintf(name, "full%d", i);
+    ATOM a = AddAtom(name);
+    if (!a) break;
+    atoms.push_back(a);
+    ASSERT_LT(atoms.size(), 0x5000u);
+  }
+  EXPECT_EQ(atoms.size(), 0x4000u);
+  EXPECT_EQ(FindAtom("full5"), atoms[5]);
+  EXPECT_EQ(DeleteAtom(atoms[5]), 0);
+  EXPECT_NE(AddAtom("again"), 0);
+  EXPECT_EQ(DeleteAtom(FindAtom("again")), 0);
+  for (ATOM a : atoms) DeleteAtom(a);
+  EXPECT_EQ(FindAtom("full7"), 0);
 }

@@ -168,3 +168,16 @@ TEST(KernelMemory, Hmemcpy) {
   hmemcpy(buf, "zz", 0);
   EXPECT_STREQ(buf, "aabcdf");
 }
+
+TEST(KernelLocalMemory, FullHandleTableFailsCleanly) {
+  std::vector<HLOCAL> hs;
+  while (HLOCAL h = LocalAlloc(LMEM_FIXED, 1)) {
+    hs.push_back(h);
+    ASSERT_LT(hs.size(), 70000u);
+  }
+  EXPECT_GT(hs.size(), 8000u);
+  EXPECT_EQ(LocalFree(hs.back()), 0);
+  hs.pop_back();
+  EXPECT_NE(LocalAlloc(LMEM_FIXED, 1), 0);
+  for (HLOCAL h : hs) LocalFree(h);
+}
