@@ -4,6 +4,7 @@
 
 #include "input.h"
 #include "littleendian.h"
+#include "seektarget.h"
 
 namespace {
 
@@ -34,8 +35,7 @@ int RBFILLBUF(HFILE file, RBBUFFER* rb) {
 int32_t RBTELL(const RBBUFFER* rb) { return rb->start + rb->valid - rb->remaining; }
 
 int16_t RBSEEK(HFILE file, RBBUFFER* rb, int32_t offset, int16_t origin) {
-  if (origin == 1) offset += RBTELL(rb);
-  if (offset < 0) return -1;
+  if (!SeekTarget(file, RBTELL(rb), origin, offset)) return -1;
   if (offset < rb->start || offset >= rb->start + rb->valid) {
     if (!ReadBlock(file, rb, offset & ~int32_t(RBBLOCKSIZE - 1))) return -1;
   }

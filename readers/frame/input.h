@@ -43,9 +43,9 @@ inline int RbGetByte(HFILE file, RBBUFFER* rb) {
   return *rb->next++;
 }
 int32_t RBTELL(const RBBUFFER* rb);
-// origin 0 from the start, 1 from the next byte. Inside the buffered block only the pointer
-// moves; elsewhere the 4 KB-aligned block holding the target is read. 0, or -1 for a negative
-// target or a failed seek (the buffer is then unchanged).
+// origin 0 from the start, 1 from the next byte, 2 from the end. Inside the buffered block
+// only the pointer moves; elsewhere the 4 KB-aligned block holding the target is read. 0, or
+// -1 for a negative target or a failed seek (the buffer is then unchanged).
 int16_t RBSEEK(HFILE file, RBBUFFER* rb, int32_t offset, int16_t origin);
 uint16_t RBGETINT(HFILE file, RBBUFFER* rb);
 uint32_t RBGETLONG(HFILE file, RBBUFFER* rb);

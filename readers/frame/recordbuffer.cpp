@@ -4,6 +4,7 @@
 
 #include "input.h"
 #include "littleendian.h"
+#include "seektarget.h"
 
 namespace {
 
@@ -33,13 +34,7 @@ int RECFILLBUF(RECBUFFER* rec) {
 int32_t RECTELL(const RECBUFFER* rec) { return rec->start + rec->valid - rec->count; }
 
 int16_t RECSEEK(RECBUFFER* rec, int32_t offset, int16_t origin) {
-  if (origin == 1) {
-    offset += RECTELL(rec);
-  } else if (origin == 2) {
-    if (VXBLOCKSEEK(rec->handle, offset, 2) != 0) return -1;
-    offset = VXBLOCKTELL(rec->handle);
-  }
-  if (offset < 0) return -1;
+  if (!SeekTarget(rec->handle, RECTELL(rec), origin, offset)) return -1;
   if (offset >= rec->start && offset < rec->start + rec->valid) {
     rec->count = static_cast<int16_t>(rec->start + rec->valid - offset);
     rec->next = rec->data + (offset - rec->start);

@@ -2,6 +2,7 @@
 // each window keeps its bytes while the reader works in the other region.
 #include "input.h"
 #include "littleendian.h"
+#include "seektarget.h"
 
 namespace {
 
@@ -54,13 +55,7 @@ int BUFFILL(BUFWINDOWS* bw) {
 int32_t BUFTELL(const BUFWINDOWS* bw) { return bw->start + bw->valid - bw->remaining; }
 
 int16_t BUFSEEK(BUFWINDOWS* bw, int32_t offset, int16_t origin) {
-  if (origin == 1) {
-    offset += BUFTELL(bw);
-  } else if (origin == 2) {
-    if (VXBLOCKSEEK(bw->file, offset, 2) != 0) return -1;
-    offset = VXBLOCKTELL(bw->file);
-  }
-  if (offset < 0) return -1;
+  if (!SeekTarget(bw->file, BUFTELL(bw), origin, offset)) return -1;
   Select(bw, offset >= bw->split);
   if (offset >= bw->start && offset < bw->start + bw->valid) {
     bw->remaining = static_cast<int16_t>(bw->start + bw->valid - offset);

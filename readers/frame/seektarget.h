@@ -1,0 +1,18 @@
+// The absolute target of a buffer's seek: origin 0 from the start, 1 from the next byte (at
+// tell), 2 from the end of the file. False when the file cannot be positioned or the target
+// lies before the start.
+#pragma once
+
+#include <cstdint>
+
+#include <streamio.h>
+
+inline bool SeekTarget(HFILE file, int32_t tell, int16_t origin, int32_t& offset) {
+  if (origin == 1) {
+    offset += tell;
+  } else if (origin == 2) {
+    if (VXBLOCKSEEK(file, offset, 2) != 0) return false;
+    offset = VXBLOCKTELL(file);
+  }
+  return offset >= 0;
+}
