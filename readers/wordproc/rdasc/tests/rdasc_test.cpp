@@ -146,6 +146,28 @@ TEST_F(RdAscTest, EveryPassRebuildsTheSameFromItsSpot) {
   }
 }
 
+// Any file may be shown as text: real documents, binary parts and all, read and rebuild alike.
+TEST_F(RdAscTest, RealDocumentsRebuildFromEverySpot) {
+  int tried = 0;
+  for (const char* name : {"testRTF.rtf", "testWindowsWrite.wri", "testWordPerfect_51_52.doc"}) {
+    std::string path = std::string(PLX_SAMPLES_DIR) + "/" + name;
+    if (!std::filesystem::exists(path)) continue;
+    ++tried;
+    ReaderDriver d(VWGETRTNS);
+    ASSERT_EQ(d.Open(path, 4000), VWERR_OK) << name;
+    std::vector<ReaderPass> passes = d.ReadPasses(3);
+    ASSERT_TRUE(d.Rec().SawEnd()) << name;
+    for (size_t i = passes.size(); i-- > 0;) {
+      ReaderPass again = d.Replay(passes[i]);
+      ASSERT_EQ(again.calls.size(), passes[i].calls.size()) << name << " pass " << i;
+      for (size_t k = 0; k < again.calls.size(); ++k) {
+        ASSERT_EQ(again.calls[k].text, passes[i].calls[k].text) << name << " pass " << i;
+      }
+    }
+  }
+  if (!tried) GTEST_SKIP() << "no samples";
+}
+
 TEST_F(RdAscTest, ReturnsAtTheEndWhateverTheBreakAnswers) {
   ReaderDriver d(VWGETRTNS);
   ASSERT_EQ(d.Open(Write("a\nb"), 4000), VWERR_OK);
