@@ -74,7 +74,9 @@ class Heap {
     }
     const bool mayMove = b->locks == 0 && ((b->flags & GMEM_MOVEABLE) || (flags & GMEM_MOVEABLE));
     Unmap(*b);
-    bool ok = Resize(*b, bytes, flags & GMEM_ZEROINIT, mayMove && g_moveOnRealloc);
+    // A block made zero-initialised keeps growing zeroed, whatever the reallocation asks.
+    bool zero = (flags & GMEM_ZEROINIT) || (b->flags & GMEM_ZEROINIT);
+    bool ok = Resize(*b, bytes, zero, mayMove && g_moveOnRealloc);
     if (b->data) byPtr_[b->data] = h;
     if (!ok) return 0;
     b->discarded = false;
@@ -143,6 +145,11 @@ class Heap {
   // data always lands at a new address (the debug setting that exposes stale pointers).
   static bool Resize(Block& b, DWORD bytes, bool zero, bool move) {
     char* p;
+    if (!move && b.data && bytes <= b.size) {
+      // Shrinking keeps the data where it is (a locked block must not move).
+      b.size = bytes;
+      return true;
+    }
     if (move || !b.data) {
       p = static_cast<char*>(std::malloc(bytes));
       if (!p) return false;

@@ -33,6 +33,14 @@ TEST(KernelGlobalMemory, ZeroInitOnAllocAndGrowth) {
   p = static_cast<unsigned char*>(GlobalLock(h));
   for (int i = 0; i < 16; ++i) EXPECT_EQ(p[i], 0xAB);
   for (int i = 16; i < 4096; ++i) ASSERT_EQ(p[i], 0) << i;
+  std::memset(p, 0xAB, 4096);
+  GlobalUnlock(h);
+  // Made zero-initialised: growth is zeroed even when the reallocation does not ask.
+  ASSERT_EQ(GlobalReAlloc(h, 16, GMEM_MOVEABLE), h);
+  ASSERT_EQ(GlobalReAlloc(h, 64, GMEM_MOVEABLE), h);
+  p = static_cast<unsigned char*>(GlobalLock(h));
+  EXPECT_EQ(p[15], 0xAB);
+  for (int i = 16; i < 64; ++i) ASSERT_EQ(p[i], 0) << i;
   GlobalUnlock(h);
   GlobalFree(h);
 }
@@ -177,7 +185,7 @@ TEST(KernelLocalMemory, FullHandleTableFailsCleanly) {
   }
   EXPECT_GT(hs.size(), 8000u);
   EXPECT_EQ(LocalFree(hs.back()), 0);
-  hs.pop_back();
-  EXPECT_NE(LocalAlloc(LMEM_FIXED, 1), 0);
+  hs.back() = LocalAlloc(LMEM_FIXED, 1);
+  EXPECT_NE(hs.back(), 0);
   for (HLOCAL h : hs) LocalFree(h);
 }
