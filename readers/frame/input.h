@@ -4,7 +4,8 @@
 // the routines keep all their state there.
 //
 // Every buffer takes bytes by the same rule as the stream: decrement the remaining count, and
-// refill when it goes negative. At the end of the input a buffer's remaining count stays 0, so
+// refill when it goes negative. A zero-filled buffer is empty and reads from offset 0 (the
+// two-window and record buffers once their file handle is set). At the end of the input a buffer's remaining count stays 0, so
 // its tell stays at the end however often the caller asks for more.
 #pragma once
 
