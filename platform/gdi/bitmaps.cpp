@@ -136,6 +136,17 @@ struct BltSource {
   }
 };
 
+// The pixels a blit covers between two corners. A negative extent runs leftwards (upwards)
+// from the first corner, which it includes: (x, -w) covers x - w + 1 .. x.
+static RECT Span(POINT a, POINT b) {
+  RECT r;
+  if (b.x >= a.x) r.left = a.x, r.right = b.x;
+  else r.left = b.x + 1, r.right = a.x + 1;
+  if (b.y >= a.y) r.top = a.y, r.bottom = b.y;
+  else r.top = b.y + 1, r.bottom = a.y + 1;
+  return r;
+}
+
 }  // namespace plx::gdi
 
 using namespace plx::gdi;
@@ -209,7 +220,7 @@ PLXAPI BOOL StretchBlt(HDC hdst, int xd, int yd, int wd, int hd, HDC hsrc, int x
   // Device corners; a sign difference between the extents mirrors.
   POINT d0 = LpToDp(dst, xd, yd), d1 = LpToDp(dst, xd + wd, yd + hd);
   d0.x += dst->originX, d0.y += dst->originY, d1.x += dst->originX, d1.y += dst->originY;
-  RECT dr{std::min(d0.x, d1.x), std::min(d0.y, d1.y), std::max(d0.x, d1.x), std::max(d0.y, d1.y)};
+  RECT dr = Span(d0, d1);
   if (dr.left == dr.right || dr.top == dr.bottom) return TRUE;
   Source pat = BrushSourceEx(dst, dst->s.brush, true);
   if (!usesSrc) {
@@ -219,7 +230,7 @@ PLXAPI BOOL StretchBlt(HDC hdst, int xd, int yd, int wd, int hd, HDC hsrc, int x
   POINT s0 = LpToDp(src, xs, ys), s1 = LpToDp(src, xs + ws, ys + hs);
   s0.x += src->originX, s0.y += src->originY, s1.x += src->originX, s1.y += src->originY;
   BltSource bs;
-  RECT sr{std::min(s0.x, s1.x), std::min(s0.y, s1.y), std::max(s0.x, s1.x), std::max(s0.y, s1.y)};
+  RECT sr = Span(s0, s1);
   if (sr.left == sr.right || sr.top == sr.bottom || !bs.Load(src, sr)) return TRUE;
   const int sb = src->TargetBits(), db = dst->TargetBits();
   bs.monoToColor = sb == 1 && db != 1;

@@ -6,6 +6,8 @@
 
 #include "plx/wintypes.h"
 
+// Exported (default visibility) so the layer's own test programs can reach them.
+#pragma GCC visibility push(default)
 namespace plx::gdi {
 
 // GDI object handles start here; a brush value below it is a system colour index + 1
@@ -14,8 +16,14 @@ constexpr WORD kFirstObjectHandle = 0x0040;
 typedef DWORD (*SysColorHook)(int index);
 void SetSysColorHook(SysColorHook hook);
 
+// Called when a realization changed the system palette of the simulated palette screen
+// (realizer: the window of the DC that realized), so USER can send WM_PALETTECHANGED.
+typedef void (*PaletteChangedHook)(HWND realizer);
+void SetPaletteChangedHook(PaletteChangedHook hook);
+
 // The rectangles of a region (y-banded, disjoint, sorted), and a region set from rectangles.
 std::vector<RECT> GetRegionRects(HRGN rgn);
 bool SetRegionRects(HRGN rgn, const std::vector<RECT>& rects);
 
 }  // namespace plx::gdi
+#pragma GCC visibility pop

@@ -180,6 +180,7 @@ PLXAPI HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
     case BS_SOLID: return CreateSolidBrush(lb->lbColor);
     case BS_HATCHED: return CreateHatchBrush(lb->lbHatch, lb->lbColor);
     case BS_PATTERN: return CreatePatternBrush(HBITMAP(lb->lbHatch));
+    case BS_DIBPATTERN: return CreateDIBPatternBrush(HGLOBAL(lb->lbHatch), UINT(lb->lbColor & 0xFFFF));
     case BS_NULL: {
       auto b = std::make_unique<Brush>();
       b->lb = LOGBRUSH{BS_NULL, 0, 0};

@@ -7,6 +7,8 @@
 
 #include "plx/wintypes.h"
 
+// Exported (default visibility) so the layer's own test programs can reach them.
+#pragma GCC visibility push(default)
 namespace plx::gdi {
 
 // Size of the virtual screen in pixels (a setting; 1024x768 by default).
@@ -24,3 +26,4 @@ void DestroyWindowDC(HDC hdc);
 void ScrollScreenPixels(const RECT& src, int dx, int dy, const std::vector<RECT>& clipScreen);
 
 }  // namespace plx::gdi
+#pragma GCC visibility pop

@@ -663,6 +663,23 @@ PLXAPI BOOL BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int xSrc, int
 PLXAPI BOOL StretchBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int xSrc, int ySrc, int cxSrc, int cySrc,
                        DWORD rop);
 
+// DIBs: rows bottom-up (top-down when biHeight < 0), padded to 32 bits; colour tables of RGBQUAD
+// (DIB_RGB_COLORS) or WORD indexes into the DC's palette (DIB_PAL_COLORS). Scan numbers count
+// from the bottom row; SetDIBitsToDevice's ySrc too, and StretchDIBits' source rectangle.
+PLXAPI HBITMAP CreateDIBitmap(HDC hdc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
+                              const BITMAPINFO* info, UINT usage);
+PLXAPI int SetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT scans, const void* bits, const BITMAPINFO* info,
+                     UINT usage);
+// bits null: fills in info (size, depth, colour table) and answers the height.
+PLXAPI int GetDIBits(HDC hdc, HBITMAP bitmap, UINT startScan, UINT scans, void* bits, BITMAPINFO* info, UINT usage);
+PLXAPI int SetDIBitsToDevice(HDC hdc, int x, int y, int cx, int cy, int xSrc, int ySrc, UINT startScan, UINT scans,
+                             const void* bits, const BITMAPINFO* info, UINT usage);
+PLXAPI int StretchDIBits(HDC hdc, int x, int y, int cx, int cy, int xSrc, int ySrc, int cxSrc, int cySrc,
+                         const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+// A packed DIB (BITMAPINFO, colours, bits) in a global block; the brush keeps its own copy.
+PLXAPI HBRUSH CreateDIBPatternBrush(HGLOBAL packedDib, UINT usage);
+PLXAPI HBRUSH PlxCreateDIBPatternBrushPt(const void* packedDib, UINT usage);
+
 // ---- Fonts and text -----------------------------------------------------------------------
 PLXAPI HFONT CreateFont(int height, int width, int escapement, int orientation, int weight,
                         BYTE italic, BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision,
@@ -705,6 +722,21 @@ PLXAPI int OffsetClipRgn(HDC hdc, int dx, int dy);
 PLXAPI int GetClipBox(HDC hdc, RECT* box);
 PLXAPI BOOL PtVisible(HDC hdc, int x, int y);
 PLXAPI BOOL RectVisible(HDC hdc, const RECT* rect);
+
+// ---- Palettes -----------------------------------------------------------------------------
+PLXAPI HPALETTE CreatePalette(const LOGPALETTE* palette);
+PLXAPI HPALETTE SelectPalette(HDC hdc, HPALETTE palette, BOOL background);
+PLXAPI UINT RealizePalette(HDC hdc);  // entries newly mapped into the system palette
+PLXAPI void AnimatePalette(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY* entries);
+PLXAPI UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
+PLXAPI UINT SetPaletteEntries(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY* entries);
+PLXAPI BOOL ResizePalette(HPALETTE palette, UINT count);
+PLXAPI UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF color);
+PLXAPI COLORREF GetNearestColor(HDC hdc, COLORREF color);
+PLXAPI UINT GetSystemPaletteEntries(HDC hdc, UINT start, UINT count, PALETTEENTRY* entries);
+PLXAPI UINT GetSystemPaletteUse(HDC hdc);
+PLXAPI UINT SetSystemPaletteUse(HDC hdc, UINT use);
+PLXAPI int UpdateColors(HDC hdc);
 
 // ---- Settings and test hooks --------------------------------------------------------------
 // The virtual screen: size in pixels, dots per inch, bits per pixel (32 true colour; 8 a
