@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <chainfile.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -232,6 +235,36 @@ TEST_F(ChainFile, ReadFailuresAreReported) {
   ASSERT_EQ(_CAADDBLOCK(c, buf), 0);
   std::filesystem::resize_file(path_, Size() - 64);  // cut the block short under the chain
   EXPECT_EQ(_CAGETBLOCK(c, 0), 0);
+  GlobalFree(buf);
+}
+
+// Writes that cannot extend the file fail visibly and change nothing that was there.
+TEST_F(ChainFile, WriteFailuresAreReported) {
+  EXPECT_EQ(_CACREATECHAINFILE("/dev/full"), 0);
+  HLOCAL f = _CACREATECHAINFILE(path_.c_str());
+  HLOCAL c = _CACREATECHAIN(f, "W", 64, 0, 0);
+  HGLOBAL buf = Buffer("kept", 64);
+  ASSERT_EQ(_CAADDBLOCK(c, buf), 0);
+  long size = Size();
+
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit capped = old;
+  capped.rlim_cur = rlim_t(size);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &capped), 0);
+  int added = _CAADDBLOCK(c, buf);
+  HLOCAL more = _CACREATECHAIN(f, "MORE", 0, 0, 0);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(added, -1);
+  EXPECT_EQ(more, 0);
+  EXPECT_EQ(PlxCaGetBlockCount(c), 1);
+  EXPECT_EQ(Size(), size);
+  EXPECT_EQ(Word(Contents(), 8), 1);
+  EXPECT_EQ(Block(c, 0, 64), "kept");
+  EXPECT_EQ(_CAADDBLOCK(c, buf), 1);  // the space is there again once the file may grow
   GlobalFree(buf);
 }
 
