@@ -39,7 +39,8 @@
 #define LMEM_LOCKCOUNT 0x00FF
 
 PLXAPI HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);
-// Growth keeps the data and zero-fills the new bytes with GMEM_ZEROINIT. There are no selectors:
+// Growth keeps the data and zero-fills the new bytes with GMEM_ZEROINIT (given now or when the
+// block was allocated); shrinking keeps the block in place. There are no selectors:
 // a block that grows may land at a new address even while locked, so lock again after growing.
 // With bytes 0 and GMEM_MOVEABLE an unlocked moveable block is discarded (GMEM_DISCARDED).
 PLXAPI HGLOBAL GlobalReAlloc(HGLOBAL h, DWORD bytes, UINT flags);
@@ -255,7 +256,7 @@ PLXAPI LPSTR lstrcpy(LPSTR dst, LPCSTR src);
 PLXAPI LPSTR lstrcpyn(LPSTR dst, LPCSTR src, int size);
 PLXAPI LPSTR lstrcat(LPSTR dst, LPCSTR src);
 PLXAPI int lstrlen(LPCSTR s);
-PLXAPI int lstrcmp(LPCSTR a, LPCSTR b);
+PLXAPI int lstrcmp(LPCSTR a, LPCSTR b);    // dictionary order: case only breaks ties, lower first
 PLXAPI int lstrcmpi(LPCSTR a, LPCSTR b);
 // Win16 semantics: %d %i %u %x %X are 16-bit unless 'l' is given; %c %s; width, precision, '-',
 // '0', '#'. Output is cut at 1024 bytes, as Windows cuts it.
@@ -271,6 +272,7 @@ PLXAPI BOOL IsCharAlpha(char c);
 PLXAPI BOOL IsCharAlphaNumeric(char c);
 PLXAPI BOOL IsCharUpper(char c);
 PLXAPI BOOL IsCharLower(char c);
+// Rounded half away from zero; -1 on overflow or a zero denominator.
 PLXAPI int MulDiv(int number, int numerator, int denominator);
 
 // ---- System, tasks, clock -----------------------------------------------------------------
