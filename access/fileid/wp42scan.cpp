@@ -125,105 +125,126 @@ class Wp42Scan {
     p_ = static_cast<uint16_t>(p_ + budget);
   }
 
+  enum class Form { kEither, kPc, kMac };
+  void Mark(Form form) {
+    if (form == Form::kPc) pc_ = true;
+    if (form == Form::kMac) mac_ = true;
+  }
+  // n bytes and the code again: score + 1, n + 2 positions.
+  Step Fixed(int c, int n, Form form = Form::kEither) {
+    Step st = Closed(c, n);
+    if (st == Step::kGo) {
+      Mark(form);
+      Add(1, n + 2);
+    }
+    return st;
+  }
+  // PcOrMac with its score and positions.
+  Step Either(int c, int n, int m, int score, int budget) {
+    Step st = PcOrMac(c, n, m);
+    if (st == Step::kGo) Add(score, budget);
+    return st;
+  }
+  // A PC code whose body runs to the code again: score + 2.
+  Step PcRun(int c) {
+    Step st = RunTo(c, 2);
+    if (st == Step::kGo) {
+      pc_ = true;
+      Add(2, 0);
+    }
+    return st;
+  }
+  // The Macintosh form with a length-framed body: score + 10.
+  bool MacFramed() {
+    if (!Framed()) return false;
+    mac_ = true;
+    Add(10, 0);
+    return true;
+  }
+  // The second code of a PC pair closes it: score + 10. The first opens it (false).
+  bool ClosesPair(unsigned bit) {
+    if (open_ & bit) {
+      open_ &= ~bit;
+      pc_ = true;
+      Add(10, 0);
+      return true;
+    }
+    open_ |= bit;
+    return false;
+  }
+
   Step Code(int c) {
     Step st = Step::kGo;
     switch (c) {
       case 188: case 189: {
         int b = Get();
         if (b < 0) return Step::kEnd;
-        if ((st = Byte(&b)) != Step::kGo) return st;
-        if (b == c) Add(1, 0);
+        if ((st = Byte(&b)) == Step::kGo && b == c) Add(1, 0);
         return st;
       }
       case 190: case 191:
         return st;
       case 192: case 197:
-        if ((st = PcOrMac(c, 4, 3)) == Step::kGo) Add(2, 6);
-        return st;
+        return Either(c, 4, 3, 2, 6);
       case 193: case 198: case 211: case 212: case 213: case 217: case 219: case 224:
-        if ((st = Closed(c, 2)) == Step::kGo) Add(1, 4);
-        return st;
+        return Fixed(c, 2);
       case 194: case 202:
-        if ((st = PcOrMac(c, 1, 0)) == Step::kGo) Add(1, 3);
-        return st;
+        return Either(c, 1, 0, 1, 3);
       case 195: {
         int x = 0;
         if ((st = Byte(&x)) != Step::kGo || (st = Bytes(2)) != Step::kGo) return st;
-        if ((st = PcOrMac(c, 0, 1)) != Step::kGo) return st;
-        Add(x < 4 ? 4 : 2, 7);
-        return st;
+        return Either(c, 0, 1, x < 4 ? 4 : 2, 7);
       }
       case 196: {
         int x = 0;
         if ((st = Byte(&x)) != Step::kGo) return st;
         if (x >= 128) return Bytes(3);
-        if ((st = Bytes(2)) != Step::kGo || (st = PcOrMac(c, 0, 1)) != Step::kGo) return st;
-        Add(2, 7);
-        return st;
+        if ((st = Bytes(2)) != Step::kGo) return st;
+        return Either(c, 0, 1, 2, 7);
       }
       case 199: case 203: case 208: case 214: case 240:
-        if ((st = Closed(c, 4)) == Step::kGo) Add(1, 6);
-        return st;
+        return Fixed(c, 4);
       case 200:
-        if ((st = Closed(c, 6)) == Step::kGo) Add(1, 8);
-        return st;
+        return Fixed(c, 6);
       case 201:
-        if (Framed()) {
-          mac_ = true;
-          Add(10, 0);
-          return st;
-        }
+        if (MacFramed()) return st;
         if ((st = Closed(c, 40)) == Step::kGo) {
           pc_ = true;
           Add(5, 42);
         }
         return st;
       case 204: case 206: case 222:
-        if ((st = PcOrMac(c, 2, 0)) == Step::kGo) Add(2, 4);
-        return st;
+        return Either(c, 2, 0, 2, 4);
       case 205: case 207: case 225: case 231: case 232: {
         int x = 0;
-        if ((st = Byte(&x)) != Step::kGo || (st = Expect(c)) != Step::kGo) return st;
-        Add(x == c ? 0 : 1, 3);
+        if ((st = Byte(&x)) == Step::kGo && (st = Expect(c)) == Step::kGo) Add(x == c ? 0 : 1, 3);
         return st;
       }
-      case 209:
-        if (Framed()) {
-          mac_ = true;
+      case 209: {
+        if (MacFramed()) {
           open_ &= ~kOpen209;
-          Add(10, 0);
           return st;
         }
         open_ |= kOpen209;
-        {
-          int t = 0;
-          if ((st = Bytes(2)) != Step::kGo || (st = Expect(0xFF)) != Step::kGo ||
-              (st = Expect(0xFF)) != Step::kGo || (st = Byte(&t)) != Step::kGo ||
-              (st = Bytes(1)) != Step::kGo)
-            return st;
-          if (t == 0xFF) {
-            if ((st = Bytes(1)) != Step::kGo || (st = Expect(209)) != Step::kGo) return st;
-            open_ &= ~kOpen209;
-          }
+        int t = 0;
+        if ((st = Bytes(2)) != Step::kGo || (st = Expect(0xFF)) != Step::kGo ||
+            (st = Expect(0xFF)) != Step::kGo || (st = Byte(&t)) != Step::kGo || (st = Bytes(1)) != Step::kGo)
+          return st;
+        if (t == 0xFF) {
+          if ((st = Bytes(1)) != Step::kGo || (st = Expect(209)) != Step::kGo) return st;
+          open_ &= ~kOpen209;
         }
         return st;
+      }
       case 210:
         if (mac_) return Step::kFail;
-        if (open_ & kOpen210) {
-          open_ &= ~kOpen210;
-          pc_ = true;
-          Add(10, 0);
-          return st;
-        }
-        open_ |= kOpen210;
+        if (ClosesPair(kOpen210)) return st;
         if ((st = Bytes(2)) != Step::kGo || (st = Expect(0xFF)) != Step::kGo) return st;
         return Bytes(2);
       case 215: case 220:
         if (mac_) return Step::kFail;
-        if ((st = RunTo(c, 2)) != Step::kGo) return st;
-        pc_ = true;
-        Add(2, 0);
-        if (c == 220) {
+        if ((st = PcRun(c)) != Step::kGo || c == 215) return st;
+        {
           int b = Get();
           if (b < 0) return Step::kEnd;
           if (b == 11 || b == 12 || b == 175 || b == 176) Add(2, 0);
@@ -235,47 +256,29 @@ class Wp42Scan {
         return st;
       case 216:
         if (mac_) return Step::kFail;
-        if ((st = Closed(c, 2)) == Step::kGo) {
-          pc_ = true;
-          Add(1, 4);
-        }
-        return st;
+        return Fixed(c, 2, Form::kPc);
       case 218: {
         int y = 0;
-        if ((st = Bytes(1)) != Step::kGo || (st = Byte(&y)) != Step::kGo || (st = Expect(c)) != Step::kGo)
-          return st;
-        Add(y < 4 ? 1 : 0, 4);
+        if ((st = Bytes(1)) == Step::kGo && (st = Byte(&y)) == Step::kGo && (st = Expect(c)) == Step::kGo)
+          Add(y < 4 ? 1 : 0, 4);
         return st;
       }
       case 221:
-        if ((st = Closed(c, 22)) == Step::kGo) Add(1, 24);
-        return st;
+        return Fixed(c, 22);
       case 223:
-        if (Framed()) {
-          mac_ = true;
-          Add(10, 0);
-          return st;
-        }
+        if (MacFramed()) return st;
         if (mac_) return Step::kFail;
-        if ((st = RunTo(c, 2)) == Step::kGo) {
-          pc_ = true;
-          Add(2, 0);
-        }
-        return st;
+        return PcRun(c);
       case 226:
         return Code226();
       case 227:
-        if ((st = Closed(c, 148)) == Step::kGo) Add(1, 150);
-        return st;
+        return Fixed(c, 148);
       case 228:
-        if ((st = PcOrMac(c, 4, 0)) == Step::kGo) Add(1, 6);
-        return st;
+        return Either(c, 4, 0, 1, 6);
       case 229:
-        if ((st = Closed(c, 21)) == Step::kGo) Add(1, 23);
-        return st;
+        return Fixed(c, 21);
       case 230:
-        if ((st = Closed(c, 9)) == Step::kGo) Add(1, 11);
-        return st;
+        return Fixed(c, 9);
       case 233: {
         if ((st = Bytes(6)) != Step::kGo) return st;
         for (int b = 0; b != 233;)
@@ -285,65 +288,34 @@ class Wp42Scan {
         return st;
       }
       case 234:
-        if ((st = RunTo(c, 2)) == Step::kGo) {
-          pc_ = true;
-          Add(2, 0);
-        }
-        return st;
+        return PcRun(c);
       case 235:
-        if ((st = Closed(c, 30)) == Step::kGo) Add(1, 32);
-        return st;
+        return Fixed(c, 30);
       case 236:
-        if ((st = PcOrMac(c, 2, 0)) == Step::kGo) Add(1, 4);
-        return st;
+        return Either(c, 2, 0, 1, 4);
       case 237:
         if (mac_) return Step::kFail;
-        if ((st = RunTo(c, 2)) == Step::kGo) {
-          pc_ = true;
-          Add(2, 0);
-        }
-        return st;
+        return PcRun(c);
       case 238:
-        if ((st = Closed(c, 42)) == Step::kGo) Add(1, 44);
-        return st;
+        return Fixed(c, 42);
       case 239:
-        if ((st = Closed(c, 16)) == Step::kGo) Add(1, 18);
-        return st;
+        return Fixed(c, 16);
       case 241:
-        if ((st = Closed(c, 104)) == Step::kGo) Add(1, 106);
-        return st;
+        return Fixed(c, 104);
       case 242:
         if (mac_) return Step::kFail;
-        if (open_ & kOpen242) {
-          open_ &= ~kOpen242;
-          pc_ = true;
-          Add(10, 0);
-          return st;
-        }
-        open_ |= kOpen242;
+        if (ClosesPair(kOpen242)) return st;
         if ((st = Bytes(3)) != Step::kGo) return st;
         return Expect(0x00);
       case 243:
-        if ((st = PcOrMac(c, 98, 95)) == Step::kGo) Add(1, 100);
-        return st;
+        return Either(c, 98, 95, 1, 100);
       case 244: case 247: case 248: case 251:
         if (pc_) return Step::kFail;
-        if ((st = Closed(c, 2)) == Step::kGo) {
-          mac_ = true;
-          Add(1, 4);
-        }
-        return st;
+        return Fixed(c, 2, Form::kMac);
       case 245: case 250: case 254:
-        if (!Framed()) return Step::kFail;
-        mac_ = true;
-        Add(10, 0);
-        return st;
+        return MacFramed() ? st : Step::kFail;
       case 249:
-        if ((st = Closed(c, 6)) == Step::kGo) {
-          mac_ = true;
-          Add(1, 8);
-        }
-        return st;
+        return Fixed(c, 6, Form::kMac);
       case 255:
         if (!(open_ & kOpen209)) return st;
         open_ &= ~kOpen209;
@@ -358,18 +330,7 @@ class Wp42Scan {
 
   Step Code226() {
     Step st = Step::kGo;
-    if (open_ & kOpen226) {
-      open_ &= ~kOpen226;
-      pc_ = true;
-      Add(10, 0);
-      return st;
-    }
-    open_ |= kOpen226;
-    if (Framed()) {
-      mac_ = true;
-      Add(10, 0);
-      return st;
-    }
+    if (ClosesPair(kOpen226) || MacFramed()) return st;
     int b = 0;
     if ((st = Bytes(5)) != Step::kGo || (st = Byte(&b)) != Step::kGo) return st;
     // Up to the next FF; past the budget, or with none among 15 more bytes (a sixteenth is read),

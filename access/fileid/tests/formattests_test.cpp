@@ -95,11 +95,12 @@ TEST(FileIdFormatTests, PositiveAndNegativeImages) {
       {"MacPaint", 1518, MacPaintImage(), 1518},
       {"MacPaint literal runs", 1518,
        [] {
-         Image img;
-         for (int row = 0; row < 11; ++row) img.U8(512 + 74 * row, 71).Fill(513 + 74 * row, 72, 0x55).U8(585 + 74 * row, 0);
+         Image img;  // each row: header 71 and its 72 bytes
+         for (int row = 0; row < 11; ++row) img.U8(512 + 73 * row, 71).Fill(513 + 73 * row, 72, 0x55);
          return img;
        }(),
-       0},
+       1518},
+      {"MacPaint, ten rows only", 1518, MacPaintImage().Resize(512 + 20), 0},
       {"MacPaint header 73", 1518, With(MacPaintImage(), "512:49"), 0},
       {"MacPaint row too wide", 1518, With(MacPaintImage(), "512:B8"), 0},
       {"MacPaint, zero runs", 1518,
