@@ -1,0 +1,37 @@
+// A document played by the script reader and read through the chunker.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "chunk_dump.h"
+#include "reader_host.h"
+#include "script_reader.h"
+#include "test_env.h"
+
+class ScriptDoc {
+ public:
+  explicit ScriptDoc(const std::string& script, const std::string& variant = "") {
+    dir_ = PlxTestTempDir();
+    ScriptWriter w;
+    w.Line(script);
+    path_ = w.WriteTo(dir_);
+    host_ = std::make_unique<ReaderHost>(ScriptReaderModule(variant), path_, SCRIPT_FORMAT_ID);
+  }
+  ~ScriptDoc() {
+    host_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  ReaderHost& host() { return *host_; }
+  ReaderHost* operator->() { return host_.get(); }
+
+ private:
+  std::string dir_, path_;
+  std::unique_ptr<ReaderHost> host_;
+};
+
+inline std::vector<BYTE> Bytes(const std::string& s) { return std::vector<BYTE>(s.begin(), s.end()); }

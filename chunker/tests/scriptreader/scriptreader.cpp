@@ -1,0 +1,308 @@
+// The script reader: a test reader that plays a list of content events read from the viewed
+// file, one per line, so the chunker and everything above it can be driven before and apart
+// from real readers. Its spot is the index of the next event.
+//
+// Declarations (played by VWSTREAMSECTION while they come first in a section):
+//   type N | name TEXT | fonttable | font ID FAMILY FACE | endfonttable | hdr ID NAME VALUE
+//   datebase BASE FLAGS
+// Content (played by VWSTREAMREAD):
+//   text TEXT (one _SOPUTSTRING) | chars TEXT (one _SOPUTCHAR each) | char N | charx N FLAGS
+//   special KIND FLAGS | attr A ON | height H | tag N | endtag | fontid N | fontname FAMILY FACE
+//   align A | indents L R F | spacing K L B A | margins L R | tabs | tab TYPE CHAR LEADER POS
+//   endtabs | tbegin | tend | rowfmt LEFT H RULE GAP ALIGN CELLS | cellfmt WIDTH
+//   graphic FORMATID [SIZE] | usersave TEXT | userget INDEX | secmark | bail
+//   para | cell | row | subdoc | endsub | section | eof | break CODE
+// A first line "charset N" sets the character set (default ANSI). Breaks that answer 1 end the
+// read. Text arguments run to the end of the line; "\xNN" in them stands for a byte.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <chunker.h>
+
+#include "frame.h"
+
+namespace {
+
+#ifndef SCRIPT_SPOT_PAD
+#define SCRIPT_SPOT_PAD 0
+#endif
+
+constexpr uint16_t kFormatId = 9901;
+constexpr uint16_t kUserSize = 16;
+
+struct Event {
+  std::string op;
+  std::vector<long> n;
+  std::string text;
+};
+
+struct Script {
+  std::vector<Event> events;
+};
+
+#pragma pack(push, 1)
+struct ScriptSpot {
+  uint32_t index;
+  BYTE pad[SCRIPT_SPOT_PAD + 1];
+};
+#pragma pack(pop)
+
+struct ScriptProc {
+  ScriptSpot spot;
+  uint32_t section;  // the per-section block: the section's ordinal
+  uint32_t sectionsSeen;
+  Script* script;
+  VWPROCFRAME frame;
+};
+static_assert(VwProcLayoutOk<ScriptProc>());
+
+const VWFORMATENTRY kFormats[] = {{kFormatId, VWKIND_WP, "Chunker test script"}};
+
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); i++) {
+    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x') {
+      out += static_cast<char>(strtol(s.substr(i + 2, 2).c_str(), nullptr, 16));
+      i += 3;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+bool TakesText(const std::string& op) {
+  return op == "name" || op == "text" || op == "chars" || op == "usersave";
+}
+
+// Ops whose last argument is a text (after the given count of numbers).
+int TextAfter(const std::string& op) {
+  if (op == "font") return 2;
+  if (op == "fontname") return 1;
+  if (op == "hdr") return 1;
+  return -1;
+}
+
+Event Parse(const std::string& line) {
+  Event e;
+  size_t sp = line.find(' ');
+  e.op = line.substr(0, sp);
+  std::string rest = sp == std::string::npos ? "" : line.substr(sp + 1);
+  if (TakesText(e.op)) {
+    e.text = Unescape(rest);
+    return e;
+  }
+  int numbers = TextAfter(e.op);
+  const char* p = rest.c_str();
+  int taken = 0;
+  while (*p && (numbers < 0 || taken < numbers)) {
+    while (*p == ' ') p++;
+    if (!*p) break;
+    char* end;
+    long v = strtol(p, &end, 0);
+    if (end == p) break;
+    e.n.push_back(v);
+    taken++;
+    p = end;
+  }
+  if (numbers >= 0) {
+    while (*p == ' ') p++;
+    e.text = Unescape(p);
+  }
+  return e;
+}
+
+long N(const Event& e, size_t i) { return i < e.n.size() ? e.n[i] : 0; }
+
+bool IsDeclaration(const std::string& op) {
+  return op == "type" || op == "name" || op == "fonttable" || op == "font" || op == "endfonttable" ||
+         op == "hdr" || op == "datebase";
+}
+
+ScriptProc* P(HPROC h) { return VwProc<ScriptProc>(h); }
+
+int16_t Open(HFILE file, int16_t formatId, LPCSTR, VWOPENINFO* info, HPROC h) {
+  ScriptProc* p = P(h);
+  if (!p || formatId != kFormatId) return VWERR_NOTMINE;
+  std::string all;
+  _llseek(file, 0, 0);
+  char buf[4096];
+  for (;;) {
+    UINT got = _lread(file, buf, sizeof buf);
+    if (got == static_cast<UINT>(HFILE_ERROR) || got == 0) break;
+    all.append(buf, got);
+  }
+  auto* s = new Script;
+  int charset = VWCHARSET_ANSI;
+  size_t at = 0;
+  while (at < all.size()) {
+    size_t nl = all.find('\n', at);
+    std::string line = all.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+    at = nl == std::string::npos ? all.size() : nl + 1;
+    if (line.empty() || line[0] == '#') continue;
+    Event e = Parse(line);
+    if (e.op == "charset") {
+      charset = static_cast<int>(N(e, 0));
+      continue;
+    }
+    s->events.push_back(e);
+  }
+  p->script = s;
+  if (info) {
+    info->kind = VWKIND_WP;
+    info->charset = static_cast<int16_t>(charset);
+    strcpy(info->name, kFormats[0].name);
+  }
+  return VWERR_OK;
+}
+
+void Close(HFILE, HPROC h) {
+  ScriptProc* p = P(h);
+  if (!p) return;
+  delete p->script;
+  p->script = nullptr;
+}
+
+template <int Id, class... A>
+int16_t Call(ScriptProc* p, A... a) {
+  return VwSortn<Id>(&p->frame, a...);
+}
+
+int16_t Section(HFILE, HPROC h) {
+  ScriptProc* p = P(h);
+  if (!p || !p->script) return 0;
+  p->section = p->sectionsSeen++;
+  auto& ev = p->script->events;
+  while (p->spot.index < ev.size() && IsDeclaration(ev[p->spot.index].op)) {
+    const Event& e = ev[p->spot.index++];
+    if (e.op == "type") Call<SORTN_PUTSECTIONTYPE>(p, static_cast<int16_t>(N(e, 0)));
+    else if (e.op == "name") Call<SORTN_PUTSECTIONNAME>(p, static_cast<LPCSTR>(e.text.c_str()));
+    else if (e.op == "fonttable") Call<SORTN_STARTFONTTABLE>(p);
+    else if (e.op == "font")
+      Call<SORTN_PUTFONTTABLEENTRY>(p, static_cast<int32_t>(N(e, 0)), static_cast<uint16_t>(N(e, 1)),
+                                    static_cast<LPCSTR>(e.text.c_str()));
+    else if (e.op == "endfonttable") Call<SORTN_ENDFONTTABLE>(p);
+    else if (e.op == "datebase") Call<SORTN_SETDATEBASE>(p, static_cast<int32_t>(N(e, 0)), static_cast<uint16_t>(N(e, 1)));
+    else if (e.op == "hdr") {
+      std::string t = e.text;
+      size_t sp = t.find(' ');
+      std::string name = t.substr(0, sp);
+      std::string value = sp == std::string::npos ? "" : t.substr(sp + 1);
+      Call<SORTN_PUTHDRENTRY>(p, static_cast<LPCSTR>(name.c_str()), static_cast<LPCSTR>(value.c_str()),
+                              static_cast<uint16_t>(N(e, 0)));
+    }
+  }
+  return 0;
+}
+
+int16_t Break(ScriptProc* p, int16_t code) { return Call<SORTN_PUTBREAK>(p, code, static_cast<int32_t>(0)); }
+
+int16_t Read(HFILE, HPROC h) {
+  ScriptProc* p = P(h);
+  if (!p || !p->script) return 0;
+  auto& ev = p->script->events;
+  while (p->spot.index < ev.size()) {
+    // The index moves past an event before it is played, so a spot taken while the event runs
+    // resumes after it.
+    const Event& e = ev[p->spot.index++];
+    const std::string& op = e.op;
+    uint16_t a = static_cast<uint16_t>(N(e, 0)), b = static_cast<uint16_t>(N(e, 1));
+    int16_t answer = 0;
+    if (op == "text") Call<SORTN_PUTSTRING>(p, static_cast<LPCSTR>(e.text.data()), static_cast<uint16_t>(e.text.size()));
+    else if (op == "chars")
+      for (unsigned char c : e.text) Call<SORTN_PUTCHAR>(p, static_cast<uint16_t>(c));
+    else if (op == "char") Call<SORTN_PUTCHAR>(p, a);
+    else if (op == "charx") Call<SORTN_PUTCHARX>(p, a, b);
+    else if (op == "special") Call<SORTN_PUTSPECIALCHARX>(p, a, b);
+    else if (op == "attr") Call<SORTN_PUTCHARATTR>(p, a, b);
+    else if (op == "height") Call<SORTN_PUTCHARHEIGHT>(p, a);
+    else if (op == "tag") Call<SORTN_TAGBEGIN>(p, static_cast<int32_t>(N(e, 0)));
+    else if (op == "endtag") Call<SORTN_TAGEND>(p);
+    else if (op == "fontid") Call<SORTN_PUTCHARFONTBYID>(p, static_cast<int32_t>(N(e, 0)));
+    else if (op == "fontname") Call<SORTN_PUTCHARFONTBYNAME>(p, a, static_cast<LPCSTR>(e.text.c_str()));
+    else if (op == "align") Call<SORTN_PUTPARAALIGN>(p, a);
+    else if (op == "indents")
+      Call<SORTN_PUTPARAINDENTS>(p, static_cast<int32_t>(N(e, 0)), static_cast<int32_t>(N(e, 1)),
+                                 static_cast<int32_t>(N(e, 2)));
+    else if (op == "spacing")
+      Call<SORTN_PUTPARASPACING>(p, a, static_cast<int32_t>(N(e, 1)), static_cast<int32_t>(N(e, 2)),
+                                 static_cast<int32_t>(N(e, 3)));
+    else if (op == "margins") Call<SORTN_PUTMARGINS>(p, static_cast<int32_t>(N(e, 0)), static_cast<int32_t>(N(e, 1)));
+    else if (op == "tabs") Call<SORTN_STARTTABSTOPS>(p);
+    else if (op == "tab") {
+      CHTABSTOP t{static_cast<WORD>(N(e, 0)), static_cast<WORD>(N(e, 1)), static_cast<WORD>(N(e, 2)),
+                  static_cast<LONG>(N(e, 3))};
+      Call<SORTN_PUTTABSTOP>(p, static_cast<const CHTABSTOP*>(&t));
+    } else if (op == "endtabs") Call<SORTN_ENDTABSTOPS>(p);
+    else if (op == "tbegin") Call<SORTN_BEGINTABLE>(p);
+    else if (op == "tend") Call<SORTN_ENDTABLE>(p);
+    else if (op == "rowfmt")
+      Call<SORTN_PUTTABLEROWFORMAT>(p, static_cast<int32_t>(N(e, 0)), static_cast<uint16_t>(N(e, 1)),
+                                    static_cast<uint16_t>(N(e, 2)), static_cast<uint16_t>(N(e, 3)),
+                                    static_cast<uint16_t>(N(e, 4)), static_cast<uint16_t>(N(e, 5)));
+    else if (op == "cellfmt") {
+      CHCELLFORMAT c{};
+      c.width = a;
+      c.shading = b;
+      Call<SORTN_PUTTABLECELLINFO>(p, static_cast<const CHCELLFORMAT*>(&c));
+    } else if (op == "graphic") {
+      CHGRAPHICOBJECT g{};
+      g.size = e.n.size() > 1 ? b : sizeof(CHGRAPHICOBJECT);
+      g.sources = SOGO_PICTURE;
+      g.formatId = a;
+      g.picture.offset = static_cast<LONG>(p->spot.index);
+      Call<SORTN_PUTGRAPHICOBJECT>(p, static_cast<const CHGRAPHICOBJECT*>(&g));
+    } else if (op == "usersave") {
+      char rec[kUserSize] = {};
+      strncpy(rec, e.text.c_str(), sizeof rec - 1);
+      int16_t idx = Call<SORTN_USERSAVEDATA>(p, static_cast<const void*>(rec));
+      Call<SORTN_PUTCHAR>(p, static_cast<uint16_t>(idx < 0 ? '-' : '0' + idx % 10));
+    } else if (op == "userget") {
+      char rec[kUserSize + 1] = {};
+      if (Call<SORTN_USERRETRIEVEDATA>(p, static_cast<int16_t>(N(e, 0)), static_cast<void*>(rec)) == 0)
+        Call<SORTN_PUTSTRING>(p, static_cast<LPCSTR>(rec), static_cast<uint16_t>(strlen(rec)));
+      else
+        Call<SORTN_PUTCHAR>(p, static_cast<uint16_t>('!'));
+    } else if (op == "secmark") Call<SORTN_PUTCHAR>(p, static_cast<uint16_t>('A' + p->section % 26));
+    else if (op == "bail") Call<SORTN_BAILOUT>(p, static_cast<int16_t>(0));
+    else if (op == "para") answer = Break(p, SOBREAK_PARA);
+    else if (op == "cell") answer = Break(p, SOBREAK_TABLECELL);
+    else if (op == "row") answer = Break(p, SOBREAK_TABLEROW);
+    else if (op == "subdoc") answer = Break(p, SOBREAK_SUBDOCSTART);
+    else if (op == "endsub") answer = Break(p, SOBREAK_SUBDOCEND);
+    else if (op == "section") answer = Break(p, SOBREAK_SECTION);
+    else if (op == "eof") answer = Break(p, SOBREAK_EOF);
+    else if (op == "break") answer = Break(p, static_cast<int16_t>(N(e, 0)));
+    if (answer == 1) return 0;
+  }
+  return 0;
+}
+
+int16_t Tell(HFILE, HPROC) { return 0; }  // the spot is always current
+int16_t Seek(HFILE, HPROC) { return 0; }
+
+}  // namespace
+
+const VWREADERDESC VwReaderDesc = [] {
+  VWREADERDESC d{};
+  d.spotSize = sizeof(ScriptSpot);
+  d.dynamicSize = offsetof(ScriptProc, frame);
+  d.procSize = sizeof(ScriptProc);
+  d.formats = kFormats;
+  d.formatCount = 1;
+  d.userSize = kUserSize;
+  d.sectionSize = sizeof(uint32_t);
+  d.sectionOffset = offsetof(ScriptProc, section);
+  d.streamOpen = Open;
+  d.streamSection = Section;
+  d.streamRead = Read;
+  d.streamTell = Tell;
+  d.streamSeek = Seek;
+  d.streamClose = Close;
+  return d;
+}();
+
+PLX_EXPORT_TABLE = {VW_FRAME_EXPORTS, PLX_EXPORT_END};

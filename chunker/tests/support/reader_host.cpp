@@ -1,0 +1,142 @@
+#include "reader_host.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+class LockedFilter {
+ public:
+  explicit LockedFilter(HGLOBAL h) : h_(h), fb_(static_cast<PLXFILTERBLOCK*>(GlobalLock(h))) {}
+  ~LockedFilter() {
+    if (fb_) GlobalUnlock(h_);
+  }
+  PLXFILTERBLOCK* operator->() const { return fb_; }
+  explicit operator bool() const { return fb_ != nullptr; }
+
+ private:
+  HGLOBAL h_;
+  PLXFILTERBLOCK* fb_;
+};
+
+}  // namespace
+
+ReaderHost::ReaderHost(const std::string& modulePath, const std::string& file, int16_t formatId) {
+  file_ = _lopen(file.c_str(), OF_READ);
+  if (file_ == HFILE_ERROR) return;
+  hFilter_ = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(PLXFILTERBLOCK));
+  if (!hFilter_) return;
+  module_ = LoadLibrary(modulePath.c_str());
+  if (module_ < 32) {
+    module_ = 0;
+    return;
+  }
+  auto getRtns = reinterpret_cast<VWGETRTNSPROC>(
+      reinterpret_cast<void*>(GetProcAddress(module_, MAKEINTRESOURCE(VWORD_GETRTNS))));
+  if (!getRtns) return;
+  {
+    LockedFilter fb(hFilter_);
+    fb->hFile = static_cast<int16_t>(file_);
+    fb->formatId = formatId;
+    fb->module = module_;
+    fb->fileOpen = 1;
+    getRtns(&fb->rtns, VWRTNS_VERSION_OPEN);
+    fb->hProc = fb->rtns.VWALLOCPROC();
+    if (!fb->hProc) return;
+    std::string dir = file.substr(0, file.find_last_of('/') + 1);
+    std::string name = file.substr(file.find_last_of('/') + 1);
+    fb->rtns.VWLOCALUP(file_, dir.c_str(), fb->hProc);
+    openStatus_ = fb->rtns.VWSTREAMOPEN(file_, formatId, name.c_str(), &fb->openInfo, fb->hProc);
+    if (openStatus_ < 0) return;
+    opened_ = true;
+  }
+  chunkerReady_ = _CHINIT(hFilter_) == 1;
+  if (chunkerReady_) sections_ = 1;
+}
+
+ReaderHost::~ReaderHost() {
+  if (hFilter_) {
+    Deinit();
+    {
+      LockedFilter fb(hFilter_);
+      if (fb && fb->hProc) {
+        if (opened_) fb->rtns.VWSTREAMCLOSE(fb->hFile, fb->hProc);
+        fb->rtns.VWFREEPROC(fb->hProc);
+      }
+    }
+    GlobalFree(hFilter_);
+  }
+  if (module_) FreeLibrary(module_);
+  if (file_ != HFILE_ERROR) _lclose(file_);
+}
+
+void ReaderHost::Deinit() {
+  if (chunkerReady_) _CHDEINIT(hFilter_);
+  chunkerReady_ = false;
+}
+
+int16_t ReaderHost::Step(int16_t* section, int16_t* newSection) {
+  int16_t s = 0, n = 0;
+  int16_t r = _CHREADAHEAD(hFilter_, &s, &n);
+  sections_ = std::max(sections_, s + 1);
+  if (section) *section = s;
+  if (newSection) *newSection = n;
+  return r;
+}
+
+int ReaderHost::ReadAll(int maxSteps) {
+  int steps = 0;
+  while (steps < maxSteps && Step() == 1) steps++;
+  return steps;
+}
+
+CHSECTIONINFO ReaderHost::Section(int section) const {
+  CHSECTIONINFO s{};
+  _CHGETSECINFO(hFilter_, static_cast<int16_t>(section), &s);
+  return s;
+}
+
+CHCHUNKENTRY ReaderHost::Entry(int section, int chunk) const {
+  CHSECTIONINFO s = Section(section);
+  CHCHUNKENTRY e{};
+  if (chunk < 0 || chunk > s.lastChunk) return e;
+  auto* t = static_cast<CHCHUNKENTRY*>(GlobalLock(s.chunkTable));
+  if (t) {
+    e = t[chunk];
+    GlobalUnlock(s.chunkTable);
+  }
+  return e;
+}
+
+std::vector<BYTE> ReaderHost::Chunk(int section, int chunk) const {
+  std::vector<BYTE> out;
+  HGLOBAL h = _CHGETCHUNK(static_cast<int16_t>(section), static_cast<int16_t>(chunk), hFilter_);
+  if (!h) return out;
+  auto* p = static_cast<BYTE*>(GlobalLock(h));
+  if (!p) return out;
+  DWORD size = GlobalSize(h);
+  if (Section(section).type == CHSEC_WP) {
+    CHCHUNKENTRY e = Entry(section, chunk);
+    size = std::min<DWORD>(size, e.u.wp.bytes + 2u);
+  }
+  out.assign(p, p + size);
+  GlobalUnlock(h);
+  return out;
+}
+
+void ReaderHost::EvictAll() const {
+  for (int s = 0; s < sections_; s++) {
+    CHSECTIONINFO info = Section(s);
+    auto* t = static_cast<CHCHUNKENTRY*>(GlobalLock(info.chunkTable));
+    if (!t) continue;
+    for (int c = 0; c <= info.lastChunk; c++) t[c].flags |= CHCF_STALE;
+    GlobalUnlock(info.chunkTable);
+  }
+  _CHFLUSHCHUNKS(0, -1, hFilter_);
+}
+
+void ReaderHost::SetSleepAndWake(PLXFILTERSLEEPPROC sleep, PLXFILTERWAKEPROC wake) {
+  LockedFilter fb(hFilter_);
+  fb->sleep = sleep;
+  fb->wake = wake;
+}

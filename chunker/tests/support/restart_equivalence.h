@@ -1,0 +1,20 @@
+// Restart equivalence: what proves a reader's spot. The document is read through the chunker,
+// each chunk kept as first built; then every chunk is evicted and fetched again in reverse
+// order, so each is rebuilt from its own spot with the reader coming from somewhere else. Every
+// rebuilt chunk must equal its first build byte for byte.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "reader_host.h"
+
+struct RestartReport {
+  int sections = 0;
+  int chunks = 0;
+  std::vector<std::string> mismatches;  // one line per chunk that differs
+  ChunkSet first;                       // the chunks as first built
+};
+
+// Reads everything through host (which must be freshly opened) and checks every chunk.
+RestartReport CheckRestartEquivalence(ReaderHost& host, int maxSteps = 1000000);

@@ -1,0 +1,455 @@
+// The chunker: sections, chunk tables, chunk formats and content codes that cross libraries,
+// and the chunker's exports.
+//
+// Every record here is byte-packed and little-endian: chunks, chunk tables and section records
+// are read by the display engines and the view window exactly as laid out.
+#pragma once
+
+#include <windows.h>
+
+#pragma pack(push, 1)
+
+// ---- Sizes ----------------------------------------------------------------------------------
+#define CH_CHUNKSIZE 4096      // a chunk buffer (bitmap sections: the section's chunk size)
+#define CH_CHUNKLIMIT 4094     // content never passes this offset; the end token fits behind it
+#define CH_CACHESIZE 8         // chunk buffers kept per reader
+#define CH_COLUMNBAND 24       // columns per spreadsheet band
+#define CH_BITMAPCHUNKMAX 38400
+
+// ---- Section types --------------------------------------------------------------------------
+#define CHSEC_WP 0
+#define CHSEC_SHEET 1
+#define CHSEC_DATABASE 2
+#define CHSEC_BITMAP 4
+#define CHSEC_ARCHIVE 5
+#define CHSEC_VECTOR 6
+
+// Section flags (CHSECTIONINFO.flags)
+#define CHSF_COMPLETE 0x01
+#define CHSF_LASTDROPPED 0x02
+#define CHSF_FIRSTPASS 0x04
+#define CHSF_EMPTY 0x08
+
+// The section record: one per section, in reading order.
+struct CHSECTIONINFO {
+  int16_t type;              // CHSEC_*
+  char name[40];
+  WORD tableCapacity;        // chunk-table slots allocated
+  WORD lastChunk;            // number of the last chunk known
+  HGLOBAL chunkTable;        // CHCHUNKENTRY array
+  HGLOBAL hdrBlock;          // CHHDRENTRY list, or 0
+  WORD hdrCount;
+  WORD hdrBytes;
+  HGLOBAL fontTable;         // CHFONTENTRY array, or 0
+  WORD fontCount;
+  WORD flags;                // CHSF_*
+  WORD completeChunks;
+  union {
+    BYTE raw[20];
+    struct {                 // word processing
+      WORD tableCount;       // tables ended
+      HGLOBAL tableData;     // CHROWFORMAT records
+      HGLOBAL tableIndex;    // CHTABLEINDEX array
+    } wp;
+    struct {                 // spreadsheet and database
+      DWORD locked;          // 16:16 pointer in the original; unused here
+      HGLOBAL array;         // CHCOLUMNINFO / CHFIELDINFO array
+      WORD count;
+      LONG dateBase;
+      WORD dateFlags;
+    } sheet;
+  } hdr;
+  BYTE geometry[8];          // bitmap: info block, tiles across, chunks per column, lines per chunk
+  HGLOBAL graphics;          // word processing: CHGRAPHICOBJECT array, or 0
+  LONG graphicCount;
+};
+static_assert(sizeof(CHSECTIONINFO) == 96);
+static_assert(offsetof(CHSECTIONINFO, tableCapacity) == 42);
+static_assert(offsetof(CHSECTIONINFO, chunkTable) == 46);
+static_assert(offsetof(CHSECTIONINFO, flags) == 58);
+static_assert(offsetof(CHSECTIONINFO, hdr) == 62);
+static_assert(offsetof(CHSECTIONINFO, geometry) == 82);
+static_assert(offsetof(CHSECTIONINFO, graphics) == 90);
+static_assert(offsetof(CHSECTIONINFO, graphicCount) == 92);
+
+// Chunk flags (CHCHUNKENTRY.flags, byte 2)
+#define CHCF_REMEASURE 0x80
+#define CHCF_FREE 0x40
+#define CHCF_STALE 0x20
+#define CHCF_COMPLETE 0x08
+#define CHCF_SHEETFIRST 0x04
+// Second flag byte (CHCHUNKENTRY.flags2, byte 3)
+#define CHCF_CONTINUED 0x04
+#define CHCF_INTABLE 0x08
+#define CHCF_ROWFORMATGIVEN 0x10
+
+// One chunk-table entry.
+struct CHCHUNKENTRY {
+  WORD spot;                 // index in the spot store
+  BYTE flags;
+  BYTE flags2;
+  union {
+    BYTE raw[28];
+    struct {                 // word processing
+      WORD bytes;            // token stream bytes, excluding the end token
+      WORD lines;            // kept by the document engine
+      LONG startCount;       // character count at the chunk's start
+      LONG endCount;         // ... at its end
+      LONG paraStartCount;   // ... at the start of the paragraph the chunk starts in
+      LONG graphicsBefore;   // graphic objects before the chunk
+      LONG table;            // table the chunk starts in, else tables begun before it
+      WORD row;
+      WORD cell;
+    } wp;
+    struct {                 // spreadsheet
+      WORD firstRow, firstCol, lastRow, lastCol;
+    } sheet;
+    struct {                 // database
+      LONG firstRecord, lastRecord;
+    } db;
+    struct {                 // bitmap
+      WORD tileX, firstLine, runFirstLine, tileWidth, linesPerChunk, chunkWidth, lines, chunkBytes;
+    } bmp;
+    struct {                 // vector
+      WORD groupEnd, firstItem;
+    } vec;
+  } u;
+};
+static_assert(sizeof(CHCHUNKENTRY) == 32);
+static_assert(offsetof(CHCHUNKENTRY, u) == 4);
+
+// One entry of a section's header-information list; the name and value bytes follow.
+struct CHHDRENTRY {
+  WORD id;
+  WORD nameLength;
+  WORD valueLength;
+};
+static_assert(sizeof(CHHDRENTRY) == 6);
+
+// ---- Word-processing token stream -----------------------------------------------------------
+#define CHT_ESCAPE 0xFF
+#define CHT_ATTR 0x00
+#define CHT_SPECIALCHAR 0x01
+#define CHT_HEIGHT 0x02
+#define CHT_BREAK 0x03
+#define CHT_PARAALIGN 0x04
+#define CHT_PARAINDENTS 0x05
+#define CHT_TABSTOPS 0x06
+#define CHT_MARGINS 0x07
+#define CHT_CHARX 0x0C
+#define CHT_TAGBEGIN 0x0D
+#define CHT_TAGEND 0x0E
+#define CHT_PARASPACING 0x0F
+#define CHT_FONTID 0x10
+#define CHT_TABLEBEGIN 0x12
+#define CHT_TABLEEND 0x15
+#define CHT_GRAPHICOBJECT 0x16
+#define CHT_END 0xFE
+
+// Operand of CHT_BREAK
+#define CHBREAK_PARA 1
+#define CHBREAK_EOF 2
+#define CHBREAK_TABLEROW 0x13
+#define CHBREAK_TABLECELL 0x14
+
+// The opening tab token of a chunk that starts at a paragraph start: 20 unused slots.
+#define CH_OPENINGTABS 20
+#define CH_OPENINGTOKENSIZE (4 + 10 * CH_OPENINGTABS)
+
+struct CHTABSTOP {
+  WORD type;                 // 1 left, 2 right, 3 centre, 4 decimal, 5 unused slot
+  WORD alignChar;
+  WORD leader;
+  LONG position;             // twips
+};
+static_assert(sizeof(CHTABSTOP) == 10);
+#define CHTAB_LEFT 1
+#define CHTAB_RIGHT 2
+#define CHTAB_CENTER 3
+#define CHTAB_DECIMAL 4
+#define CHTAB_UNUSED 5
+
+// Break codes
+#define SOBREAK_PARA 1
+#define SOBREAK_EOF 2
+#define SOBREAK_SECTION 3
+#define SOBREAK_CELL 4
+#define SOBREAK_RECORD 5
+#define SOBREAK_SUBDOCSTART 6
+#define SOBREAK_SUBDOCEND 7
+#define SOBREAK_SCANLINE 8
+#define SOBREAK_ARCHIVEITEM 9
+#define SOBREAK_VECTORGROUP 10
+#define SOBREAK_TABLEROW 0x13
+#define SOBREAK_TABLECELL 0x14
+
+// Attributes
+#define SOATTR_BOLD 2
+#define SOATTR_ITALIC 3
+#define SOATTR_UNDERLINE 4
+#define SOATTR_DUNDERLINE 5
+#define SOATTR_SMALLCAPS 6
+#define SOATTR_OUTLINE 7
+#define SOATTR_SHADOW 8
+#define SOATTR_CAPS 9
+#define SOATTR_SUBSCRIPT 10
+#define SOATTR_SUPERSCRIPT 11
+#define SOATTR_STRIKEOUT 12
+#define SOATTR_WUNDERLINE 13
+#define SOATTR_DOTUNDERLINE 14
+
+// Special characters
+#define SOSPECIAL_TAB 1
+#define SOSPECIAL_UNMAPPED 2
+#define SOSPECIAL_OPTHYPHEN 3
+#define SOSPECIAL_HARDPAGE 4
+#define SOSPECIAL_HARDLINE 5
+#define SOSPECIAL_HARDSPACE 6
+#define SOSPECIAL_HARDHYPHEN 7
+#define SOSPECIAL_PAGENUMBER 8
+#define SOSPECIAL_DATE 9
+#define SOSPECIAL_TIME 10
+#define SOSPECIAL_TAB2 11
+
+// Character flags
+#define SOCF_COUNT 0x01
+#define SOCF_HIDDEN 0x04
+
+// Alignment and spacing
+#define SOALIGN_LEFT 1
+#define SOALIGN_RIGHT 2
+#define SOALIGN_CENTER 3
+#define SOALIGN_JUSTIFY 4
+#define SOSPACING_AUTO 1
+
+// Font families
+#define SOFAMILY_DONTCARE 1
+#define SOFAMILY_ROMAN 2
+#define SOFAMILY_SWISS 3
+#define SOFAMILY_MODERN 4
+#define SOFAMILY_SCRIPT 5
+#define SOFAMILY_DECOR 6
+#define SOFAMILY_TECH 7
+#define SOFAMILY_WINDOWS 0x1000
+
+// ---- Fonts, tables and graphic objects of word-processing sections -------------------------
+struct CHFONTENTRY {
+  LONG fontId;
+  WORD family;               // SOFAMILY_*
+  ATOM atom;                 // global atom of the face name
+};
+static_assert(sizeof(CHFONTENTRY) == 8);
+#define CH_FONTBYNAMEBASE 0x40000000L
+
+struct CHBORDER {
+  WORD width;                // twips; 0 no border
+  BYTE colour[4];            // red, green, blue, 0
+  WORD style;
+};
+static_assert(sizeof(CHBORDER) == 8);
+
+struct CHCELLFORMAT {
+  WORD width;
+  WORD mergeFlags;
+  WORD shading;
+  CHBORDER borderLeft;
+  CHBORDER borderRight;
+  CHBORDER borderTop;
+  CHBORDER borderBottom;
+};
+static_assert(sizeof(CHCELLFORMAT) == 38);
+
+// A row format in the table-data block; cellCount CHCELLFORMAT records follow it.
+struct CHROWFORMAT {
+  LONG left;
+  WORD height;
+  WORD heightRule;
+  WORD gap;
+  WORD align;
+  WORD rowCount;
+  WORD endFlags;             // bit 0: last row format of its table
+  WORD nextFlags;            // bit 0: another row format follows
+  LONG rowOffset;
+  WORD size;                 // bytes to the next record
+  WORD cellCount;
+};
+static_assert(sizeof(CHROWFORMAT) == 26);
+#define CH_ROWFORMATSIZE(cells) (sizeof(CHROWFORMAT) + sizeof(CHCELLFORMAT) * (cells))
+
+struct CHTABLEINDEX {
+  LONG firstRow;             // offset of the table's first row format in the table data
+  WORD reserved[2];
+};
+static_assert(sizeof(CHTABLEINDEX) == 8);
+
+#define SOGO_PICTURE 0x0001
+#define SOGO_OLE 0x0002
+
+struct CHGRAPHICSOURCE {
+  WORD linked;
+  char path[144];
+  LONG offset;
+  LONG length;
+};
+static_assert(sizeof(CHGRAPHICSOURCE) == 154);
+
+struct CHGRAPHICOBJECT {
+  WORD size;                 // 388
+  BYTE reserved1[4];
+  DWORD sources;             // SOGO_*
+  WORD formatId;
+  LONG naturalHeight;
+  LONG naturalWidth;
+  LONG crop[4];              // top, left, bottom, right
+  LONG shownHeight;
+  LONG shownWidth;
+  CHBORDER borders[4];       // left, top, bottom, right
+  WORD drawFlags;
+  BYTE reserved2[2];
+  CHGRAPHICSOURCE picture;
+  CHGRAPHICSOURCE object;
+};
+static_assert(sizeof(CHGRAPHICOBJECT) == 388);
+static_assert(offsetof(CHGRAPHICOBJECT, borders) == 44);
+static_assert(offsetof(CHGRAPHICOBJECT, picture) == 80);
+static_assert(offsetof(CHGRAPHICOBJECT, object) == 234);
+
+// ---- Spreadsheet, database, bitmap and vector records -------------------------------------
+#define CHCELL_TEXT 10
+#define CHCELL_DATA 11
+#define CH_EMPTYSLOT 0x8000
+
+#define CHST_INT16 0
+#define CHST_INT32 1
+#define CHST_FLOAT 2
+#define CHST_DOUBLE 4
+#define CHST_REAL10 6
+#define CHST_BCD 8
+#define CHST_EMPTY 9
+#define CHST_ERROR 10
+
+#define CHDT_GENERAL 0
+#define CHDT_CURRENCY 1
+#define CHDT_PERCENT 2
+#define CHDT_EXPONENTIAL 3
+#define CHDT_FIXED 4
+#define CHDT_DATETIME 5
+#define CHDT_DATE 6
+#define CHDT_TIME 7
+#define CHDT_BOOLEAN 8
+
+#define SODATE_1900LEAP 1
+
+struct CHTEXTCELLHDR {
+  WORD size;                 // 6
+  WORD alignment;
+  WORD attributes;
+};
+static_assert(sizeof(CHTEXTCELLHDR) == 6);
+
+struct CHCELL {
+  WORD size;                 // 26
+  WORD storage;              // CHST_*
+  WORD display;              // CHDT_*
+  BYTE numberFlags;
+  BYTE dateFlags;
+  WORD dateTimeFlags;
+  WORD decimals;
+  WORD alignment;
+  WORD attributes;
+  BYTE value[10];
+};
+static_assert(sizeof(CHCELL) == 26);
+
+struct CHCOLUMNINFO {
+  WORD size;                 // 46
+  WORD width;
+  WORD reserved;
+  char heading[40];
+};
+static_assert(sizeof(CHCOLUMNINFO) == 46);
+
+struct CHFIELDINFO {
+  WORD size;                 // 58
+  WORD width;
+  WORD reserved1;
+  char name[40];
+  WORD fieldType;
+  BYTE reserved2[6];
+  WORD textLength;
+  WORD reserved3;
+};
+static_assert(sizeof(CHFIELDINFO) == 58);
+
+#define CHBF_BOTTOMUP 0x01
+#define CHBF_GREY 0x02
+#define CHBF_BILEVEL 0x04
+#define CHBF_PALETTE 0x08
+#define CHBF_RGBORDER 0x10
+#define CHBF_WHITEZERO 0x40
+
+struct CHBITMAPHEADER {
+  WORD size;                 // 20
+  WORD flags;                // CHBF_*
+  WORD width;
+  WORD height;
+  WORD tileWidth;
+  WORD tileHeight;
+  WORD bitsPerPixel;
+  WORD planes;
+  WORD xResolution;
+  WORD yResolution;
+};
+static_assert(sizeof(CHBITMAPHEADER) == 20);
+
+#define CHVF_RGB 0x01
+#define CHVF_FLIPY 0x04
+#define CHVF_FLIPX 0x08
+
+struct CHVECTORHEADER {
+  WORD size;                 // 20
+  int16_t bounds[4];         // left, top, right, bottom
+  WORD unitsX;
+  WORD unitsY;
+  WORD vflags;               // CHVF_*
+  DWORD backgroundColour;
+};
+static_assert(sizeof(CHVECTORHEADER) == 20);
+
+struct CHVECTORITEM {
+  WORD id;
+  WORD length;               // data bytes that follow
+};
+static_assert(sizeof(CHVECTORITEM) == 4);
+#define CH_VECTOREND 0xFFFF
+
+// ---- Record stores -------------------------------------------------------------------------
+// A store of fixed-size records addressed by index, held in a memory window that spills to a
+// temporary file ("SPOT", "SECT", "USER"). Private to the chunker.
+struct CHSTORE {
+  char name[10];
+  HLOCAL file;               // the store's temporary file (a utils file record), 0 until needed
+  LONG windowStart;          // store offset of the window's first byte
+  LONG position;             // offset of the next read or write
+  LONG end;                  // highest offset written
+  WORD windowSize;           // 0: no window, records go straight to the file
+  HGLOBAL window;
+};
+static_assert(sizeof(CHSTORE) == 28);
+
+#pragma pack(pop)
+
+// ---- Exports (the caller removes the arguments) --------------------------------------------
+// Content routines for readers are installed into the reader's routine table by the chunker
+// itself; only the services the view window and the engines call are declared here.
+PLXAPI int16_t _CHINIT(HGLOBAL hFilter);
+PLXAPI void _CHDEINIT(HGLOBAL hFilter);
+PLXAPI int16_t _CHREADAHEAD(HGLOBAL hFilter, int16_t* section, int16_t* newSection);
+PLXAPI HGLOBAL _CHGETCHUNK(int16_t section, int16_t chunk, HGLOBAL hFilter);
+PLXAPI void _CHGETSECINFO(HGLOBAL hFilter, int16_t section, CHSECTIONINFO* dest);
+PLXAPI HGLOBAL _CHGETSECDATA(HGLOBAL hFilter, int16_t section);
+PLXAPI int16_t _CHTOTALCHUNKS(int16_t section, HGLOBAL hFilter);
+PLXAPI CHSECTIONINFO* _CHLOCKSECTIONINFO(HGLOBAL hFilter, int16_t section);
+PLXAPI void _CHUNLOCKSECTIONINFO(HGLOBAL hFilter, int16_t section);
+PLXAPI int16_t _CHFLUSHCHUNKS(int16_t section, int16_t chunk, HGLOBAL hFilter);
+PLXAPI void _CHDOFILTERSPECIAL(LONG a, LONG b, LONG c, LONG d, LONG e, HGLOBAL hFilter);

@@ -1,0 +1,52 @@
+// Scripts for the script reader, the test reader that plays a list of content events (its
+// module is built into the test modules directory; ScriptReaderModule names it). A script is
+// text, one event per line; ScriptWriter writes one, RandomScript makes one from a seed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The script reader's format id.
+#define SCRIPT_FORMAT_ID 9901
+
+#ifdef PLX_TESTMODS_DIR
+// variant "" (5-byte spot), "wide" (a 3,000-byte spot) or "huge" (a 9,000-byte spot).
+inline std::string ScriptReaderModule(const std::string& variant = "") {
+  return std::string(PLX_TESTMODS_DIR) + "/scriptreader" + (variant.empty() ? "" : "_" + variant) + ".so";
+}
+#endif
+
+class ScriptWriter {
+ public:
+  // Any event line (see the script reader for the list).
+  ScriptWriter& Line(const std::string& line);
+  ScriptWriter& Charset(int charset);
+  ScriptWriter& Type(int type) { return Line("type " + std::to_string(type)); }
+  ScriptWriter& Text(const std::string& text) { return Line("text " + text); }
+  ScriptWriter& Chars(const std::string& text) { return Line("chars " + text); }
+  ScriptWriter& Para() { return Line("para"); }
+  ScriptWriter& Eof() { return Line("eof"); }
+  // A paragraph of n characters cycling through the letters.
+  ScriptWriter& LongText(size_t n);
+  const std::string& str() const { return text_; }
+  // Writes the script into a new file in dir; answers its path.
+  std::string WriteTo(const std::string& dir, const std::string& name = "doc.script") const;
+
+ private:
+  std::string text_;
+};
+
+struct RandomScriptOptions {
+  int paragraphs = 40;
+  int maxParagraph = 9000;     // characters; longer than a chunk now and then
+  bool tables = true;
+  bool subdocs = true;
+  bool fonts = true;
+  bool graphics = true;
+  bool sections = true;
+};
+
+// A word-processing document of random paragraphs: text in runs, attributes, heights, fonts,
+// tags, paragraph properties sent anywhere in the paragraph, tab stops (sometimes more than
+// the opening token holds), tables, sub-documents, graphic objects and further sections.
+std::string RandomScript(uint32_t seed, const RandomScriptOptions& options = {});
