@@ -358,6 +358,20 @@ std::string Lines(const std::vector<SortnRecord>& calls, size_t from = 0, size_t
   return Join(lines, from, to);
 }
 
+// Puts the reader back at the spot each pass started from, on a new file handle and last pass
+// first, and expects the same calls again.
+void ExpectReplaysMatch(Doc& doc, const std::vector<ReaderPass>& passes) {
+  ASSERT_TRUE(doc.Driver().Reopen());
+  for (size_t i = passes.size(); i-- > 0;) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Lines(doc.Driver().Replay(passes[i]).calls), Lines(passes[i].calls));
+  }
+  for (size_t i = 0; i < passes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Lines(doc.Driver().Replay(passes[i]).calls), Lines(passes[i].calls));
+  }
+}
+
 // Read as the chunker reads when every paragraph fills a chunk: each read ends at its first
 // break. Putting the reader back at the spot a read started from must give that read again,
 // in any order.
@@ -370,14 +384,7 @@ TEST(RdRtfSpot, EveryReadFromASavedSpotIsTheSameAgain) {
   std::vector<ReaderPass> passes = doc.Driver().ReadPasses(1);
   ASSERT_EQ(passes.size(), 8u);
   ASSERT_TRUE(doc.Rec().SawEnd());
-  for (size_t i = passes.size(); i-- > 0;) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(Lines(doc.Driver().Replay(passes[i]).calls), Lines(passes[i].calls));
-  }
-  for (size_t i = 0; i < passes.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(Lines(doc.Driver().Replay(passes[i]).calls), Lines(passes[i].calls));
-  }
+  ExpectReplaysMatch(doc, passes);
   // The margins and the pending tab type come from the spot, not from the last ones read.
   EXPECT_EQ(Lines(passes[1].calls, 0, 1), "MARGINS 1000 10440");
   EXPECT_EQ(Lines(passes[2].calls, 0, 1), "MARGINS 2000 9240");
@@ -388,18 +395,36 @@ TEST(RdRtfSpot, EveryReadFromASavedSpotIsTheSameAgain) {
             "FONTID 0; CHAR 100");
 }
 
+std::string ReadSample(const char* name) {
+  std::string bytes;
+  if (FILE* f = std::fopen((std::string(PLX_SAMPLES_DIR) + "/" + name).c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+TEST(RdRtfSpot, TheSampleRebuildsFromEverySpot) {
+  std::string bytes = ReadSample("testRTF.rtf");
+  if (bytes.empty()) GTEST_SKIP() << "sample absent: testRTF.rtf";
+  for (size_t breaksPerRead : {1, 2}) {
+    SCOPED_TRACE(breaksPerRead);
+    Doc doc(bytes);
+    doc.Start();
+    std::vector<ReaderPass> passes = doc.Driver().ReadPasses(breaksPerRead);
+    ASSERT_TRUE(doc.Rec().SawEnd());
+    ASSERT_GT(passes.size(), 1u);
+    ExpectReplaysMatch(doc, passes);
+  }
+}
+
 // ---- The sample ----------------------------------------------------------------------------
 
 TEST(RdRtfSample, ReadsToItsText) {
-  std::string path = PLX_SAMPLES_DIR "/testRTF.rtf";
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) GTEST_SKIP() << "sample absent: " << path;
-  std::string bytes;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-  std::fclose(f);
-
+  std::string bytes = ReadSample("testRTF.rtf");
+  if (bytes.empty()) GTEST_SKIP() << "sample absent: testRTF.rtf";
   Doc doc(bytes);
   doc.Start();
   EXPECT_EQ(doc.Info().charset, VWCHARSET_ANSI);
