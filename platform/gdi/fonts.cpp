@@ -288,7 +288,10 @@ std::vector<std::string> InstalledFamilies() {
 RealFont* Realize(DC* dc) {
   Font* font = Get<Font>(dc->s.font, OBJ_FONT);
   if (!font) font = Get<Font>(G().stock[SYSTEM_FONT], OBJ_FONT);
-  const LOGFONT& lf = font->lf;
+  return RealizeLogFont(dc, font->lf);
+}
+
+RealFont* RealizeLogFont(DC* dc, const LOGFONT& lf) {
   int h, w;
   DeviceSize(dc, lf, &h, &w);
   bool fixed = G().fixedFonts;

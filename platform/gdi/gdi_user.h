@@ -2,6 +2,7 @@
 // GDI can draw USER's things, and what GDI offers USER to keep its regions.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "plx/wintypes.h"
@@ -20,6 +21,16 @@ void SetSysColorHook(SysColorHook hook);
 // (realizer: the window of the DC that realized), so USER can send WM_PALETTECHANGED.
 typedef void (*PaletteChangedHook)(HWND realizer);
 void SetPaletteChangedHook(PaletteChangedHook hook);
+
+// DrawIcon asks USER for an icon's pixels: colour 0x00RRGGBB per pixel, top-down, and the AND
+// mask (1 keeps the destination; empty means opaque).
+struct IconPixels {
+  int width = 0, height = 0;
+  std::vector<uint32_t> color;
+  std::vector<uint8_t> mask;
+};
+typedef bool (*IconHook)(HICON icon, IconPixels* out);
+void SetIconHook(IconHook hook);
 
 // The rectangles of a region (y-banded, disjoint, sorted), and a region set from rectangles.
 std::vector<RECT> GetRegionRects(HRGN rgn);

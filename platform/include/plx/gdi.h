@@ -642,6 +642,9 @@ PLXAPI int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush);
 PLXAPI void InvertRect(HDC hdc, const RECT* rect);
 PLXAPI void DrawFocusRect(HDC hdc, const RECT* rect);
 PLXAPI BOOL PatBlt(HDC hdc, int x, int y, int cx, int cy, DWORD rop);
+PLXAPI BOOL FloodFill(HDC hdc, int x, int y, COLORREF border);
+PLXAPI BOOL ExtFloodFill(HDC hdc, int x, int y, COLORREF color, UINT type);
+PLXAPI BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
 PLXAPI COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
 PLXAPI COLORREF GetPixel(HDC hdc, int x, int y);
 
@@ -693,6 +696,17 @@ PLXAPI BOOL GetTextExtentPoint(HDC hdc, LPCSTR text, int count, SIZE* size);
 PLXAPI BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* metrics);
 PLXAPI BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int* widths);
 PLXAPI int GetTextFace(HDC hdc, int size, LPSTR face);
+// DT_* formats; count -1 means up to the terminating zero. Answers the height drawn.
+PLXAPI int DrawText(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format);
+typedef BOOL (*GRAYSTRINGPROC)(HDC hdc, LPARAM data, int count);
+// proc null: data is the text. cx, cy 0: the text's extent.
+PLXAPI BOOL GrayString(HDC hdc, HBRUSH brush, GRAYSTRINGPROC proc, LPARAM data, int count, int x, int y, int cx, int cy);
+// The callback gets LOGFONT/TEXTMETRIC pointers; from EnumFontFamilies they point at an
+// ENUMLOGFONT and a NEWTEXTMETRIC. A zero answer stops the enumeration.
+typedef int (*FONTENUMPROC)(const LOGFONT* font, const TEXTMETRIC* metrics, int fontType, LPARAM data);
+PLXAPI int EnumFonts(HDC hdc, LPCSTR face, FONTENUMPROC proc, LPARAM data);
+PLXAPI int EnumFontFamilies(HDC hdc, LPCSTR family, FONTENUMPROC proc, LPARAM data);
+PLXAPI DWORD SetMapperFlags(HDC hdc, DWORD flags);
 
 // ---- Regions and clipping -----------------------------------------------------------------
 // Region coordinates are device units when selected as a clip region, logical units when
@@ -754,3 +768,8 @@ PLXAPI void PlxSetTrace(HDC hdc, BOOL on);
 // The recorded lines, each ended by '\n' ("" when none); valid until the next call on the DC.
 PLXAPI LPCSTR PlxGetTrace(HDC hdc);
 PLXAPI void PlxClearTrace(HDC hdc);
+// Writes what a window shows (its window rectangle on the screen; hwnd 0: the whole screen) as a
+// PNG file.
+PLXAPI BOOL PlxSnapshot(HWND hwnd, LPCSTR path);
+// Writes a memory DC's bitmap (a screen DC: its visible part) as a PNG file.
+PLXAPI BOOL PlxSnapshotDC(HDC hdc, LPCSTR path);

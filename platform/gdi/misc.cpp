@@ -1,0 +1,121 @@
+// Icons drawn from USER's pixels, flood fills, and snapshots of what the screen shows.
+#include <cstring>
+
+#include "gdi/gdiobj.h"
+
+namespace plx::gdi {
+
+namespace {
+IconHook g_iconHook = nullptr;
+}
+
+void SetIconHook(IconHook hook) { g_iconHook = hook; }
+
+// A PNG of a surface rectangle (cut to the surface).
+bool WritePng(cairo_surface_t* s, RECT r, const char* path) {
+  if (!s || !path) return false;
+  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  r.left = PlxMax(r.left, 0);
+  r.top = PlxMax(r.top, 0);
+  r.right = PlxMin(r.right, w);
+  r.bottom = PlxMin(r.bottom, h);
+  if (r.right <= r.left || r.bottom <= r.top) return false;
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, r.right - r.left, r.bottom - r.top);
+  cairo_t* cr = cairo_create(out);
+  cairo_set_source_surface(cr, s, -r.left, -r.top);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  bool ok = cairo_surface_write_to_png(out, path) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(out);
+  return ok;
+}
+
+}  // namespace plx::gdi
+
+using namespace plx::gdi;
+
+// The icon's AND mask keeps the destination where it is 1; its colour is then XORed in, so
+// black-on-mask pixels are transparent and white ones invert the screen.
+PLXAPI BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
+  DC* dc = GetDC_(hdc);
+  if (!dc) return FALSE;
+  GDI_TRACE(dc, "DrawIcon %d %d", x, y);
+  IconPixels px;
+  if (!g_iconHook || !g_iconHook(icon, &px) || px.width <= 0 || px.height <= 0) return FALSE;
+  if (px.color.size() < size_t(px.width) * px.height) return FALSE;
+  POINT d = LpToDp(dc, x, y);
+  d.x += dc->originX;
+  d.y += dc->originY;
+  auto srcAt = [&](int sx, int sy) { return px.color[size_t(sy - d.y) * px.width + (sx - d.x)] & 0xFFFFFF; };
+  RECT r{d.x, d.y, d.x + px.width, d.y + px.height};
+  if (!px.mask.empty() && px.mask.size() >= px.color.size()) {
+    // (D AND mask) XOR colour, as two ternary passes.
+    ApplyRop3(dc, r, nullptr, [&](int sx, int sy) {
+      return px.mask[size_t(sy - d.y) * px.width + (sx - d.x)] ? 0xFFFFFFu : 0u;
+    }, SRCAND);
+    ApplyRop3(dc, r, nullptr, srcAt, SRCINVERT);
+  } else {
+    ApplyRop3(dc, r, nullptr, srcAt, SRCCOPY);
+  }
+  return TRUE;
+}
+
+PLXAPI BOOL ExtFloodFill(HDC hdc, int x, int y, COLORREF color, UINT type) {
+  DC* dc = GetDC_(hdc);
+  if (!dc) return FALSE;
+  GDI_TRACE(dc, "ExtFloodFill %d %d %06X %u", x, y, unsigned(color), type);
+  POINT d = LpToDp(dc, x, y);
+  d.x += dc->originX;
+  d.y += dc->originY;
+  Region clip = EffectiveClip(dc);
+  uint32_t start;
+  if (!clip.Contains(d.x, d.y) || !ReadPixel(dc, d.x, d.y, &start)) return FALSE;
+  const uint32_t c = DevicePixel(dc, color);
+  auto fillable = [&](uint32_t p) { return type == FLOODFILLSURFACE ? p == c : p != c; };
+  if (!fillable(start)) return FALSE;
+  RECT box = clip.Box();
+  Mask m = NewMask(box.left, box.top, box.right, box.bottom);
+  std::vector<uint8_t> seen(m.a.size(), 0);
+  std::vector<POINT> stack{d};
+  // Scan-line fill, 4-connected, inside the clip.
+  while (!stack.empty()) {
+    POINT p = stack.back();
+    stack.pop_back();
+    auto ok = [&](int px, int py) {
+      if (px < box.left || py < box.top || px >= box.right || py >= box.bottom) return false;
+      size_t i = size_t(py - box.top) * m.w + (px - box.left);
+      if (seen[i]) return false;
+      uint32_t v;
+      return clip.Contains(px, py) && ReadPixel(dc, px, py, &v) && fillable(v);
+    };
+    if (!ok(p.x, p.y)) continue;
+    int l = p.x, r = p.x;
+    while (ok(l - 1, p.y)) --l;
+    while (ok(r + 1, p.y)) ++r;
+    for (int i = l; i <= r; ++i) {
+      seen[size_t(p.y - box.top) * m.w + (i - box.left)] = 1;
+      m.Set(i, p.y);
+      if (ok(i, p.y - 1)) stack.push_back({i, p.y - 1});
+      if (ok(i, p.y + 1)) stack.push_back({i, p.y + 1});
+    }
+  }
+  if (!BrushIsNull(dc->s.brush)) PaintMask(dc, m, BrushSource(dc, dc->s.brush), R2_COPYPEN);
+  return TRUE;
+}
+
+PLXAPI BOOL FloodFill(HDC hdc, int x, int y, COLORREF border) { return ExtFloodFill(hdc, x, y, border, FLOODFILLBORDER); }
+
+PLXAPI BOOL PlxSnapshot(HWND hwnd, LPCSTR path) {
+  Gdi& g = G();
+  RECT r{0, 0, g.screenW, g.screenH};
+  if (hwnd) GetWindowRect(hwnd, &r);
+  return WritePng(g.screen, r, path);
+}
+
+PLXAPI BOOL PlxSnapshotDC(HDC hdc, LPCSTR path) {
+  DC* dc = GetDC_(hdc);
+  if (!dc || !dc->Target()) return FALSE;
+  if (dc->kind == DcKind::Memory) return WritePng(dc->Target(), RECT{0, 0, dc->TargetWidth(), dc->TargetHeight()}, path);
+  // A screen DC: the part of the screen its clip covers.
+  return WritePng(dc->Target(), EffectiveClip(dc).Box(), path);
+}
