@@ -1,0 +1,83 @@
+// The RTF reader through the real chunker: every chunk, evicted and rebuilt from its own spot
+// last to first, equals its first build byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "bytebuilder.h"
+#include "reader_host.h"
+#include "restart_equivalence.h"
+#include "test_env.h"
+
+namespace {
+
+constexpr int16_t kRtf = 1028;
+
+// A document of many chunks: paragraphs in nested groups, formatting that changes along the
+// way (margins, tabs, indents, fonts), escapes of every kind, skipped destinations, a table,
+// groups deeper than the stack, and one paragraph far longer than a chunk.
+std::string LongDocument() {
+  std::string d =
+      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Tms Rmn;}{\\f1\\fswiss Arial;}{\\f2\\fmodern Courier;}}"
+      "{\\colortbl;\\red255\\green0\\blue0;}{\\stylesheet{\\s0 Normal;}}{\\info{\\title Long}}\n";
+  for (int i = 0; i < 400; ++i) {
+    std::string n = std::to_string(i);
+    if (i % 50 == 0) d += "\\margl" + std::to_string(1000 + i) + "\\margr" + std::to_string(1200 + i) + " ";
+    if (i % 7 == 0) d += "\\pard\\tqr\\tldot\\tx" + std::to_string(4000 + i) + "\\tx" + std::to_string(6000 + i) + " ";
+    if (i % 11 == 0) d += "\\qc\\li" + n + "\\fi-" + std::to_string(i % 300) + "\\sl-" + std::to_string(200 + i) + " ";
+    d += "{\\f" + std::to_string(i % 3) + "\\fs" + std::to_string(16 + i % 20) + (i % 2 ? "\\b " : "\\i\\ul ");
+    d += "Paragraph " + n + " \\'e9\\'7b\\'7d\\'5c \\{\\}\\\\ \\~x\\_y\\-z\\tab t";
+    if (i % 13 == 0) d += "{\\footnote note " + n + "}{\\*\\bkmkstart b" + n + "}";
+    if (i % 17 == 0) d += std::string(40, '{') + "\\scaps deep" + std::string(40, '}');
+    d += "\\par}\n";
+    if (i % 29 == 0) d += "\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row\n";
+  }
+  d += "{\\b ";
+  for (int i = 0; i < 900; ++i) d += "word" + std::to_string(i) + (i % 37 ? " " : "\\line ");
+  d += "\\par}end\\par}";
+  return d;
+}
+
+std::string SampleBytes(const char* name) {
+  std::string bytes;
+  if (FILE* f = std::fopen((std::string(PLX_SAMPLES_DIR) + "/" + name).c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+RestartReport Check(const std::string& bytes) {
+  std::string dir = PlxTestTempDir();
+  std::string path = ByteBuilder().Str(bytes).WriteFile(dir, "DOC.RTF");
+  RestartReport r;
+  {
+    ReaderHost host(PLX_BIN_DIR "/RDRTF.DLL", path, kRtf);
+    EXPECT_TRUE(host.ok());
+    if (host.ok()) r = CheckRestartEquivalence(host);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return r;
+}
+
+TEST(RdRtfRestart, LongDocumentRebuildsByteForByte) {
+  RestartReport r = Check(LongDocument());
+  EXPECT_EQ(r.sections, 1);
+  EXPECT_GT(r.chunks, 10);
+  EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+}
+
+TEST(RdRtfRestart, SampleRebuildsByteForByte) {
+  std::string bytes = SampleBytes("testRTF.rtf");
+  if (bytes.empty()) GTEST_SKIP() << "sample absent: testRTF.rtf";
+  RestartReport r = Check(bytes);
+  EXPECT_GE(r.chunks, 1);
+  EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+}
+
+}  // namespace
