@@ -14,13 +14,16 @@
 
 class ScriptDoc {
  public:
-  explicit ScriptDoc(const std::string& script, const std::string& variant = "") {
+  // With open false the reader is opened later, by Open().
+  explicit ScriptDoc(const std::string& script, const std::string& variant = "", bool open = true)
+      : variant_(variant) {
     dir_ = PlxTestTempDir();
     ScriptWriter w;
     w.Line(script);
     path_ = w.WriteTo(dir_);
-    host_ = std::make_unique<ReaderHost>(ScriptReaderModule(variant), path_, SCRIPT_FORMAT_ID);
+    if (open) Open();
   }
+  void Open() { host_ = std::make_unique<ReaderHost>(ScriptReaderModule(variant_), path_, SCRIPT_FORMAT_ID); }
   ~ScriptDoc() {
     host_.reset();
     std::error_code ec;
@@ -30,7 +33,7 @@ class ScriptDoc {
   ReaderHost* operator->() { return host_.get(); }
 
  private:
-  std::string dir_, path_;
+  std::string variant_, dir_, path_;
   std::unique_ptr<ReaderHost> host_;
 };
 

@@ -6,6 +6,8 @@
 
 namespace {
 
+std::string Repeat(char c, size_t n) { return std::string(n, c); }
+
 TEST(WpStream, OneShortParagraph) {
   ScriptDoc doc("type 0\ntext Hi\npara\neof");
   ASSERT_TRUE(doc->ok());
@@ -16,9 +18,158 @@ TEST(WpStream, OneShortParagraph) {
   EXPECT_EQ(e.u.wp.bytes, 204 + 2 + 6);
   EXPECT_EQ(e.u.wp.startCount, 0);
   EXPECT_EQ(e.u.wp.endCount, 4);  // H, i, the paragraph break, the end of input
+  EXPECT_TRUE(e.flags & CHCF_COMPLETE);
   CHSECTIONINFO s = doc->Section(0);
   EXPECT_TRUE(s.flags & CHSF_COMPLETE);
+  EXPECT_EQ(s.lastChunk, 0);
+  EXPECT_EQ(s.completeChunks, 1);
   EXPECT_STREQ(s.name, "Document 1");
+}
+
+TEST(WpStream, TwentyFiveTabStopsGrowTheOpeningToken) {
+  std::string script = "type 0\ntabs\n";
+  for (int i = 1; i <= 25; i++) script += "tab 1 0 0 " + std::to_string(i * 100) + "\n";
+  script += "endtabs\ntext x\npara\neof";
+  ScriptDoc doc(script);
+  doc->ReadAll();
+  std::vector<CHTABSTOP> stops;
+  for (int i = 1; i <= 25; i++) stops.push_back(CHTABSTOP{1, 0, 0, i * 100});
+  std::vector<BYTE> want = ChunkBuilder().Tabs(stops).Text("x").Para().Eof().End().bytes();
+  EXPECT_EQ(doc->Chunk(0, 0), want) << DumpWpChunk(doc->Chunk(0, 0));
+  EXPECT_EQ(ChunkBuilder().Tabs(stops).size(), 254u);
+}
+
+TEST(WpStream, PropertiesGoToTheParagraphStartAndUpdateInPlace) {
+  ScriptDoc doc(
+      "type 0\ntext ab\nalign 3\ntext cd\nalign 2\nindents 10 20 30\nmargins 1 2\npara\n"
+      "text e\nspacing 1 240 0 0\npara\neof");
+  doc->ReadAll();
+  std::vector<BYTE> want = ChunkBuilder()
+                               .Opening()
+                               .Align(2)
+                               .Indents(10, 20, 30)
+                               .Margins(1, 2)
+                               .Text("abcd")
+                               .Para()
+                               .Spacing(1, 240, 0, 0)
+                               .Text("e")
+                               .Para()
+                               .Eof()
+                               .End()
+                               .bytes();
+  EXPECT_EQ(doc->Chunk(0, 0), want) << DumpWpChunk(doc->Chunk(0, 0));
+}
+
+TEST(WpStream, ChunkFullInThirdParagraphCutsAfterTheSecond) {
+  std::string p1 = Repeat('a', 2000), p2 = Repeat('b', 1500), p3 = Repeat('c', 1000);
+  ScriptDoc doc("type 0\ntext " + p1 + "\npara\ntext " + p2 + "\npara\ntext " + p3 + "\npara\neof");
+  doc->ReadAll();
+  EXPECT_EQ(doc->Section(0).lastChunk, 1);
+  EXPECT_EQ(doc->Chunk(0, 0), ChunkBuilder().Opening().Text(p1).Para().Text(p2).Para().End().bytes());
+  EXPECT_EQ(doc->Chunk(0, 1), ChunkBuilder().Opening().Text(p3).Para().Eof().End().bytes());
+  CHCHUNKENTRY e0 = doc->Entry(0, 0), e1 = doc->Entry(0, 1);
+  EXPECT_EQ(e0.u.wp.endCount, 3502);
+  EXPECT_EQ(e1.u.wp.startCount, 3502);
+  EXPECT_EQ(e1.u.wp.paraStartCount, 3502);
+  EXPECT_FALSE(e1.flags2 & CHCF_CONTINUED);
+}
+
+TEST(WpStream, LongParagraphGoesOnInContinuedChunks) {
+  std::string text;
+  for (int i = 0; i < 10000; i++) text += static_cast<char>('a' + i % 26);
+  ScriptDoc doc("type 0\ntext " + text + "\npara\neof");
+  doc->ReadAll();
+  ASSERT_EQ(doc->Section(0).lastChunk, 2);
+  std::vector<BYTE> c0 = doc->Chunk(0, 0), c1 = doc->Chunk(0, 1), c2 = doc->Chunk(0, 2);
+  size_t first = CH_CHUNKLIMIT - CH_OPENINGTOKENSIZE;
+  EXPECT_EQ(c0, ChunkBuilder().Opening().Text(text.substr(0, first)).End().bytes());
+  EXPECT_EQ(c1, ChunkBuilder().Text(text.substr(first, CH_CHUNKLIMIT)).End().bytes());
+  EXPECT_EQ(c2, ChunkBuilder().Text(text.substr(first + CH_CHUNKLIMIT)).Para().Eof().End().bytes());
+  CHCHUNKENTRY e1 = doc->Entry(0, 1);
+  EXPECT_TRUE(e1.flags2 & CHCF_CONTINUED);
+  EXPECT_EQ(e1.spot, doc->Entry(0, 0).spot);
+  EXPECT_EQ(e1.u.wp.paraStartCount, 0);
+  EXPECT_EQ(e1.u.wp.startCount, static_cast<LONG>(first));
+  // The second continued chunk rebuilt on its own starts right after the first's last byte.
+  doc->EvictAll();
+  EXPECT_EQ(doc->Chunk(0, 1), c1);
+}
+
+TEST(WpStream, CharactersThatNeedTokens) {
+  // ANSI 0xFF is written flagged, 0 and codes past the table as unmapped; each counts once.
+  ScriptDoc doc("type 0\nchar 255\nchar 0\nchar 300\ncharx 65 4\nspecial 1 1\npara\neof");
+  doc->ReadAll();
+  std::vector<BYTE> want = ChunkBuilder()
+                               .Opening()
+                               .CharX(1, 0xFF)
+                               .Special(1, SOSPECIAL_UNMAPPED)
+                               .Special(1, SOSPECIAL_UNMAPPED)
+                               .CharX(4, 'A')
+                               .Special(1, SOSPECIAL_TAB)
+                               .Para()
+                               .Eof()
+                               .End()
+                               .bytes();
+  EXPECT_EQ(doc->Chunk(0, 0), want) << DumpWpChunk(doc->Chunk(0, 0));
+  EXPECT_EQ(doc->Entry(0, 0).u.wp.endCount, 6);  // charx without SOCF_COUNT does not count
+}
+
+TEST(WpStream, SubDocumentsWriteNothingAndAnswerZero) {
+  ScriptDoc doc("type 0\ntext a\nsubdoc\ntext note\npara\nsubdoc\ntext deep\nendsub\nendsub\ntext b\npara\neof");
+  doc->ReadAll();
+  EXPECT_EQ(doc->Chunk(0, 0), ChunkBuilder().Opening().Text("ab").Para().Eof().End().bytes());
+}
+
+TEST(WpStream, UnclosedSubDocumentDoesNotSwallowTheEnd) {
+  ScriptDoc doc("type 0\ntext a\nsubdoc\ntext note\neof");
+  EXPECT_EQ(doc->Step(), 1);
+  EXPECT_TRUE(doc->Section(0).flags & CHSF_COMPLETE);
+  EXPECT_EQ(doc->Step(), 0);
+  EXPECT_EQ(doc->Chunk(0, 0), ChunkBuilder().Opening().Text("a").Eof().End().bytes());
+}
+
+TEST(WpStream, ReaderThatStopsWithoutEndOfInput) {
+  ScriptDoc doc("type 0\ntext a\npara\ntext b");
+  EXPECT_EQ(doc->Step(), 1);
+  EXPECT_EQ(doc->Step(), 0);
+  EXPECT_EQ(doc->Chunk(0, 0), ChunkBuilder().Opening().Text("a").Para().Text("b").Eof().End().bytes());
+}
+
+TEST(WpStream, SectionsTakeNamesAndTypes) {
+  std::string fifty(50, 'n');
+  ScriptDoc doc("type 0\ntext a\npara\nsection\ntype 0\nname " + fifty + "\ntext b\nsection\ntype 0\ntext c\neof");
+  doc->ReadAll();
+  ASSERT_EQ(doc->SectionCount(), 3);
+  EXPECT_STREQ(doc->Section(0).name, "Document 1");
+  EXPECT_EQ(std::string(doc->Section(1).name), std::string(39, 'n'));
+  EXPECT_STREQ(doc->Section(2).name, "Document 3");
+  EXPECT_EQ(doc->Chunk(1, 0), ChunkBuilder().Opening().Text("b").End().bytes());
+  for (int s = 0; s < 3; s++) EXPECT_TRUE(doc->Section(s).flags & CHSF_COMPLETE);
+}
+
+TEST(WpStream, HeaderEntries) {
+  ScriptDoc doc("type 0\nhdr 5 \nhdr 7 Author Ann\ntext a\neof");
+  CHSECTIONINFO s = doc->Section(0);
+  EXPECT_EQ(s.hdrCount, 2);
+  EXPECT_EQ(s.hdrBytes, 6 + 6 + 6 + 3);
+  auto* p = static_cast<BYTE*>(GlobalLock(s.hdrBlock));
+  ASSERT_TRUE(p);
+  CHHDRENTRY e;
+  memcpy(&e, p + 6, sizeof e);
+  EXPECT_EQ(e.id, 7);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(p + 12), 9), "AuthorAnn");
+  GlobalUnlock(s.hdrBlock);
+}
+
+TEST(WpStream, SixthChunkGrowsTheChunkTable) {
+  std::string script = "type 0\n";
+  for (int i = 0; i < 7; i++) script += "text " + Repeat('a' + i, 3000) + "\npara\n";
+  ScriptDoc doc(script + "eof");
+  doc->ReadAll();
+  CHSECTIONINFO s = doc->Section(0);
+  EXPECT_EQ(s.lastChunk, 6);
+  EXPECT_EQ(s.tableCapacity, 10);
+  for (int c = 0; c <= 6; c++) EXPECT_EQ(doc->Chunk(0, c)[CH_OPENINGTOKENSIZE], 'a' + c);
 }
 
 }  // namespace
