@@ -88,6 +88,9 @@ Gdi& G() {
   if (!stocked) {
     stocked = true;
     MakeStock(*g);
+    // The built-in module "GDI": without an export table every name resolves in the layer. It
+    // joins on first use rather than at load, so the kernel's module table exists by then.
+    PlxRegisterModule("GDI", nullptr, nullptr);
   }
   return *g;
 }
