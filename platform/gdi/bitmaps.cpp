@@ -15,16 +15,6 @@ static uint32_t PalettePixel(const std::vector<PALETTEENTRY>& pal, size_t i) {
   return (uint32_t(pal[i].peRed) << 16) | (uint32_t(pal[i].peGreen) << 8) | pal[i].peBlue;
 }
 
-static std::vector<PALETTEENTRY> Vga16() {
-  static const BYTE k[16][3] = {{0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},
-                                {0, 0, 128},   {128, 0, 128},   {0, 128, 128},   {192, 192, 192},
-                                {128, 128, 128}, {255, 0, 0},   {0, 255, 0},     {255, 255, 0},
-                                {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
-  std::vector<PALETTEENTRY> v;
-  for (auto& c : k) v.push_back(PALETTEENTRY{c[0], c[1], c[2], 0});
-  return v;
-}
-
 // The colours a device-dependent bitmap of this depth indexes.
 static std::vector<PALETTEENTRY> DeviceColors(int bits) {
   if (bits == 4) return Vga16();

@@ -261,11 +261,7 @@ PLXAPI int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, void* bits, B
   std::vector<PALETTEENTRY> table;
   if (bpp == 1) table = {PALETTEENTRY{0, 0, 0, 0}, PALETTEENTRY{255, 255, 255, 0}};
   else if (bpp == 4) {
-    static const BYTE k[16][3] = {{0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},
-                                  {0, 0, 128},   {128, 0, 128},   {0, 128, 128},   {128, 128, 128},
-                                  {192, 192, 192}, {255, 0, 0},   {0, 255, 0},     {255, 255, 0},
-                                  {0, 0, 255},   {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
-    for (auto& c : k) table.push_back(PALETTEENTRY{c[0], c[1], c[2], 0});
+    table = Vga16();
   } else if (bpp == 8) {
     const Palette* pal = dc ? Get<Palette>(dc->s.palette, OBJ_PAL) : nullptr;
     if (pal && !pal->stock) table = pal->entries;
@@ -350,31 +346,17 @@ PLXAPI int SetDIBitsToDevice(HDC hdc, int xd, int yd, int cx, int cy, int xs, in
   POINT d = LpToDp(dc, xd, yd);
   d.x += dc->originX;
   d.y += dc->originY;
-  // Destination row j shows the DIB's row ys + cy - 1 - j counted from the bottom.
-  RECT r{d.x, d.y, d.x + cx, d.y + cy};
-  Mask m = RectMask(dc, r);
-  for (int y = m.y0; y < m.y0 + m.h; ++y)
-    for (int x = m.x0; x < m.x0 + m.w; ++x) {
-      int sx = xs + (x - d.x), fromBottom = ys + cy - 1 - (y - d.y);
-      int row = img.height - 1 - fromBottom;
-      if (sx < 0 || sx >= img.width || row < 0 || row >= img.height || !valid[size_t(row)]) m.Clear(x, y);
-    }
-  cairo_surface_t* s = dc->Target();
-  if (!s) return int(lines);
-  Region clip = Region::Combine(EffectiveClip(dc), Region::FromRect(m.x0, m.y0, m.x0 + m.w, m.y0 + m.h), RGN_AND);
-  cairo_surface_flush(s);
-  uint8_t* data = cairo_image_surface_get_data(s);
-  int stride = cairo_image_surface_get_stride(s);
-  for (const RECT& c : clip.Rects())
-    for (int y = c.top; y < c.bottom; ++y) {
-      uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
-      for (int x = c.left; x < c.right; ++x) {
-        if (!m.At(x, y)) continue;
-        int sx = xs + (x - d.x), fromBottom = ys + cy - 1 - (y - d.y);
-        row[x] = DevicePixel(dc, ColorOf(img.At(sx, img.height - 1 - fromBottom)));
-      }
-    }
-  cairo_surface_mark_dirty(s);
+  // Destination row j shows the DIB's row ys + cy - 1 - j counted from the bottom; only the
+  // scans the bits hold (start .. start + lines) and the image's columns are drawn.
+  int firstScan = std::max({ys, int(start), 0});
+  int endScan = std::min({ys + cy, int(start + lines), img.height});
+  int firstCol = std::max(xs, 0), endCol = std::min(xs + cx, img.width);
+  if (firstScan >= endScan || firstCol >= endCol) return int(lines);
+  RECT r{d.x + (firstCol - xs), d.y + (ys + cy - endScan), d.x + (endCol - xs), d.y + (ys + cy - firstScan)};
+  ApplyRop3(dc, r, nullptr, [&](int x, int y) {
+    int fromBottom = ys + cy - 1 - (y - d.y);
+    return DevicePixel(dc, ColorOf(img.At(xs + (x - d.x), img.height - 1 - fromBottom)));
+  }, SRCCOPY);
   return int(lines);
 }
 

@@ -73,6 +73,31 @@ struct Outline {
   }
   // Bresenham from a to b, the end point excluded.
   void Line(POINT a, POINT b) {
+    long long n = std::max(std::llabs(1LL * b.x - a.x), std::llabs(1LL * b.y - a.y));
+    if (n > 4LL * (on.w + on.h) + 64) {
+      // A line much longer than the mask (huge coordinates): step only through the part that
+      // crosses it, keeping the style phase.
+      double t0 = 0, t1 = 1;
+      const double ax = a.x, ay = a.y, ddx = double(b.x) - a.x, ddy = double(b.y) - a.y;
+      auto clip = [&](double p, double q) {
+        if (p == 0) return q >= 0;
+        double t = q / p;
+        if (p < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        return t0 <= t1;
+      };
+      const double x0 = on.x0 - 2, y0 = on.y0 - 2, x1 = on.x0 + on.w + 2, y1 = on.y0 + on.h + 2;
+      if (!clip(-ddx, ax - x0) || !clip(ddx, x1 - ax) || !clip(-ddy, ay - y0) || !clip(ddy, y1 - ay)) {
+        stylePos += int(n % (period ? period : 1));
+        return;
+      }
+      stylePos += int(std::llround(t0 * n) % (period ? period : 1));
+      POINT c{int(std::lround(ax + t0 * ddx)), int(std::lround(ay + t0 * ddy))};
+      POINT d{int(std::lround(ax + t1 * ddx)), int(std::lround(ay + t1 * ddy))};
+      Line(c, d);
+      if (t1 < 1) Plot(d.x, d.y);
+      return;
+    }
     int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
     int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
     int err = dx + dy;
@@ -153,6 +178,32 @@ std::vector<std::vector<POINT>> FlatPath(cairo_t* cr) {
   return out;
 }
 
+// Fills a figure's interior less its outline's pixels, then paints the outline (and, for a
+// styled thin pen in opaque mode, the gaps in the background colour).
+template <typename PathFn>
+void PaintFigure(DC* dc, const RECT& mb, const Outline* ol, bool closed, bool fill, int fillMode, PathFn&& path) {
+  if (closed && fill && !BrushIsNull(dc->s.brush)) {
+    Mask fm = NewMask(mb.left, mb.top, mb.right, mb.bottom);
+    cairo_surface_t* ms;
+    cairo_t* cr = MaskContext(fm, &ms);
+    path(cr);
+    cairo_set_fill_rule(cr, fillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_fill(cr);
+    FinishMask(fm, cr, ms);
+    if (ol)
+      for (size_t i = 0; i < fm.a.size(); ++i)
+        if (ol->on.a[i] || ol->gap.a[i]) fm.a[i] = 0;
+    PaintMask(dc, fm, BrushSource(dc, dc->s.brush), dc->s.rop2);
+  }
+  if (!ol) return;
+  PaintMask(dc, ol->on, PenSource(dc), dc->s.rop2);
+  if (dc->s.bkMode == OPAQUE && ol->period) {
+    Source bk;
+    bk.color = DevicePixel(dc, dc->s.bkColor);
+    PaintMask(dc, ol->gap, bk, dc->s.rop2);
+  }
+}
+
 // Draws a figure: `path` builds it on a context (device coordinates on the surface),
 // `closed` makes it an area filled with the brush, `box` bounds it.
 template <typename PathFn>
@@ -164,18 +215,15 @@ void Figure(DC* dc, RECT box, bool closed, bool fill, PathFn&& path, PenInfo pen
   ol.Init(pen.thin ? pen.style : PS_SOLID, mb);
   if (!pen.null) {
     cairo_surface_t* ms;
+    cairo_t* cr = MaskContext(ol.on, &ms);
+    path(cr);
     if (pen.thin) {
-      cairo_t* cr = MaskContext(ol.on, &ms);
-      path(cr);
-      for (const auto& poly : FlatPath(cr)) {
+      // An open figure's last point is not drawn; a single point draws nothing.
+      for (const auto& poly : FlatPath(cr))
         for (size_t i = 0; i + 1 < poly.size(); ++i) ol.Line(poly[i], poly[i + 1]);
-        // An open figure's last point is not drawn; a single point draws nothing.
-      }
       cairo_destroy(cr);
       cairo_surface_destroy(ms);
     } else {
-      cairo_t* cr = MaskContext(ol.on, &ms);
-      path(cr);
       cairo_set_line_width(cr, pen.width);
       cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
       cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -183,27 +231,7 @@ void Figure(DC* dc, RECT box, bool closed, bool fill, PathFn&& path, PenInfo pen
       FinishMask(ol.on, cr, ms);
     }
   }
-  if (closed && fill && !BrushIsNull(dc->s.brush)) {
-    Mask fm = NewMask(mb.left, mb.top, mb.right, mb.bottom);
-    cairo_surface_t* ms;
-    cairo_t* cr = MaskContext(fm, &ms);
-    path(cr);
-    cairo_set_fill_rule(cr, dc->s.polyFill == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_fill(cr);
-    FinishMask(fm, cr, ms);
-    if (!pen.null)
-      for (size_t i = 0; i < fm.a.size(); ++i)
-        if (ol.on.a[i] || ol.gap.a[i]) fm.a[i] = 0;
-    PaintMask(dc, fm, BrushSource(dc, dc->s.brush), dc->s.rop2);
-  }
-  if (!pen.null) {
-    PaintMask(dc, ol.on, PenSource(dc), dc->s.rop2);
-    if (pen.thin && dc->s.bkMode == OPAQUE && ol.period) {
-      Source bk;
-      bk.color = DevicePixel(dc, dc->s.bkColor);
-      PaintMask(dc, ol.gap, bk, dc->s.rop2);
-    }
-  }
+  PaintFigure(dc, mb, pen.null ? nullptr : &ol, closed, fill, dc->s.polyFill, path);
 }
 
 POINT Dev(const DC* dc, int x, int y) {
@@ -228,7 +256,7 @@ void Polyline(DC* dc, const std::vector<POINT>& pts, bool closed, bool fill, int
   dc->s.polyFill = fillMode;
   auto path = [&](cairo_t* cr) { PolyPath(cr, polys, closed); };
   if (pen.thin && !pen.null) {
-    // Same as Figure, with the outline made from the integer points.
+    // Thin pens step between the integer points themselves.
     const int grow = 3;
     RECT mb = Cut(RECT{box.left - grow, box.top - grow, box.right + grow, box.bottom + grow}, SurfaceBounds(dc));
     if (mb.right > mb.left && mb.bottom > mb.top) {
@@ -236,24 +264,7 @@ void Polyline(DC* dc, const std::vector<POINT>& pts, bool closed, bool fill, int
       ol.Init(pen.style, mb);
       for (size_t i = 0; i + 1 < pts.size(); ++i) ol.Line(pts[i], pts[i + 1]);
       if (closed && pts.size() > 1) ol.Line(pts.back(), pts.front());
-      if (closed && fill && !BrushIsNull(dc->s.brush)) {
-        Mask fm = NewMask(mb.left, mb.top, mb.right, mb.bottom);
-        cairo_surface_t* ms;
-        cairo_t* cr = MaskContext(fm, &ms);
-        path(cr);
-        cairo_set_fill_rule(cr, fillMode == WINDING ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-        cairo_fill(cr);
-        FinishMask(fm, cr, ms);
-        for (size_t i = 0; i < fm.a.size(); ++i)
-          if (ol.on.a[i] || ol.gap.a[i]) fm.a[i] = 0;
-        PaintMask(dc, fm, BrushSource(dc, dc->s.brush), dc->s.rop2);
-      }
-      PaintMask(dc, ol.on, PenSource(dc), dc->s.rop2);
-      if (dc->s.bkMode == OPAQUE && ol.period) {
-        Source bk;
-        bk.color = DevicePixel(dc, dc->s.bkColor);
-        PaintMask(dc, ol.gap, bk, dc->s.rop2);
-      }
+      PaintFigure(dc, mb, &ol, closed, fill, fillMode, path);
     }
   } else {
     Figure(dc, box, closed, fill, path, pen);

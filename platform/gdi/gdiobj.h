@@ -226,6 +226,7 @@ Source BrushSource(const DC* dc, HBRUSH brush);
 Source BrushSourceEx(const DC* dc, HBRUSH brush, bool forceOpaque);
 bool SysColorBrush(HBRUSH h, COLORREF* c);
 std::vector<PALETTEENTRY> SystemPaletteColors();
+const std::vector<PALETTEENTRY>& Vga16();  // the 16 colours of a 4-bit device, in index order
 uint32_t NearestIn(const std::vector<PALETTEENTRY>& pal, uint32_t pixel, int* index);
 bool BrushIsNull(HBRUSH brush);
 

@@ -15,10 +15,15 @@ int Distance(uint32_t p, BYTE r, BYTE g, BYTE b) {
   return dr * dr + dg * dg + db * db;
 }
 
-const BYTE kVga[16][3] = {{0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
-                          {0, 128, 128}, {192, 192, 192}, {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
-                          {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
 }  // namespace
+
+const std::vector<PALETTEENTRY>& Vga16() {
+  static const std::vector<PALETTEENTRY> k = {
+      {0, 0, 0, 0},     {128, 0, 0, 0},   {0, 128, 0, 0},   {128, 128, 0, 0}, {0, 0, 128, 0},   {128, 0, 128, 0},
+      {0, 128, 128, 0}, {192, 192, 192, 0}, {128, 128, 128, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}, {255, 255, 0, 0},
+      {0, 0, 255, 0},   {255, 0, 255, 0}, {0, 255, 255, 0}, {255, 255, 255, 0}};
+  return k;
+}
 
 void SetSysColorHook(SysColorHook hook) { g_sysColor = hook; }
 
@@ -75,11 +80,7 @@ uint32_t DevicePixel(const DC* dc, COLORREF c) {
     if (kind == 1) return p;
     return NearestIn(SystemPaletteColors(), p, nullptr);
   }
-  if (bits == 4) {
-    std::vector<PALETTEENTRY> vga;
-    for (auto& e : kVga) vga.push_back(PALETTEENTRY{e[0], e[1], e[2], 0});
-    return NearestIn(vga, p, nullptr);
-  }
+  if (bits == 4) return NearestIn(Vga16(), p, nullptr);
   return p;
 }
 

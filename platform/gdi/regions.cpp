@@ -18,6 +18,7 @@ HRGN NewRegion(Region r) {
 }
 
 constexpr int kHuge = 1 << 27;
+constexpr int kRowLimit = 1 << 20;
 
 }  // namespace
 
@@ -29,6 +30,9 @@ Region PolygonRegion(const std::vector<std::vector<POINT>>& polys, int fillMode)
       ymin = std::min(ymin, q.y);
       ymax = std::max(ymax, q.y);
     }
+  // Rows beyond any surface are not kept: they would only cost memory.
+  ymin = std::max(ymin, -kRowLimit);
+  ymax = std::min(ymax, kRowLimit);
   if (ymin >= ymax) return {};
   std::vector<std::vector<Span>> rows(size_t(ymax - ymin));
   struct Cross {
@@ -47,7 +51,7 @@ Region PolygonRegion(const std::vector<std::vector<POINT>>& polys, int fillMode)
         bool up = b.y < a.y;
         double y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
         if (cy < y0 || cy >= y1) continue;
-        double x = a.x + (cy - a.y) * double(b.x - a.x) / double(b.y - a.y);
+        double x = a.x + (cy - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
         xs.push_back({x, up ? -1 : 1});
       }
     }
@@ -58,7 +62,7 @@ Region PolygonRegion(const std::vector<std::vector<POINT>>& polys, int fillMode)
       wind += xs[i].dir;
       bool inside = fillMode == WINDING ? wind != 0 : (i % 2) == 0;
       if (!inside) continue;
-      int x1 = int(std::ceil(xs[i].x - 0.5)), x2 = int(std::ceil(xs[i + 1].x - 0.5));
+      int x1 = int(std::clamp(std::ceil(xs[i].x - 0.5), -2e9, 2e9)), x2 = int(std::clamp(std::ceil(xs[i + 1].x - 0.5), -2e9, 2e9));
       if (x1 < x2) row.push_back({x1, x2});
     }
   }
@@ -70,8 +74,11 @@ Region EllipseRegion(int l, int t, int r, int b) {
   if (t > b) std::swap(t, b);
   if (r - l < 1 || b - t < 1) return {};
   double cx = (l + r) / 2.0, cy = (t + b) / 2.0, rx = (r - l) / 2.0, ry = (b - t) / 2.0;
-  std::vector<std::vector<Span>> rows(size_t(b - t));
-  for (int y = t; y < b; ++y) {
+  const int top = std::max(t, -kRowLimit), bottom = std::min(b, kRowLimit);
+  if (top >= bottom) return {};
+  std::vector<std::vector<Span>> rows(size_t(bottom - top));
+  t = top;
+  for (int y = top; y < bottom; ++y) {
     double dy = (y + 0.5 - cy) / ry;
     if (std::fabs(dy) >= 1) continue;
     double half = rx * std::sqrt(1 - dy * dy);
@@ -88,8 +95,10 @@ Region RoundRectRegion(int l, int t, int r, int b, int ew, int eh) {
   eh = std::min(std::abs(eh), b - t);
   if (ew < 2 || eh < 2) return Region::FromRect(l, t, r, b);
   double rx = ew / 2.0, ry = eh / 2.0;
-  std::vector<std::vector<Span>> rows(size_t(b - t));
-  for (int y = t; y < b; ++y) {
+  const int top = std::max(t, -kRowLimit), bottom = std::min(b, kRowLimit);
+  if (top >= bottom) return {};
+  std::vector<std::vector<Span>> rows(size_t(bottom - top));
+  for (int y = top; y < bottom; ++y) {
     double cy = y + 0.5;
     double inset = 0;
     double dy = 0;
@@ -98,9 +107,9 @@ Region RoundRectRegion(int l, int t, int r, int b, int ew, int eh) {
     if (dy >= 1) continue;
     inset = rx - rx * std::sqrt(1 - dy * dy);
     int x1 = int(std::ceil(l + inset - 0.5)), x2 = int(std::ceil(r - inset - 0.5));
-    if (x1 < x2) rows[size_t(y - t)].push_back({x1, x2});
+    if (x1 < x2) rows[size_t(y - top)].push_back({x1, x2});
   }
-  return Region::FromRows(t, rows);
+  return Region::FromRows(top, rows);
 }
 
 // A region given in logical units, in device units (rectangles map corner to corner).

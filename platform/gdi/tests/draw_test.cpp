@@ -300,3 +300,44 @@ TEST(GdiDraw, FrameRectAndPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiDraw, HugeCoordinatesDrawOnlyWhatShows) {
+  MemDC m(10, 10);
+  SetMapMode(m.dc, MM_ANISOTROPIC);
+  SetWindowExt(m.dc, 1, 1);
+  SetViewportExt(m.dc, 30000, 1);  // a logical unit is 30000 pixels wide
+  MoveTo(m.dc, -30000, 5);
+  LineTo(m.dc, 30000, 5);
+  SetMapMode(m.dc, MM_TEXT);
+  EXPECT_EQ(m.Art(0, 5, 10, 6), "##########\n");
+  POINT far[3] = {{-2000000000, -2000000000}, {2000000000, 0}, {0, 2000000000}};
+  HRGN r = CreatePolygonRgn(far, 3, ALTERNATE);
+  EXPECT_TRUE(PtInRegion(r, 0, 0));
+  DeleteObject(r);
+}
+
+TEST(GdiText, AntialiasingCanBeTurnedOff) {
+  for (BOOL aa : {TRUE, FALSE}) {
+    PlxSetTextAntialias(aa);
+    MemDC m(60, 30);
+    HFONT f = CreateFont(-20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    HGDIOBJ old = SelectObject(m.dc, f);
+    TextOut(m.dc, 2, 2, "Wow", 3);
+    int grey = 0, black = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 60; ++x) {
+        COLORREF c = m.At(x, y);
+        if (c == RGB(0, 0, 0)) ++black;
+        else if (c != RGB(255, 255, 255)) ++grey;
+      }
+    EXPECT_GT(black, 0);
+    EXPECT_EQ(grey > 0, aa == TRUE);
+    SelectObject(m.dc, old);
+    DeleteObject(f);
+  }
+  PlxSetTextAntialias(TRUE);
+}
+
+}  // namespace
