@@ -57,7 +57,12 @@ bool SetupChunk(ChState& st) {
 }
 
 void EndRead(ChState& st) {
-  if (st.Section().type == CHSEC_WP) WpEndRead(st);
+  if (st.Section().type == CHSEC_WP) {
+    WpEndRead(st);
+  } else if (!st.discard) {
+    // The reader returned without ending the chunk: its input is over.
+    OtherBreak(st, SOBREAK_EOF);
+  }
 }
 
 void UnbindTextSet(ChState& st) {

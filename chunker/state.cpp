@@ -137,7 +137,13 @@ void ChState::UnlockBuffer() {
   buffer = nullptr;
 }
 
+void ForgetChunk(ChState& st, WORD chunk, WORD section) {
+  for (auto& c : st.cache)
+    if (c.assigned && c.chunk == chunk && c.section == section) c.assigned = false;
+}
+
 CacheEntry CacheInsertFront(ChState& st, HGLOBAL buffer, DWORD size, WORD chunk, WORD section) {
+  ForgetChunk(st, chunk, section);
   CacheEntry dropped;
   if (st.cache.size() == CH_CACHESIZE) {
     dropped = st.cache.back();
@@ -291,6 +297,7 @@ int16_t _CHREADAHEAD(HGLOBAL hFilter, int16_t* section, int16_t* newSection) {
       }
     } else {
       st->UnlockBuffer();
+      ForgetChunk(*st, st->buildChunk, st->buildSection);
       if (st->cache.size() < CH_CACHESIZE) {
         st->cache.push_back(
             CacheEntry{st->buildBuffer, st->buildSize, st->buildChunk, st->buildSection, true});
@@ -336,6 +343,9 @@ HGLOBAL _CHGETCHUNK(int16_t section, int16_t chunk, HGLOBAL hFilter) {
       !stale)
     return st->buildBuffer;
 
+  // The chunk is built anew: no older buffer may answer for it any more.
+  ForgetChunk(*st, static_cast<WORD>(chunk), static_cast<WORD>(section));
+  if (st->buildChunk == chunk && st->buildSection == section) st->buildValid = false;
   // A miss: an entry left empty by a failed rebuild, a new buffer while fewer than eight are
   // cached, else the least recently used.
   CacheEntry slot;

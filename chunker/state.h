@@ -221,6 +221,8 @@ int16_t WpTableRowBreak(ChState& st);
 int16_t WpTableCellBreak(ChState& st);
 
 // Cache (state.cpp).
+// Drops the claim of every cached buffer on {chunk, section}.
+void ForgetChunk(ChState& st, WORD chunk, WORD section);
 // Puts a finished buffer at the front; answers the entry that dropped out (buffer 0: none).
 CacheEntry CacheInsertFront(ChState& st, HGLOBAL buffer, DWORD size, WORD chunk, WORD section);
 

@@ -71,7 +71,8 @@ ReaderHost::~ReaderHost() {
 }
 
 void ReaderHost::Deinit() {
-  if (chunkerReady_) _CHDEINIT(hFilter_);
+  // Also after a _CHINIT that bailed out: the state it left is in the filter block.
+  if (hFilter_) _CHDEINIT(hFilter_);
   chunkerReady_ = false;
 }
 

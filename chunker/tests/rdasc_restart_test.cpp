@@ -1,0 +1,56 @@
+// The plain-text reader through the chunker: every chunk rebuilt from its spot equals its first
+// build, over generated text and over every sample file read as text.
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "fixture.h"
+#include "restart_equivalence.h"
+
+namespace {
+
+const int16_t kAsciiId = 4000;
+
+std::string RdascModule() { return std::string(PLX_BIN_DIR) + "/rdasc.so"; }
+
+void Check(const std::string& path) {
+  ReaderHost host(RdascModule(), path, kAsciiId);
+  ASSERT_TRUE(host.ok()) << path;
+  RestartReport r = CheckRestartEquivalence(host);
+  EXPECT_GT(r.chunks, 0) << path;
+  for (auto& m : r.mismatches) ADD_FAILURE() << path << ": " << m;
+}
+
+TEST(RdascRestart, GeneratedText) {
+  if (!std::filesystem::exists(RdascModule())) GTEST_SKIP() << "rdasc.so not built";
+  std::string dir = PlxTestTempDir();
+  std::mt19937 rng(5);
+  std::string text;
+  for (int line = 0; line < 400; line++) {
+    int n = rng() % 12 == 0 ? 6000 + rng() % 4000 : rng() % 120;
+    for (int i = 0; i < n; i++) {
+      int k = rng() % 40;
+      text += k == 0 ? '\t' : k == 1 ? static_cast<char>(0x80 + rng() % 128) : static_cast<char>('a' + rng() % 26);
+    }
+    text += rng() % 3 ? "\r\n" : "\n";
+  }
+  std::string path = dir + "/text.txt";
+  std::ofstream(path, std::ios::binary) << text;
+  Check(path);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(RdascRestart, Samples) {
+  if (!std::filesystem::exists(RdascModule())) GTEST_SKIP() << "rdasc.so not built";
+  std::string dir = PLX_SAMPLES_DIR;
+  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no samples";
+  int files = 0;
+  for (auto& f : std::filesystem::directory_iterator(dir)) {
+    if (!f.is_regular_file()) continue;
+    Check(f.path().string());
+    files++;
+  }
+  EXPECT_GT(files, 0);
+}
+
+}  // namespace
