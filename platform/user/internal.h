@@ -228,6 +228,19 @@ UINT KeyToChar(UINT vk, bool shift, bool caps, bool ctrl);
 LRESULT ScrollBarNcHit(HWND hwnd, int bar, UINT message, POINT screen);
 void DrawWindowScrollBars(HWND hwnd, HDC hdc);
 
+// Controls
+struct CtlBase : ControlData {
+  HFONT font = 0;
+};
+HFONT CtlFont(HWND ctl);        // WM_SETFONT's font, else the system font
+int FontHeight(HFONT font);     // tmHeight + external leading
+int TextWidth(HDC hdc, const std::string& text);
+// One line of text in rc: align DT_LEFT/DT_CENTER/DT_RIGHT, '&' marks (dropped) when prefix.
+void DrawLabel(HDC hdc, const std::string& text, RECT rc, UINT align, bool vcenter, bool prefix);
+// Word-wrapped text from the top of rc (static controls).
+void DrawWrapped(HDC hdc, const std::string& text, RECT rc, UINT align, bool prefix);
+LRESULT CtlFontMessage(HWND hwnd, CtlBase* c, UINT msg, WPARAM wParam, LPARAM lParam, bool* handled);
+
 // Dialogs
 bool IsDialog(HWND hwnd);
 void SetDialogFocus(HWND hDlg, HWND ctl);

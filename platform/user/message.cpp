@@ -333,8 +333,12 @@ PLXAPI int PlxPumpUntilIdle(void) {
       PostQuitMessage(int(m.wParam));
       break;
     }
-    TranslateMessage(&m);
-    DispatchMessage(&m);
+    // Messages for a dialog go through the dialog manager, as the dialog's own loop would.
+    HWND top = m.hwnd ? ChildOrOwnerTop(m.hwnd) : 0;
+    if (!(top && IsDialog(top) && IsDialogMessage(top, &m))) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
     ++count;
   }
   return count;

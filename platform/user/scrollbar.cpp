@@ -308,7 +308,7 @@ void DrawWindowScrollBars(HWND hwnd, HDC hdc) {
 }
 
 void RegisterScrollBarClass() {
-  RegisterSystemClass("SCROLLBAR", 0x8004, CS_DBLCLKS, ScrollBarProc, 0, 0, LoadCursor(0, IDC_ARROW));
+  RegisterSystemClass("SCROLLBAR", 0x8014, CS_DBLCLKS, ScrollBarProc, 0, 0, LoadCursor(0, IDC_ARROW));
 }
 
 }  // namespace plx::user
