@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bytebuilder.h"
 #include "patterns.h"
 #include "test_env.h"
 
@@ -75,9 +75,7 @@ class ImageFile {
  public:
   ImageFile(const Image& image, const std::string& name = "FILE")
       : dir_(PlxTestTempDir()), path_(dir_ + "/" + name) {
-    std::ofstream out(path_, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(image.Bytes().data()),
-              static_cast<std::streamsize>(image.Size()));
+    EXPECT_TRUE(WriteBytesToFile(path_, image.Bytes().data(), image.Size()));
   }
   ~ImageFile() {
     std::error_code ec;

@@ -50,6 +50,14 @@ TEST(FileIdFormatTests, PositiveAndNegativeImages) {
       {"Volkswriter", 1020, VolkswriterImage(), 1020},
       {"Total Word", 1020, VolkswriterImage(0x05), 1024},
       {"Volkswriter without the layout record", 1020, Image().Text(0, "Hello").Resize(384, 0x1A), 0},
+      {"Volkswriter, the window at the end of a long file", 1020,
+       Image().Fill(0, 7680, 'a').Fill(7680, 2, 0x1A).Text(7682, "LAYOUT 000\r\n").Fill(7694, 114, 0x1A)
+           .Spec("7808:01 02 02").Resize(8192, 0x20),
+       1020},
+      {"Volkswriter, layout record before the window", 1020,
+       Image().Fill(0, 128, 0x1A).Fill(128, 2, 0x1A).Text(130, "LAYOUT 000\r\n").Fill(142, 114, 0x1A)
+           .Spec("256:01 02 02").Resize(8192, 'a'),
+       0},
       {"Volkswriter length not a record multiple", 1020, VolkswriterImage().Resize(385 + 1, 0x20), 0},
       {"DEC DX", 1021, DecDxImage(), 1021},
       {"DEC DX without @", 1021, With(DecDxImage(), "122:20"), 0},
