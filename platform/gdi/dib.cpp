@@ -10,6 +10,8 @@ namespace plx::gdi {
 
 namespace {
 
+constexpr int64_t kMaxDibPixels = int64_t(1) << 26;
+
 struct DibFormat {
   int width = 0, height = 0;  // height > 0
   bool topDown = false;
@@ -49,6 +51,8 @@ bool ParseFormat(const BITMAPINFO* bmi, UINT usage, DibFormat* f) {
   }
   if (f->core && f->bits <= 8) f->colors = 1 << f->bits;
   if (f->width <= 0 || f->height <= 0 || f->width > 32767 || f->height > 32767) return false;
+  // Decoding keeps a full 32-bit copy: refuse what would not fit in reasonable memory.
+  if (int64_t(f->width) * f->height > kMaxDibPixels) return false;
   if (f->bits != 1 && f->bits != 4 && f->bits != 8 && f->bits != 16 && f->bits != 24 && f->bits != 32) return false;
   if (f->compression == BI_RLE8 && f->bits != 8) return false;
   if (f->compression == BI_RLE4 && f->bits != 4) return false;

@@ -266,3 +266,34 @@ TEST(GdiBlt, DibPatternBrush) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiDib, Rle8AndMalformedImages) {
+  // 4x2 RLE8: bottom row "1 1 2 2", top row absolute "3 4 5" then end of bitmap.
+  const BYTE rle[] = {2, 1, 2, 2, 0, 0, 0, 3, 3, 4, 5, 0, 0, 1};
+  std::vector<BYTE> buf(sizeof(BITMAPINFOHEADER) + 256 * 4, 0);
+  auto* bi = reinterpret_cast<BITMAPINFO*>(buf.data());
+  bi->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 4, 2, 1, 8, BI_RLE8, sizeof rle, 0, 0, 6, 0};
+  RGBQUAD* q = reinterpret_cast<RGBQUAD*>(buf.data() + sizeof(BITMAPINFOHEADER));
+  for (int i = 0; i < 6; ++i) q[i] = RGBQUAD{BYTE(i * 10), 0, 0, 0};
+  MemDC m(4, 2);
+  EXPECT_EQ(SetDIBitsToDevice(m.dc, 0, 0, 4, 2, 0, 0, 0, 2, rle, bi, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(m.At(0, 1), RGB(0, 0, 10));
+  EXPECT_EQ(m.At(3, 1), RGB(0, 0, 20));
+  EXPECT_EQ(m.At(2, 0), RGB(0, 0, 50));
+  EXPECT_EQ(m.At(3, 0), RGB(0, 0, 0));  // never written: index 0
+  // Truncated runs stop at the data's end; an unknown size, depth or compression is refused.
+  bi->bmiHeader.biSizeImage = 5;
+  EXPECT_EQ(SetDIBitsToDevice(m.dc, 0, 0, 4, 2, 0, 0, 0, 2, rle, bi, DIB_RGB_COLORS), 2);
+  bi->bmiHeader.biSizeImage = 0;
+  EXPECT_EQ(SetDIBitsToDevice(m.dc, 0, 0, 4, 2, 0, 0, 0, 2, rle, bi, DIB_RGB_COLORS), 0);
+  bi->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 4, 2, 1, 7, BI_RGB, 0, 0, 0, 0, 0};
+  EXPECT_EQ(StretchDIBits(m.dc, 0, 0, 4, 2, 0, 0, 4, 2, rle, bi, DIB_RGB_COLORS, SRCCOPY), 0);
+  bi->bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 30000, 30000, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  EXPECT_EQ(StretchDIBits(m.dc, 0, 0, 4, 2, 0, 0, 4, 2, rle, bi, DIB_RGB_COLORS, SRCCOPY), 0);
+  bi->bmiHeader.biSize = 20;
+  EXPECT_EQ(SetDIBits(m.dc, m.bm, 0, 1, rle, bi, DIB_RGB_COLORS), 0);
+}
+
+}  // namespace
