@@ -270,7 +270,12 @@ int16_t _CHREADAHEAD(HGLOBAL hFilter, int16_t* section, int16_t* newSection) {
   }
   int16_t result = 1;
   {
-    st->flags |= CHF_BUILDING;
+    // Not building any more once the step ends, however it ends.
+    struct Building {
+      ChState& st;
+      explicit Building(ChState& s) : st(s) { st.flags |= CHF_BUILDING; }
+      ~Building() { st.flags &= ~CHF_BUILDING; }
+    } building(*st);
     Awake awake(*st);
     // The build buffer is written again: it no longer holds a finished chunk.
     st->buildValid = false;
@@ -311,7 +316,6 @@ int16_t _CHREADAHEAD(HGLOBAL hFilter, int16_t* section, int16_t* newSection) {
       SelectSection(*st, static_cast<int>(st->sections.size()) - 1);
       InitialiseSection(*st);
     }
-    st->flags &= ~CHF_BUILDING;
   }
   if (section) *section = sec;
   if (newSection) *newSection = fresh;
@@ -385,21 +389,22 @@ HGLOBAL _CHGETCHUNK(int16_t section, int16_t chunk, HGLOBAL hFilter) {
   slot.section = static_cast<WORD>(section);
   st->cache.insert(st->cache.begin(), slot);
 
-  WORD savedFlags = st->flags;
   {
+    // A rebuild is no first pass; the flags come back however it ends.
+    struct Flags {
+      ChState& st;
+      WORD saved;
+      explicit Flags(ChState& s) : st(s), saved(s.flags) { st.flags = 0; }
+      ~Flags() { st.flags = saved; }
+    } flags(*st);
     Awake awake(*st);
-    st->flags = 0;
     st->chunk = static_cast<WORD>(chunk);
     st->LockBuffer(slot.buffer);
     RestoreSpot(*st, st->Entry(section, chunk)->spot);
-    if (!SetupChunk(*st)) {
-      st->flags = savedFlags;
-      return 0;
-    }
+    if (!SetupChunk(*st)) return 0;
     ReadSection(*st);
     EndRead(*st);
     st->Entry(section, chunk)->flags &= ~CHCF_STALE;
-    st->flags = savedFlags;
   }
   st->UnlockBuffer();
   st->cache.front().assigned = true;

@@ -120,6 +120,19 @@ TEST(ChunkCache, FailedRebuildLeavesNoFalseHit) {
   EXPECT_EQ(doc->Chunk(0, 9), c9);
 }
 
+TEST(ChunkCache, ASpotTheStoreNeverGaveBailsOut) {
+  ScriptDoc doc(Paragraphs(3));
+  doc->ReadAll();
+  doc->EvictAll();
+  CHSECTIONINFO s = doc->Section(0);
+  auto* t = static_cast<CHCHUNKENTRY*>(GlobalLock(s.chunkTable));
+  ASSERT_TRUE(t);
+  t[1].spot = 999;
+  GlobalUnlock(s.chunkTable);
+  EXPECT_EQ(BailCode([&] { _CHGETCHUNK(0, 1, doc->filter()); }), UTBAIL_TEMPFILE);
+  EXPECT_EQ(doc->Chunk(0, 2)[CH_OPENINGTOKENSIZE], 'c');
+}
+
 TEST(ChunkCache, ReaderBailOut) {
   ScriptDoc doc("type 0\ntext a\nbail\ntext b\neof");
   EXPECT_EQ(BailCode([&] { doc->Step(); }), UTBAIL_READERABORT);

@@ -14,7 +14,11 @@ void ExpectEquivalent(const std::string& script, const std::string& variant = ""
 
 class RandomScripts : public ::testing::TestWithParam<uint32_t> {};
 
-TEST_P(RandomScripts, RebuildsEqualFirstBuild) { ExpectEquivalent(RandomScript(GetParam())); }
+TEST_P(RandomScripts, RebuildsEqualFirstBuild) {
+  RandomScriptOptions o;
+  o.paragraphs = 80;
+  ExpectEquivalent(RandomScript(GetParam(), o));
+}
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomScripts, ::testing::Range<uint32_t>(1, 41));
 

@@ -166,7 +166,8 @@ TEST(WpTables, GraphicObjects) {
   std::vector<CHGRAPHICOBJECT> g = Records<CHGRAPHICOBJECT>(s.graphics, 12);
   EXPECT_EQ(g[3].size, sizeof(CHGRAPHICOBJECT));
   EXPECT_EQ(g[3].formatId, 1500);
-  EXPECT_EQ(g[3].sources, static_cast<DWORD>(SOGO_PICTURE));
+  DWORD sources = g[3].sources;
+  EXPECT_EQ(sources, static_cast<DWORD>(SOGO_PICTURE));
   // A record claiming more than its size is copied as one record only.
   EXPECT_EQ(g[11].size, 1000);
   EXPECT_EQ(g[11].formatId, 1501);
