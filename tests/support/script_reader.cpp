@@ -69,6 +69,7 @@ class Gen {
     while (left > 0) {
       if (Chance(10)) Property();
       if (Chance(25)) Inline();
+      if (o_.subdocs && Chance(3)) Subdoc();
       int n = std::min(left, Int(1, 400));
       std::string t;
       for (int i = 0; i < n; i++) t += static_cast<char>('A' + Int(0, 57));
