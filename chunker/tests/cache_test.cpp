@@ -33,7 +33,7 @@ int BailCode(const std::function<void()>& f) {
   return 0;
 }
 
-TEST(ChunkCache, RebuildAfterTheNinthChunk) {
+TEST(ChunkerCache, RebuildAfterTheNinthChunk) {
   ScriptDoc doc(Paragraphs(10));
   doc->ReadAll();
   ASSERT_EQ(doc->Section(0).lastChunk, 9);
@@ -49,7 +49,7 @@ TEST(ChunkCache, RebuildAfterTheNinthChunk) {
   EXPECT_EQ(g_wakes, 0);  // and is cached now
 }
 
-TEST(ChunkCache, ReadAheadAfterTheEndDoesNotRunTheReader) {
+TEST(ChunkerCache, ReadAheadAfterTheEndDoesNotRunTheReader) {
   ScriptDoc doc("type 0\ntext a\neof");
   EXPECT_EQ(doc->Step(), 1);
   doc->SetSleepAndWake(NoSleep, CountingWake);
@@ -61,7 +61,7 @@ TEST(ChunkCache, ReadAheadAfterTheEndDoesNotRunTheReader) {
   EXPECT_EQ(g_wakes, 0);
 }
 
-TEST(ChunkCache, WithEightCachedTheNewChunkStaysInTheWriteBuffer) {
+TEST(ChunkerCache, WithEightCachedTheNewChunkStaysInTheWriteBuffer) {
   ScriptDoc doc(Paragraphs(12));
   for (int i = 0; i < 9; i++) ASSERT_EQ(doc->Step(), 1);
   doc->SetSleepAndWake(NoSleep, CountingWake);
@@ -73,7 +73,7 @@ TEST(ChunkCache, WithEightCachedTheNewChunkStaysInTheWriteBuffer) {
   EXPECT_EQ(g_wakes, 0);
 }
 
-TEST(ChunkCache, FlushFreesTheSectionsBuffers) {
+TEST(ChunkerCache, FlushFreesTheSectionsBuffers) {
   ScriptDoc doc(Paragraphs(5));
   doc->ReadAll();
   EXPECT_EQ(_CHFLUSHCHUNKS(0, 3, doc->filter()), 3);  // chunks 0, 1, 2
@@ -82,14 +82,14 @@ TEST(ChunkCache, FlushFreesTheSectionsBuffers) {
   EXPECT_EQ(doc->Chunk(0, 4)[CH_OPENINGTOKENSIZE], 'e');
 }
 
-TEST(ChunkCache, DeinitOfNothing) {
+TEST(ChunkerCache, DeinitOfNothing) {
   _CHDEINIT(0);
   HGLOBAL empty = GlobalAlloc(GHND, sizeof(PLXFILTERBLOCK));
   _CHDEINIT(empty);
   GlobalFree(empty);
 }
 
-TEST(ChunkCache, ImpossibleNumbersBailOut) {
+TEST(ChunkerCache, ImpossibleNumbersBailOut) {
   ScriptDoc doc(Paragraphs(2));
   doc->ReadAll();
   HGLOBAL f = doc->filter();
@@ -104,7 +104,7 @@ TEST(ChunkCache, ImpossibleNumbersBailOut) {
   EXPECT_EQ(doc->Chunk(0, 1)[CH_OPENINGTOKENSIZE], 'b');
 }
 
-TEST(ChunkCache, FailedRebuildLeavesNoFalseHit) {
+TEST(ChunkerCache, FailedRebuildLeavesNoFalseHit) {
   ScriptDoc doc(Paragraphs(10));
   doc->ReadAll();
   doc->EvictAll();
@@ -120,7 +120,7 @@ TEST(ChunkCache, FailedRebuildLeavesNoFalseHit) {
   EXPECT_EQ(doc->Chunk(0, 9), c9);
 }
 
-TEST(ChunkCache, ASpotTheStoreNeverGaveBailsOut) {
+TEST(ChunkerCache, ASpotTheStoreNeverGaveBailsOut) {
   ScriptDoc doc(Paragraphs(3));
   doc->ReadAll();
   doc->EvictAll();
@@ -133,12 +133,12 @@ TEST(ChunkCache, ASpotTheStoreNeverGaveBailsOut) {
   EXPECT_EQ(doc->Chunk(0, 2)[CH_OPENINGTOKENSIZE], 'c');
 }
 
-TEST(ChunkCache, ReaderBailOut) {
+TEST(ChunkerCache, ReaderBailOut) {
   ScriptDoc doc("type 0\ntext a\nbail\ntext b\neof");
   EXPECT_EQ(BailCode([&] { doc->Step(); }), UTBAIL_READERABORT);
 }
 
-TEST(ChunkCache, SectionBlocksComeBackWithTheirSection) {
+TEST(ChunkerCache, SectionBlocksComeBackWithTheirSection) {
   ScriptDoc doc("type 0\nsecmark\npara\nsection\ntype 0\nsecmark\npara\nsection\ntype 0\nsecmark\neof");
   doc->ReadAll();
   ASSERT_EQ(doc->SectionCount(), 3);
@@ -147,7 +147,7 @@ TEST(ChunkCache, SectionBlocksComeBackWithTheirSection) {
     EXPECT_EQ(doc->Chunk(s, 0)[CH_OPENINGTOKENSIZE], 'A' + s) << "section " << s;
 }
 
-TEST(ChunkCache, UserRecords) {
+TEST(ChunkerCache, UserRecords) {
   ScriptDoc doc("type 0\nusersave first\nusersave second\nuserget 1\nuserget 0\nuserget 2\nuserget -1\neof");
   doc->ReadAll();
   EXPECT_EQ(doc->Chunk(0, 0), ChunkBuilder().Opening().Text("01secondfirst!!").Eof().End().bytes());

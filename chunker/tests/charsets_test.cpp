@@ -16,7 +16,7 @@ std::vector<BYTE> FirstChunk(int charset, const std::string& chars) {
 
 std::vector<BYTE> Unmapped() { return ChunkBuilder().Special(1, SOSPECIAL_UNMAPPED).bytes(); }
 
-TEST(Charsets, Ansi) {
+TEST(ChunkerCharsets, Ansi) {
   std::vector<BYTE> want = Unmapped();  // 0
   want.push_back('A');
   want.push_back(0x80);
@@ -25,14 +25,14 @@ TEST(Charsets, Ansi) {
   EXPECT_EQ(FirstChunk(VWCHARSET_ANSI, std::string("\0A\x80\xFF", 4)), want);
 }
 
-TEST(Charsets, PcGoesThroughTheOemTable) {
+TEST(ChunkerCharsets, PcGoesThroughTheOemTable) {
   char oem[2] = {'\x82', 0}, ansi[2] = {};
   OemToAnsiBuff(oem, ansi, 1);
   EXPECT_EQ(FirstChunk(VWCHARSET_PC, "\x82"), std::vector<BYTE>{static_cast<BYTE>(ansi[0])});
   EXPECT_EQ(FirstChunk(7, "\x82"), std::vector<BYTE>{static_cast<BYTE>(ansi[0])});  // unknown sets too
 }
 
-TEST(Charsets, Macintosh) {
+TEST(ChunkerCharsets, Macintosh) {
   EXPECT_EQ(FirstChunk(VWCHARSET_MAC, "\x80\xD2\xD5\xDA\xDB\xE1\xF5\xFB"),
             (std::vector<BYTE>{0xC4, 0x22, 0x27, 0x2F, 0xA4, 0x95, 0xB9, 0xB0}));
   EXPECT_EQ(FirstChunk(VWCHARSET_MAC, "\xCA"), Unmapped());
@@ -40,7 +40,7 @@ TEST(Charsets, Macintosh) {
   EXPECT_EQ(FirstChunk(VWCHARSET_MAC, "\x1F"), Unmapped());
 }
 
-TEST(Charsets, Ebcdic) {
+TEST(ChunkerCharsets, Ebcdic) {
   EXPECT_EQ(FirstChunk(VWCHARSET_EBCDIC, "\xC1\x81\xF0\x41\x6A\xAE\xBF\xCA\xE1"),
             (std::vector<BYTE>{'A', 'a', '0', ' ', '|', 0xFE, '=', '-', ' '}));
   EXPECT_EQ(FirstChunk(VWCHARSET_EBCDIC, "\x05"), Unmapped());
@@ -48,7 +48,7 @@ TEST(Charsets, Ebcdic) {
   EXPECT_EQ(FirstChunk(VWCHARSET_EBCDIC, "\xFF"), Unmapped());
 }
 
-TEST(Charsets, EachReaderKeepsItsOwnTable) {
+TEST(ChunkerCharsets, EachReaderKeepsItsOwnTable) {
   // A second chunker state with another character set must not change how the first one's
   // chunks are rebuilt.
   ScriptDoc ansi("charset 3\ntype 0\nchar 130\neof");

@@ -21,7 +21,7 @@ void Check(const std::string& path) {
   for (auto& m : r.mismatches) ADD_FAILURE() << path << ": " << m;
 }
 
-TEST(RdascRestart, GeneratedText) {
+TEST(ChunkerRdascRestart, GeneratedText) {
   if (!std::filesystem::exists(RdascModule())) GTEST_SKIP() << "rdasc.so not built";
   std::string dir = PlxTestTempDir();
   std::mt19937 rng(5);
@@ -40,7 +40,7 @@ TEST(RdascRestart, GeneratedText) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(RdascRestart, Samples) {
+TEST(ChunkerRdascRestart, Samples) {
   if (!std::filesystem::exists(RdascModule())) GTEST_SKIP() << "rdasc.so not built";
   std::string dir = PLX_SAMPLES_DIR;
   if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no samples";

@@ -12,30 +12,30 @@ void ExpectEquivalent(const std::string& script, const std::string& variant = ""
   for (const std::string& m : r.mismatches) ADD_FAILURE() << m;
 }
 
-class RandomScripts : public ::testing::TestWithParam<uint32_t> {};
+class ChunkerRandomScripts : public ::testing::TestWithParam<uint32_t> {};
 
-TEST_P(RandomScripts, RebuildsEqualFirstBuild) {
+TEST_P(ChunkerRandomScripts, RebuildsEqualFirstBuild) {
   RandomScriptOptions o;
   o.paragraphs = 80;
   ExpectEquivalent(RandomScript(GetParam(), o));
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomScripts, ::testing::Range<uint32_t>(1, 41));
+INSTANTIATE_TEST_SUITE_P(Seeds, ChunkerRandomScripts, ::testing::Range<uint32_t>(1, 41));
 
-TEST(RestartEquivalence, LongParagraphsOnly) {
+TEST(ChunkerRestart, LongParagraphsOnly) {
   RandomScriptOptions o;
   o.tables = o.subdocs = o.sections = false;
   o.maxParagraph = 20000;
   for (uint32_t seed = 100; seed < 110; seed++) ExpectEquivalent(RandomScript(seed, o));
 }
 
-TEST(RestartEquivalence, TablesOnly) {
+TEST(ChunkerRestart, TablesOnly) {
   RandomScriptOptions o;
   o.subdocs = o.sections = o.fonts = o.graphics = false;
   for (uint32_t seed = 200; seed < 210; seed++) ExpectEquivalent(RandomScript(seed, o));
 }
 
-TEST(RestartEquivalence, SpotsInTheTemporaryFile) {
+TEST(ChunkerRestart, SpotsInTheTemporaryFile) {
   ExpectEquivalent(RandomScript(7), "wide");
   ExpectEquivalent(RandomScript(8), "huge");
 }

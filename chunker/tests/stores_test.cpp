@@ -1,5 +1,6 @@
 // Position stores: spots in a memory window that spills to a temporary file.
 #include <cstdlib>
+#include <filesystem>
 
 #include <utils.h>
 
@@ -32,7 +33,7 @@ class TempDir {
   std::string old_;
 };
 
-TEST(Stores, SpotsBeyondTheWindowAreReadBackFromTheFile) {
+TEST(ChunkerStores, SpotsBeyondTheWindowAreReadBackFromTheFile) {
   // Two 3,005-byte spots fit a window: the twelve chunks move it several times.
   ScriptDoc doc(Paragraphs(12), "wide");
   RestartReport r = CheckRestartEquivalence(doc.host());
@@ -43,14 +44,35 @@ TEST(Stores, SpotsBeyondTheWindowAreReadBackFromTheFile) {
   EXPECT_EQ(doc->Chunk(0, 11)[CH_OPENINGTOKENSIZE], 'l');
 }
 
-TEST(Stores, SpotsLargerThanAWindowGoStraightToTheFile) {
+TEST(ChunkerStores, SpotsLargerThanAWindowGoStraightToTheFile) {
   ScriptDoc doc(Paragraphs(4), "huge");
   RestartReport r = CheckRestartEquivalence(doc.host());
   EXPECT_EQ(r.chunks, 4);
   for (auto& m : r.mismatches) ADD_FAILURE() << m;
 }
 
-TEST(Stores, NoTemporaryFileForAHugeSpotFailsTheInit) {
+int FilesIn(const std::string& dir) {
+  int n = 0;
+  for (auto& f : std::filesystem::directory_iterator(dir)) n += f.is_regular_file() ? 1 : 0;
+  return n;
+}
+
+TEST(ChunkerStores, TemporaryFilesGoWithTheChunker) {
+  std::string tmp = PlxTestTempDir();
+  ScriptDoc doc(Paragraphs(5), "huge", false);
+  {
+    TempDir here(tmp.c_str());
+    doc.Open();
+    ASSERT_TRUE(doc->ok());
+  }
+  doc->ReadAll();
+  EXPECT_EQ(FilesIn(tmp), 1);  // the spot store's file
+  doc->Deinit();
+  EXPECT_EQ(FilesIn(tmp), 0);
+  std::filesystem::remove_all(tmp);
+}
+
+TEST(ChunkerStores, NoTemporaryFileForAHugeSpotFailsTheInit) {
   ScriptDoc doc(Paragraphs(1), "huge", false);
   TempDir bad("/nonexistent/plx-chunker");
   doc.Open();
@@ -58,7 +80,7 @@ TEST(Stores, NoTemporaryFileForAHugeSpotFailsTheInit) {
   EXPECT_FALSE(doc->ok());
 }
 
-TEST(Stores, UnwritableTemporaryDirectoryBailsOutAtTheFirstWindowMove) {
+TEST(ChunkerStores, UnwritableTemporaryDirectoryBailsOutAtTheFirstWindowMove) {
   ScriptDoc doc(Paragraphs(6), "wide", false);
   TempDir bad("/nonexistent/plx-chunker");
   doc.Open();

@@ -8,7 +8,7 @@ namespace {
 
 std::string Repeat(char c, size_t n) { return std::string(n, c); }
 
-TEST(WpStream, OneShortParagraph) {
+TEST(ChunkerStream, OneShortParagraph) {
   ScriptDoc doc("type 0\ntext Hi\npara\neof");
   ASSERT_TRUE(doc->ok());
   doc->ReadAll();
@@ -26,7 +26,7 @@ TEST(WpStream, OneShortParagraph) {
   EXPECT_STREQ(s.name, "Document 1");
 }
 
-TEST(WpStream, TwentyFiveTabStopsGrowTheOpeningToken) {
+TEST(ChunkerStream, TwentyFiveTabStopsGrowTheOpeningToken) {
   std::string script = "type 0\ntabs\n";
   for (int i = 1; i <= 25; i++) script += "tab 1 0 0 " + std::to_string(i * 100) + "\n";
   script += "endtabs\ntext x\npara\neof";
@@ -39,7 +39,7 @@ TEST(WpStream, TwentyFiveTabStopsGrowTheOpeningToken) {
   EXPECT_EQ(ChunkBuilder().Tabs(stops).size(), 254u);
 }
 
-TEST(WpStream, PropertiesGoToTheParagraphStartAndUpdateInPlace) {
+TEST(ChunkerStream, PropertiesGoToTheParagraphStartAndUpdateInPlace) {
   ScriptDoc doc(
       "type 0\ntext ab\nalign 3\ntext cd\nalign 2\nindents 10 20 30\nmargins 1 2\npara\n"
       "text e\nspacing 1 240 0 0\npara\neof");
@@ -60,7 +60,7 @@ TEST(WpStream, PropertiesGoToTheParagraphStartAndUpdateInPlace) {
   EXPECT_EQ(doc->Chunk(0, 0), want) << DumpWpChunk(doc->Chunk(0, 0));
 }
 
-TEST(WpStream, ChunkFullInThirdParagraphCutsAfterTheSecond) {
+TEST(ChunkerStream, ChunkFullInThirdParagraphCutsAfterTheSecond) {
   std::string p1 = Repeat('a', 2000), p2 = Repeat('b', 1500), p3 = Repeat('c', 1000);
   ScriptDoc doc("type 0\ntext " + p1 + "\npara\ntext " + p2 + "\npara\ntext " + p3 + "\npara\neof");
   doc->ReadAll();
@@ -74,7 +74,7 @@ TEST(WpStream, ChunkFullInThirdParagraphCutsAfterTheSecond) {
   EXPECT_FALSE(e1.flags2 & CHCF_CONTINUED);
 }
 
-TEST(WpStream, LongParagraphGoesOnInContinuedChunks) {
+TEST(ChunkerStream, LongParagraphGoesOnInContinuedChunks) {
   std::string text;
   for (int i = 0; i < 10000; i++) text += static_cast<char>('a' + i % 26);
   ScriptDoc doc("type 0\ntext " + text + "\npara\neof");
@@ -95,7 +95,7 @@ TEST(WpStream, LongParagraphGoesOnInContinuedChunks) {
   EXPECT_EQ(doc->Chunk(0, 1), c1);
 }
 
-TEST(WpStream, CharactersThatNeedTokens) {
+TEST(ChunkerStream, CharactersThatNeedTokens) {
   // ANSI 0xFF is written flagged, 0 and codes past the table as unmapped; each counts once.
   ScriptDoc doc("type 0\nchar 255\nchar 0\nchar 300\ncharx 65 4\nspecial 1 1\npara\neof");
   doc->ReadAll();
@@ -114,13 +114,13 @@ TEST(WpStream, CharactersThatNeedTokens) {
   EXPECT_EQ(doc->Entry(0, 0).u.wp.endCount, 6);  // charx without SOCF_COUNT does not count
 }
 
-TEST(WpStream, SubDocumentsWriteNothingAndAnswerZero) {
+TEST(ChunkerStream, SubDocumentsWriteNothingAndAnswerZero) {
   ScriptDoc doc("type 0\ntext a\nsubdoc\ntext note\npara\nsubdoc\ntext deep\nendsub\nendsub\ntext b\npara\neof");
   doc->ReadAll();
   EXPECT_EQ(doc->Chunk(0, 0), ChunkBuilder().Opening().Text("ab").Para().Eof().End().bytes());
 }
 
-TEST(WpStream, UnclosedSubDocumentDoesNotSwallowTheEnd) {
+TEST(ChunkerStream, UnclosedSubDocumentDoesNotSwallowTheEnd) {
   ScriptDoc doc("type 0\ntext a\nsubdoc\ntext note\neof");
   EXPECT_EQ(doc->Step(), 1);
   EXPECT_TRUE(doc->Section(0).flags & CHSF_COMPLETE);
@@ -128,14 +128,14 @@ TEST(WpStream, UnclosedSubDocumentDoesNotSwallowTheEnd) {
   EXPECT_EQ(doc->Chunk(0, 0), ChunkBuilder().Opening().Text("a").Eof().End().bytes());
 }
 
-TEST(WpStream, ReaderThatStopsWithoutEndOfInput) {
+TEST(ChunkerStream, ReaderThatStopsWithoutEndOfInput) {
   ScriptDoc doc("type 0\ntext a\npara\ntext b");
   EXPECT_EQ(doc->Step(), 1);
   EXPECT_EQ(doc->Step(), 0);
   EXPECT_EQ(doc->Chunk(0, 0), ChunkBuilder().Opening().Text("a").Para().Text("b").Eof().End().bytes());
 }
 
-TEST(WpStream, SectionsTakeNamesAndTypes) {
+TEST(ChunkerStream, SectionsTakeNamesAndTypes) {
   std::string fifty(50, 'n');
   ScriptDoc doc("type 0\ntext a\npara\nsection\ntype 0\nname " + fifty + "\ntext b\nsection\ntype 0\ntext c\neof");
   doc->ReadAll();
@@ -147,7 +147,7 @@ TEST(WpStream, SectionsTakeNamesAndTypes) {
   for (int s = 0; s < 3; s++) EXPECT_TRUE(doc->Section(s).flags & CHSF_COMPLETE);
 }
 
-TEST(WpStream, HeaderEntries) {
+TEST(ChunkerStream, HeaderEntries) {
   ScriptDoc doc("type 0\nhdr 5 \nhdr 7 Author Ann\ntext a\neof");
   CHSECTIONINFO s = doc->Section(0);
   EXPECT_EQ(s.hdrCount, 2);
@@ -161,7 +161,7 @@ TEST(WpStream, HeaderEntries) {
   GlobalUnlock(s.hdrBlock);
 }
 
-TEST(WpStream, SixthChunkGrowsTheChunkTable) {
+TEST(ChunkerStream, SixthChunkGrowsTheChunkTable) {
   std::string script = "type 0\n";
   for (int i = 0; i < 7; i++) script += "text " + Repeat('a' + i, 3000) + "\npara\n";
   ScriptDoc doc(script + "eof");

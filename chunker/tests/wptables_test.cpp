@@ -25,7 +25,7 @@ std::vector<BYTE> Block(HGLOBAL h) {
   return v;
 }
 
-TEST(WpTables, TwoTablesAndTheirRowFormats) {
+TEST(ChunkerTables, TwoTablesAndTheirRowFormats) {
   ScriptDoc doc(
       "type 0\ntbegin\nrowfmt 100 300 2 108 3 3\ncellfmt 1000\ncellfmt 2000\ncellfmt 3000\ncellfmt 4000\n"
       "text a\ncell\ntext b\ncell\ntext c\ncell\nrow\nrowfmt 100 0 0 0 0 3\nrowfmt 999 0 0 0 0 9\ntext d\ncell\nrow\ntend\npara\n"
@@ -85,7 +85,7 @@ TEST(WpTables, TwoTablesAndTheirRowFormats) {
   EXPECT_EQ(index[1].firstRow, 280);
 }
 
-TEST(WpTables, TableAcrossAChunkCut) {
+TEST(ChunkerTables, TableAcrossAChunkCut) {
   // Rows long enough that the chunk fills inside the table: the next chunk starts at a row.
   std::string script = "type 0\ntext intro\npara\ntbegin\n";
   for (int r = 0; r < 6; r++) {
@@ -118,7 +118,7 @@ TEST(WpTables, TableAcrossAChunkCut) {
   EXPECT_EQ(s.hdr.wp.tableCount, 1);
 }
 
-TEST(WpTables, FontsByIdAndByName) {
+TEST(ChunkerTables, FontsByIdAndByName) {
   ScriptDoc doc(
       "type 0\nfonttable\nfont 7 2 Tms Rmn\nendfonttable\nfontid 7\nfontname 3 Helvetica Narrow\ntext a\n"
       "fontname 3 HELVETICA narrow\nfontname 2 tms rmn\npara\neof");
@@ -149,7 +149,7 @@ TEST(WpTables, FontsByIdAndByName) {
   EXPECT_EQ(GlobalFindAtom("Tms Rmn"), 0);
 }
 
-TEST(WpTables, GraphicObjects) {
+TEST(ChunkerTables, GraphicObjects) {
   std::string script = "type 0\n";
   for (int i = 0; i < 11; i++) script += "graphic 1500\n";
   script += "graphic 1501 1000\npara\neof";
