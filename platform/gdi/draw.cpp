@@ -461,18 +461,35 @@ PLXAPI BOOL PolyPolygon(HDC hdc, const POINT* pts, const int* counts, int polys)
   }
   PenInfo pen = GetPen(dc);
   RECT box = PointsBox(v, 0);
+  auto path = [&](cairo_t* cr) { PolyPath(cr, v, true); };
   if (pen.thin && !pen.null) {
-    // Fill all polygons together (the fill rule spans them), then outline each.
-    PenInfo none;
-    Figure(dc, box, true, true, [&](cairo_t* cr) { PolyPath(cr, v, true); }, none);
-    HBRUSH saved = dc->s.brush;
-    dc->s.brush = G().stock[NULL_BRUSH];
-    for (const auto& p : v) Polyline(dc, p, true, false, dc->s.polyFill);
-    dc->s.brush = saved;
+    // One fill for all polygons (the fill rule spans them), each outlined between its points.
+    RECT mb = Cut(RECT{box.left - 3, box.top - 3, box.right + 3, box.bottom + 3}, SurfaceBounds(dc));
+    if (mb.right <= mb.left || mb.bottom <= mb.top) return TRUE;
+    Outline ol;
+    ol.Init(pen.style, mb);
+    for (const auto& p : v) {
+      for (size_t i = 0; i + 1 < p.size(); ++i) ol.Line(p[i], p[i + 1]);
+      if (p.size() > 1) ol.Line(p.back(), p.front());
+    }
+    PaintFigure(dc, mb, &ol, true, true, dc->s.polyFill, path);
   } else {
-    Figure(dc, box, true, true, [&](cairo_t* cr) { PolyPath(cr, v, true); }, pen);
+    Figure(dc, box, true, true, path, pen);
   }
   return TRUE;
+}
+
+PLXAPI void LineDDA(int x1, int y1, int x2, int y2, LINEDDAPROC proc, LPARAM data) {
+  if (!proc) return;
+  // The points a thin line from (x1, y1) to (x2, y2) would draw, the end point excluded.
+  int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1), sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy, x = x1, y = y1;
+  while (!(x == x2 && y == y2)) {
+    proc(x, y, data);
+    int e2 = 2 * err;
+    if (e2 >= dy) err += dy, x += sx;
+    if (e2 <= dx) err += dx, y += sy;
+  }
 }
 
 PLXAPI BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {

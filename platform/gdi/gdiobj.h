@@ -105,6 +105,9 @@ struct RegionObj : GdiObject {
 };
 
 // ---- Device contexts ------------------------------------------------------------------------
+// Later kinds fit beside these: a printer DC is one more target (its page), and a recording DC
+// is one more kind that the traced entry points (GDI_TRACE sits at the top of each) hand every
+// call to instead of drawing.
 enum class DcKind {
   Window,   // CreateWindowDC: the screen, with an origin and a visible region from USER
   Display,  // CreateDC("DISPLAY"): the whole screen

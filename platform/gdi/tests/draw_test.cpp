@@ -341,3 +341,34 @@ TEST(GdiText, AntialiasingCanBeTurnedOff) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiDraw, PolyPolygonOutlinesEachAndXorsOnce) {
+  POINT pts[8] = {{1, 1}, {6, 1}, {6, 6}, {1, 6}, {8, 1}, {12, 1}, {12, 5}, {8, 5}};
+  int counts[2] = {4, 4};
+  MemDC m(14, 8);
+  SelectObject(m.dc, GetStockObject(BLACK_BRUSH));
+  SetROP2(m.dc, R2_XORPEN);
+  HPEN white = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+  SelectObject(m.dc, white);  // the outline XORs white (white turns black); the black brush XORs nothing
+  PolyPolygon(m.dc, pts, counts, 2);
+  EXPECT_EQ(m.At(1, 1), RGB(0, 0, 0)) << m.Art(0, 0, 14, 8);
+  EXPECT_EQ(m.Art(0, 0, 14, 8),
+            "..............\n"
+            ".######.#####.\n"
+            ".#....#.#...#.\n"
+            ".#....#.#...#.\n"
+            ".#....#.#...#.\n"
+            ".#....#.#####.\n"
+            ".######.......\n"
+            "..............\n");
+  SelectObject(m.dc, GetStockObject(BLACK_PEN));
+  DeleteObject(white);
+  std::vector<POINT> seen;
+  LineDDA(0, 0, 3, 1, [](int x, int y, LPARAM p) { reinterpret_cast<std::vector<POINT>*>(p)->push_back({x, y}); },
+          LPARAM(&seen));
+  EXPECT_EQ(seen.size(), 3u);
+}
+
+}  // namespace

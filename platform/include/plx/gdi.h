@@ -631,6 +631,8 @@ PLXAPI BOOL LineTo(HDC hdc, int x, int y);
 PLXAPI BOOL Polyline(HDC hdc, const POINT* points, int count);
 PLXAPI BOOL Polygon(HDC hdc, const POINT* points, int count);
 PLXAPI BOOL PolyPolygon(HDC hdc, const POINT* points, const int* counts, int polygons);
+typedef void (*LINEDDAPROC)(int x, int y, LPARAM data);
+PLXAPI void LineDDA(int x1, int y1, int x2, int y2, LINEDDAPROC proc, LPARAM data);
 PLXAPI BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 PLXAPI BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int ellipseW, int ellipseH);
 PLXAPI BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
