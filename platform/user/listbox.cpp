@@ -332,6 +332,10 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_MOUSEACTIVATE:
+      // A dropped combo list is chosen from without taking the activation from the dialog.
+      if (d->combo) return MA_NOACTIVATE;
+      break;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
@@ -650,16 +654,17 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE: {
       c->fieldHeight = FontHeight(CtlFont(hwnd)) + 6;
-      c->list = CreateWindowEx(0, "COMBOLBOX", "", WS_POPUP | WS_BORDER | WS_VSCROLL, 0, 0, 10, 10, hwnd, 0,
-                               w->instance, reinterpret_cast<void*>(uintptr_t(hwnd)));
-      if (!(c = CD(hwnd))) return -1;
-      if (!c->list) return -1;
       if (w->style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
-        // The selection field is measured as item -1.
+        // The selection field is measured first, as item -1.
         MEASUREITEMSTRUCT mis{ODT_COMBOBOX, w->id, UINT(-1), 0, UINT(c->fieldHeight - 6), 0};
         SendMessage(w->parent, WM_MEASUREITEM, w->id, reinterpret_cast<LPARAM>(&mis));
-        if ((c = CD(hwnd))) c->fieldHeight = int(mis.itemHeight) + 6;
+        if (!(c = CD(hwnd))) return -1;
+        c->fieldHeight = int(mis.itemHeight) + 6;
       }
+      HWND list = CreateWindowEx(0, "COMBOLBOX", "", WS_POPUP | WS_BORDER | WS_VSCROLL, 0, 0, 10, 10, hwnd, 0,
+                                 w->instance, reinterpret_cast<void*>(uintptr_t(hwnd)));
+      if (!(c = CD(hwnd)) || !list) return -1;
+      c->list = list;
       return 0;
     }
     case WM_DESTROY:

@@ -301,3 +301,58 @@ PLXAPI void ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RE
   }
   ShowCaret(hwnd);
 }
+
+PLXAPI int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
+  Window* w = W(hwnd);
+  if (!w || !rgn) return ERROR;
+  RectList update = w->update;
+  SetRectRgn(rgn, 0, 0, 0, 0);
+  int result = NULLREGION;
+  for (const RECT& r : update) {
+    HRGN piece = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+    if (!piece) return ERROR;
+    result = CombineRgn(rgn, rgn, piece, RGN_OR);
+    DeleteObject(piece);
+  }
+  if (erase && w->erase && !update.empty()) {
+    if (HDC hdc = GetDC(hwnd)) {
+      w->erase = false;
+      SendMessage(hwnd, WM_ERASEBKGND, hdc, 0);
+      ReleaseDC(hwnd, hdc);
+    }
+  }
+  return result;
+}
+
+PLXAPI int ExcludeUpdateRgn(HDC hdc, HWND hwnd) {
+  Window* w = W(hwnd);
+  if (!w || !hdc) return ERROR;
+  int result = NULLREGION;
+  RECT box;
+  result = GetClipBox(hdc, &box);
+  for (const RECT& r : w->update) result = ExcludeClipRect(hdc, r.left, r.top, r.right, r.bottom);
+  return result;
+}
+
+// Regions reach the update list through their bounding box: a little more is repainted than
+// asked, never less.
+PLXAPI void InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
+  if (!rgn) {
+    InvalidateRect(hwnd, nullptr, erase);
+    return;
+  }
+  RECT box;
+  if (GetRgnBox(rgn, &box) == ERROR || RectEmpty(box)) return;
+  InvalidateRect(hwnd, &box, erase);
+}
+
+// Only a rectangular region is validated: validating the box of any other shape would lose
+// invalid parts outside it.
+PLXAPI void ValidateRgn(HWND hwnd, HRGN rgn) {
+  if (!rgn) {
+    ValidateRect(hwnd, nullptr);
+    return;
+  }
+  RECT box;
+  if (GetRgnBox(rgn, &box) == SIMPLEREGION) ValidateRect(hwnd, &box);
+}

@@ -47,6 +47,8 @@ void Init(State& s) {
   s.windows.Get(s.desktop)->hwnd = s.desktop;
   RegisterSystemClasses();
   InstallClockHook();
+  // The layer's own module; GetProcAddress finds USER's calls by name among the layer's symbols.
+  s.userModule = PlxRegisterModule("USER", nullptr, nullptr);
 }
 
 WndClass* FindClass(LPCSTR name, HINSTANCE instance) {
