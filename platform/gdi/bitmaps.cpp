@@ -263,6 +263,13 @@ PLXAPI BOOL StretchBlt(HDC hdst, int xd, int yd, int wd, int hd, HDC hsrc, int x
 PLXAPI BOOL BitBlt(HDC hdst, int x, int y, int cx, int cy, HDC hsrc, int xs, int ys, DWORD rop) {
   DC* dst = GetDC_(hdst);
   if (!dst) return FALSE;
+  GDI_TRACE(dst, "BitBlt %d %d %d %d %d %d %06X", x, y, cx, cy, xs, ys, unsigned(rop));
+  struct Quiet {
+    DC* dc;
+    bool was;
+    ~Quiet() { dc->tracing = was; }
+  } quiet{dst, dst->tracing};
+  dst->tracing = false;
   DC* src = GetDC_(hsrc);
   if (!src || !RopUsesSource(rop)) return StretchBlt(hdst, x, y, cx, cy, hsrc, xs, ys, cx, cy, rop);
   // The source extent is the destination's in device units, brought back to the source's

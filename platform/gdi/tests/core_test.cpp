@@ -120,7 +120,9 @@ TEST(GdiText, TraceRecordsCalls) {
   RECT r{1, 2, 3, 4};
   FillRect(m.dc, &r, HBRUSH(GetStockObject(BLACK_BRUSH)));
   TextOut(m.dc, 5, 6, "hi", 2);
-  EXPECT_STREQ(PlxGetTrace(m.dc), "FillRect 1 2 3 4\nTextOut 5 6 \"hi\"\n");
+  BitBlt(m.dc, 0, 0, 2, 2, m.dc, 1, 1, SRCCOPY);
+  SetTextColor(m.dc, RGB(1, 2, 3));
+  EXPECT_STREQ(PlxGetTrace(m.dc), "FillRect 1 2 3 4\nTextOut 5 6 \"hi\"\nBitBlt 0 0 2 2 1 1 CC0020\nSetTextColor 030201\n");
   PlxClearTrace(m.dc);
   EXPECT_STREQ(PlxGetTrace(m.dc), "");
 }
