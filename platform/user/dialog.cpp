@@ -385,12 +385,12 @@ int RunModal(HINSTANCE instance, const void* data, size_t size, HWND owner, DLGP
     Window* dw = W(hDlg);
     if (dw && !(dw->style & DS_NOIDLEMSG) && W(owner)) SendMessage(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, hDlg);
     if (!DD(hDlg) || DD(hDlg)->ended || PeekMessage(&m, 0, 0, 0, PM_NOREMOVE)) continue;
-    if (S().headless) {
-      // Nobody will answer: the dialog is cancelled, as pressing Escape would.
-      EndDialog(hDlg, IDCANCEL);
-      break;
-    }
-    WaitMessage();
+    if (!S().headless) WaitMessage();
+    if (!S().headless && PeekMessage(&m, 0, 0, 0, PM_NOREMOVE)) continue;
+    // Nobody will answer (headless, or nothing can ever arrive): the dialog is cancelled, as
+    // pressing Escape would.
+    EndDialog(hDlg, IDCANCEL);
+    break;
   }
   int result = DD(hDlg) ? DD(hDlg)->result : IDCANCEL;
   Record(savedName.empty() ? name : savedName.c_str(), hDlg, result, hooked);

@@ -1,0 +1,130 @@
+// Dialogs and menus from a module's resources, and MDI basics.
+#include "user_fixture.h"
+
+#include <plx/dlgtemplate.h>
+
+using namespace usertest;
+
+namespace {
+
+const plx::DlgTemplate kAbout = plx::DlgTemplate(WS_POPUP | DS_MODALFRAME | WS_CAPTION, 0, 0, 100, 50)
+                                    .Caption("About")
+                                    .Item(plx::kDlgButton, 30, 30, 40, 14, IDOK, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, "OK");
+
+// A menu template: version and offset, then items (MF_END closes a level).
+const BYTE kMenu[] = {0, 0, 0, 0,
+                      MF_POPUP, 0, '&', 'F', 0,                              // pop-up "&F"
+                      0, 0, 10, 0, 'A', 0,                                   //   item 10 "A"
+                      MF_END, 0, 11, 0, 'B', 0,                              //   item 11 "B", last
+                      MF_END, 0, 12, 0, 'C', 0};                             // item 12 "C", last
+
+const PLXRESOURCE kResources[] = {
+    {RT_DIALOG, 100, nullptr, nullptr, 0},
+    {RT_DIALOG, 0, "ABOUTBOX", nullptr, 0},
+    {RT_MENU, 5, nullptr, kMenu, sizeof kMenu},
+    PLX_RESOURCE_END,
+};
+
+std::vector<std::string> g_seen;
+void Hook(HWND hDlg, LPCSTR name) {
+  g_seen.push_back(IS_INTRESOURCE(name) ? "#" + std::to_string(uintptr_t(name)) : std::string(name));
+  // Press the default button with Enter.
+  SetFocus(GetDlgItem(hDlg, IDOK));
+  PlxInjectKey(VK_RETURN, TRUE);
+  PlxInjectKey(VK_RETURN, FALSE);
+}
+
+BOOL CALLBACK AboutProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM) {
+  if (msg == WM_COMMAND && wParam == IDOK) {
+    EndDialog(hDlg, 5);
+    return TRUE;
+  }
+  return msg == WM_INITDIALOG;
+}
+
+class Resources : public UserTest {};
+
+TEST_F(Resources, DialogBoxByIdAndByNameTellsTheHook) {
+  static PLXRESOURCE table[4];
+  std::copy(std::begin(kResources), std::end(kResources), table);
+  table[0].data = table[1].data = kAbout.data();
+  table[0].size = table[1].size = kAbout.size();
+  HINSTANCE inst = PlxRegisterModule("USERTEST", nullptr, table);
+  ASSERT_TRUE(inst);
+  g_seen.clear();
+  PlxSetDialogHook(Hook);
+  HWND owner = Top("owner");
+  EXPECT_EQ(DialogBox(inst, MAKEINTRESOURCE(100), owner, AboutProc), 5);
+  EXPECT_EQ(DialogBoxParam(inst, "AboutBox", owner, AboutProc, 0), 5);
+  EXPECT_EQ(DialogBox(inst, "MISSING", owner, AboutProc), -1);
+  PlxSetDialogHook(nullptr);
+  EXPECT_EQ(g_seen, (std::vector<std::string>{"#100", "AboutBox"}));
+  PLXAUTORECORD rec;
+  ASSERT_TRUE(PlxGetAutomationRecord(0, &rec));
+  EXPECT_EQ(rec.templateId, 100);
+  ASSERT_TRUE(PlxGetAutomationRecord(1, &rec));
+  EXPECT_STREQ(rec.name, "AboutBox");
+  EXPECT_TRUE(IsWindowEnabled(owner));
+
+  HMENU menu = LoadMenu(inst, MAKEINTRESOURCE(5));
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(GetMenuItemCount(menu), 2);
+  HMENU sub = GetSubMenu(menu, 0);
+  EXPECT_EQ(GetMenuItemCount(sub), 2);
+  EXPECT_EQ(GetMenuItemID(sub, 1), 11u);
+  EXPECT_EQ(GetMenuItemID(menu, 1), 12u);
+  DestroyMenu(menu);
+}
+
+TEST_F(Resources, LayerModuleAnswersByName) {
+  HINSTANCE user = LoadLibrary("user.dll");
+  ASSERT_GE(user, 32);
+  EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(user, "SwitchToThisWindow")),
+            reinterpret_cast<void*>(&SwitchToThisWindow));
+  FreeLibrary(user);
+}
+
+class Mdi : public UserTest {};
+
+TEST_F(Mdi, ClientCreatesActivatesAndDestroysChildren) {
+  HWND frame = Top("frame", 0, 0, 600, 400);
+  CLIENTCREATESTRUCT ccs{0, 500};
+  HWND client = CreateWindow("MDICLIENT", "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 580, 350, frame, HMENU(1),
+                             0, &ccs);
+  ASSERT_TRUE(client);
+  static std::vector<std::pair<WPARAM, LPARAM>> activations;
+  activations.clear();
+  NextHandler() = [](HWND h, UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+    if (m == WM_MDIACTIVATE) activations.push_back({w, l});
+    *r = DefMDIChildProc(h, m, w, l);
+    return true;
+  };
+  MDICREATESTRUCT mcs{kClass, "doc1", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
+  HWND one = HWND(SendMessage(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
+  ASSERT_TRUE(one);
+  EXPECT_EQ(GetDlgCtrlID(one), 500);
+  EXPECT_EQ(GetParent(one), client);
+  NextHandler() = [](HWND h, UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+    if (m == WM_MDIACTIVATE) activations.push_back({w, l});
+    *r = DefMDIChildProc(h, m, w, l);
+    return true;
+  };
+  mcs.szTitle = "doc2";
+  HWND two = HWND(SendMessage(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
+  ASSERT_TRUE(two);
+  EXPECT_EQ(HWND(LOWORD(SendMessage(client, WM_MDIGETACTIVE, 0, 0))), two);
+  // Win16 packing: wParam says activated, LOWORD the one activated, HIWORD the one deactivated.
+  ASSERT_GE(activations.size(), 3u);
+  EXPECT_EQ(activations[1], (std::pair<WPARAM, LPARAM>{FALSE, MAKELPARAM(two, one)}));
+  EXPECT_EQ(activations[2], (std::pair<WPARAM, LPARAM>{TRUE, MAKELPARAM(two, one)}));
+  SendMessage(client, WM_MDIACTIVATE, one, 0);
+  EXPECT_EQ(HWND(LOWORD(SendMessage(client, WM_MDIGETACTIVE, 0, 0))), one);
+  SendMessage(one, WM_CLOSE, 0, 0);  // DefMDIChildProc asks the client to destroy it
+  EXPECT_FALSE(IsWindow(one));
+  EXPECT_EQ(HWND(LOWORD(SendMessage(client, WM_MDIGETACTIVE, 0, 0))), two);
+  SendMessage(client, WM_MDIDESTROY, two, 0);
+  EXPECT_FALSE(IsWindow(two));
+  EXPECT_EQ(SendMessage(client, WM_MDIGETACTIVE, 0, 0), 0);
+}
+
+}  // namespace
