@@ -50,8 +50,11 @@ bool SetupChunk(ChState& st) {
     WpSetup(st);
     return true;
   }
+  // Chunks of these types carry nothing yet: they are blank, whatever the buffer held before.
   st.discard = false;
   st.fill = 0;
+  if (st.buffer) memset(st.buffer, 0, GlobalSize(st.bufferHandle));
+  UnbindTextSet(st);
   st.Bind<SORTN_PUTBREAK>(&_SOPUTBREAK);
   return true;
 }
