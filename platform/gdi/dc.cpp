@@ -282,6 +282,14 @@ PLXAPI int GetDeviceCaps(HDC hdc, int index) {
   }
 }
 
+// The screen and memory DCs support no escapes; QUERYESCSUPPORT says so for each.
+PLXAPI int Escape(HDC hdc, int escape, int, LPCSTR, void*) {
+  DC* dc = GetDC_(hdc);
+  if (!dc) return -1;
+  GDI_TRACE(dc, "Escape %d", escape);
+  return 0;
+}
+
 PLXAPI DWORD GetDCOrg(HDC hdc) {
   DC* dc = GetDC_(hdc);
   return dc ? DWORD(MAKELONG(dc->originX, dc->originY)) : 0;

@@ -55,6 +55,8 @@ TEST(GdiDC, DeviceCaps) {
   EXPECT_FALSE(rc & RC_PALETTE);
   EXPECT_TRUE(GetDeviceCaps(dc, CURVECAPS) & CC_ROUNDRECT);
   EXPECT_TRUE(GetDeviceCaps(dc, TEXTCAPS) & TC_CR_ANY);
+  int nextBand = 3;
+  EXPECT_EQ(Escape(dc, QUERYESCSUPPORT, sizeof nextBand, reinterpret_cast<LPCSTR>(&nextBand), nullptr), 0);
   DeleteDC(dc);
 
   // A 256-colour palette screen.

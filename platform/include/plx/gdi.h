@@ -537,6 +537,9 @@ PLXAPI int SaveDC(HDC hdc);
 PLXAPI BOOL RestoreDC(HDC hdc, int saved);  // saved < 0: relative to the newest
 PLXAPI int GetDeviceCaps(HDC hdc, int index);
 PLXAPI DWORD GetDCOrg(HDC hdc);
+#define QUERYESCSUPPORT 8
+// Device escapes; the display answers 0 (not supported) to every one, QUERYESCSUPPORT included.
+PLXAPI int Escape(HDC hdc, int escape, int inSize, LPCSTR inData, void* outData);
 
 // ---- Attributes ---------------------------------------------------------------------------
 PLXAPI COLORREF SetTextColor(HDC hdc, COLORREF color);
