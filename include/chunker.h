@@ -441,15 +441,34 @@ static_assert(sizeof(CHSTORE) == 28);
 
 // ---- Exports (the caller removes the arguments) --------------------------------------------
 // Content routines for readers are installed into the reader's routine table by the chunker
-// itself; only the services the view window and the engines call are declared here.
+// itself; only the services the view window and the engines call are declared here. hFilter is
+// the reader's filter block (filterblock.h). A section or chunk number the chunker never
+// reported bails out (UTBAIL_GENERAL) rather than answering for another one.
+
+// Creates the chunker's state for an opened reader and declares its first section: 1, or 0
+// after freeing everything.
 PLXAPI int16_t _CHINIT(HGLOBAL hFilter);
+// Frees the state, the stores and their temporary files, every chunk buffer and section block,
+// and the atoms of the font tables. Nothing for 0 or a block without state.
 PLXAPI void _CHDEINIT(HGLOBAL hFilter);
+// One step of reading (usually one chunk of the last section): 1, or 0 once the input is over.
+// *section: the section read; *newSection: 1 when that section was new in this step.
 PLXAPI int16_t _CHREADAHEAD(HGLOBAL hFilter, int16_t* section, int16_t* newSection);
+// The chunk's buffer (unlocked; lock it for one use, never free it), rebuilt from its spot when
+// it is not cached; 0 when no buffer can be had. The handle is good until the next chunker call
+// for this filter that may reuse a buffer.
 PLXAPI HGLOBAL _CHGETCHUNK(int16_t section, int16_t chunk, HGLOBAL hFilter);
+// Copies the section's record.
 PLXAPI void _CHGETSECINFO(HGLOBAL hFilter, int16_t section, CHSECTIONINFO* dest);
+// The handle of a spreadsheet or database section's column or field array.
 PLXAPI HGLOBAL _CHGETSECDATA(HGLOBAL hFilter, int16_t section);
+// lastChunk + 1.
 PLXAPI int16_t _CHTOTALCHUNKS(int16_t section, HGLOBAL hFilter);
+// The section's record in place: valid until the reader opens another section.
 PLXAPI CHSECTIONINFO* _CHLOCKSECTIONINFO(HGLOBAL hFilter, int16_t section);
 PLXAPI void _CHUNLOCKSECTIONINFO(HGLOBAL hFilter, int16_t section);
+// Frees the cached buffers of other sections and those of the section below chunk (all of the
+// section's for -1): the number freed.
 PLXAPI int16_t _CHFLUSHCHUNKS(int16_t section, int16_t chunk, HGLOBAL hFilter);
+// Passes five values to the reader's VWDOSPECIAL.
 PLXAPI void _CHDOFILTERSPECIAL(LONG a, LONG b, LONG c, LONG d, LONG e, HGLOBAL hFilter);
