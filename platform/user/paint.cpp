@@ -117,7 +117,9 @@ void ReleaseDCsOf(HWND hwnd) {
 HDC MakeDC(HWND hwnd, bool window, const RectList* limit) {
   Window* w = W(hwnd);
   if (!w) return 0;
-  bool clipKids = (w->style & WS_CLIPCHILDREN) != 0;
+  // A DC on the whole screen (GetDC(0)) draws over every window; the desktop painting itself
+  // keeps out of them.
+  bool clipKids = (w->style & WS_CLIPCHILDREN) != 0 && !(hwnd == S().desktop && !limit);
   RectList clip = VisibleScreen(w, !window, clipKids);
   if (limit) {
     RectList out;
