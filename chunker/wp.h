@@ -46,6 +46,43 @@ inline void WpCounted(ChState& st) {
 }
 inline void WpUncounted(ChState& st) { st.wp.events++; }
 
+// Writes a break token when there is room: false when nothing may be written.
+inline bool WpBreakToken(ChState& st, BYTE kind) {
+  if (!WpRoom(st, 3)) return false;
+  WpToken(st, CHT_BREAK, &kind, 1);
+  return true;
+}
+
+// While rebuilding: this break is the one at which the chunk's first build was cut.
+inline bool WpAtRecordedEnd(ChState& st) {
+  const ChunkAux& a = st.Aux(st.sectionIndex, st.chunk);
+  return a.endEvents >= 0 && st.count == st.CurEntry()->u.wp.endCount && st.wp.events == a.endEvents;
+}
+
 inline bool Skipping(const ChState& st) { return (st.flags & CHF_SKIPPING) != 0; }
+
+// A skipping form of a routine that does not move the character count: until the chunk's
+// start it only counts the call, from there on it is the routine itself.
+template <class... Own>
+struct SkipUncounted {
+  template <int16_t (*Normal)(Own..., int32_t, int32_t)>
+  static int16_t Run(Own... own, int32_t user1, int32_t user2) {
+    ChState* st = StateFor(user2);
+    if (!st) return 0;
+    if (WpSkipReached(*st)) return Normal(own..., user1, user2);
+    WpUncounted(*st);
+    return 0;
+  }
+};
+
+}  // namespace chunker
+
+// The state of the filter a content routine is called for; nothing is done without one.
+#define WP_STATE(ret)            \
+  ChState* st = StateFor(user2); \
+  if (!st) return ret;           \
+  (void)user1;
+
+namespace chunker {
 
 }  // namespace chunker

@@ -99,14 +99,17 @@ void BindProps(ChState& st) {
 
 // ---- Skipping: the forms installed while a continued chunk is rebuilt up to its start ------
 
-int16_t SkipSpecialCharX(uint16_t kind, uint16_t flags, int32_t u1, int32_t u2);
-int16_t SkipTagBegin(int32_t tag, int32_t u1, int32_t u2);
-int16_t SkipTagEnd(int32_t u1, int32_t u2);
-int16_t SkipFontById(int32_t id, int32_t u1, int32_t u2);
-int16_t SkipFontByName(uint16_t family, LPCSTR face, int32_t u1, int32_t u2);
-int16_t SkipBeginTable(int32_t u1, int32_t u2);
-int16_t SkipEndTable(int32_t u1, int32_t u2);
-int16_t SkipGraphic(const CHGRAPHICOBJECT* g, int32_t u1, int32_t u2);
+int16_t SkipSpecialCharX(uint16_t kind, uint16_t flags, int32_t user1, int32_t user2);
+
+// Begin and end of a table as the pass in progress writes them.
+int16_t BeginTableNow(int32_t user1, int32_t user2) {
+  WP_STATE(0);
+  return st->Building() ? _SOBEGINTABLE(user1, user2) : _SOBEGINTABLEAGAIN(user1, user2);
+}
+int16_t EndTableNow(int32_t user1, int32_t user2) {
+  WP_STATE(0);
+  return st->Building() ? _SOENDTABLE(user1, user2) : _SOENDTABLEAGAIN(user1, user2);
+}
 
 void BindSkipForms(ChState& st) {
   st.Bind<SORTN_PUTCHAR>(&_SOPUTDELETEDCHAR);
@@ -116,13 +119,13 @@ void BindSkipForms(ChState& st) {
   st.Bind<SORTN_PUTCHARATTR>(&_SOPUTDELETEDCHARATTR);
   st.Bind<SORTN_PUTCHARHEIGHT>(&_SOPUTDELETEDCHARHEIGHT);
   st.Bind<SORTN_PUTBREAK>(&_SOPUTDELETEDBREAK);
-  st.Bind<SORTN_TAGBEGIN>(&SkipTagBegin);
-  st.Bind<SORTN_TAGEND>(&SkipTagEnd);
-  st.Bind<SORTN_PUTCHARFONTBYID>(&SkipFontById);
-  st.Bind<SORTN_PUTCHARFONTBYNAME>(&SkipFontByName);
-  st.Bind<SORTN_BEGINTABLE>(&SkipBeginTable);
-  st.Bind<SORTN_ENDTABLE>(&SkipEndTable);
-  st.Bind<SORTN_PUTGRAPHICOBJECT>(&SkipGraphic);
+  st.Bind<SORTN_TAGBEGIN>(&SkipUncounted<int32_t>::Run<&_SOTAGBEGIN>);
+  st.Bind<SORTN_TAGEND>(&SkipUncounted<>::Run<&_SOTAGEND>);
+  st.Bind<SORTN_PUTCHARFONTBYID>(&SkipUncounted<int32_t>::Run<&_SOPUTCHARFONTBYID>);
+  st.Bind<SORTN_PUTCHARFONTBYNAME>(&SkipUncounted<uint16_t, LPCSTR>::Run<&_SOPUTCHARFONTBYNAME>);
+  st.Bind<SORTN_BEGINTABLE>(&SkipUncounted<>::Run<&BeginTableNow>);
+  st.Bind<SORTN_ENDTABLE>(&SkipUncounted<>::Run<&EndTableNow>);
+  st.Bind<SORTN_PUTGRAPHICOBJECT>(&SkipUncounted<const CHGRAPHICOBJECT*>::Run<&_SOPUTGRAPHICOBJECT>);
   for (int id : {6, 7, 8, 9, 10, 11, 46, 56, 57}) st.Unbind(id);
 }
 
@@ -145,14 +148,10 @@ void RestoreAfterSubdoc(ChState& st) {
 }
 
 int16_t ParaBreak(ChState& st) {
-  if (st.discard) return 1;
-  if (!WpRoom(st, 3)) return 1;
-  BYTE op = CHBREAK_PARA;
-  WpToken(st, CHT_BREAK, &op, 1);
+  if (st.discard || !WpBreakToken(st, CHBREAK_PARA)) return 1;
   WpCounted(st);
   if (!st.Building()) {
-    const ChunkAux& a = st.Aux(st.sectionIndex, st.chunk);
-    if (a.endEvents >= 0 && st.count == st.CurEntry()->u.wp.endCount && st.wp.events == a.endEvents) {
+    if (WpAtRecordedEnd(st)) {
       WpClose(st);
       return 1;
     }
@@ -167,10 +166,7 @@ int16_t ParaBreak(ChState& st) {
 int16_t EofBreak(ChState& st) {
   if (st.Building() && st.fill > 0) st.Section().flags &= ~CHSF_EMPTY;
   if (st.discard) return 1;
-  if (WpRoom(st, 3)) {
-    BYTE op = CHBREAK_EOF;
-    WpToken(st, CHT_BREAK, &op, 1);
-  }
+  WpBreakToken(st, CHBREAK_EOF);
   if (st.discard) return 1;
   WpCounted(st);
   if (st.Building()) {
@@ -431,56 +427,10 @@ void WpDeclare(ChState& st) {
 
 namespace {
 
-#define SKIP_STATE(ret)                   \
-  ChState* st = StateFor(u2);             \
-  if (!st) return ret;
-
-int16_t SkipSpecialCharX(uint16_t kind, uint16_t flags, int32_t u1, int32_t u2) {
-  SKIP_STATE(0);
-  if (WpSkipReached(*st)) return _SOPUTSPECIALCHARX(kind, flags, u1, u2);
+int16_t SkipSpecialCharX(uint16_t kind, uint16_t flags, int32_t user1, int32_t user2) {
+  WP_STATE(0);
+  if (WpSkipReached(*st)) return _SOPUTSPECIALCHARX(kind, flags, user1, user2);
   if (flags & SOCF_COUNT) WpCounted(*st); else WpUncounted(*st);
-  return 0;
-}
-int16_t SkipTagBegin(int32_t tag, int32_t u1, int32_t u2) {
-  SKIP_STATE(0);
-  if (WpSkipReached(*st)) return _SOTAGBEGIN(tag, u1, u2);
-  WpUncounted(*st);
-  return 0;
-}
-int16_t SkipTagEnd(int32_t u1, int32_t u2) {
-  SKIP_STATE(0);
-  if (WpSkipReached(*st)) return _SOTAGEND(u1, u2);
-  WpUncounted(*st);
-  return 0;
-}
-int16_t SkipFontById(int32_t id, int32_t u1, int32_t u2) {
-  SKIP_STATE(0);
-  if (WpSkipReached(*st)) return _SOPUTCHARFONTBYID(id, u1, u2);
-  WpUncounted(*st);
-  return 0;
-}
-int16_t SkipFontByName(uint16_t family, LPCSTR face, int32_t u1, int32_t u2) {
-  SKIP_STATE(0);
-  if (WpSkipReached(*st)) return _SOPUTCHARFONTBYNAME(family, face, u1, u2);
-  WpUncounted(*st);
-  return 0;
-}
-int16_t SkipBeginTable(int32_t u1, int32_t u2) {
-  SKIP_STATE(0);
-  if (WpSkipReached(*st)) return st->Building() ? _SOBEGINTABLE(u1, u2) : _SOBEGINTABLEAGAIN(u1, u2);
-  WpUncounted(*st);
-  return 0;
-}
-int16_t SkipEndTable(int32_t u1, int32_t u2) {
-  SKIP_STATE(0);
-  if (WpSkipReached(*st)) return st->Building() ? _SOENDTABLE(u1, u2) : _SOENDTABLEAGAIN(u1, u2);
-  WpUncounted(*st);
-  return 0;
-}
-int16_t SkipGraphic(const CHGRAPHICOBJECT* g, int32_t u1, int32_t u2) {
-  SKIP_STATE(0);
-  if (WpSkipReached(*st)) return _SOPUTGRAPHICOBJECT(g, u1, u2);
-  WpUncounted(*st);
   return 0;
 }
 
@@ -489,11 +439,6 @@ int16_t SkipGraphic(const CHGRAPHICOBJECT* g, int32_t u1, int32_t u2) {
 }  // namespace chunker
 
 using namespace chunker;
-
-#define WP_STATE(ret)                      \
-  ChState* st = StateFor(user2);           \
-  if (!st) return ret;                     \
-  (void)user1;
 
 int16_t _SOPUTCHAR(uint16_t ch, int32_t user1, int32_t user2) {
   WP_STATE(0);
@@ -695,17 +640,11 @@ int16_t _SOPUTDELETEDCHARX(uint16_t ch, uint16_t flags, int32_t user1, int32_t u
 }
 
 int16_t _SOPUTDELETEDCHARATTR(uint16_t attr, uint16_t on, int32_t user1, int32_t user2) {
-  WP_STATE(0);
-  if (WpSkipReached(*st)) return _SOPUTCHARATTR(attr, on, user1, user2);
-  WpUncounted(*st);
-  return 0;
+  return SkipUncounted<uint16_t, uint16_t>::Run<&_SOPUTCHARATTR>(attr, on, user1, user2);
 }
 
 int16_t _SOPUTDELETEDCHARHEIGHT(uint16_t halfPoints, int32_t user1, int32_t user2) {
-  WP_STATE(0);
-  if (WpSkipReached(*st)) return _SOPUTCHARHEIGHT(halfPoints, user1, user2);
-  WpUncounted(*st);
-  return 0;
+  return SkipUncounted<uint16_t>::Run<&_SOPUTCHARHEIGHT>(halfPoints, user1, user2);
 }
 
 int16_t _SOPUTDELETEDBREAK(int16_t code, int32_t reserved, int32_t user1, int32_t user2) {

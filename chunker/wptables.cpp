@@ -134,10 +134,7 @@ void WpTablesRestore(ChState& st, const WpBuild& b) {
 }
 
 int16_t WpTableCellBreak(ChState& st) {
-  if (st.discard) return 0;
-  if (!WpRoom(st, 3)) return 0;
-  BYTE op = CHBREAK_TABLECELL;
-  WpToken(st, CHT_BREAK, &op, 1);
+  if (st.discard || !WpBreakToken(st, CHBREAK_TABLECELL)) return 0;
   WpCounted(st);
   WpResetParaProps(st);
   st.wp.table.cell++;
@@ -145,10 +142,7 @@ int16_t WpTableCellBreak(ChState& st) {
 }
 
 int16_t WpTableRowBreak(ChState& st) {
-  if (st.discard) return 1;
-  if (!WpRoom(st, 3)) return 1;
-  BYTE op = CHBREAK_TABLEROW;
-  WpToken(st, CHT_BREAK, &op, 1);
+  if (st.discard || !WpBreakToken(st, CHBREAK_TABLEROW)) return 1;
   WpUncounted(st);
   WpTablePos& t = st.wp.table;
   t.cell = 0;
@@ -162,8 +156,7 @@ int16_t WpTableRowBreak(ChState& st) {
     WpRecordRestart(st);
     return 0;
   }
-  const ChunkAux& a = st.Aux(st.sectionIndex, st.chunk);
-  if (a.endEvents >= 0 && st.count == st.CurEntry()->u.wp.endCount && st.wp.events == a.endEvents) {
+  if (WpAtRecordedEnd(st)) {
     WpClose(st);
     return 1;
   }
@@ -173,11 +166,6 @@ int16_t WpTableRowBreak(ChState& st) {
 }  // namespace chunker
 
 using namespace chunker;
-
-#define WP_STATE(ret)                      \
-  ChState* st = StateFor(user2);           \
-  if (!st) return ret;                     \
-  (void)user1;
 
 // ---- Fonts ------------------------------------------------------------------------------------
 
