@@ -387,9 +387,11 @@ int RunModal(HINSTANCE instance, const void* data, size_t size, HWND owner, DLGP
     if (!DD(hDlg) || DD(hDlg)->ended || PeekMessage(&m, 0, 0, 0, PM_NOREMOVE)) continue;
     if (!S().headless) WaitMessage();
     if (!S().headless && PeekMessage(&m, 0, 0, 0, PM_NOREMOVE)) continue;
-    // Nobody will answer (headless, or nothing can ever arrive): the dialog is cancelled, as
-    // pressing Escape would.
-    EndDialog(hDlg, IDCANCEL);
+    // Nobody will answer (headless, or nothing can ever arrive): the dialog is cancelled as
+    // pressing Escape would, so its procedure cleans up as it does then; one that ignores
+    // IDCANCEL ends all the same.
+    SendMessage(hDlg, WM_COMMAND, IDCANCEL, MAKELPARAM(GetDlgItem(hDlg, IDCANCEL), BN_CLICKED));
+    if (DD(hDlg) && !DD(hDlg)->ended) EndDialog(hDlg, IDCANCEL);
     break;
   }
   int result = DD(hDlg) ? DD(hDlg)->result : IDCANCEL;

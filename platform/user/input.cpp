@@ -624,3 +624,36 @@ PLXAPI LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam
   }
   return 0;
 }
+
+namespace {
+HHOOK FindHook(int id, HOOKPROC proc) {
+  if (id < -1 || id > 10) return 0;
+  for (HHOOK h : S().hookChain[id + 1])
+    if (Hook* k = S().hooks.Get(h); k && k->proc == proc) return h;
+  return 0;
+}
+}  // namespace
+
+PLXAPI HOOKPROC SetWindowsHook(int id, HOOKPROC proc) {
+  if (id < -1 || id > 10 || !proc) return nullptr;
+  auto& chain = S().hookChain[id + 1];
+  HOOKPROC previous = nullptr;
+  if (!chain.empty())
+    if (Hook* k = S().hooks.Get(chain.front())) previous = k->proc;
+  if (!SetWindowsHookEx(id, proc, 0, 0)) return nullptr;
+  return previous;
+}
+
+PLXAPI BOOL UnhookWindowsHook(int id, HOOKPROC proc) {
+  HHOOK h = FindHook(id, proc);
+  return h ? UnhookWindowsHookEx(h) : FALSE;
+}
+
+// *next is the procedure that was installed before the caller: it is called, if still there.
+PLXAPI LRESULT DefHookProc(int code, WPARAM wParam, LPARAM lParam, HOOKPROC* next) {
+  if (!next || !*next) return 0;
+  for (auto& chain : S().hookChain)
+    for (HHOOK h : chain)
+      if (Hook* k = S().hooks.Get(h); k && k->proc == *next) return k->proc(code, wParam, lParam);
+  return 0;
+}

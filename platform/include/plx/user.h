@@ -1195,6 +1195,11 @@ PLXAPI void MessageBeep(UINT type);
 PLXAPI HHOOK SetWindowsHookEx(int id, HOOKPROC proc, HINSTANCE instance, HTASK task);
 PLXAPI BOOL UnhookWindowsHookEx(HHOOK hook);
 PLXAPI LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+// The Windows 3.0 forms: SetWindowsHook answers the procedure installed before (to pass to
+// DefHookProc), UnhookWindowsHook removes by procedure.
+PLXAPI HOOKPROC SetWindowsHook(int id, HOOKPROC proc);
+PLXAPI BOOL UnhookWindowsHook(int id, HOOKPROC proc);
+PLXAPI LRESULT DefHookProc(int code, WPARAM wParam, LPARAM lParam, HOOKPROC* next);
 
 // ---- Dialogs -------------------------------------------------------------------------------
 PLXAPI int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc);

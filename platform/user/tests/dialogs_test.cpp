@@ -278,4 +278,39 @@ TEST_F(Dialogs, MessageBoxesAnswerTheirDefaultOrTheHook) {
   EXPECT_EQ(rec.data, 12u);
 }
 
+
+TEST_F(Dialogs, HeadlessCancelGoesThroughTheProcedureAndIndirectTemplatesWork) {
+  plx::DlgTemplate t = Sample();
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, t.size());
+  memcpy(GlobalLock(h), t.data(), t.size());
+  GlobalUnlock(h);
+  EXPECT_EQ(DialogBoxIndirectParam(0, h, 0, SampleProc, 9), IDCANCEL);
+  EXPECT_EQ(g_initParam, 9);
+  // The procedure saw IDCANCEL, as it would for Escape, and read its controls then.
+  EXPECT_NE(std::find(g_events.begin(), g_events.end(), "COMMAND 2 0"), g_events.end());
+  EXPECT_NE(std::find(g_events.begin(), g_events.end(), "text initial"), g_events.end());
+  GlobalFree(h);
+}
+
+TEST_F(Dialogs, ModelessDialogsRunInTheHostLoop) {
+  plx::DlgTemplate t = Sample();
+  HWND owner = Top("owner");
+  HWND hDlg = CreateDialogIndirect(0, t.data(), owner, SampleProc);
+  ASSERT_TRUE(hDlg);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  EXPECT_FALSE(IsWindowVisible(hDlg));  // no WS_VISIBLE in the template
+  ShowWindow(hDlg, SW_SHOW);
+  SetFocus(GetDlgItem(hDlg, kEdit));
+  PlxInjectKey(VK_TAB, TRUE);
+  PlxInjectKey(VK_TAB, FALSE);
+  MSG m;
+  while (PeekMessage(&m, 0, 0, 0, PM_REMOVE))
+    if (!IsDialogMessage(hDlg, &m)) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+  EXPECT_EQ(GetFocus(), GetDlgItem(hDlg, kCheck));
+  DestroyWindow(hDlg);
+}
+
 }  // namespace

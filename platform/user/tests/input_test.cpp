@@ -309,4 +309,26 @@ TEST_F(Input, WindowScrollBarsAreTrackedInTheFrame) {
   EXPECT_FALSE(GetWindowLong(h, GWL_STYLE) & WS_HSCROLL);
 }
 
+
+std::vector<WPARAM> g_oldHookKeys;
+HOOKPROC g_prevHook = nullptr;
+LRESULT CALLBACK OldStyleKeyboard(int code, WPARAM w, LPARAM l) {
+  if (code == HC_ACTION) g_oldHookKeys.push_back(w);
+  return DefHookProc(code, w, l, &g_prevHook);
+}
+
+TEST_F(Input, WindowsThreeZeroHooksChainByProcedure) {
+  HWND h = Top("h");
+  SetFocus(h);
+  g_oldHookKeys.clear();
+  g_prevHook = SetWindowsHook(WH_KEYBOARD, OldStyleKeyboard);
+  EXPECT_EQ(g_prevHook, nullptr);
+  PlxInjectKey('K', TRUE);
+  PlxInjectKey('K', FALSE);
+  PlxPumpUntilIdle();
+  EXPECT_TRUE(UnhookWindowsHook(WH_KEYBOARD, OldStyleKeyboard));
+  EXPECT_FALSE(UnhookWindowsHook(WH_KEYBOARD, OldStyleKeyboard));
+  EXPECT_EQ(g_oldHookKeys, (std::vector<WPARAM>{'K', 'K'}));
+}
+
 }  // namespace

@@ -225,4 +225,41 @@ TEST_F(Windows, EnumWindowsSeesTopLevelWindowsOnly) {
   EXPECT_NE(GetDesktopWindow(), 0);
 }
 
+
+TEST_F(Windows, ZOrderDecidesWhichWindowIsUnderThePoint) {
+  HWND a = Top("a", 0, 0, 200, 200, WS_POPUP | WS_VISIBLE);
+  HWND b = Top("b", 50, 50, 200, 200, WS_POPUP | WS_VISIBLE);
+  POINT p{100, 100};
+  EXPECT_EQ(WindowFromPoint(p), b);
+  SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(WindowFromPoint(p), a);
+  EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
+  SetWindowPos(a, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  EXPECT_EQ(WindowFromPoint(p), b);
+}
+
+TEST_F(Windows, MaximizeAndRestore) {
+  HWND h = Top("m", 10, 10, 200, 100);
+  static WPARAM lastSize;
+  Handlers()[h] = [](HWND, UINT m, WPARAM w, LPARAM, LRESULT*) {
+    if (m == WM_SIZE) lastSize = w;
+    return false;
+  };
+  ShowWindow(h, SW_SHOWMAXIMIZED);
+  EXPECT_TRUE(IsZoomed(h));
+  EXPECT_EQ(lastSize, WPARAM(SIZE_MAXIMIZED));
+  RECT cr;
+  GetClientRect(h, &cr);
+  POINT o{0, 0};
+  ClientToScreen(h, &o);
+  EXPECT_EQ(o.x + cr.right, GetSystemMetrics(SM_CXSCREEN));  // the frame hangs off the screen
+  ShowWindow(h, SW_RESTORE);
+  EXPECT_FALSE(IsZoomed(h));
+  RECT wr;
+  GetWindowRect(h, &wr);
+  EXPECT_EQ(wr.left, 10);
+  EXPECT_EQ(wr.right - wr.left, 200);
+  EXPECT_EQ(lastSize, WPARAM(SIZE_RESTORED));
+}
+
 }  // namespace
