@@ -99,7 +99,7 @@ struct BltSource {
   bool Load(const DC* s, RECT r) {
     src = s;
     cairo_surface_t* surf = s->Target();
-    if (!surf) return false;
+    if (!surf || !s->Raster()) return false;
     r.left = std::max<int>(r.left, 0);
     r.top = std::max<int>(r.top, 0);
     r.right = std::min(r.right, s->TargetWidth());

@@ -8,12 +8,23 @@
 #include <strings.h>
 
 #include "gdi/gdiobj.h"
+#include "gdi/surfacedc.h"
 #include "gdi/windowdc.h"
 
 namespace plx::gdi {
 
+DC::~DC() {
+  if (surface) cairo_surface_destroy(surface);
+}
+
+bool DC::Raster() const {
+  cairo_surface_t* s = Target();
+  return s && cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE;
+}
+
 cairo_surface_t* DC::Target() const {
   switch (kind) {
+    case DcKind::Surface: return surface;
     case DcKind::Window:
     case DcKind::Display: return G().screen;
     case DcKind::Memory: {
@@ -26,6 +37,7 @@ cairo_surface_t* DC::Target() const {
 }
 
 int DC::TargetBits() const {
+  if (kind == DcKind::Surface) return 32;
   if (kind == DcKind::Memory) {
     Bitmap* b = Get<Bitmap>(s.bitmap, OBJ_BITMAP);
     return b ? b->bitsPixel : 1;
@@ -34,6 +46,7 @@ int DC::TargetBits() const {
 }
 
 int DC::TargetWidth() const {
+  if (kind == DcKind::Surface) return surfaceW;
   if (kind == DcKind::Memory) {
     Bitmap* b = Get<Bitmap>(s.bitmap, OBJ_BITMAP);
     return b ? b->width : 0;
@@ -42,6 +55,7 @@ int DC::TargetWidth() const {
 }
 
 int DC::TargetHeight() const {
+  if (kind == DcKind::Surface) return surfaceH;
   if (kind == DcKind::Memory) {
     Bitmap* b = Get<Bitmap>(s.bitmap, OBJ_BITMAP);
     return b ? b->height : 0;
@@ -63,7 +77,7 @@ Region EffectiveClip(const DC* dc) {
 
 bool ReadPixel(const DC* dc, int x, int y, uint32_t* out) {
   cairo_surface_t* s = dc->Target();
-  if (!s || x < 0 || y < 0 || x >= dc->TargetWidth() || y >= dc->TargetHeight()) return false;
+  if (!s || !dc->Raster() || x < 0 || y < 0 || x >= dc->TargetWidth() || y >= dc->TargetHeight()) return false;
   cairo_surface_flush(s);
   const uint8_t* row = cairo_image_surface_get_data(s) + size_t(y) * cairo_image_surface_get_stride(s);
   *out = reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
@@ -137,6 +151,17 @@ void SetWindowDCClip(HDC hdc, int originX, int originY, const std::vector<RECT>&
   dc->originX = originX;
   dc->originY = originY;
   dc->vis = Region::FromRects(clipScreen);
+}
+
+HDC CreateSurfaceDC(cairo_surface_t* surface, int width, int height) {
+  if (!surface || width <= 0 || height <= 0) return 0;
+  HDC h = NewDC(DcKind::Surface);
+  if (DC* dc = GetDC_(h)) {
+    dc->surface = cairo_surface_reference(surface);
+    dc->surfaceW = width;
+    dc->surfaceH = height;
+  }
+  return h;
 }
 
 void DestroyWindowDC(HDC hdc) {

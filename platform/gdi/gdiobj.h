@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -113,6 +114,7 @@ enum class DcKind {
   Display,  // CreateDC("DISPLAY"): the whole screen
   Info,     // CreateIC: answers questions, draws nothing
   Memory,   // CreateCompatibleDC: draws on the selected bitmap
+  Surface,  // CreateSurfaceDC: any cairo surface (a vector one draws copies, see PaintVector)
 };
 
 // Everything SaveDC keeps.
@@ -146,12 +148,17 @@ struct DC : GdiObject {
   bool tracing = false;
   std::string trace, traceOut;
   int justErr = 0;  // SetTextJustification's running remainder
+  cairo_surface_t* surface = nullptr;  // DcKind::Surface
+  int surfaceW = 0, surfaceH = 0;
+  ~DC() override;
 
   // The surface drawn on (null for information DCs), and its depth.
   cairo_surface_t* Target() const;
   int TargetBits() const;
   int TargetWidth() const;
   int TargetHeight() const;
+  // Whether the target's pixels can be read and combined (an image surface).
+  bool Raster() const;
 };
 
 // ---- The object table -----------------------------------------------------------------------
@@ -237,6 +244,9 @@ uint32_t Rop2(int rop2, uint32_t pen, uint32_t dst);
 uint32_t Rop3(BYTE rop, uint32_t pat, uint32_t src, uint32_t dst);
 // Applies the source under the mask with a ROP2, inside the DC's clip.
 void PaintMask(DC* dc, const Mask& m, const Source& src, int rop2);
+// On a target without pixels to combine (a vector surface), pixels are painted as they are: the
+// colour of each covered pixel comes from pixelAt, the destination reading as white paper.
+void PaintVector(DC* dc, const RECT& r, const std::function<bool(int x, int y, uint32_t* out)>& pixelAt);
 // Applies a ternary raster operation over a surface rectangle; srcAt gives the source pixel at a
 // destination pixel (null when the operation does not use a source).
 template <typename F>
@@ -272,6 +282,15 @@ void ApplyRop3(DC* dc, RECT r, const Source* pat, F&& srcAt, DWORD rop) {
   cairo_surface_t* s = dc->Target();
   if (!s) return;
   BYTE op = BYTE((rop >> 16) & 0xFF);
+  if (!dc->Raster()) {
+    PaintVector(dc, r, [&](int x, int y, uint32_t* out) {
+      uint32_t p = 0xFFFFFF;
+      if (pat) pat->At(x, y, &p);
+      *out = Rop3(op, p, srcAt(x, y), 0xFFFFFF);
+      return true;
+    });
+    return;
+  }
   Region clip = Region::Combine(EffectiveClip(dc), Region::FromRect(r.left, r.top, r.right, r.bottom), RGN_AND);
   if (clip.Empty()) return;
   cairo_surface_flush(s);

@@ -233,9 +233,48 @@ void FinishMask(Mask& m, cairo_t* cr, cairo_surface_t* surface) {
   cairo_surface_destroy(surface);
 }
 
+void PaintVector(DC* dc, const RECT& r, const std::function<bool(int x, int y, uint32_t* out)>& pixelAt) {
+  cairo_surface_t* s = dc->Target();
+  Region clip = Region::Combine(EffectiveClip(dc), Region::FromRect(r.left, r.top, r.right, r.bottom), RGN_AND);
+  if (!s || clip.Empty()) return;
+  RECT b = clip.Box();
+  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, b.right - b.left, b.bottom - b.top);
+  if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(img);
+    return;
+  }
+  uint8_t* data = cairo_image_surface_get_data(img);
+  int stride = cairo_image_surface_get_stride(img);
+  for (const RECT& c : clip.Rects())
+    for (int y = c.top; y < c.bottom; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y - b.top) * stride);
+      for (int x = c.left; x < c.right; ++x) {
+        uint32_t p;
+        if (pixelAt(x, y, &p)) row[x - b.left] = 0xFF000000u | (p & 0xFFFFFF);
+      }
+    }
+  cairo_surface_mark_dirty(img);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_surface(cr, img, b.left, b.top);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_rectangle(cr, b.left, b.top, b.right - b.left, b.bottom - b.top);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(img);
+}
+
 void PaintMask(DC* dc, const Mask& m, const Source& src, int rop2) {
   cairo_surface_t* s = dc->Target();
   if (!s || m.Empty() || rop2 == R2_NOP) return;
+  if (!dc->Raster()) {
+    PaintVector(dc, RECT{m.x0, m.y0, m.x0 + m.w, m.y0 + m.h}, [&](int x, int y, uint32_t* out) {
+      uint32_t p;
+      if (!m.At(x, y) || !src.At(x, y, &p)) return false;
+      *out = Rop2(rop2, p, 0xFFFFFF);
+      return true;
+    });
+    return;
+  }
   Region clip = Region::Combine(EffectiveClip(dc), Region::FromRect(m.x0, m.y0, m.x0 + m.w, m.y0 + m.h), RGN_AND);
   if (clip.Empty()) return;
   cairo_surface_flush(s);
