@@ -82,8 +82,10 @@ int16_t _SOPUTSECTIONTYPE(int16_t type, int32_t, int32_t user2) {
   ChState* st = StateFor(user2);
   if (!st) return 0;
   CHSECTIONINFO& s = st->Section();
-  // Only a section being declared takes a type; re-entering a section changes nothing.
-  if (!(s.flags & CHSF_FIRSTPASS)) return 0;
+  // Only a section being declared takes a type: re-entering a section, or a type sent again
+  // while its first chunk is read, changes nothing (it would renumber the section and reset
+  // its tables half-way through a chunk).
+  if (!(s.flags & CHSF_FIRSTPASS) || !st->declaring) return 0;
   st->Bind<SORTN_PUTSECTIONNAME>(&_SOPUTSECTIONNAME);
   st->Bind<SORTN_SETDATEBASE>(&_SOSETDATEBASE);
   st->Bind<SORTN_STARTHDRINFO>(&_SOSTARTHDRINFO);

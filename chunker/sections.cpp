@@ -39,7 +39,14 @@ void InitialiseSection(ChState& st) {
   }
   // A reader that declares nothing gets a word-processing section.
   st.build = WpBuild{};
-  st.fb->rtns.VWSTREAMSECTION(st.File(), st.Proc());
+  {
+    struct Declaring {
+      ChState& st;
+      explicit Declaring(ChState& s) : st(s) { st.declaring = true; }
+      ~Declaring() { st.declaring = false; }
+    } declaring(st);
+    st.fb->rtns.VWSTREAMSECTION(st.File(), st.Proc());
+  }
   st.Unbind(SORTN_SETDATEBASE);
   CHSECTIONINFO& s = st.sections[n];
   if (!s.chunkTable) {

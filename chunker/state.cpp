@@ -199,7 +199,10 @@ void EnsureBuildBuffer(ChState& st) {
 using namespace chunker;
 
 int16_t _CHINIT(HGLOBAL hFilter) {
-  auto* fb = static_cast<PLXFILTERBLOCK*>(hFilter ? GlobalLock(hFilter) : nullptr);
+  if (!hFilter) return 0;
+  // A filter that has a state already starts afresh.
+  _CHDEINIT(hFilter);
+  auto* fb = static_cast<PLXFILTERBLOCK*>(GlobalLock(hFilter));
   if (!fb) return 0;
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 178);
   if (!h) {

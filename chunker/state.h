@@ -125,6 +125,7 @@ class ChState {
   WORD subdocDepth = 0;
   bool discard = false;
   bool atEnd = false;
+  bool declaring = false;    // the reader's VWSTREAMSECTION is running
   WORD flags = 0;
 
   WpState wp;

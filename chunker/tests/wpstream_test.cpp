@@ -147,6 +147,22 @@ TEST(ChunkerStream, SectionsTakeNamesAndTypes) {
   for (int s = 0; s < 3; s++) EXPECT_TRUE(doc->Section(s).flags & CHSF_COMPLETE);
 }
 
+TEST(ChunkerStream, TypeSentAgainInsideAReadChangesNothing) {
+  ScriptDoc doc("type 0\ntbegin\ntext a\ncell\nrow\ntend\nretype 0\ntbegin\ntext b\ncell\nrow\ntend\npara\neof");
+  doc->ReadAll();
+  EXPECT_STREQ(doc->Section(0).name, "Document 1");
+  std::vector<BYTE> want = ChunkBuilder()
+                               .Opening()
+                               .TableBegin(0).Text("a").Break(CHBREAK_TABLECELL).Break(CHBREAK_TABLEROW).TableEnd()
+                               .TableBegin(1).Text("b").Break(CHBREAK_TABLECELL).Break(CHBREAK_TABLEROW).TableEnd()
+                               .Para()
+                               .Eof()
+                               .End()
+                               .bytes();
+  EXPECT_EQ(doc->Chunk(0, 0), want) << DumpWpChunk(doc->Chunk(0, 0));
+  EXPECT_EQ(doc->Section(0).hdr.wp.tableCount, 2);
+}
+
 TEST(ChunkerStream, HeaderEntries) {
   ScriptDoc doc("type 0\nhdr 5 \nhdr 7 Author Ann\ntext a\neof");
   CHSECTIONINFO s = doc->Section(0);

@@ -10,7 +10,7 @@
 //   special KIND FLAGS | attr A ON | height H | tag N | endtag | fontid N | fontname FAMILY FACE
 //   align A | indents L R F | spacing K L B A | margins L R | tabs | tab TYPE CHAR LEADER POS
 //   endtabs | tbegin | tend | rowfmt LEFT H RULE GAP ALIGN CELLS | cellfmt WIDTH
-//   graphic FORMATID [SIZE] | usersave TEXT | userget INDEX | secmark | bail
+//   graphic FORMATID [SIZE] | usersave TEXT | userget INDEX | secmark | bail | retype N
 //   para | cell | row | subdoc | endsub | section | eof | break CODE
 // A first line "charset N" sets the character set (default ANSI). Breaks that answer 1 end the
 // read. Text arguments run to the end of the line; "\xNN" in them stands for a byte.
@@ -268,6 +268,7 @@ int16_t Read(HFILE, HPROC h) {
         Call<SORTN_PUTCHAR>(p, static_cast<uint16_t>('!'));
     } else if (op == "secmark") Call<SORTN_PUTCHAR>(p, static_cast<uint16_t>('A' + p->section % 26));
     else if (op == "bail") Call<SORTN_BAILOUT>(p, static_cast<int16_t>(0));
+    else if (op == "retype") Call<SORTN_PUTSECTIONTYPE>(p, static_cast<int16_t>(N(e, 0)));
     else if (op == "para") answer = Break(p, SOBREAK_PARA);
     else if (op == "cell") answer = Break(p, SOBREAK_TABLECELL);
     else if (op == "row") answer = Break(p, SOBREAK_TABLEROW);
