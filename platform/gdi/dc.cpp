@@ -389,7 +389,6 @@ PLXAPI int SetTextJustification(HDC hdc, int breakExtra, int breakCount) {
   GDI_TRACE(dc, "SetTextJustification %d %d", breakExtra, breakCount);
   dc->s.breakExtra = breakCount > 0 ? breakExtra : 0;
   dc->s.breakCount = breakCount > 0 ? breakCount : 0;
-  dc->justErr = 0;
   return 1;
 }
 

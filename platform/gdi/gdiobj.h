@@ -147,7 +147,6 @@ struct DC : GdiObject {
   std::vector<DcState> saved;
   bool tracing = false;
   std::string trace, traceOut;
-  int justErr = 0;  // SetTextJustification's running remainder
   cairo_surface_t* surface = nullptr;  // DcKind::Surface
   int surfaceW = 0, surfaceH = 0;
   ~DC() override;

@@ -16,9 +16,6 @@ int Round(double v) { return int(std::lround(v)); }
 std::vector<int> Advances(DC* dc, RealFont* f, const char* text, int n, const int* dx) {
   std::vector<int> adv(size_t(n > 0 ? n : 0));
   int extra = dc->s.charExtra ? Round(ScaleX(dc, dc->s.charExtra)) * (dc->s.charExtra < 0 ? -1 : 1) : 0;
-  int breaks = 0;
-  for (int i = 0; i < n; ++i)
-    if (BYTE(text[i]) == f->tm.tmBreakChar) ++breaks;
   int breakExtra = dc->s.breakExtra ? Round(ScaleX(dc, dc->s.breakExtra)) * (dc->s.breakExtra < 0 ? -1 : 1) : 0;
   int count = dc->s.breakCount;
   int seen = 0;
@@ -36,7 +33,6 @@ std::vector<int> Advances(DC* dc, RealFont* f, const char* text, int n, const in
       ++seen;
     }
   }
-  (void)breaks;
   return adv;
 }
 
@@ -105,10 +101,7 @@ int DrawRun(DC* dc, int x, int y, UINT options, const RECT* rect, const char* te
   if (rect && (options & ETO_OPAQUE)) {
     Source src;
     src.color = bk;
-    Mask m = RectMask(dc, drect);
-    Region saveClip = EffectiveClip(dc);
-    (void)saveClip;
-    PaintMask(dc, m, src, R2_COPYPEN);
+    PaintMask(dc, RectMask(dc, drect), src, R2_COPYPEN);
   }
 
   cairo_t* cr = cairo_create(s);
@@ -116,9 +109,7 @@ int DrawRun(DC* dc, int x, int y, UINT options, const RECT* rect, const char* te
   cairo_translate(cr, ox, oy);
   const double angle = f->escapement * M_PI / 1800.0;
   if (f->escapement) cairo_rotate(cr, -angle);
-  const int top = int(-baseY);  // the cell top relative to the baseline... kept in the rotated frame
-  (void)top;
-  // Cell box in the rotated frame: x from startX, y from baseY - ascent.
+  // The cell in the (rotated) frame of the reference point: x from startX, y from its top.
   const double cellTop = baseY - f->tm.tmAscent;
   if (dc->s.bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE)) && width > 0) {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
