@@ -247,15 +247,13 @@ void _CHDEINIT(HGLOBAL hFilter) {
   if (!fb) return;
   ChState* st = StateOf(fb);
   if (st) {
-    PLXFILTERBLOCK* prevFb = st->fb;
-    st->fb = fb;
+    st->fb = fb;  // the stores write their handles back into the block
     st->UnlockBuffer();
     if (g_cur == st) g_cur = nullptr;
     DestroyState(st);
-    (void)prevFb;
-    GlobalFree(fb->chState);
-    fb->chState = 0;
   }
+  if (fb->chState) GlobalFree(fb->chState);
+  fb->chState = 0;
   GlobalUnlock(hFilter);
 }
 
