@@ -247,7 +247,7 @@ PLXAPI int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, void* bits, B
   if (!b || !bmi || bmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) return 0;
   BITMAPINFOHEADER& h = bmi->bmiHeader;
   int bpp = h.biBitCount;
-  if (bpp == 0 || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24)) {
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) {
     // No format asked: describe the bitmap.
     bpp = b->bitsPixel == 1 ? 1 : (b->bitsPixel <= 8 ? b->bitsPixel : 24);
   }
@@ -300,10 +300,17 @@ PLXAPI int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, void* bits, B
     std::memset(d, 0, stride);
     for (int x = 0; x < b->width; ++x) {
       uint32_t p = row[x] & 0xFFFFFF;
-      if (bpp == 24) {
-        d[x * 3] = BYTE(p);
-        d[x * 3 + 1] = BYTE(p >> 8);
-        d[x * 3 + 2] = BYTE(p >> 16);
+      if (bpp == 24 || bpp == 32) {
+        BYTE* q = d + size_t(x) * (bpp / 8);
+        q[0] = BYTE(p);
+        q[1] = BYTE(p >> 8);
+        q[2] = BYTE(p >> 16);
+        continue;
+      }
+      if (bpp == 16) {  // 5-5-5
+        WORD w = WORD(((p >> 19) & 31) << 10 | ((p >> 11) & 31) << 5 | ((p >> 3) & 31));
+        d[x * 2] = BYTE(w);
+        d[x * 2 + 1] = BYTE(w >> 8);
         continue;
       }
       int i = 0;

@@ -46,8 +46,8 @@ struct Dib {
     return row[x];
   }
   COLORREF Color(int x, int r) const {
-    if (bits == 24) {
-      const BYTE* p = buf.data() + sizeof(BITMAPINFOHEADER) + size_t(r) * stride + x * 3;
+    if (bits == 24 || bits == 32) {
+      const BYTE* p = buf.data() + sizeof(BITMAPINFOHEADER) + size_t(r) * stride + x * (bits / 8);
       return RGB(p[2], p[1], p[0]);
     }
     return TableColor(Index(x, r));
@@ -73,8 +73,8 @@ Dib MakeDib(int bits, int w, int h, unsigned seed) {
   }
   for (int r = 0; r < h; ++r)
     for (int x = 0; x < w; ++x) {
-      if (bits == 24) {
-        BYTE* p = d.pixels() + size_t(r) * d.stride + x * 3;
+      if (bits == 24 || bits == 32) {
+        BYTE* p = d.pixels() + size_t(r) * d.stride + x * (bits / 8);
         p[0] = BYTE(rng()), p[1] = BYTE(rng()), p[2] = BYTE(rng());
       } else {
         d.SetIndex(x, r, int(rng() % (bits == 8 ? 216 : (1u << bits))));
@@ -84,7 +84,7 @@ Dib MakeDib(int bits, int w, int h, unsigned seed) {
 }
 
 TEST(GdiDib, RoundTripAtEveryDepth) {
-  for (int bits : {1, 4, 8, 24}) {
+  for (int bits : {1, 4, 8, 24, 32}) {
     const int w = 13, h = 5;
     Dib d = MakeDib(bits, w, h, unsigned(bits));
     HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
