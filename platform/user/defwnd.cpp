@@ -1,6 +1,8 @@
 // DefWindowProc: the default answers and the frame (border, caption, menu bar, scroll bars).
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "user/internal.h"
 
@@ -25,6 +27,58 @@ namespace {
 HBRUSH RealBrush(HBRUSH b) {
   if (b >= 1 && b <= COLOR_ENDCOLORS + 1) return SysBrush(int(b) - 1);
   return b;
+}
+
+std::string MenuLabel(HMENU menu, int i) {
+  char text[128];
+  int len = GetMenuString(menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+  std::string shown;
+  for (int k = 0; k < len; ++k)
+    if (text[k] != '&') shown += text[k];
+  return shown;
+}
+
+// Where each item of a menu bar lies, from its left edge (window coordinates).
+std::vector<std::pair<int, int>> MenuBarSpans(HMENU menu, HDC hdc, int left) {
+  std::vector<std::pair<int, int>> spans;
+  int x = left + 8;
+  for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+    std::string shown = MenuLabel(menu, i);
+    SIZE sz{};
+    GetTextExtentPoint(hdc, shown.c_str(), int(shown.size()), &sz);
+    spans.push_back({x - 4, x + sz.cx + 4});
+    x += sz.cx + 16;
+  }
+  return spans;
+}
+
+// A click on the menu bar: the item's pop-up is offered to the menu hook (headless), a command
+// item is sent at once.
+void MenuBarClick(HWND hwnd, POINT screen) {
+  Window* w = W(hwnd);
+  if (!w || !w->menu) return;
+  RECT menuRect;
+  NonClientRects(w, nullptr, nullptr, nullptr, &menuRect);
+  POINT o = WindowOriginScreen(w);
+  HDC hdc = GetWindowDC(hwnd);
+  if (!hdc) return;
+  auto spans = MenuBarSpans(w->menu, hdc, menuRect.left);
+  ReleaseDC(hwnd, hdc);
+  int x = screen.x - o.x;
+  for (size_t i = 0; i < spans.size(); ++i) {
+    if (x < spans[i].first || x >= spans[i].second) continue;
+    HMENU menu = w->menu;
+    SendMessage(hwnd, WM_INITMENU, menu, 0);
+    if (!IsWindow(hwnd)) return;
+    UINT state = GetMenuState(menu, UINT(i), MF_BYPOSITION);
+    if (state & (MF_GRAYED | MF_DISABLED)) return;
+    if (HMENU sub = GetSubMenu(menu, int(i))) {
+      TrackPopupMenu(sub, TPM_LEFTALIGN, o.x + spans[i].first, o.y + menuRect.bottom, 0, hwnd, nullptr);
+    } else {
+      PostMessage(hwnd, WM_COMMAND, GetMenuItemID(menu, int(i)), 0);
+    }
+    return;
+  }
 }
 
 void DrawFrame(HWND hwnd, HDC hdc) {
@@ -56,7 +110,7 @@ void DrawFrame(HWND hwnd, HDC hdc) {
     RECT line{cap.left, cap.bottom, cap.right, cap.bottom + 1};
     FillRect(hdc, &line, SysBrush(COLOR_WINDOWFRAME));
     if (!w->text.empty()) {
-      SetBkMode(hdc, 1 /* TRANSPARENT */);
+      SetBkMode(hdc, TRANSPARENT);
       SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
       TextOut(hdc, cap.left + GetSystemMetrics(SM_CXSIZE) + 4, cap.top + 2, w->text.c_str(), int(w->text.size()));
     }
@@ -65,19 +119,13 @@ void DrawFrame(HWND hwnd, HDC hdc) {
     FillRect(hdc, &menu, SysBrush(COLOR_MENU));
     RECT line{menu.left, menu.bottom, menu.right, menu.bottom + 1};
     FillRect(hdc, &line, SysBrush(COLOR_WINDOWFRAME));
-    int n = GetMenuItemCount(w->menu), x = menu.left + 8;
-    SetBkMode(hdc, 1);
-    SetTextColor(hdc, GetSysColor(COLOR_MENUTEXT));
-    for (int i = 0; i < n; ++i) {
-      char text[128];
-      int len = GetMenuString(w->menu, UINT(i), text, sizeof text, MF_BYPOSITION);
-      std::string shown;
-      for (int k = 0; k < len; ++k)
-        if (text[k] != '&') shown += text[k];
-      TextOut(hdc, x, menu.top + 2, shown.c_str(), int(shown.size()));
-      SIZE sz{};
-      GetTextExtentPoint(hdc, shown.c_str(), int(shown.size()), &sz);
-      x += sz.cx + 16;
+    SetBkMode(hdc, TRANSPARENT);
+    auto spans = MenuBarSpans(w->menu, hdc, menu.left);
+    for (size_t i = 0; i < spans.size(); ++i) {
+      UINT state = GetMenuState(w->menu, UINT(i), MF_BYPOSITION);
+      SetTextColor(hdc, GetSysColor((state & MF_GRAYED) ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
+      std::string shown = MenuLabel(w->menu, int(i));
+      TextOut(hdc, spans[i].first + 4, menu.top + 2, shown.c_str(), int(shown.size()));
     }
   }
   if ((w->style & WS_VSCROLL) && (w->style & WS_HSCROLL)) {
@@ -235,6 +283,7 @@ PLXAPI LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
       if (wParam == HTVSCROLL || wParam == HTHSCROLL)
         return ScrollBarNcHit(hwnd, wParam == HTVSCROLL ? SB_VERT : SB_HORZ, msg,
                               POINT{int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))});
+      if (wParam == HTMENU) MenuBarClick(hwnd, POINT{int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))});
       return 0;
     case WM_NCLBUTTONDBLCLK:
       if (wParam == HTVSCROLL || wParam == HTHSCROLL)

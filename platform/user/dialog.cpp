@@ -302,10 +302,15 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* data, size_t size, HWND 
   HWND hDlg = CreateWindowEx(exStyle, cls, t.caption.c_str(), style, rc.left, rc.top, rc.right - rc.left,
                              rc.bottom - rc.top, owner, menu, instance, reinterpret_cast<void*>(param));
   if (!hDlg) return 0;
-  if (DD(hDlg) != raw) {
-    DestroyWindow(hDlg);
-    return 0;
-  }
+  // Until it is handed back, a half-made dialog goes away if anything fails or throws.
+  struct Unmade {
+    HWND h;
+    bool armed = true;
+    ~Unmade() {
+      if (armed && IsWindow(h)) DestroyWindow(h);
+    }
+  } unmade{hDlg};
+  if (DD(hDlg) != raw) return 0;
   if (font) SendMessage(hDlg, WM_SETFONT, font, FALSE);
   for (const ItemT& it : t.items) {
     if (!IsWindow(hDlg)) return 0;
@@ -313,10 +318,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* data, size_t size, HWND 
     LPCSTR text = it.textId ? MAKEINTRESOURCE(it.textId) : it.text.c_str();
     HWND c = CreateWindowEx(WS_EX_NOPARENTNOTIFY, it.cls.c_str(), text, it.style | WS_CHILD, px(it.x), py(it.y),
                             px(it.cx), py(it.cy), hDlg, HMENU(it.id), instance, const_cast<void*>(create));
-    if (!c) {
-      DestroyWindow(hDlg);
-      return 0;
-    }
+    if (!c) return 0;
     if (font) SendMessage(c, WM_SETFONT, font, FALSE);
     if ((it.style & 0x0F) == BS_DEFPUSHBUTTON && IsClass(c, "BUTTON"))
       if (DialogData* d = DD(hDlg)) d->defId = it.id;
@@ -330,6 +332,7 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* data, size_t size, HWND 
   if (!IsWindow(hDlg)) return 0;
   if ((t.style & WS_VISIBLE) || modal) ShowWindow(hDlg, SW_SHOWNORMAL);
   if (g_dialogHook && IsWindow(hDlg)) g_dialogHook(hDlg, name);
+  unmade.armed = false;
   return IsWindow(hDlg) ? hDlg : 0;
 }
 

@@ -53,6 +53,7 @@ struct ScrollState {
 struct Prop {
   std::string name;  // upper-cased, or "#n" for an atom
   HANDLE data;
+  std::string given;  // the name as set, for EnumProps
 };
 
 // Per-window state of a standard control or a dialog; each kind derives its own.

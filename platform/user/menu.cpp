@@ -348,5 +348,66 @@ PLXAPI HMENU LoadMenu(HINSTANCE instance, LPCSTR name) {
   return menu;
 }
 
-PLXAPI HACCEL LoadAccelerators(HINSTANCE, LPCSTR) { return 0; }
-PLXAPI int TranslateAccelerator(HWND, HACCEL, MSG*) { return 0; }
+namespace plx::user {
+namespace {
+
+// Win16 accelerator entries: flags BYTE, event WORD, command WORD; 0x80 marks the last.
+constexpr BYTE kVirtKey = 0x01, kShift = 0x04, kControl = 0x08, kAlt = 0x10, kLast = 0x80;
+struct Accel {
+  BYTE flags;
+  WORD key;
+  WORD id;
+};
+
+HandleTable<std::vector<Accel>>& Accels() {
+  static HandleTable<std::vector<Accel>> t(0x0010, 0xFFEF);
+  return t;
+}
+
+}  // namespace
+}  // namespace plx::user
+
+PLXAPI HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name) {
+  HRSRC res = FindResource(instance, name, MAKEINTRESOURCE(RT_ACCELERATOR));
+  if (!res) return 0;
+  HGLOBAL h = LoadResource(instance, res);
+  const BYTE* p = h ? static_cast<const BYTE*>(LockResource(h)) : nullptr;
+  DWORD size = SizeofResource(instance, res);
+  if (!p) return 0;
+  auto table = std::make_unique<std::vector<Accel>>();
+  for (DWORD at = 0; at + 5 <= size; at += 5) {
+    table->push_back(Accel{p[at], WORD(p[at + 1] | (p[at + 2] << 8)), WORD(p[at + 3] | (p[at + 4] << 8))});
+    if (p[at] & kLast) break;
+  }
+  return Accels().Add(std::move(table));
+}
+
+PLXAPI int TranslateAccelerator(HWND hwnd, HACCEL accel, MSG* msg) {
+  auto* table = Accels().Get(accel);
+  if (!table || !msg || !W(hwnd)) return 0;
+  bool key = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
+  bool chr = msg->message == WM_CHAR || msg->message == WM_SYSCHAR;
+  if (!key && !chr) return 0;
+  bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0, alt = GetKeyState(VK_MENU) < 0;
+  for (const Accel& a : *table) {
+    if (a.flags & kVirtKey) {
+      if (!key || a.key != msg->wParam) continue;
+      if (bool(a.flags & kShift) != shift || bool(a.flags & kControl) != ctrl || bool(a.flags & kAlt) != alt) continue;
+    } else {
+      if (!chr || a.key != (msg->wParam & 0xFF)) continue;
+      if (bool(a.flags & kAlt) != (msg->message == WM_SYSCHAR)) continue;
+    }
+    // A command whose menu item is disabled is not sent.
+    HMENU menu = GetMenu(ChildOrOwnerTop(hwnd));
+    if (menu) {
+      SendMessage(hwnd, WM_INITMENU, menu, 0);
+      UINT state = GetMenuState(menu, a.id, MF_BYCOMMAND);
+      if (state != UINT(-1) && (state & (MF_GRAYED | MF_DISABLED))) return 1;
+    }
+    SendMessage(hwnd, WM_COMMAND, a.id, MAKELPARAM(0, 1));
+    return 1;
+  }
+  return 0;
+}
+
+PLXAPI BOOL DestroyAcceleratorTable(HACCEL accel) { return Accels().Remove(accel) != nullptr; }

@@ -783,7 +783,7 @@ PLXAPI BOOL SetProp(HWND hwnd, LPCSTR name, HANDLE data) {
       p.data = data;
       return TRUE;
     }
-  w->props.push_back(Prop{key, data});
+  w->props.push_back(Prop{key, data, IS_INTRESOURCE(name) ? key : std::string(name)});
   return TRUE;
 }
 
@@ -815,7 +815,7 @@ PLXAPI int EnumProps(HWND hwnd, PROPENUMPROC proc) {
   std::vector<Prop> snapshot = w->props;
   int last = -1;
   for (const Prop& p : snapshot) {
-    LPCSTR name = p.name[0] == '#' ? MAKEINTATOM(std::atoi(p.name.c_str() + 1)) : p.name.c_str();
+    LPCSTR name = p.name[0] == '#' ? MAKEINTATOM(std::atoi(p.name.c_str() + 1)) : p.given.c_str();
     last = proc(hwnd, name, p.data);
     if (!last) break;
   }

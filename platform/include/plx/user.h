@@ -1262,6 +1262,7 @@ PLXAPI void DrawMenuBar(HWND hwnd);
 PLXAPI HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
 PLXAPI HMENU LoadMenuIndirect(const void* menuTemplate);
 PLXAPI HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name);
+PLXAPI BOOL DestroyAcceleratorTable(HACCEL accel);
 
 // ---- Clipboard -----------------------------------------------------------------------------
 PLXAPI BOOL OpenClipboard(HWND hwnd);

@@ -313,4 +313,21 @@ TEST_F(Dialogs, ModelessDialogsRunInTheHostLoop) {
   DestroyWindow(hDlg);
 }
 
+
+BOOL CALLBACK ThrowOnInit(HWND, UINT msg, WPARAM, LPARAM) {
+  if (msg == WM_INITDIALOG) throw Bail{1};
+  return FALSE;
+}
+
+TEST_F(Dialogs, AnExceptionDuringInitDialogLeavesNothingBehind) {
+  HWND owner = Top("owner");
+  plx::DlgTemplate t = Sample();
+  EXPECT_THROW(PlxDialogBoxFromMemory(0, t.data(), t.size(), owner, ThrowOnInit, 0), Bail);
+  EXPECT_THROW(CreateDialogIndirect(0, t.data(), owner, ThrowOnInit), Bail);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  int windows = 0;
+  EnumWindows([](HWND, LPARAM l) { ++*reinterpret_cast<int*>(l); return TRUE; }, reinterpret_cast<LPARAM>(&windows));
+  EXPECT_EQ(windows, 1);
+}
+
 }  // namespace

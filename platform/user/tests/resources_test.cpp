@@ -127,4 +127,66 @@ TEST_F(Mdi, ClientCreatesActivatesAndDestroysChildren) {
   EXPECT_EQ(SendMessage(client, WM_MDIGETACTIVE, 0, 0), 0);
 }
 
+
+// FVIRTKEY|FCONTROL 'O' -> 300; the character 'q' -> 301 (last entry).
+const BYTE kAccel[] = {0x01 | 0x08, 'O', 0, 0x2C, 0x01, 0x80, 'q', 0, 0x2D, 0x01};
+const PLXRESOURCE kAccelResources[] = {{RT_ACCELERATOR, 1, nullptr, kAccel, sizeof kAccel}, PLX_RESOURCE_END};
+
+TEST_F(Resources, AcceleratorsTurnKeysIntoCommands) {
+  HINSTANCE inst = PlxRegisterModule("ACCTEST", nullptr, kAccelResources);
+  HACCEL acc = LoadAccelerators(inst, MAKEINTRESOURCE(1));
+  ASSERT_TRUE(acc);
+  HWND h = Top("acc");
+  SetFocus(h);
+  static std::vector<WPARAM> commands;
+  commands.clear();
+  Handlers()[h] = [](HWND, UINT m, WPARAM w, LPARAM l, LRESULT*) {
+    if (m == WM_COMMAND && HIWORD(l) == 1) commands.push_back(w);
+    return false;
+  };
+  PlxInjectKey(VK_CONTROL, TRUE);
+  PlxInjectKey('O', TRUE);
+  PlxInjectKey('O', FALSE);
+  PlxInjectKey(VK_CONTROL, FALSE);
+  PlxInjectKey('O', TRUE);  // without Ctrl: no command
+  PlxInjectKey('O', FALSE);
+  PlxInjectText("q");
+  MSG m;
+  while (PeekMessage(&m, 0, 0, 0, PM_REMOVE))
+    if (!TranslateAccelerator(h, acc, &m)) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+  EXPECT_EQ(commands, (std::vector<WPARAM>{300, 301}));
+  EXPECT_TRUE(DestroyAcceleratorTable(acc));
+}
+
+UINT ChooseFirst(HMENU menu, UINT, int, int, HWND) { return GetMenuItemID(menu, 0); }
+
+TEST_F(Resources, ClickingTheMenuBarOffersThePopUpToTheMenuHook) {
+  HWND h = Top("bar", 0, 0, 400, 300);
+  HMENU bar = CreateMenu(), file = CreatePopupMenu();
+  AppendMenu(file, MF_STRING, 40, "&Open");
+  AppendMenu(bar, MF_POPUP, file, "&File");
+  AppendMenu(bar, MF_STRING, 41, "&Help");
+  SetMenu(h, bar);
+  PlxPumpUntilIdle();
+  static std::vector<WPARAM> commands;
+  commands.clear();
+  Handlers()[h] = [](HWND, UINT m, WPARAM w, LPARAM, LRESULT*) {
+    if (m == WM_COMMAND) commands.push_back(w);
+    return false;
+  };
+  POINT o{0, 0};
+  ClientToScreen(h, &o);
+  int y = o.y - GetSystemMetrics(SM_CYMENU) / 2 - 1;
+  PlxSetMenuHook(ChooseFirst);
+  PlxInjectMouse(WM_LBUTTONDOWN, o.x + 8, y);
+  PlxInjectMouse(WM_LBUTTONUP, o.x + 8, y);
+  PlxPumpUntilIdle();
+  PlxSetMenuHook(nullptr);
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0], 40u);
+}
+
 }  // namespace
