@@ -283,8 +283,14 @@ void PaintMask(DC* dc, const Mask& m, const Source& src, int rop2) {
   for (const RECT& c : clip.Rects())
     for (int y = c.top; y < c.bottom; ++y) {
       uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
+      const uint8_t* cover = m.a.data() + size_t(y - m.y0) * m.w;
+      if (src.solid && rop2 == R2_COPYPEN) {
+        for (int x = c.left; x < c.right; ++x)
+          if (cover[x - m.x0]) row[x] = src.color;
+        continue;
+      }
       for (int x = c.left; x < c.right; ++x) {
-        if (!m.At(x, y)) continue;
+        if (!cover[x - m.x0]) continue;
         uint32_t p;
         if (!src.At(x, y, &p)) continue;
         row[x] = Rop2(rop2, p, row[x] & 0xFFFFFF);
