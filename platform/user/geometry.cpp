@@ -408,6 +408,7 @@ PLXAPI BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UI
       if (Window* ww = W(hwnd)) ww->ncPaint = true;
     }
   }
+  if (changed) RefreshDCs();
   if (!(w = W(hwnd))) return FALSE;
   wp.x = w->rect.left;
   wp.y = w->rect.top;

@@ -406,6 +406,7 @@ PLXAPI HWND SetActiveWindow(HWND hwnd) {
     tops.insert(tops.begin(), hwnd);
     InvalidateWindow(hwnd, nullptr, true, true);
     w->ncPaint = true;
+    RefreshDCs();
   }
   if (Window* ow = W(w->owner)) ow->lastActivePopup = hwnd;
   SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);

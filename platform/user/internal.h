@@ -214,6 +214,7 @@ void ValidateAll(Window* w);
 RectList VisibleScreen(const Window* w, bool client, bool clipChildren);
 void ReleaseDCsOf(HWND hwnd);
 HDC MakeDC(HWND hwnd, bool window, const RectList* limit);
+void RefreshDCs();
 void DrawNonClient(HWND hwnd);
 bool PaintAvailable();  // a drawing back end exists (GDI has made the screen)
 

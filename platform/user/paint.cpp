@@ -12,7 +12,9 @@ namespace {
 struct DcEntry {
   HDC hdc;
   HWND hwnd;
-  bool window;  // a whole-window DC
+  bool window;     // a whole-window DC
+  bool limited;    // a paint DC: also clipped to what was invalid (screen coordinates)
+  RectList limit;
 };
 std::vector<DcEntry>& Dcs() {
   static std::vector<DcEntry> dcs;
@@ -114,9 +116,10 @@ void ReleaseDCsOf(HWND hwnd) {
   }
 }
 
-HDC MakeDC(HWND hwnd, bool window, const RectList* limit) {
-  Window* w = W(hwnd);
-  if (!w) return 0;
+namespace {
+// Where a DC of the window draws now: its origin and its clip on the screen.
+RectList DcClip(Window* w, bool window, const RectList* limit, POINT* origin) {
+  HWND hwnd = w->hwnd;
   // A DC on the whole screen (GetDC(0)) draws over every window; the desktop painting itself
   // keeps out of them.
   bool clipKids = (w->style & WS_CLIPCHILDREN) != 0 && !(hwnd == S().desktop && !limit);
@@ -130,11 +133,31 @@ HDC MakeDC(HWND hwnd, bool window, const RectList* limit) {
     }
     clip.swap(out);
   }
-  POINT o = window ? WindowOriginScreen(w) : ClientOriginScreen(w);
-  if (hwnd == S().desktop) o = POINT{0, 0};
+  *origin = window ? WindowOriginScreen(w) : ClientOriginScreen(w);
+  if (hwnd == S().desktop) *origin = POINT{0, 0};
+  return clip;
+}
+}  // namespace
+
+HDC MakeDC(HWND hwnd, bool window, const RectList* limit) {
+  Window* w = W(hwnd);
+  if (!w) return 0;
+  POINT o;
+  RectList clip = DcClip(w, window, limit, &o);
   HDC hdc = plx::gdi::CreateWindowDC(hwnd, o.x, o.y, clip);
-  if (hdc) Dcs().push_back(DcEntry{hdc, hwnd, window});
+  if (hdc) Dcs().push_back(DcEntry{hdc, hwnd, window, limit != nullptr, limit ? *limit : RectList{}});
   return hdc;
+}
+
+// Windows moved, were shown, hidden or restacked: DCs still held follow them.
+void RefreshDCs() {
+  for (DcEntry& e : Dcs()) {
+    Window* w = W(e.hwnd);
+    if (!w) continue;
+    POINT o;
+    RectList clip = DcClip(w, e.window, e.limited ? &e.limit : nullptr, &o);
+    plx::gdi::SetWindowDCClip(e.hdc, o.x, o.y, clip);
+  }
 }
 
 }  // namespace plx::user

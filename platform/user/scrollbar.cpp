@@ -148,7 +148,7 @@ class ScrollTracker : public Tracker {
     if (!st || !BarRect(hwnd, bar, &r, &vertical)) return;
     Geometry g = Measure(r, vertical, *st, st->pos);
     part_ = HitPart(g, screen);
-    if (part_ == kNone) return;
+    if (part_ == kNone || (st->disabledArrows & ESB_DISABLE_BOTH) == ESB_DISABLE_BOTH || !IsWindowEnabled(hwnd)) return;
     last_ = screen;
     grab_ = g.Along(screen) - g.thumbStart;
     trackPos_ = st->pos;
@@ -282,6 +282,29 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case SBM_ENABLE_ARROWS:
       return EnableScrollBar(hwnd, SB_CTL, UINT(wParam));
     case WM_GETDLGCODE:
+      return DLGC_WANTARROWS;
+    case WM_KEYDOWN: {
+      // A focused scroll bar control scrolls from the keyboard.
+      bool vertical = (w->style & SBS_VERT) != 0;
+      WPARAM code;
+      switch (wParam) {
+        case VK_UP: code = vertical ? SB_LINEUP : WPARAM(-1); break;
+        case VK_LEFT: code = vertical ? WPARAM(-1) : SB_LINEUP; break;
+        case VK_DOWN: code = vertical ? SB_LINEDOWN : WPARAM(-1); break;
+        case VK_RIGHT: code = vertical ? WPARAM(-1) : SB_LINEDOWN; break;
+        case VK_PRIOR: code = SB_PAGEUP; break;
+        case VK_NEXT: code = SB_PAGEDOWN; break;
+        case VK_HOME: code = SB_TOP; break;
+        case VK_END: code = SB_BOTTOM; break;
+        default: code = WPARAM(-1);
+      }
+      if (code != WPARAM(-1)) Notify(hwnd, SB_CTL, code, 0);
+      return 0;
+    }
+    case WM_KEYUP:
+      if (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_LEFT || wParam == VK_RIGHT || wParam == VK_PRIOR ||
+          wParam == VK_NEXT || wParam == VK_HOME || wParam == VK_END)
+        Notify(hwnd, SB_CTL, SB_ENDSCROLL, 0);
       return 0;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);

@@ -508,4 +508,38 @@ TEST_F(Controls, ScrollWindowMovesPixels) {
   DeleteObject(red);
 }
 
+
+TEST_F(Controls, AHeldDCFollowsItsWindow) {
+  HWND h = Top("held", 700, 500, 50, 50, WS_POPUP | WS_VISIBLE);
+  PlxPumpUntilIdle();
+  HDC hdc = GetDC(h);
+  MoveWindow(h, 800, 600, 50, 50, TRUE);
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  RECT r{0, 0, 10, 10};
+  FillRect(hdc, &r, green);
+  ReleaseDC(h, hdc);
+  HDC screen = GetDC(0);
+  EXPECT_EQ(GetPixel(screen, 805, 605), RGB(0, 255, 0));
+  EXPECT_NE(GetPixel(screen, 705, 505), RGB(0, 255, 0));
+  ReleaseDC(0, screen);
+  DeleteObject(green);
+}
+
+TEST_F(Controls, FocusedScrollBarScrollsFromTheKeyboard) {
+  static std::vector<WPARAM> codes;
+  codes.clear();
+  Handlers()[parent_] = [](HWND, UINT m, WPARAM w, LPARAM, LRESULT*) {
+    if (m == WM_HSCROLL) codes.push_back(w);
+    return false;
+  };
+  HWND sb = Make("scrollbar", SBS_HORZ | WS_TABSTOP, 3, "", 120, 17);
+  SetFocus(sb);
+  PlxInjectKey(VK_RIGHT, TRUE);
+  PlxInjectKey(VK_RIGHT, FALSE);
+  PlxInjectKey(VK_NEXT, TRUE);
+  PlxInjectKey(VK_NEXT, FALSE);
+  PlxPumpUntilIdle();
+  EXPECT_EQ(codes, (std::vector<WPARAM>{SB_LINEDOWN, SB_ENDSCROLL, SB_PAGEDOWN, SB_ENDSCROLL}));
+}
+
 }  // namespace
