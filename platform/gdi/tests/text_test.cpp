@@ -275,3 +275,27 @@ TEST(GdiFonts, ScreenWithThreeFacesAsPng) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiText, EscapementRotatesCounterClockwise) {
+  PlxSetFixedMetricFonts(TRUE);
+  MemDC m(40, 40);
+  HFONT f = CreateFont(10, 0, 900, 900, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Helv");
+  HGDIOBJ old = SelectObject(m.dc, f);
+  SetBkMode(m.dc, TRANSPARENT);
+  TextOut(m.dc, 20, 30, "ab", 2);
+  // Rotated a quarter turn: the run goes up from (20, 30), the glyphs' bodies to the right.
+  EXPECT_EQ(m.At(20, 29), RGB(0, 0, 0));
+  EXPECT_EQ(m.At(27, 26), RGB(0, 0, 0));
+  EXPECT_EQ(m.At(28, 29), RGB(255, 255, 255));
+  EXPECT_EQ(m.At(20, 30), RGB(255, 255, 255));
+  EXPECT_EQ(m.At(20, 25), RGB(255, 255, 255));  // the gap between the boxes
+  EXPECT_EQ(m.At(20, 24), RGB(0, 0, 0));        // "b"
+  EXPECT_EQ(m.At(20, 20), RGB(255, 255, 255));
+  SelectObject(m.dc, old);
+  DeleteObject(f);
+  PlxSetFixedMetricFonts(FALSE);
+}
+
+}  // namespace
