@@ -83,6 +83,7 @@ struct WpState {
   WORD tabSlots = 0;
   WORD tabsGiven = 0;
   bool propsOff = false;     // a continued paragraph: its properties are in an earlier chunk
+  WORD opening = 0;          // bytes of the chunk's opening token (0 in a continued chunk)
   WpTablePos table;
   WORD cellIndex = 0;
   LONG graphicNumber = 0;

@@ -163,8 +163,13 @@ int16_t ParaBreak(ChState& st) {
   return 0;
 }
 
+// Whether the chunk holds anything besides its opening token: a section whose chunks hold
+// nothing stays empty, and the view reports it as such.
+bool HasContent(const ChState& st) { return st.fill > st.wp.opening; }
+
 int16_t EofBreak(ChState& st) {
-  if (st.Building() && st.fill > 0) st.Section().flags &= ~CHSF_EMPTY;
+  bool content = HasContent(st);  // before the end-of-input token
+  if (st.Building() && content) st.Section().flags &= ~CHSF_EMPTY;
   if (st.discard) return 1;
   WpBreakToken(st, CHBREAK_EOF);
   if (st.discard) return 1;
@@ -175,7 +180,7 @@ int16_t EofBreak(ChState& st) {
     e->u.wp.bytes = st.fill;
     st.Section().flags |= CHSF_COMPLETE;
     st.atEnd = true;
-    CompleteChunk(st, st.chunk, st.fill > 0);
+    CompleteChunk(st, st.chunk, content);
   }
   WpClose(st);
   return 1;
@@ -190,7 +195,7 @@ int16_t SectionBreak(ChState& st) {
     CHCHUNKENTRY* e = st.CurEntry();
     e->u.wp.bytes = st.fill;
     e->u.wp.endCount = st.count;
-    CompleteChunk(st, st.chunk, st.fill > 0);
+    CompleteChunk(st, st.chunk, HasContent(st));
   }
   WpClose(st);
   return 1;
@@ -341,6 +346,7 @@ void WpChunkFull(ChState& st) {
     w.offAlign = w.offIndents = w.offSpacing = w.offMargins = w.offTabs = -1;
     w.tabSlots = w.tabsGiven = 0;
     w.propsOff = true;
+    w.opening = 0;
     r.offset = 0;
     BindProps(st);
   }
@@ -367,6 +373,7 @@ void WpSetup(ChState& st) {
     st.wp.inserted = CH_OPENINGTOKENSIZE;
     st.wp.offTabs = 0;
     st.wp.tabSlots = CH_OPENINGTABS;
+    st.wp.opening = CH_OPENINGTOKENSIZE;
   } else {
     st.wp.propsOff = true;
   }

@@ -40,6 +40,21 @@ TEST(ChunkerRdascRestart, GeneratedText) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(ChunkerRdascRestart, AnEmptyFileIsAnEmptySection) {
+  if (!std::filesystem::exists(RdascModule())) GTEST_SKIP() << "rdasc.so not built";
+  std::string dir = PlxTestTempDir();
+  std::ofstream(dir + "/empty.txt").close();
+  {
+    ReaderHost host(RdascModule(), dir + "/empty.txt", kAsciiId);
+    ASSERT_TRUE(host.ok());
+    EXPECT_EQ(host.Step(), 1);
+    CHSECTIONINFO s = host.Section(0);
+    EXPECT_TRUE(s.flags & CHSF_EMPTY);
+    EXPECT_TRUE(s.flags & CHSF_COMPLETE);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(ChunkerRdascRestart, Samples) {
   if (!std::filesystem::exists(RdascModule())) GTEST_SKIP() << "rdasc.so not built";
   std::string dir = PLX_SAMPLES_DIR;

@@ -26,6 +26,24 @@ TEST(ChunkerStream, OneShortParagraph) {
   EXPECT_STREQ(s.name, "Document 1");
 }
 
+TEST(ChunkerStream, ASectionWithNothingInItStaysEmpty) {
+  ScriptDoc empty("type 0\neof");
+  empty->ReadAll();
+  CHSECTIONINFO s = empty->Section(0);
+  EXPECT_TRUE(s.flags & CHSF_COMPLETE);
+  EXPECT_TRUE(s.flags & CHSF_EMPTY);
+  EXPECT_EQ(s.lastChunk, 0);
+  EXPECT_EQ(s.completeChunks, 1);
+  EXPECT_EQ(empty->Chunk(0, 0), ChunkBuilder().Opening().Eof().End().bytes());
+  ScriptDoc one("type 0\nchar 32\neof");
+  one->ReadAll();
+  EXPECT_FALSE(one->Section(0).flags & CHSF_EMPTY);
+  ScriptDoc two("type 0\nsection\ntype 0\ntext a\neof");
+  two->ReadAll();
+  EXPECT_TRUE(two->Section(0).flags & CHSF_EMPTY);
+  EXPECT_FALSE(two->Section(1).flags & CHSF_EMPTY);
+}
+
 TEST(ChunkerStream, TwentyFiveTabStopsGrowTheOpeningToken) {
   std::string script = "type 0\ntabs\n";
   for (int i = 1; i <= 25; i++) script += "tab 1 0 0 " + std::to_string(i * 100) + "\n";
