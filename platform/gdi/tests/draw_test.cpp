@@ -372,3 +372,29 @@ TEST(GdiDraw, PolyPolygonOutlinesEachAndXorsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiDraw, RoundRectAndChord) {
+  MemDC m(12, 12);
+  SelectObject(m.dc, GetStockObject(NULL_BRUSH));
+  RoundRect(m.dc, 1, 1, 11, 9, 4, 4);
+  EXPECT_EQ(m.At(1, 1), RGB(255, 255, 255));  // the corner is cut
+  EXPECT_EQ(m.At(5, 1), RGB(0, 0, 0));        // straight top edge
+  EXPECT_EQ(m.At(1, 5), RGB(0, 0, 0));        // straight left edge
+  EXPECT_EQ(m.At(10, 5), RGB(0, 0, 0));       // right edge at right - 1
+  EXPECT_EQ(m.At(11, 5), RGB(255, 255, 255));
+  EXPECT_EQ(m.At(5, 8), RGB(0, 0, 0));        // bottom edge at bottom - 1
+  EXPECT_EQ(m.At(5, 5), RGB(255, 255, 255));
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x) EXPECT_EQ(m.At(x, y), m.At(11 - x, y)) << x << "," << y << "\n" << m.Art(0, 0, 12, 12);
+
+  // A chord from the left point to the right point, counter-clockwise: the lower half.
+  MemDC c(12, 12);
+  SelectObject(c.dc, GetStockObject(BLACK_BRUSH));
+  Chord(c.dc, 0, 0, 11, 11, 0, 5, 11, 5);
+  EXPECT_EQ(c.At(5, 8), RGB(0, 0, 0));
+  EXPECT_EQ(c.At(5, 2), RGB(255, 255, 255));
+}
+
+}  // namespace

@@ -768,7 +768,10 @@ PLXAPI void PlxSetScreen(int width, int height, int dpi, int bitsPerPixel);
 PLXAPI void PlxSetFixedMetricFonts(BOOL on);
 // Grey-scale anti-aliased text (the default) or aliased text.
 PLXAPI void PlxSetTextAntialias(BOOL on);
-// Trace mode: each GDI call on the DC is recorded as one line of text ("LineTo 10 20").
+// Trace mode: each GDI call on the DC is recorded as one line of text: the call's name and its
+// arguments, integers in decimal, colours and raster operations as six hex digits, text quoted
+// ("LineTo 10 20", "SetTextColor 0000FF", "TextOut 5 6 \"hi\""). Composite calls (DrawText,
+// GrayString, BitBlt, StretchDIBits) record one line, not the calls they make.
 PLXAPI void PlxSetTrace(HDC hdc, BOOL on);
 // The recorded lines, each ended by '\n' ("" when none); valid until the next call on the DC.
 PLXAPI LPCSTR PlxGetTrace(HDC hdc);
