@@ -297,3 +297,48 @@ TEST(GdiDib, Rle8AndMalformedImages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiBlt, DibPatternBrushFromGlobalBlockAndSavedBitmaps) {
+  Dib d(1, 1, 24);
+  d.pixels()[1] = 255;  // green
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, DWORD(d.buf.size()));
+  std::memcpy(GlobalLock(h), d.buf.data(), d.buf.size());
+  GlobalUnlock(h);
+  LOGBRUSH lb{BS_DIBPATTERN, DIB_RGB_COLORS, int16_t(h)};
+  HBRUSH b = CreateBrushIndirect(&lb);
+  ASSERT_NE(b, 0);
+  GlobalFree(h);  // the brush keeps its own copy
+  MemDC m(3, 3);
+  RECT r{0, 0, 3, 3};
+  FillRect(m.dc, &r, b);
+  EXPECT_EQ(m.At(2, 2), RGB(0, 255, 0));
+  DeleteObject(b);
+
+  // RestoreDC puts back the bitmap that was selected when the state was saved.
+  HBITMAP other = CreateCompatibleBitmap(m.dc, 2, 2);
+  int saved = SaveDC(m.dc);
+  SelectObject(m.dc, other);
+  EXPECT_EQ(m.At(2, 2), CLR_INVALID);
+  RestoreDC(m.dc, saved);
+  EXPECT_EQ(m.At(2, 2), RGB(0, 255, 0));
+  EXPECT_TRUE(DeleteObject(other));
+}
+
+TEST(GdiClip, RegionsPaintInLogicalUnits) {
+  MemDC m(20, 20);
+  SetMapMode(m.dc, MM_ANISOTROPIC);
+  SetWindowExt(m.dc, 1, 1);
+  SetViewportExt(m.dc, 2, 2);
+  HRGN r = CreateRectRgn(1, 1, 3, 3);  // device 2..6
+  FillRgn(m.dc, r, HBRUSH(GetStockObject(BLACK_BRUSH)));
+  SetMapMode(m.dc, MM_TEXT);
+  EXPECT_EQ(m.At(2, 2), RGB(0, 0, 0));
+  EXPECT_EQ(m.At(5, 5), RGB(0, 0, 0));
+  EXPECT_EQ(m.At(6, 6), RGB(255, 255, 255));
+  EXPECT_EQ(m.At(1, 1), RGB(255, 255, 255));
+  DeleteObject(r);
+}
+
+}  // namespace
