@@ -124,6 +124,7 @@ struct DcState {
   HFONT font = 0;
   HBITMAP bitmap = 0;
   HPALETTE palette = 0;
+  bool paletteBackground = false;  // SelectPalette's bForceBackground
   COLORREF textColor = 0x000000, bkColor = 0xFFFFFF;
   int bkMode = OPAQUE, rop2 = R2_COPYPEN, polyFill = ALTERNATE, stretchMode = BLACKONWHITE;
   int mapMode = MM_TEXT;

@@ -32,6 +32,7 @@ PLXAPI HPALETTE SelectPalette(HDC hdc, HPALETTE hpal, BOOL background) {
   GDI_TRACE(dc, "SelectPalette %d", background ? 1 : 0);
   HPALETTE old = dc->s.palette;
   Select(dc->s.palette, hpal);
+  dc->s.paletteBackground = background != FALSE;
   return old;
 }
 
@@ -43,8 +44,8 @@ PLXAPI UINT RealizePalette(HDC hdc) {
   Palette* pal = Get<Palette>(dc->s.palette, OBJ_PAL);
   if (g.bits != 8 || !pal || pal->stock) return 0;
   std::vector<PALETTEENTRY> before = g.systemPalette;
-  // The realizing palette takes the free entries first (a foreground realization).
-  g.systemPalette.clear();
+  // A foreground palette takes the free entries first; a background one gets what is left.
+  if (!dc->s.paletteBackground) g.systemPalette.clear();
   UINT mapped = 0;
   std::vector<PALETTEENTRY> reserved = SystemPaletteColors();
   for (const PALETTEENTRY& e : pal->entries) {
@@ -83,12 +84,36 @@ PLXAPI UINT SetPaletteEntries(HPALETTE hpal, UINT start, UINT count, const PALET
   return n;
 }
 
-// Only entries marked PC_RESERVED change; what is already drawn keeps its colours.
+// Only entries marked PC_RESERVED change. On the palette screen a realized entry changes in the
+// system palette too, and what the screen shows in its colour changes with it, as the hardware
+// palette would.
 PLXAPI void AnimatePalette(HPALETTE hpal, UINT start, UINT count, const PALETTEENTRY* in) {
   Palette* p = Get<Palette>(hpal, OBJ_PAL);
   if (!p || !in || p->stock) return;
-  for (UINT i = 0; i < count && start + i < p->entries.size(); ++i)
-    if (p->entries[start + i].peFlags & PC_RESERVED) p->entries[start + i] = in[i];
+  Gdi& g = G();
+  for (UINT i = 0; i < count && start + i < p->entries.size(); ++i) {
+    PALETTEENTRY& e = p->entries[start + i];
+    if (!(e.peFlags & PC_RESERVED)) continue;
+    const PALETTEENTRY was = e;
+    e = PALETTEENTRY{in[i].peRed, in[i].peGreen, in[i].peBlue, was.peFlags};
+    if (g.bits != 8) continue;
+    for (PALETTEENTRY& sys : g.systemPalette) {
+      if (sys.peRed != was.peRed || sys.peGreen != was.peGreen || sys.peBlue != was.peBlue) continue;
+      sys = PALETTEENTRY{e.peRed, e.peGreen, e.peBlue, 0};
+      const uint32_t from = (uint32_t(was.peRed) << 16) | (uint32_t(was.peGreen) << 8) | was.peBlue;
+      const uint32_t to = (uint32_t(e.peRed) << 16) | (uint32_t(e.peGreen) << 8) | e.peBlue;
+      cairo_surface_flush(g.screen);
+      uint8_t* data = cairo_image_surface_get_data(g.screen);
+      const int stride = cairo_image_surface_get_stride(g.screen);
+      for (int y = 0; y < g.screenH; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
+        for (int x = 0; x < g.screenW; ++x)
+          if ((row[x] & 0xFFFFFF) == from) row[x] = to;
+      }
+      cairo_surface_mark_dirty(g.screen);
+      break;
+    }
+  }
 }
 
 PLXAPI BOOL ResizePalette(HPALETTE hpal, UINT count) {

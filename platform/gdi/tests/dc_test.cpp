@@ -1,4 +1,6 @@
 // Device contexts: kinds, saved states, device capabilities, mapping modes.
+#include "gdi/gdi_user.h"
+#include "gdi/windowdc.h"
 #include "gdi_test_util.h"
 
 namespace {
@@ -216,4 +218,42 @@ TEST(GdiModule, RegisteredAsGdi) {
   HMODULE gdi = GetModuleHandle("GDI");
   ASSERT_NE(gdi, 0);
   EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(gdi, "TextOut")), reinterpret_cast<void*>(&TextOut));
+}
+
+TEST(GdiPalette, BackgroundRealizationAndAnimation) {
+  PlxSetScreen(64, 64, 96, 8);
+  static HWND changedBy = 0;
+  plx::gdi::SetPaletteChangedHook([](HWND w) { changedBy = w; });
+  HDC screen = plx::gdi::CreateWindowDC(5, 0, 0, {RECT{0, 0, 64, 64}});
+  auto make = [](BYTE r, BYTE flags) {
+    BYTE buf[sizeof(LOGPALETTE)];
+    auto* lp = reinterpret_cast<LOGPALETTE*>(buf);
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 1;
+    lp->palPalEntry[0] = PALETTEENTRY{r, 1, 2, flags};
+    return CreatePalette(lp);
+  };
+  HPALETTE fg = make(101, PC_RESERVED), bg = make(202, 0);
+  SelectPalette(screen, fg, FALSE);
+  EXPECT_EQ(RealizePalette(screen), 1u);
+  EXPECT_EQ(changedBy, 5);
+  SelectPalette(screen, bg, TRUE);
+  EXPECT_EQ(RealizePalette(screen), 1u);  // added beside the foreground palette's entry
+  EXPECT_EQ(GetNearestColor(screen, RGB(101, 1, 2)), RGB(101, 1, 2));
+  EXPECT_EQ(GetNearestColor(screen, RGB(202, 1, 2)), RGB(202, 1, 2));
+  // Animating the reserved entry recolours what the screen shows in it.
+  SelectPalette(screen, fg, FALSE);
+  RECT r{0, 0, 4, 4};
+  HBRUSH b = CreateSolidBrush(PALETTEINDEX(0));
+  FillRect(screen, &r, b);
+  EXPECT_EQ(GetPixel(screen, 1, 1), RGB(101, 1, 2));
+  PALETTEENTRY to{9, 8, 7, PC_RESERVED};
+  AnimatePalette(fg, 0, 1, &to);
+  EXPECT_EQ(GetPixel(screen, 1, 1), RGB(9, 8, 7));
+  plx::gdi::DestroyWindowDC(screen);
+  plx::gdi::SetPaletteChangedHook(nullptr);
+  DeleteObject(b);
+  DeleteObject(fg);
+  DeleteObject(bg);
+  PlxSetScreen(1024, 768, 96, 32);
 }
