@@ -1,11 +1,19 @@
 // Small helpers for the GDI tests: memory DCs on colour bitmaps and pixel reads.
 #pragma once
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 #include <vector>
+
+// A pixel of an image surface (0x00RRGGBB).
+inline uint32_t SurfacePixel(cairo_surface_t* s, int x, int y) {
+  cairo_surface_flush(s);
+  const uint8_t* row = cairo_image_surface_get_data(s) + size_t(y) * cairo_image_surface_get_stride(s);
+  return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+}
 
 // A memory DC with a w x h colour bitmap selected, filled white.
 struct MemDC {

@@ -1,16 +1,8 @@
 // Snapshots of a window and of a memory DC as PNG files.
-#include <cairo.h>
-
 #include "gdi_test_util.h"
 #include "test_env.h"
 
 namespace {
-
-uint32_t PngPixel(cairo_surface_t* s, int x, int y) {
-  cairo_surface_flush(s);
-  const uint8_t* row = cairo_image_surface_get_data(s) + size_t(y) * cairo_image_surface_get_stride(s);
-  return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
-}
 
 TEST(GdiSnapshot, WindowAndMemoryDC) {
   WNDCLASS wc{};
@@ -31,8 +23,8 @@ TEST(GdiSnapshot, WindowAndMemoryDC) {
   ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
   EXPECT_EQ(cairo_image_surface_get_width(png), 50);
   EXPECT_EQ(cairo_image_surface_get_height(png), 40);
-  EXPECT_EQ(PngPixel(png, 0, 0), 0xFF0000u);
-  EXPECT_EQ(PngPixel(png, 49, 39), 0x0000FFu);
+  EXPECT_EQ(SurfacePixel(png, 0, 0), 0xFF0000u);
+  EXPECT_EQ(SurfacePixel(png, 49, 39), 0x0000FFu);
   cairo_surface_destroy(png);
   DestroyWindow(hwnd);
   DeleteObject(red);
@@ -44,7 +36,7 @@ TEST(GdiSnapshot, WindowAndMemoryDC) {
   png = cairo_image_surface_create_from_png(path.c_str());
   ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
   EXPECT_EQ(cairo_image_surface_get_width(png), 7);
-  EXPECT_EQ(PngPixel(png, 6, 2), 0x00FF00u);
+  EXPECT_EQ(SurfacePixel(png, 6, 2), 0x00FF00u);
   cairo_surface_destroy(png);
   EXPECT_FALSE(PlxSnapshotDC(0, path.c_str()));
 }

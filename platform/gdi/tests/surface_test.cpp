@@ -1,16 +1,8 @@
 // DCs on cairo surfaces without readable pixels (what a printer page will use).
-#include <cairo.h>
-
 #include "gdi/surfacedc.h"
 #include "gdi_test_util.h"
 
 namespace {
-
-uint32_t At(cairo_surface_t* s, int x, int y) {
-  cairo_surface_flush(s);
-  const uint8_t* row = cairo_image_surface_get_data(s) + size_t(y) * cairo_image_surface_get_stride(s);
-  return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
-}
 
 TEST(GdiSurface, VectorSurfaceTakesShapesTextAndBitmaps) {
   cairo_rectangle_t extents{0, 0, 40, 30};
@@ -42,14 +34,14 @@ TEST(GdiSurface, VectorSurfaceTakesShapesTextAndBitmaps) {
   cairo_set_source_surface(cr, rec, 0, 0);
   cairo_paint(cr);
   cairo_destroy(cr);
-  EXPECT_EQ(At(img, 2, 2), 0xFF0000u);
-  EXPECT_EQ(At(img, 9, 9), 0xFF0000u);
-  EXPECT_EQ(At(img, 10, 10), 0xFFFFFFu);
-  EXPECT_EQ(At(img, 25, 7), 0x000000u);
-  EXPECT_EQ(At(img, 20, 2), 0xFFFFFFu);
-  EXPECT_EQ(At(img, 4, 24), 0x000000u);
-  EXPECT_EQ(At(img, 10, 15), 0x000000u);
-  EXPECT_EQ(At(img, 14, 15), 0xFFFFFFu);
+  EXPECT_EQ(SurfacePixel(img, 2, 2), 0xFF0000u);
+  EXPECT_EQ(SurfacePixel(img, 9, 9), 0xFF0000u);
+  EXPECT_EQ(SurfacePixel(img, 10, 10), 0xFFFFFFu);
+  EXPECT_EQ(SurfacePixel(img, 25, 7), 0x000000u);
+  EXPECT_EQ(SurfacePixel(img, 20, 2), 0xFFFFFFu);
+  EXPECT_EQ(SurfacePixel(img, 4, 24), 0x000000u);
+  EXPECT_EQ(SurfacePixel(img, 10, 15), 0x000000u);
+  EXPECT_EQ(SurfacePixel(img, 14, 15), 0xFFFFFFu);
   cairo_surface_destroy(img);
   cairo_surface_destroy(rec);
   DeleteObject(red);
