@@ -1,0 +1,444 @@
+// The WordPerfect 5.x reader on byte images made by the builder, through its module's own
+// entry points and the recording routines.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <chunker.h>
+#include <fileid.h>
+#include <reader.h>
+#include <windows.h>
+
+#include "bytebuilder.h"
+#include "reader_driver.h"
+#include "recording_routines.h"
+#include "test_env.h"
+#include "wpbuilder.h"
+
+namespace {
+
+HINSTANCE Module() {
+  static HINSTANCE module = LoadLibrary(PLX_BIN_DIR "/RDWP5.DLL");
+  return module;
+}
+void* Export(int ordinal) {
+  return reinterpret_cast<void*>(GetProcAddress(Module(), MAKEINTRESOURCE(ordinal)));
+}
+VWGETRTNSPROC GetRtns() { return reinterpret_cast<VWGETRTNSPROC>(Export(VWORD_GETRTNS)); }
+
+class Doc {
+ public:
+  explicit Doc(const ByteBuilder& bytes) : drv_(GetRtns()) {
+    dir_ = PlxTestTempDir();
+    path_ = bytes.WriteFile(dir_, "TEST.WP5");
+  }
+  explicit Doc(const Wp5Doc& doc) : Doc(doc.Build()) {}
+  ~Doc() {
+    drv_.Close();
+    std::remove(path_.c_str());
+    rmdir(dir_.c_str());
+  }
+  int16_t Open(int16_t id = FIID_WP51) { return drv_.Open(path_, id); }
+  void Start() {
+    ASSERT_EQ(Open(), VWERR_OK);
+    drv_.Section();
+    drv_.Rec().Clear();
+  }
+  ReaderDriver& Driver() { return drv_; }
+  RecordingRoutines& Rec() { return drv_.Rec(); }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string dir_, path_;
+  ReaderDriver drv_;
+};
+
+// What every read of a document that set nothing sends first.
+const std::vector<std::string> kPreamble = {
+    "HEIGHT 24", "FONTID 0", "ALIGN 1", "SPACING 1 240 0 0", "MARGINS 1440 10800", "INDENTS 0 0 0",
+};
+
+std::string Join(const std::vector<std::string>& lines, size_t from, size_t to) {
+  std::string s;
+  for (size_t i = from; i < to && i < lines.size(); ++i) s += (s.empty() ? "" : "; ") + lines[i];
+  return s;
+}
+
+// The calls a body makes after the opening formatting and before the end break.
+std::string Body(const Wp5Codes& codes) {
+  Doc doc(Wp5Doc().Body(codes));
+  doc.Start();
+  EXPECT_GT(doc.Driver().ReadToEnd(), 0);
+  std::vector<std::string> log = doc.Rec().Log();
+  EXPECT_GE(log.size(), kPreamble.size() + 1);
+  for (size_t i = 0; i < kPreamble.size() && i < log.size(); ++i) EXPECT_EQ(log[i], kPreamble[i]);
+  EXPECT_EQ(log.back(), "BREAK EOF");
+  return Join(log, kPreamble.size(), log.size() - 1);
+}
+
+TEST(RdWp5Open, NamesKindAndProtection) {
+  struct Case {
+    int16_t id;
+    const char* name;
+  };
+  for (Case c : {Case{FIID_WP50, "WordPerfect 5.0"}, Case{FIID_WP51, "WordPerfect 5.1"},
+                 Case{1000, "WordPerfect 5.1"}}) {
+    Doc doc(Wp5Doc().Body(Wp5Codes().Text("x")));
+    ASSERT_EQ(doc.Open(c.id), VWERR_OK) << c.id;
+    EXPECT_STREQ(doc.Driver().OpenInfo().name, c.name);
+    EXPECT_EQ(doc.Driver().OpenInfo().kind, VWKIND_WP);
+    EXPECT_EQ(doc.Driver().OpenInfo().charset, VWCHARSET_ANSI);
+  }
+  Doc locked(Wp5Doc().EncryptionKey(0x1234).Body(Wp5Codes().Text("x")));
+  EXPECT_EQ(locked.Open(), VWERR_PROTECTED);
+}
+
+TEST(RdWp5Open, InformationAndExports) {
+  Doc doc(Wp5Doc().Body(Wp5Codes().Text("x")));
+  ASSERT_EQ(doc.Open(), VWERR_OK);
+  EXPECT_EQ(doc.Driver().InfoWord(VWINFO_SPECLEVEL), 350);
+  EXPECT_EQ(doc.Driver().InfoWord(VWINFO_STATICSIZE), 259);
+  EXPECT_EQ(doc.Driver().InfoWord(VWINFO_IDCOUNT), 2);
+  EXPECT_NE(Export(1), nullptr);  // VWBLOCKOPEN
+  EXPECT_NE(Export(2), nullptr);  // GIVEROWINFORMATION
+}
+
+TEST(RdWp5Section, FontTableCutsFaceNames) {
+  Doc doc(Wp5Doc()
+              .Font("Times Roman (Bold) 12pt", 150)
+              .Font(" Courier 10cpi")
+              .Font("Helvetica (Italic)  Light")
+              .Body(Wp5Codes().Text("x")));
+  ASSERT_EQ(doc.Open(), VWERR_OK);
+  doc.Driver().Section();
+  EXPECT_EQ(doc.Rec().Joined("; "),
+            "SECTIONTYPE 0; STARTFONTTABLE; FONT 0 1 \"Times Roman\"; FONT 1 1 \"Courier\"; "
+            "FONT 2 1 \"Helvetica Light\"; ENDFONTTABLE");
+  doc.Rec().Clear();
+  doc.Driver().ReadToEnd();
+  EXPECT_EQ(doc.Rec().Log().front(), "HEIGHT 30");  // the first font's size word / 5
+}
+
+TEST(RdWp5Codes, OneByteCodesAndFunctions) {
+  struct Case {
+    Wp5Codes codes;
+    const char* log;
+  };
+  std::vector<Case> cases = {
+      {Wp5Codes().Text("az"), "CHAR 97; CHAR 122"},
+      {Wp5Codes().Text("-"), "SPECIAL 7 1"},
+      {Wp5Codes().Byte(0x0A), "BREAK PARA"},
+      {Wp5Codes().Byte(0x91).Byte(0x99), "BREAK PARA; BREAK PARA"},
+      {Wp5Codes().Byte(0x0D).Byte(0x0B).Byte(0x94), "CHAR 32; CHAR 32; CHAR 32"},
+      {Wp5Codes().Byte(0x0C), "SPECIAL 4 2; BREAK PARA"},
+      {Wp5Codes().Byte(0xA0), "SPECIAL 6 1"},
+      {Wp5Codes().Byte(0xA9).Byte(0xAB), "CHAR 45; CHAR 45"},
+      {Wp5Codes().Byte(0xAC), "SPECIAL 3 1"},
+      {Wp5Codes().Byte(0xB0), "SPECIAL 4 1"},
+      {Wp5Codes().Byte(0x00).Byte(0x80).Byte(0x9F).Byte(0xC9).Byte(0xBF), ""},
+      {Wp5Codes().ExtChar(1, 26), "CHAR 193"},
+      {Wp5Codes().ExtChar(1, 95), "SPECIAL 2 1"},
+      {Wp5Codes().ExtChar(4, 78).ExtChar(4, 50), "CHAR 185; CHAR 32"},
+      {Wp5Codes().ExtChar(6, 39).ExtChar(6, 20).ExtChar(8, 25), "CHAR 215; CHAR 172; CHAR 181"},
+      {Wp5Codes().ExtChar(3, 2).ExtChar(2, 0), "CHAR 127; SPECIAL 2 1"},
+      {Wp5Codes().AttrOn(12).AttrOn(12).Text("b").AttrOff(12), "ATTR 2 1; CHAR 98; ATTR 2 0"},
+      {Wp5Codes().AttrOn(14).AttrOn(11).AttrOn(13), "ATTR 4 1; ATTR 5 1; ATTR 12 1"},
+      {Wp5Codes().AttrOn(5).AttrOn(6).AttrOn(15).AttrOn(10), "ATTR 11 1; ATTR 10 1; ATTR 6 1"},
+      {Wp5Codes().AttrOn(0).AttrOn(4).AttrOff(0), "HEIGHT 48; HEIGHT 48; HEIGHT 14"},
+      {Wp5Codes().Fixed(0xC5, {1, 2, 3}).Fixed(0xC7, {1, 2, 3, 4, 5}), ""},
+      {Wp5Codes().Group(0xD4, 0, ByteBuilder().Repeat(7, 9)).Text("k"), "CHAR 107"},
+      {Wp5Codes().DateField("1/2/3 7:8"), "SPECIAL 9 2; SPECIAL 10 2"},
+      {Wp5Codes().Group(0xD8, 3, ByteBuilder().Le16(0)), "SPECIAL 8 2"},
+      {Wp5Codes().FontChange(600, 2, 0x88), "HEIGHT 24; ATTR 2 1; ATTR 3 1; FONTID 2"},
+      {Wp5Codes().AttrOn(12).FontChange(600, 2, 0x80), "ATTR 2 1; HEIGHT 24; FONTID 2"},
+      {Wp5Codes().AttrOn(14).UnderlineMode(0).UnderlineMode(0), "ATTR 4 1; ATTR 4 0; ATTR 13 1"},
+      {Wp5Codes().UnderlineMode(0).AttrOn(14), "ATTR 13 1"},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(Body(cases[i].codes), cases[i].log) << "case " << i;
+}
+
+TEST(RdWp5Codes, BadClosingBytesBailOut) {
+  std::vector<Wp5Codes> bad = {
+      Wp5Codes().Text("a").Byte(0xC3).Byte(12).Byte(0xC4),
+      Wp5Codes().GroupWithLength(0xD4, 0, 4, ByteBuilder().Repeat(0, 3), 0xD5),
+      Wp5Codes().GroupWithLength(0xD8, 0, 4, ByteBuilder().Repeat(0, 3), 0xD9),
+      Wp5Codes().GroupWithLength(0xD4, 0, 0, ByteBuilder(), 0x41),
+      Wp5Codes().Byte(0xD4).Byte(0).Le16Of(400).Text("short"),
+  };
+  for (size_t i = 0; i < bad.size(); ++i) {
+    Doc doc(Wp5Doc().Body(bad[i]));
+    doc.Start();
+    EXPECT_FALSE(doc.Driver().Read()) << i;
+    EXPECT_TRUE(doc.Driver().BailedOut()) << i;
+    EXPECT_EQ(doc.Driver().BailOutCode(), 1) << i;
+  }
+}
+
+TEST(RdWp5Format, MarginsSpacingAlignmentPage) {
+  EXPECT_EQ(Body(Wp5Codes().Margins(2400, 1800)), "MARGINS 1440 10800; INDENTS 1440 720 1440");
+  EXPECT_EQ(Body(Wp5Codes().LineHeight(0)), "SPACING 2 240 0 0");
+  EXPECT_EQ(Body(Wp5Codes().LineHeight(300)), "SPACING 3 360 0 0");
+  EXPECT_EQ(Body(Wp5Codes().Spacing(512)), "SPACING 2 480 0 0");
+  EXPECT_EQ(Body(Wp5Codes().Justify(2).Justify(1).Justify(3).Justify(4).Justify(9)),
+            "ALIGN 3; ALIGN 4; ALIGN 2; ALIGN 1; ALIGN 1");
+  EXPECT_EQ(Body(Wp5Codes().PageWidth(8500)), "MARGINS 1440 8760; INDENTS 0 0 0");
+}
+
+TEST(RdWp5Format, CentredLineOnlyAtParagraphStart) {
+  EXPECT_EQ(Body(Wp5Codes().Tab(0xE0, 0).Text("t").HardReturn().Text("u")),
+            "ALIGN 3; CHAR 116; BREAK PARA; ALIGN 1; CHAR 117");
+  EXPECT_EQ(Body(Wp5Codes().Tab(0x60, 0).Text("r")), "ALIGN 2; CHAR 114");
+  EXPECT_EQ(Body(Wp5Codes().Text("t").Tab(0xE0, 0)), "CHAR 116");
+}
+
+TEST(RdWp5Format, TabsIndentsAndFirstLine) {
+  EXPECT_EQ(Body(Wp5Codes().Tab(0, 2400).Text("x")), "SPECIAL 1 1; CHAR 120");
+  // f & 0xC0 = 0x80: the first line starts at the position (less the inch of the page margin).
+  EXPECT_EQ(Body(Wp5Codes().Tab(0x80, 3600)), "INDENTS 0 0 1440");
+  // An indent at a paragraph start moves the first line and the rest; the paragraph end resets.
+  EXPECT_EQ(Body(Wp5Codes().Indent(0, 600).Text("a").HardReturn()),
+            "INDENTS 720 0 720; CHAR 97; BREAK PARA; INDENTS 0 0 0");
+  EXPECT_EQ(Body(Wp5Codes().Indent(1, 600)), "INDENTS 720 720 720");
+  EXPECT_EQ(Body(Wp5Codes().Text("a").Indent(0, 600)), "CHAR 97; SPECIAL 1 2; INDENTS 720 0 0");
+}
+
+TEST(RdWp5Tabs, EvenDefaultStopsAreTrimmed) {
+  std::vector<std::pair<uint16_t, uint8_t>> stops;
+  for (int i = 0; i < 40; ++i) stops.push_back({uint16_t(2400 + 600 * i), i == 10 ? 2 : 0});
+  EXPECT_EQ(Body(Wp5Codes().TabSet(stops)),
+            "STARTTABS; TAB 1 0 32 1440; TAB 1 0 32 2160; TAB 2 0 32 8640; ENDTABS");
+  // Types: centre, decimal with a dot leader (the decimal character), right.
+  EXPECT_EQ(Body(Wp5Codes().TabSet({{2400, 1}, {3000, 7}, {6000, 2}})),
+            "STARTTABS; TAB 3 0 32 1440; TAB 4 46 46 2160; TAB 2 0 32 5760; ENDTABS");
+}
+
+TEST(RdWp5Tabs, LimitWordDropsStopsBelowIt) {
+  std::vector<std::pair<uint16_t, uint8_t>> stops = {{1800, 0}, {3000, 0}, {6000, 0}};
+  EXPECT_EQ(Body(Wp5Codes().TabSet(stops, 3600)), "STARTTABS; TAB 1 0 32 5760; ENDTABS");
+  EXPECT_EQ(Body(Wp5Codes().TabSet(stops)),
+            "STARTTABS; TAB 1 0 32 720; TAB 1 0 32 2160; TAB 1 0 32 5760; ENDTABS");
+}
+
+TEST(RdWp5Tabs, EveryReadSendsTheTabSetAgain) {
+  Doc doc(Wp5Doc().Body(Wp5Codes().TabSet({{3000, 0}}).Text("a").HardReturn().Text("b")));
+  doc.Start();
+  doc.Rec().StopAtBreak(1);
+  ASSERT_TRUE(doc.Driver().Read());
+  doc.Rec().Clear();
+  doc.Driver().ReadToEnd();
+  EXPECT_EQ(Join(doc.Rec().Log(), 0, 9),
+            "HEIGHT 24; FONTID 0; ALIGN 1; STARTTABS; TAB 1 0 32 2160; ENDTABS; SPACING 1 240 0 0; "
+            "MARGINS 1440 10800; INDENTS 0 0 0");
+}
+
+TEST(RdWp5Columns, ColumnBreaksTakeTheColumnsRightEdge) {
+  // Two columns: right edges 5000 and 9000, used unconverted; the third break wraps to column 1.
+  Wp5Codes c;
+  c.ColumnDef(0x42, {{1440, 5000}, {6000, 9000}}).Byte(0x87).Indent(0, 0);
+  c.Byte(0x8C).Indent(0, 0).Byte(0x8C).Indent(0, 0).Byte(0x8C).Indent(0, 0);
+  EXPECT_EQ(Body(c),
+            "INDENTS 0 3560 0; BREAK PARA; INDENTS 0 7560 0; BREAK PARA; INDENTS 0 3560 0; "
+            "BREAK PARA; INDENTS 0 7560 0");
+}
+
+TEST(RdWp5Faults, ColumnCountZeroDividesNothing) {
+  Wp5Codes c;
+  c.ColumnDef(0x00, {}).Byte(0x87).Byte(0x8C).Text("a");
+  EXPECT_EQ(Body(c), "BREAK PARA; CHAR 97");
+  // No definition at all: the column codes change nothing.
+  EXPECT_EQ(Body(Wp5Codes().Byte(0x87).Byte(0x8C).Indent(0, 0)), "BREAK PARA; INDENTS 0 0 0");
+}
+
+TEST(RdWp5Tables, SingleCellsThenRowFormat) {
+  Wp5Codes c;
+  c.TableDef({{1000}, {1000}, {1000}}).Row().Cell(0).Text("a").Cell(1).Text("b").Cell(2).Text("c");
+  c.TableEnd().Text("z");
+  std::string body = Body(c);
+  EXPECT_EQ(body.substr(0, body.find("; CELLINFO")),
+            "BEGINTABLE; INDENTS 0 0 0; CHAR 97; BREAK TABLECELL; CHAR 98; BREAK TABLECELL; CHAR 99; "
+            "BREAK TABLECELL; ROWFORMAT 0 0 3 120 1 3");
+  EXPECT_NE(body.find("BREAK TABLEROW; ENDTABLE; CHAR 122"), std::string::npos) << body;
+}
+
+TEST(RdWp5Tables, SpanningCellSendsOneBreakPerColumn) {
+  Wp5Codes c;
+  c.TableDef({{1000}, {1000}, {1000}}).Row().Cell(0, 3).Text("a").TableEnd();
+  std::string body = Body(c);
+  EXPECT_EQ(body.substr(0, body.find("; ROWFORMAT")),
+            "BEGINTABLE; INDENTS 0 0 0; CHAR 97; BREAK TABLECELL; BREAK TABLECELL; BREAK TABLECELL");
+}
+
+TEST(RdWp5Tables, SecondRowClosesTheFirst) {
+  Wp5Codes c;
+  c.TableDef({{1000}, {2000}}).Row(600).Cell(0).Text("a").Cell(1).Text("b");
+  c.Row(600).Cell(0).Text("c").Cell(1).Text("d").TableEnd();
+  std::vector<std::string> log;
+  {
+    Doc doc(Wp5Doc().Body(c));
+    doc.Start();
+    doc.Driver().ReadToEnd();
+    log = doc.Rec().Log();
+  }
+  int rows = 0, formats = 0, cells = 0;
+  for (auto& l : log) {
+    rows += l == "BREAK TABLEROW";
+    formats += l.rfind("ROWFORMAT 0 720 3 120 1 2", 0) == 0;
+    cells += l.rfind("CELLINFO", 0) == 0;
+  }
+  EXPECT_EQ(rows, 2);
+  EXPECT_EQ(formats, 2);
+  EXPECT_EQ(cells, 4);
+}
+
+TEST(RdWp5Tables, DecimalCellStartsWithItsOwnStop) {
+  Wp5Codes c;
+  c.TableDef({{1000, 0, 4}}).Row().Cell(0).Text("1.5").TableEnd();
+  std::string body = Body(c);
+  // 1200 wide, a gap of 120: 1200 - 60 - 24 x 20 - 72.
+  EXPECT_EQ(body.substr(0, body.find("; CHAR 49")),
+            "BEGINTABLE; INDENTS 0 0 0; STARTTABS; TAB 4 46 32 588; ENDTABS; SPECIAL 1 1");
+}
+
+TEST(RdWp5Tables, CellAttributesAndJustification) {
+  Wp5Codes c;
+  c.TableDef({{1000}, {1000}}).Row().Cell(0, 1, 3, 0x1000, 2).Text("a").Cell(1).Text("b").TableEnd();
+  std::string body = Body(c);
+  EXPECT_EQ(body.substr(0, body.find("; CELLINFO")),
+            "BEGINTABLE; INDENTS 0 0 0; ALIGN 3; ATTR 2 1; CHAR 97; BREAK TABLECELL; ATTR 2 0; "
+            "ALIGN 1; CHAR 98; BREAK TABLECELL; ROWFORMAT 0 0 3 120 1 2");
+}
+
+TEST(RdWp5Faults, TableColumnsClampedTo32) {
+  std::vector<Wp5Codes::TableColumn> cols(40, Wp5Codes::TableColumn{500});
+  std::vector<uint16_t> borders;
+  for (int i = 0; i < 30; ++i) borders.push_back(0x0909);
+  borders.push_back(0x8000 | 60);  // one entry over 60 columns
+  borders.push_back(0x0909);
+  Wp5Codes c;
+  c.TableDef(cols).Row(0, borders).Cell(0).Text("a").Cell(200).Text("b").Row().TableEnd();
+  std::string body = Body(c);
+  EXPECT_NE(body.find("ROWFORMAT 0 0 3 120 1 32"), std::string::npos);
+  EXPECT_NE(body.find("ENDTABLE"), std::string::npos);
+}
+
+TEST(RdWp5Faults, GraphicsTableHoldsTheLastPicturesEnd) {
+  Wp5Codes::Box box;
+  box.picture = 1;
+  Doc doc(Wp5Doc().Picture("AAAA").Picture("BBBBBBB").Body(Wp5Codes().GraphicBox(box)));
+  doc.Start();
+  doc.Driver().ReadToEnd();
+  const SortnRecord* g = nullptr;
+  for (auto& r : doc.Rec().Calls())
+    if (r.id == SORTN_PUTGRAPHICOBJECT) g = &r;
+  ASSERT_NE(g, nullptr);
+  CHGRAPHICOBJECT o;
+  ASSERT_EQ(g->data.size(), sizeof o);
+  std::memcpy(&o, g->data.data(), sizeof o);
+  EXPECT_EQ(o.formatId, FIID_WPGB);
+  EXPECT_EQ(o.picture.length, 7);
+  // The picture's bytes are where the offset says.
+  std::string bytes = Wp5Doc().Picture("AAAA").Picture("BBBBBBB").Body(Wp5Codes().GraphicBox(box)).Build().String();
+  EXPECT_EQ(bytes.substr(size_t(o.picture.offset), 7), "BBBBBBB");
+}
+
+TEST(RdWp5Boxes, ScaledBoxCropsHalfItsNaturalWidth) {
+  Wp5Codes::Box box;
+  box.scaleX = 200;
+  box.scaleY = 100;
+  box.naturalW = 1000;  // 1200 twips
+  Doc doc(Wp5Doc().Picture("P").Body(Wp5Codes().BorderStyles(5, 0x1234).GraphicBox(box)));
+  doc.Start();
+  doc.Driver().ReadToEnd();
+  CHGRAPHICOBJECT o{};
+  bool seen = false;
+  for (auto& r : doc.Rec().Calls())
+    if (r.id == SORTN_PUTGRAPHICOBJECT) std::memcpy(&o, r.data.data(), sizeof o), seen = true;
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(o.size, 388);
+  EXPECT_EQ(o.crop[1], 600);  // left
+  EXPECT_EQ(o.crop[3], 600);  // right
+  EXPECT_EQ(o.crop[0], 0);
+  EXPECT_EQ(o.naturalWidth, 2400);
+  EXPECT_EQ(o.shownWidth, 1440);
+  EXPECT_EQ(o.drawFlags, 3);
+  EXPECT_EQ(o.sources, DWORD(SOGO_PICTURE));
+  // Figure borders 0x1234: left 1, right 2, top 3, bottom 4.
+  EXPECT_EQ(o.borders[0].width, 21);
+  EXPECT_EQ(o.borders[3].width, 63);
+  EXPECT_EQ(o.borders[1].width, 21);
+  EXPECT_EQ(o.borders[2].style, 0x20);
+}
+
+TEST(RdWp5Boxes, NamedBlockBecomesTheObjectSource) {
+  Wp5Codes::Box box;
+  box.name = "OLE7";
+  box.useNamed = 1;
+  Doc doc(Wp5Doc().Picture("P").NamedBlock("Obj 7", "DATA!").Body(Wp5Codes().GraphicBox(box)));
+  doc.Start();
+  doc.Driver().ReadToEnd();
+  CHGRAPHICOBJECT o{};
+  for (auto& r : doc.Rec().Calls())
+    if (r.id == SORTN_PUTGRAPHICOBJECT) std::memcpy(&o, r.data.data(), sizeof o);
+  EXPECT_EQ(o.sources, DWORD(SOGO_PICTURE | SOGO_OLE));
+  EXPECT_EQ(o.object.length, 5);
+}
+
+TEST(RdWp5Boxes, MissingPictureSendsNothingLinkedOneDoes) {
+  Wp5Codes::Box box;
+  box.picture = 3;
+  EXPECT_EQ(Body(Wp5Codes().GraphicBox(box)), "");
+  box.flags = 2;
+  box.name = "C:\\ART\\LOGO.WPG";
+  Doc doc(Wp5Doc().Body(Wp5Codes().GraphicBox(box)));
+  doc.Start();
+  doc.Driver().ReadToEnd();
+  CHGRAPHICOBJECT o{};
+  for (auto& r : doc.Rec().Calls())
+    if (r.id == SORTN_PUTGRAPHICOBJECT) std::memcpy(&o, r.data.data(), sizeof o);
+  EXPECT_EQ(o.picture.linked, 1);
+  EXPECT_STREQ(o.picture.path, "C:\\ART\\LOGO.WPG");
+  EXPECT_EQ(o.formatId, 0);
+}
+
+TEST(RdWp5Subdocs, TextBetweenStartAndEndFormattingBack) {
+  Wp5Codes c;
+  c.Margins(2400, 1200).Text("a").Subdoc(Wp5Codes().Text("n").Indent(0, 0)).Indent(0, 0).Text("b");
+  EXPECT_EQ(Body(c),
+            "MARGINS 1440 10800; INDENTS 1440 0 1440; CHAR 97; BREAK SUBDOCSTART; SUBDOC 4 0; "
+            "CHAR 110; SPECIAL 1 2; INDENTS 0 0 0; BREAK SUBDOCEND; SPECIAL 1 2; INDENTS 1440 0 1440; CHAR 98");
+}
+
+TEST(RdWp5Faults, OverrunningGroupStillEndsTheSubdocument) {
+  // The count says 3 bytes of text; a group inside runs 9 bytes past it.
+  Wp5Codes c;
+  c.Byte(0xD9).Byte(2).Le16Of(10).Byte(0).Le16Of(0);
+  c.Text("n").Group(0xD4, 0, ByteBuilder().Repeat(0, 8)).Le16Of(0).Le16Of(0).Text("b");
+  std::string body = Body(c);
+  EXPECT_EQ(body, "BREAK SUBDOCSTART; SUBDOC 4 0; CHAR 110; BREAK SUBDOCEND; CHAR 98");
+}
+
+TEST(RdWp5Subdocs, InitialCodesComeFirst) {
+  Doc doc(Wp5Doc().InitialCodes(Wp5Codes().Margins(2400, 1200).AttrOn(12)).Body(Wp5Codes().Text("d")));
+  doc.Start();
+  doc.Driver().ReadToEnd();
+  std::vector<std::string> log = doc.Rec().Log();
+  EXPECT_EQ(Join(log, kPreamble.size(), log.size()),
+            "MARGINS 1440 10800; INDENTS 1440 0 1440; ATTR 2 1; CHAR 100; BREAK EOF");
+}
+
+TEST(RdWp5Subdocs, HeaderKindReachesTheNextRead) {
+  Doc doc(Wp5Doc().Body(Wp5Codes().Header(0, 3, "head").Text("a").HardReturn().Text("b")));
+  doc.Start();
+  doc.Rec().StopAtBreak(1);
+  ASSERT_TRUE(doc.Driver().Read());
+  doc.Rec().Clear();
+  doc.Driver().ReadToEnd();
+  EXPECT_EQ(doc.Rec().Log().front(), "SUBDOC 1 1");
+}
+
+}  // namespace

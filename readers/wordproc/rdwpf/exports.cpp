@@ -1,0 +1,5 @@
+// rdwpf's exports ("Stream Filter DLL - WPF - Level:67"): the fixed reader ordinals, of which
+// filterhub binds only 80 (VWGETRTNS), and VWBLOCKOPEN at ordinal 1.
+#include "rdwpf.h"
+
+PLX_EXPORT_TABLE = {VW_FRAME_EXPORTS, PLX_EXPORT_END};

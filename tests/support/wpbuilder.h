@@ -1,0 +1,361 @@
+// WordPerfect byte builders for the readers' tests, fuzz seeds and benchmarks.
+//
+// 5.x: a document is a 16-byte prefix, index blocks of packets (fonts, face names, initial
+// codes, pictures, named blocks), then the code stream. Wp5Doc lays them out:
+//
+//   Wp5Doc doc;
+//   doc.Font("Courier (Bold) 10cpi", 240).Body(Wp5Codes().Text("Hi").HardReturn());
+//   std::string path = doc.WriteFile(dir, "TEST.WP5");
+//
+// Wp5Codes writes a code stream: characters, fixed-length functions and groups with their
+// lengths and closing bytes, and the groups the readers handle by name. Lengths are in the
+// file's units (1/1200 inch) unless said otherwise.
+//
+// 4.2: a document is one code stream; Wp42Codes writes its functions with their closing bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "bytebuilder.h"
+
+class Wp5Codes {
+ public:
+  Wp5Codes& Text(std::string_view t) { return Raw(t); }
+  Wp5Codes& Raw(std::string_view t) {
+    b_.Str(t);
+    return *this;
+  }
+  Wp5Codes& Byte(uint8_t v) {
+    b_.U8(v);
+    return *this;
+  }
+  Wp5Codes& Le16Of(uint16_t v) {
+    b_.Le16(v);
+    return *this;
+  }
+  Wp5Codes& HardReturn() { return Byte(0x0A); }
+  Wp5Codes& SoftReturn() { return Byte(0x0D); }
+  Wp5Codes& Append(const Wp5Codes& o) {
+    b_.Append(o.b_);
+    return *this;
+  }
+  // A fixed-length function: code, parameter bytes, closing copy of the code.
+  Wp5Codes& Fixed(uint8_t code, std::initializer_list<uint8_t> params) {
+    b_.U8(code).Bytes(params).U8(code);
+    return *this;
+  }
+  Wp5Codes& ExtChar(uint8_t set, uint8_t c) { return Fixed(0xC0, {c, set}); }
+  Wp5Codes& AttrOn(uint8_t a) { return Fixed(0xC3, {a}); }
+  Wp5Codes& AttrOff(uint8_t a) { return Fixed(0xC4, {a}); }
+  // C1: flags, a word, the position word, a word.
+  Wp5Codes& Tab(uint8_t flags, uint16_t pos) {
+    return Fixed(0xC1, {flags, 0, 0, uint8_t(pos), uint8_t(pos >> 8), 0, 0});
+  }
+  // C2: flags, the width word, three words.
+  Wp5Codes& Indent(uint8_t flags, uint16_t width) {
+    return Fixed(0xC2, {flags, uint8_t(width), uint8_t(width >> 8), 0, 0, 0, 0, 0, 0});
+  }
+  // A group: code, subgroup, the length of the rest, the data, the closing copy of the code.
+  Wp5Codes& Group(uint8_t code, uint8_t sub, const ByteBuilder& data) {
+    b_.U8(code).U8(sub).Le16(uint16_t(data.Size() + 1)).Append(data).U8(code);
+    return *this;
+  }
+  // A group whose declared length is given (for overrunning counts and bad closings).
+  Wp5Codes& GroupWithLength(uint8_t code, uint8_t sub, uint16_t length, const ByteBuilder& data,
+                            uint8_t closing) {
+    b_.U8(code).U8(sub).Le16(length).Append(data).U8(closing);
+    return *this;
+  }
+
+  // D0 1: left and right margins.
+  Wp5Codes& Margins(uint16_t left, uint16_t right) {
+    return Group(0xD0, 1, ByteBuilder().Le16(0).Le16(0).Le16(left).Le16(right));
+  }
+  // D0 0: line height (0: automatic).
+  Wp5Codes& LineHeight(uint16_t h) { return Group(0xD0, 0, ByteBuilder().Le16(0).Le16(h)); }
+  // D0 2: line spacing x 256.
+  Wp5Codes& Spacing(uint16_t s) { return Group(0xD0, 2, ByteBuilder().Le16(0).Le16(s)); }
+  // D0 6: justification byte.
+  Wp5Codes& Justify(uint8_t j) { return Group(0xD0, 6, ByteBuilder().U8(j)); }
+  // D0 11: page width.
+  Wp5Codes& PageWidth(uint16_t w) { return Group(0xD0, 11, ByteBuilder().Repeat(0, 144).Le16(w)); }
+  // D0 4: up to 40 stops (position, type nibble); with a limit the group is 4 bytes longer.
+  Wp5Codes& TabSet(const std::vector<std::pair<uint16_t, uint8_t>>& stops, int limit = -1) {
+    ByteBuilder d;
+    d.Repeat(0, 100);
+    for (size_t i = 0; i < 40; ++i) d.Le16(i < stops.size() ? stops[i].first : 0);
+    for (size_t i = 0; i < 20; ++i) {
+      uint8_t hi = 2 * i < stops.size() ? stops[2 * i].second : 0;
+      uint8_t lo = 2 * i + 1 < stops.size() ? stops[2 * i + 1].second : 0;
+      d.U8(uint8_t(hi << 4 | (lo & 0xF)));
+    }
+    // Without a limit the group is 204 bytes long.
+    if (limit >= 0)
+      d.Le16(0).Le16(uint16_t(limit));
+    else
+      d.PadTo(203);
+    return Group(0xD0, 4, d);
+  }
+  // D1 1: font change (the long form).
+  Wp5Codes& FontChange(uint16_t size1200, uint8_t fontId, uint8_t flags) {
+    ByteBuilder d;
+    d.U8(0).Le16(0).Le16(size1200).Repeat(0, 22).U8(fontId).Repeat(0, 4).U8(flags).Repeat(0, 3);
+    return Group(0xD1, 1, d);
+  }
+  // D3 0: decimal alignment character.
+  Wp5Codes& DecimalChar(uint8_t c) { return Group(0xD3, 0, ByteBuilder().Le16(0).Le16(0).Le16(c).Le16(0)); }
+  // D3 1: underline mode.
+  Wp5Codes& UnderlineMode(uint8_t w) { return Group(0xD3, 1, ByteBuilder().U8(w)); }
+  // D2 1: a column definition: the definition byte, then (left, right) per column.
+  Wp5Codes& ColumnDef(uint8_t def, const std::vector<std::pair<int16_t, int16_t>>& edges) {
+    ByteBuilder d;
+    d.Repeat(0, 97).U8(def);
+    for (auto& e : edges) d.Le16(uint16_t(e.first)).Le16(uint16_t(e.second));
+    return Group(0xD2, 1, d);
+  }
+  // D2 11: a table definition.
+  struct TableColumn {
+    uint16_t width;
+    uint16_t attr = 0;
+    uint8_t just = 0;
+  };
+  Wp5Codes& TableDef(const std::vector<TableColumn>& cols, uint8_t align = 0, uint16_t gap1 = 100,
+                     uint16_t gap2 = 100, int declaredColumns = -1) {
+    ByteBuilder d;
+    d.Le16(0).Le16(0).Repeat(0, 20).U8(align).U8(0);
+    d.Le16(uint16_t(declaredColumns >= 0 ? declaredColumns : int(cols.size())));
+    d.Le16(0).Le16(0).Le16(gap1).Le16(gap2).Repeat(0, 12);
+    for (auto& c : cols) d.Le16(c.width);
+    for (auto& c : cols) d.Le16(c.attr);
+    for (auto& c : cols) d.U8(c.just);
+    return Group(0xD2, 11, d);
+  }
+  // DC 1 (or DD 1 and 3): a row with border entries (words; bit 15 set: a span entry, with its
+  // two bytes after it).
+  Wp5Codes& Row(uint16_t height = 0, const std::vector<uint16_t>& borderWords = {}, uint8_t code = 0xDC,
+                uint8_t sub = 1) {
+    ByteBuilder d;
+    d.U8(0).Le16(0).U8(0).U8(0).Le16(height);
+    d.U8(uint8_t(0x80 | (borderWords.size() * 2)));
+    for (uint16_t w : borderWords) d.Le16(w);
+    d.Repeat(0, 5);
+    return Group(code, sub, d);
+  }
+  // DC 0: a cell: flags (bit 1 own attributes, bit 0 own justification), column, span bytes,
+  // the attribute word and the justification word.
+  Wp5Codes& Cell(uint8_t column, uint8_t span = 1, uint8_t flags = 0, uint16_t attr = 0, uint16_t just = 0,
+                 uint8_t span2 = 1) {
+    ByteBuilder d;
+    d.U8(flags).U8(column).U8(span).U8(span2).Le16(0).Le16(0).Le16(attr).Le16(just).Repeat(0, 2);
+    return Group(0xDC, 0, d);
+  }
+  // DC 2 (or DD 2): the table ends.
+  Wp5Codes& TableEnd(uint8_t code = 0xDC) { return Group(code, 2, ByteBuilder().Repeat(0, 4)); }
+  // D9 2: a sub-document (footnote-like) whose text is read inline.
+  Wp5Codes& Subdoc(const Wp5Codes& inner) {
+    uint16_t length = uint16_t(3 + inner.Size() + 4 + 1);  // head, text, tail words, closing
+    b_.U8(0xD9).U8(2).Le16(length).U8(0).Le16(0).Append(inner.b_).Le16(0).Le16(0);
+    b_.U8(0xD9);
+    return *this;
+  }
+  // D5: a header or footer group (its text is skipped).
+  Wp5Codes& Header(uint8_t sub, uint8_t occurrence, std::string_view text) {
+    ByteBuilder d;
+    d.U8(0).Le16(0).Le16(0).Le16(0).U8(occurrence).Str(text);
+    return Group(0xD5, sub, d);
+  }
+  // D8 0: a date or time field whose format digits are given.
+  Wp5Codes& DateField(std::string_view format) {
+    return Group(0xD8, 0, ByteBuilder().Str(format).Repeat(0, 3));
+  }
+  // D2 5 / 8: border styles of figures / table boxes.
+  Wp5Codes& BorderStyles(uint8_t sub, uint16_t styles) {
+    return Group(0xD2, sub, ByteBuilder().Repeat(0, 64).Le16(styles));
+  }
+  // DA 0 / 3: a graphic box.
+  struct Box {
+    uint16_t shownW = 1200, shownH = 1200, naturalW = 1000, naturalH = 500;
+    int16_t scaleX = 100, scaleY = 100, offX = 0, offY = 0;
+    uint8_t flags = 0x80;
+    std::string name = "FIG1.WPG";
+    uint16_t useNamed = 0;
+    uint16_t picture = 0;
+  };
+  Wp5Codes& GraphicBox(const Box& x, uint8_t sub = 0) {
+    ByteBuilder d;
+    d.Le16(0).U8(0).U8(0).Le16(x.shownW).Le16(x.shownH).Repeat(0, 26);
+    d.Le16(x.naturalW).Le16(x.naturalH).Le16(0);
+    d.Le16(uint16_t(x.scaleX)).Le16(uint16_t(x.scaleY)).Le16(uint16_t(x.offX)).Le16(uint16_t(x.offY));
+    d.U8(x.flags).Field(x.name, 21).Repeat(0, 12).Le16(x.useNamed).Repeat(0, 25).Le16(x.picture);
+    return Group(0xDA, sub, d);
+  }
+
+  size_t Size() const { return b_.Size(); }
+  const ByteBuilder& Bytes() const { return b_; }
+
+ private:
+  ByteBuilder b_;
+};
+
+class Wp5Doc {
+ public:
+  // A font list entry; its face name goes into the pool. The first entry's size word gives the
+  // initial size (the word / 5, in half points).
+  Wp5Doc& Font(std::string_view face, uint16_t sizeWord = 120) {
+    fonts_.push_back({std::string(face), sizeWord});
+    return *this;
+  }
+  Wp5Doc& InitialCodes(const Wp5Codes& codes) {
+    initial_ = codes.Bytes();
+    hasInitial_ = true;
+    return *this;
+  }
+  Wp5Doc& Picture(std::string_view bytes) {
+    pictures_.emplace_back(bytes);
+    return *this;
+  }
+  Wp5Doc& NamedBlock(std::string_view name, std::string_view data) {
+    named_.push_back({std::string(name), std::string(data)});
+    return *this;
+  }
+  Wp5Doc& EncryptionKey(uint16_t key) {
+    key_ = key;
+    return *this;
+  }
+  Wp5Doc& Body(const Wp5Codes& codes) {
+    body_ = codes.Bytes();
+    return *this;
+  }
+
+  ByteBuilder Build() const {
+    struct Packet {
+      uint16_t type;
+      ByteBuilder data;
+    };
+    std::vector<Packet> packets;
+    if (!fonts_.empty()) {
+      ByteBuilder list, pool;
+      for (size_t i = 0; i < fonts_.size(); ++i) {
+        ByteBuilder e;
+        e.Le16(uint16_t(i)).Repeat(0, 6).Le16(fonts_[i].size).Repeat(0, 8).Le16(uint16_t(pool.Size()));
+        e.PadTo(86);
+        list.Append(e);
+        pool.CStr(fonts_[i].face);
+      }
+      packets.push_back({0x0F, list});
+      packets.push_back({7, pool});
+    }
+    if (hasInitial_) packets.push_back({3, initial_});
+    if (!pictures_.empty()) {
+      ByteBuilder g;
+      g.Le16(uint16_t(pictures_.size()));
+      for (auto& p : pictures_) g.Le32(uint32_t(p.size()));
+      for (auto& p : pictures_) g.Str(p);
+      packets.push_back({8, g});
+    }
+    if (!named_.empty()) {
+      ByteBuilder n;
+      n.Le16(0).Le16(4).Le16(uint16_t(named_.size()));
+      for (auto& b : named_) n.Le16(uint16_t(b.first.size())).Str(b.first).Le32(uint32_t(b.second.size())).Str(b.second);
+      packets.push_back({21, n});
+    }
+    size_t blocks = packets.empty() ? 1 : (packets.size() + 3) / 4;
+    size_t dataStart = 16 + blocks * 50;
+    ByteBuilder out;
+    out.U8(0xFF).Str("WPC").Le32(0).U8(1).U8(10).U8(0).U8(1).Le16(key_).Le16(0);
+    std::vector<size_t> offsets;
+    size_t at = dataStart;
+    for (auto& p : packets) {
+      offsets.push_back(at);
+      at += p.data.Size();
+    }
+    for (size_t b = 0; b < blocks; ++b) {
+      out.Le16(0xFFFB).Le16(4).Le16(0);
+      out.Le32(b + 1 < blocks ? uint32_t(16 + (b + 1) * 50) : 0);
+      for (size_t e = 0; e < 4; ++e) {
+        size_t i = b * 4 + e;
+        if (i < packets.size()) {
+          // Packet 8's length word says 2 in its low word, as the reader takes it.
+          uint32_t length = packets[i].type == 8 ? 2 : uint32_t(packets[i].data.Size());
+          out.Le16(packets[i].type).Le32(length).Le32(uint32_t(offsets[i]));
+        } else {
+          out.Le16(0).Le32(0).Le32(0);
+        }
+      }
+    }
+    for (auto& p : packets) out.Append(p.data);
+    out.PatchLe32(4, uint32_t(out.Size()));
+    out.Append(body_);
+    return out;
+  }
+  std::string WriteFile(const std::string& dir, const std::string& name) const {
+    return Build().WriteFile(dir, name);
+  }
+
+ private:
+  struct FontEntry {
+    std::string face;
+    uint16_t size;
+  };
+  std::vector<FontEntry> fonts_;
+  ByteBuilder initial_;
+  bool hasInitial_ = false;
+  std::vector<std::string> pictures_;
+  std::vector<std::pair<std::string, std::string>> named_;
+  uint16_t key_ = 0;
+  ByteBuilder body_;
+};
+
+class Wp42Codes {
+ public:
+  Wp42Codes& Text(std::string_view t) {
+    b_.Str(t);
+    return *this;
+  }
+  Wp42Codes& Byte(uint8_t v) {
+    b_.U8(v);
+    return *this;
+  }
+  Wp42Codes& HardReturn() { return Byte(0x0A); }
+  // A function with fixed parameters and its closing byte.
+  Wp42Codes& Function(uint8_t code, std::initializer_list<uint8_t> params) {
+    b_.U8(code).Bytes(params).U8(code);
+    return *this;
+  }
+  // A function with no closing byte (sub-document starts and ends).
+  Wp42Codes& Open(uint8_t code, std::initializer_list<uint8_t> params) {
+    b_.U8(code).Bytes(params);
+    return *this;
+  }
+  Wp42Codes& Margins(uint8_t left, uint8_t right) { return Function(0xC0, {0, 0, left, right}); }
+  Wp42Codes& LineSpacing(uint8_t halfLines) { return Function(0xC1, {0, halfLines}); }
+  Wp42Codes& Pitch(uint8_t p) { return Function(0xCB, {0, 0, p, 0}); }
+  Wp42Codes& LinesPerInch(uint8_t n) { return Function(0xD5, {0, n}); }
+  // F1: the columns of the stops and their type nibbles.
+  Wp42Codes& TabSet(const std::vector<std::pair<uint8_t, uint8_t>>& stops) {
+    uint8_t bitmap[32] = {}, types[20] = {};
+    for (size_t i = 0; i < stops.size(); ++i) {
+      uint8_t k = stops[i].first;
+      bitmap[k / 8] |= uint8_t(0x80 >> (k % 8));
+    }
+    // Types go in column order, as the reader walks the bitmap.
+    std::vector<std::pair<uint8_t, uint8_t>> sorted = stops;
+    for (size_t i = 0; i < sorted.size(); ++i)
+      for (size_t j = i + 1; j < sorted.size(); ++j)
+        if (sorted[j].first < sorted[i].first) std::swap(sorted[i], sorted[j]);
+    for (size_t i = 0; i < sorted.size() && i < 40; ++i)
+      types[i / 2] |= uint8_t(i % 2 == 0 ? sorted[i].second << 4 : sorted[i].second & 0xF);
+    b_.U8(0xF1).Repeat(0, 52).Bytes(bitmap, 32).Bytes(types, 20).U8(0xF1);
+    return *this;
+  }
+  size_t Size() const { return b_.Size(); }
+  const ByteBuilder& Bytes() const { return b_; }
+  std::string WriteFile(const std::string& dir, const std::string& name) const { return b_.WriteFile(dir, name); }
+
+ private:
+  ByteBuilder b_;
+};
