@@ -174,7 +174,8 @@ std::unique_ptr<RealFont> RealizeInstalled(const DC* dc, const LOGFONT& lf) {
   if (em < 1) em = 1;
   TEXTMETRIC& tm = f->tm;
   tm.tmAscent = int16_t(Round(winAsc * em / upem));
-  tm.tmDescent = int16_t(Round(winDesc * em / upem));
+  // A cell height asked for is the height answered.
+  tm.tmDescent = int16_t(lf.lfHeight > 0 ? PlxMax(0, h - tm.tmAscent) : Round(winDesc * em / upem));
   tm.tmHeight = int16_t(tm.tmAscent + tm.tmDescent);
   f->em = Round(em);
   tm.tmInternalLeading = int16_t(PlxMax(0, tm.tmHeight - f->em));

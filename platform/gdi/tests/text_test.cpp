@@ -177,7 +177,7 @@ TEST(GdiFonts, InstalledFacesThroughTheAliases) {
   HGDIOBJ old = SelectObject(m.dc, cell);
   TEXTMETRIC tm;
   GetTextMetrics(m.dc, &tm);
-  EXPECT_NEAR(tm.tmHeight, 30, 1);
+  EXPECT_EQ(tm.tmHeight, 30);
   EXPECT_EQ(tm.tmWeight, FW_BOLD);
   SelectObject(m.dc, old);
   DeleteObject(cell);
