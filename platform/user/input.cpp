@@ -537,21 +537,6 @@ PLXAPI int ShowCursor(BOOL show) { return show ? ++S().cursorCount : --S().curso
 
 PLXAPI void ClipCursor(const RECT*) {}
 
-namespace {
-WORD g_nextCursor = 0x6000;
-HANDLE NamedHandle(HINSTANCE instance, LPCSTR name) {
-  // The system's own cursors and icons are their ids; others get a handle of their own.
-  if (!instance && IS_INTRESOURCE(name)) return HANDLE(uintptr_t(name));
-  if (!name) return 0;
-  return g_nextCursor++;
-}
-}  // namespace
-
-PLXAPI HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) { return NamedHandle(instance, name); }
-PLXAPI HICON LoadIcon(HINSTANCE instance, LPCSTR name) { return NamedHandle(instance, name); }
-PLXAPI BOOL DestroyCursor(HCURSOR) { return TRUE; }
-PLXAPI BOOL DestroyIcon(HICON) { return TRUE; }
-
 // ---- Caret (state only) --------------------------------------------------------------------
 
 PLXAPI void CreateCaret(HWND hwnd, HBITMAP, int width, int height) {

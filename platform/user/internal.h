@@ -218,6 +218,8 @@ void RefreshDCs();
 void DrawNonClient(HWND hwnd);
 bool PaintAvailable();  // a drawing back end exists (GDI has made the screen)
 
+void InstallIconHook();  // DrawIcon gets USER's icon pixels
+
 // Input
 void FocusCleanup(HWND destroyed);
 void DeliverInputToTracker(UINT message, POINT pt);

@@ -2,6 +2,7 @@
 // screen, window DCs, BeginPaint/EndPaint and ScrollWindow.
 #include <algorithm>
 
+#include "gdi/gdi_user.h"
 #include "gdi/windowdc.h"
 #include "user/internal.h"
 
@@ -331,14 +332,9 @@ PLXAPI int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
   Window* w = W(hwnd);
   if (!w || !rgn) return ERROR;
   RectList update = w->update;
-  SetRectRgn(rgn, 0, 0, 0, 0);
-  int result = NULLREGION;
-  for (const RECT& r : update) {
-    HRGN piece = CreateRectRgn(r.left, r.top, r.right, r.bottom);
-    if (!piece) return ERROR;
-    result = CombineRgn(rgn, rgn, piece, RGN_OR);
-    DeleteObject(piece);
-  }
+  if (!plx::gdi::SetRegionRects(rgn, update)) return ERROR;
+  RECT box;
+  int result = GetRgnBox(rgn, &box);
   if (erase && w->erase && !update.empty()) {
     if (HDC hdc = GetDC(hwnd)) {
       w->erase = false;
@@ -359,25 +355,18 @@ PLXAPI int ExcludeUpdateRgn(HDC hdc, HWND hwnd) {
   return result;
 }
 
-// Regions reach the update list through their bounding box: a little more is repainted than
-// asked, never less.
 PLXAPI void InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
   if (!rgn) {
     InvalidateRect(hwnd, nullptr, erase);
     return;
   }
-  RECT box;
-  if (GetRgnBox(rgn, &box) == ERROR || RectEmpty(box)) return;
-  InvalidateRect(hwnd, &box, erase);
+  for (const RECT& r : plx::gdi::GetRegionRects(rgn)) InvalidateRect(hwnd, &r, erase);
 }
 
-// Only a rectangular region is validated: validating the box of any other shape would lose
-// invalid parts outside it.
 PLXAPI void ValidateRgn(HWND hwnd, HRGN rgn) {
   if (!rgn) {
     ValidateRect(hwnd, nullptr);
     return;
   }
-  RECT box;
-  if (GetRgnBox(rgn, &box) == SIMPLEREGION) ValidateRect(hwnd, &box);
+  for (const RECT& r : plx::gdi::GetRegionRects(rgn)) ValidateRect(hwnd, &r);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gdi/gdi_user.h"
 #include "gdi/windowdc.h"
 #include "user/internal.h"
 
@@ -47,6 +48,11 @@ void Init(State& s) {
   s.windows.Get(s.desktop)->hwnd = s.desktop;
   RegisterSystemClasses();
   InstallClockHook();
+  plx::gdi::SetSysColorHook([](int index) -> DWORD { return GetSysColor(index); });
+  plx::gdi::SetPaletteChangedHook([](HWND realizer) {
+    for (HWND h : std::vector<HWND>(Desktop()->children)) SendMessage(h, WM_PALETTECHANGED, realizer, 0);
+  });
+  InstallIconHook();
   // The layer's own module; GetProcAddress finds USER's calls by name among the layer's symbols.
   s.userModule = PlxRegisterModule("USER", nullptr, nullptr);
 }

@@ -357,12 +357,19 @@ TEST_F(Controls, UpdateRegionAsARegion) {
   RECT box;
   GetRgnBox(rgn, &box);
   EXPECT_EQ(box.right, 30);
-  ValidateRgn(h, rgn);  // not a rectangle: nothing is lost
-  EXPECT_TRUE(GetUpdateRect(h, &box, FALSE));
   HRGN one = CreateRectRgn(0, 0, 10, 10);
   ValidateRgn(h, one);
   GetUpdateRect(h, &box, FALSE);
   EXPECT_EQ(box.left, 20);
+  ValidateRgn(h, rgn);
+  EXPECT_FALSE(GetUpdateRect(h, &box, FALSE));
+  // A region of two pieces invalidates the pieces, not the box around them.
+  InvalidateRgn(h, rgn, FALSE);
+  HRGN now = CreateRectRgn(0, 0, 0, 0);
+  GetUpdateRgn(h, now, FALSE);
+  EXPECT_TRUE(PtInRegion(now, 5, 5));
+  EXPECT_FALSE(PtInRegion(now, 15, 15));
+  DeleteObject(now);
   DeleteObject(rgn);
   DeleteObject(one);
 }

@@ -189,4 +189,43 @@ TEST_F(Resources, ClickingTheMenuBarOffersThePopUpToTheMenuHook) {
   EXPECT_EQ(commands[0], 40u);
 }
 
+
+// A 2 by 2 icon image at 24 bits: top row red and green, bottom row blue and (masked) white.
+std::vector<BYTE> TinyIcon() {
+  std::vector<BYTE> d(40, 0);
+  auto put32 = [&](size_t at, DWORD v) { for (int k = 0; k < 4; ++k) d[at + k] = BYTE(v >> (8 * k)); };
+  put32(0, 40);
+  put32(4, 2);
+  put32(8, 4);  // both halves
+  d[12] = 1;
+  d[14] = 24;
+  // XOR rows bottom-up, 4-byte padded: bottom (blue, white), then top (red, green).
+  BYTE rows[] = {255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0};
+  d.insert(d.end(), std::begin(rows), std::end(rows));
+  // AND rows bottom-up: the bottom-right pixel keeps the screen.
+  BYTE mask[] = {0x40, 0, 0, 0, 0x00, 0, 0, 0};
+  d.insert(d.end(), std::begin(mask), std::end(mask));
+  return d;
+}
+
+TEST_F(Resources, IconsFromResourcesAreDrawnWithTheirMask) {
+  static std::vector<BYTE> image = TinyIcon();
+  static const PLXRESOURCE table[] = {{RT_ICON, 7, nullptr, image.data(), DWORD(image.size())}, PLX_RESOURCE_END};
+  HINSTANCE inst = PlxRegisterModule("ICONTEST", nullptr, table);
+  HICON icon = LoadIcon(inst, MAKEINTRESOURCE(7));
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(LoadIcon(inst, MAKEINTRESOURCE(8)), 0);
+  HWND h = Top("icon", 300, 300, 50, 50, WS_POPUP | WS_VISIBLE);
+  PlxPumpUntilIdle();
+  HDC hdc = GetDC(h);
+  ASSERT_TRUE(DrawIcon(hdc, 4, 4, icon));
+  EXPECT_EQ(GetPixel(hdc, 4, 4), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(hdc, 5, 4), RGB(0, 255, 0));
+  EXPECT_EQ(GetPixel(hdc, 4, 5), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(hdc, 5, 5), GetSysColor(COLOR_WINDOW) ^ RGB(255, 255, 255));  // screen XOR white
+  EXPECT_TRUE(DrawIcon(hdc, 10, 10, LoadIcon(0, IDI_HAND)));
+  ReleaseDC(h, hdc);
+  EXPECT_TRUE(DestroyIcon(icon));
+}
+
 }  // namespace
