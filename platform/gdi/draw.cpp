@@ -15,6 +15,8 @@ struct PenInfo {
   bool thin = true;
   double width = 1;
   int style = PS_SOLID;
+  // Dashed or dotted thin pens follow a curve's flattened path so the style runs along it.
+  bool Styled() const { return !null && thin && style >= PS_DASH && style <= PS_DASHDOTDOT; }
 };
 
 PenInfo GetPen(const DC* dc) {
@@ -352,7 +354,7 @@ bool DrawArc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x1, int y1, 
   // Counter-clockwise on the output, whose y grows downwards: decreasing angles.
   if (a2 >= a1) a2 -= 2 * M_PI;
   if (std::fabs(a1 - a2) < 1e-9) a2 = a1 - 2 * M_PI;
-  if (pen.thin) {
+  if (pen.thin && !pen.Styled()) {
     const double cx = (d.left + d.right) / 2.0, cy = (d.top + d.bottom) / 2.0;
     const double ex = (d.right - d.left) / 2.0, ey = (d.bottom - d.top) / 2.0;
     auto angle = [&](double x, double y) { return std::atan2((y - cy) / ey, (x - cx) / ex); };
@@ -528,7 +530,7 @@ PLXAPI BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int ew, int eh) {
   if (d.right - d.left < 1 || d.bottom - d.top < 1) return TRUE;
   PenInfo pen = GetPen(dc);
   double in = pen.style == PS_INSIDEFRAME && !pen.thin ? pen.width / 2 : 0.5;
-  if (pen.thin) {
+  if (pen.thin && !pen.Styled()) {
     const double rx = std::min(ScaleX(dc, ew) / 2, (d.right - d.left) / 2.0);
     const double ry = std::min(ScaleY(dc, eh) / 2, (d.bottom - d.top) / 2.0);
     auto inside = [&](double x, double y) {
@@ -572,7 +574,7 @@ PLXAPI BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
   RECT d = DevBox(dc, l, t, r, b);
   if (d.right - d.left < 1 || d.bottom - d.top < 1) return TRUE;
   PenInfo pen = GetPen(dc);
-  if (pen.thin) {
+  if (pen.thin && !pen.Styled()) {
     const double cx = (d.left + d.right) / 2.0, cy = (d.top + d.bottom) / 2.0;
     const double ex = (d.right - d.left) / 2.0, ey = (d.bottom - d.top) / 2.0;
     AnalyticFigure(dc, d, true, [&](double x, double y) { return InEllipse(x, y, cx, cy, ex, ey); },

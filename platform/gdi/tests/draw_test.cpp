@@ -398,3 +398,24 @@ TEST(GdiDraw, RoundRectAndChord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiDraw, StyledPensRunAlongCurves) {
+  int counts[2] = {0, 0};
+  for (int styled = 0; styled < 2; ++styled) {
+    MemDC m(40, 40);
+    HPEN pen = CreatePen(styled ? PS_DOT : PS_SOLID, 1, RGB(0, 0, 0));
+    SelectObject(m.dc, pen);
+    SelectObject(m.dc, GetStockObject(NULL_BRUSH));
+    SetBkMode(m.dc, TRANSPARENT);
+    Ellipse(m.dc, 2, 2, 38, 38);
+    counts[styled] = m.Count(RGB(0, 0, 0), 40, 40);
+    SelectObject(m.dc, GetStockObject(BLACK_PEN));
+    DeleteObject(pen);
+  }
+  EXPECT_GT(counts[0], 80);
+  EXPECT_NEAR(counts[1], counts[0] / 2, counts[0] / 6);  // three on, three off
+}
+
+}  // namespace
