@@ -196,9 +196,18 @@ int Find(HWND list, int start, LPCSTR text, bool exact) {
   int from = (start < 0 || start >= n) ? 0 : start + 1;
   for (int k = 0; k < n; ++k) {
     int i = (from + k) % n;
-    const Item& it = d->items[size_t(i)];
+    if (size_t(i) >= d->items.size()) break;
+    const Item it = d->items[size_t(i)];  // a copy: the owner may be asked to compare
     if (!Strings(s)) {
-      if (it.data == uintptr_t(text)) return i;
+      // Without strings the search is for item data: a sorted list asks its owner to compare.
+      if (s & LBS_SORT) {
+        Item probe;
+        probe.data = uintptr_t(text);
+        if (Compare(list, probe, i, it) == 0) return i;
+        if (!LD(list)) return LB_ERR;
+      } else if (it.data == uintptr_t(text)) {
+        return i;
+      }
       continue;
     }
     if (!text) continue;

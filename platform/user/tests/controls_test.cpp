@@ -266,6 +266,22 @@ TEST_F(OwnerDraw, FixedComboBoxDrawsItsSelection) {
   EXPECT_EQ(SendMessage(cb, CB_GETITEMHEIGHT, WPARAM(-1), 0), 12);
 }
 
+TEST_F(OwnerDraw, SortedComboWithoutStringsFindsThroughCompareItem) {
+  HWND cb = Make("combobox", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_SORT, 15, "", 100, 120);
+  for (uintptr_t d : {30u, 10u, 20u}) SendMessage(cb, CB_ADDSTRING, 0, LPARAM(d));
+  EXPECT_EQ(SendMessage(cb, CB_GETITEMDATA, 0, 0), 10);
+  EXPECT_EQ(SendMessage(cb, CB_SELECTSTRING, WPARAM(-1), 20), 1);
+  EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(SendMessage(cb, CB_FINDSTRING, WPARAM(-1), 25), CB_ERR);
+  // No selection: the field is drawn as item -1.
+  SendMessage(cb, CB_SETCURSEL, WPARAM(-1), 0);
+  drawn.clear();
+  InvalidateRect(cb, nullptr, TRUE);
+  UpdateWindow(cb);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].second, 0u);
+}
+
 TEST_F(Controls, DropDownListSelectsWithKeysAndTheMouse) {
   HWND cb = Make("combobox", CBS_DROPDOWNLIST | CBS_SORT, 13, "", 100, 120);
   for (const char* s : {"two", "one", "three"}) SendMessage(cb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
