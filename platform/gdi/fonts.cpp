@@ -171,7 +171,8 @@ std::unique_ptr<RealFont> RealizeInstalled(const DC* dc, const LOGFONT& lf) {
   if (lf.lfHeight < 0) em = h;
   else if (lf.lfHeight > 0) em = h * upem / (winAsc + winDesc);
   else em = 16 * upem / (winAsc + winDesc);
-  if (em < 1) em = 1;
+  // Glyphs are rasterised whole: bound the size so an absurd height cannot exhaust memory.
+  em = std::clamp(em, 1.0, 4096.0);
   TEXTMETRIC& tm = f->tm;
   tm.tmAscent = int16_t(Round(winAsc * em / upem));
   // A cell height asked for is the height answered.
@@ -206,7 +207,7 @@ std::unique_ptr<RealFont> RealizeInstalled(const DC* dc, const LOGFONT& lf) {
   cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_DEFAULT);
   cairo_font_face_set_user_data(cf, &kFaceKey, face, DoneFace);
   double xscale = em;
-  if (w && avgWidth > 0) xscale = w * upem / avgWidth;
+  if (w && avgWidth > 0) xscale = std::clamp(w * upem / avgWidth, 1.0, 4096.0);
   cairo_matrix_t fm, ctm;
   cairo_matrix_init_scale(&fm, xscale, em);
   cairo_matrix_init_identity(&ctm);
