@@ -181,6 +181,32 @@ TEST(ChunkerStream, TypeSentAgainInsideAReadChangesNothing) {
   EXPECT_EQ(doc->Section(0).hdr.wp.tableCount, 2);
 }
 
+TEST(ChunkerStream, DefaultNamesCountByType) {
+  ScriptDoc doc(
+      "type 1\ncellinfo\ncolinfo 10 A\ndatacell 0 0 01000000\nbreak 4\nsection\n"
+      "type 0\ntext a\nsection\n"
+      "type 1\nemptycell\nbreak 4\nsection\n"
+      "type 4\nbmpheader 4 8 2 8 1 1\nscanline ff\nbreak 8\nsection\n"
+      "type 6\nvheader 0 0 100 100 1440 1440 1 0\nvobject 3 0102\nbreak 10\nsection\n"
+      "type 2\nsection\ntype 5\neof");
+  doc->ReadAll();
+  ASSERT_EQ(doc->SectionCount(), 7);
+  const char* names[] = {"Sheet 1", "Document 1", "Sheet 2", "Image 1", "Image 2", "Database 1", ""};
+  const int16_t types[] = {CHSEC_SHEET, CHSEC_WP, CHSEC_SHEET, CHSEC_BITMAP, CHSEC_VECTOR, CHSEC_DATABASE, CHSEC_ARCHIVE};
+  for (int i = 0; i < 7; i++) {
+    CHSECTIONINFO s = doc->Section(i);
+    EXPECT_STREQ(s.name, names[i]) << i;
+    EXPECT_EQ(s.type, types[i]) << i;
+    EXPECT_TRUE(s.flags & CHSF_COMPLETE) << i;
+  }
+}
+
+TEST(ChunkerStream, AReaderThatRefusesTheFile) {
+  ScriptDoc doc("refuse -2\ntext a");
+  EXPECT_FALSE(doc->opened());
+  EXPECT_EQ(doc->openStatus(), -2);
+}
+
 TEST(ChunkerStream, HeaderEntries) {
   ScriptDoc doc("type 0\nhdr 5 \nhdr 7 Author Ann\ntext a\neof");
   CHSECTIONINFO s = doc->Section(0);

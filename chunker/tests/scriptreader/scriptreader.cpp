@@ -4,15 +4,19 @@
 //
 // Declarations (played by VWSTREAMSECTION while they come first in a section):
 //   type N | name TEXT | fonttable | font ID FAMILY FACE | endfonttable | hdr ID NAME VALUE
-//   datebase BASE FLAGS
+//   datebase BASE FLAGS | cellinfo | colinfo WIDTH HEADING | bmpheader FLAGS W H TW TH BPP
+//   palette | pal R G B | endpalette | vheader L T R B UNITSX UNITSY FLAGS BACKGROUND
 // Content (played by VWSTREAMREAD):
 //   text TEXT (one _SOPUTSTRING) | chars TEXT (one _SOPUTCHAR each) | char N | charx N FLAGS
 //   special KIND FLAGS | attr A ON | height H | tag N | endtag | fontid N | fontname FAMILY FACE
 //   align A | indents L R F | spacing K L B A | margins L R | tabs | tab TYPE CHAR LEADER POS
 //   endtabs | tbegin | tend | rowfmt LEFT H RULE GAP ALIGN CELLS | cellfmt WIDTH
 //   graphic FORMATID [SIZE] | usersave TEXT | userget INDEX | secmark | bail | retype N
+//   datacell STORAGE DISPLAY HEX | emptycell | textcell MORE TEXT | moretext MORE TEXT
+//   scanline HEX | vobject ID HEX | vattr ID HEX
 //   para | cell | row | subdoc | endsub | section | eof | break CODE
-// A first line "charset N" sets the character set (default ANSI). Breaks that answer 1 end the
+// A line "charset N" sets the character set (default ANSI); "refuse N" makes the open answer
+// N. Breaks that answer 1 end the
 // read. Text arguments run to the end of the line; "\xNN" in them stands for a byte.
 #include <cstdio>
 #include <cstdlib>
@@ -82,7 +86,11 @@ bool TakesText(const std::string& op) {
 int TextAfter(const std::string& op) {
   if (op == "font") return 2;
   if (op == "fontname") return 1;
-  if (op == "hdr") return 1;
+  if (op == "hdr" || op == "colinfo" || op == "textcell" || op == "moretext" || op == "vobject" ||
+      op == "vattr")
+    return 1;
+  if (op == "datacell") return 2;
+  if (op == "scanline") return 0;
   return -1;
 }
 
@@ -119,7 +127,25 @@ long N(const Event& e, size_t i) { return i < e.n.size() ? e.n[i] : 0; }
 
 bool IsDeclaration(const std::string& op) {
   return op == "type" || op == "name" || op == "fonttable" || op == "font" || op == "endfonttable" ||
-         op == "hdr" || op == "datebase";
+         op == "hdr" || op == "datebase" || op == "cellinfo" || op == "colinfo" || op == "bmpheader" ||
+         op == "palette" || op == "pal" || op == "endpalette" || op == "vheader";
+}
+
+// "0a ff 3c" or "0aff3c": the bytes.
+std::vector<BYTE> Hex(const std::string& t) {
+  std::vector<BYTE> out;
+  int half = -1;
+  for (char c : t) {
+    int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (v < 0) continue;
+    if (half < 0) {
+      half = v;
+    } else {
+      out.push_back(static_cast<BYTE>(half * 16 + v));
+      half = -1;
+    }
+  }
+  return out;
 }
 
 ScriptProc* P(HPROC h) { return VwProc<ScriptProc>(h); }
@@ -137,6 +163,7 @@ int16_t Open(HFILE file, int16_t formatId, LPCSTR, VWOPENINFO* info, HPROC h) {
   }
   auto* s = new Script;
   int charset = VWCHARSET_ANSI;
+  int16_t refusal = 0;
   size_t at = 0;
   while (at < all.size()) {
     size_t nl = all.find('\n', at);
@@ -148,7 +175,15 @@ int16_t Open(HFILE file, int16_t formatId, LPCSTR, VWOPENINFO* info, HPROC h) {
       charset = static_cast<int>(N(e, 0));
       continue;
     }
+    if (e.op == "refuse") {
+      refusal = static_cast<int16_t>(N(e, 0));
+      continue;
+    }
     s->events.push_back(e);
+  }
+  if (refusal < 0) {
+    delete s;
+    return refusal;
   }
   p->script = s;
   if (info) {
@@ -186,6 +221,39 @@ int16_t Section(HFILE, HPROC h) {
                                     static_cast<LPCSTR>(e.text.c_str()));
     else if (e.op == "endfonttable") Call<SORTN_ENDFONTTABLE>(p);
     else if (e.op == "datebase") Call<SORTN_SETDATEBASE>(p, static_cast<int32_t>(N(e, 0)), static_cast<uint16_t>(N(e, 1)));
+    else if (e.op == "cellinfo") Call<SORTN_STARTCELLINFO>(p);
+    else if (e.op == "colinfo") {
+      CHCOLUMNINFO c{};
+      c.size = sizeof c;
+      c.width = static_cast<WORD>(N(e, 0));
+      strncpy(c.heading, e.text.c_str(), sizeof c.heading - 1);
+      Call<SORTN_PUTCOLUMNINFO>(p, static_cast<const CHCOLUMNINFO*>(&c));
+    } else if (e.op == "bmpheader") {
+      CHBITMAPHEADER h{};
+      h.size = sizeof h;
+      h.flags = static_cast<WORD>(N(e, 0));
+      h.width = static_cast<WORD>(N(e, 1));
+      h.height = static_cast<WORD>(N(e, 2));
+      h.tileWidth = static_cast<WORD>(N(e, 3));
+      h.tileHeight = static_cast<WORD>(N(e, 4));
+      h.bitsPerPixel = static_cast<WORD>(N(e, 5));
+      h.planes = 1;
+      Call<SORTN_PUTBITMAPHEADER>(p, static_cast<const CHBITMAPHEADER*>(&h));
+    } else if (e.op == "palette") Call<SORTN_STARTPALETTE>(p);
+    else if (e.op == "pal")
+      Call<SORTN_PUTPALETTEENTRY>(p, static_cast<uint16_t>(N(e, 0)), static_cast<uint16_t>(N(e, 1)),
+                                  static_cast<uint16_t>(N(e, 2)));
+    else if (e.op == "endpalette") Call<SORTN_ENDPALETTE>(p);
+    else if (e.op == "vheader") {
+      CHVECTORHEADER h{};
+      h.size = sizeof h;
+      for (int i = 0; i < 4; i++) h.bounds[i] = static_cast<int16_t>(N(e, i));
+      h.unitsX = static_cast<WORD>(N(e, 4));
+      h.unitsY = static_cast<WORD>(N(e, 5));
+      h.vflags = static_cast<WORD>(N(e, 6));
+      h.backgroundColour = static_cast<DWORD>(N(e, 7));
+      Call<SORTN_PUTVECTORHEADER>(p, static_cast<const CHVECTORHEADER*>(&h));
+    }
     else if (e.op == "hdr") {
       std::string t = e.text;
       size_t sp = t.find(' ');
@@ -269,6 +337,32 @@ int16_t Read(HFILE, HPROC h) {
     } else if (op == "secmark") Call<SORTN_PUTCHAR>(p, static_cast<uint16_t>('A' + p->section % 26));
     else if (op == "bail") Call<SORTN_BAILOUT>(p, static_cast<int16_t>(0));
     else if (op == "retype") Call<SORTN_PUTSECTIONTYPE>(p, static_cast<int16_t>(N(e, 0)));
+    else if (op == "datacell") {
+      CHCELL c{};
+      c.size = sizeof c;
+      c.storage = a;
+      c.display = b;
+      std::vector<BYTE> v = Hex(e.text);
+      memcpy(c.value, v.data(), v.size() < sizeof c.value ? v.size() : sizeof c.value);
+      Call<SORTN_PUTDATACELL>(p, static_cast<const CHCELL*>(&c));
+    } else if (op == "emptycell") Call<SORTN_PUTDATACELL>(p, static_cast<const CHCELL*>(nullptr));
+    else if (op == "textcell") {
+      CHTEXTCELLHDR h{sizeof(CHTEXTCELLHDR), 0, 0};
+      Call<SORTN_PUTTEXTCELL>(p, static_cast<const CHTEXTCELLHDR*>(&h), static_cast<uint16_t>(e.text.size()),
+                              static_cast<LPCSTR>(e.text.data()), a);
+    } else if (op == "moretext")
+      Call<SORTN_PUTMORETEXT>(p, static_cast<uint16_t>(e.text.size()), static_cast<LPCSTR>(e.text.data()), a);
+    else if (op == "scanline") {
+      std::vector<BYTE> line = Hex(e.text);
+      line.resize(line.size() + 4);  // never read past the line's end
+      Call<SORTN_PUTSCANLINEDATA>(p, static_cast<const BYTE*>(line.data()));
+    } else if (op == "vobject" || op == "vattr") {
+      std::vector<BYTE> data = Hex(e.text);
+      if (op == "vobject")
+        Call<SORTN_VECTOROBJECT>(p, a, static_cast<uint16_t>(data.size()), static_cast<const void*>(data.data()));
+      else
+        Call<SORTN_VECTORATTR>(p, a, static_cast<uint16_t>(data.size()), static_cast<const void*>(data.data()));
+    }
     else if (op == "para") answer = Break(p, SOBREAK_PARA);
     else if (op == "cell") answer = Break(p, SOBREAK_TABLECELL);
     else if (op == "row") answer = Break(p, SOBREAK_TABLEROW);
