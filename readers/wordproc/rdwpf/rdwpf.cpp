@@ -116,21 +116,20 @@ bool Closing(WPFPROC* p, int code) {
   return false;
 }
 
-// Opens a sub-document of a kind: the formatting in force is kept to come back to. Only one
-// sub-document is open at a time; the start of another inside it is not followed.
-bool BeginSubdoc(WPFPROC* p, uint8_t kind) {
+bool SubdocOpen(const WPFPROC* p, int kind) { return (p->spot.fmt.subdoc >> kind) & 1; }
+
+// Opens a sub-document of a kind: the formatting in force is kept, in that kind's own copy, to
+// come back to at its end.
+void BeginSubdoc(WPFPROC* p, int kind) {
   WPFSPOT& sp = p->spot;
-  if (sp.fmt.subdoc != WPFSUB_NONE) return false;
-  sp.backup = sp.fmt;
-  sp.fmt.subdoc = kind;
-  return true;
+  sp.backup[kind] = sp.fmt;
+  sp.fmt.subdoc = uint8_t(sp.fmt.subdoc | 1 << kind);
 }
 // Ends the open sub-document of that kind; an end without its start is ignored.
-Flow EndSubdoc(WPFPROC* p, uint8_t kind) {
+Flow EndSubdoc(WPFPROC* p, int kind) {
   WPFSPOT& sp = p->spot;
-  if (sp.fmt.subdoc != kind) return Flow::Go;
-  sp.fmt = sp.backup;
-  sp.fmt.subdoc = WPFSUB_NONE;
+  if (!SubdocOpen(p, kind)) return Flow::Go;
+  sp.fmt = sp.backup[kind];
   return Break(p, SOBREAK_SUBDOCEND);
 }
 Flow StartBreak(WPFPROC* p) {
@@ -273,7 +272,8 @@ Flow Function(WPFPROC* p, int c) {
         return Flow::Go;
       }
       int r = Get(p);
-      if (!BeginSubdoc(p, WPFSUB_D1)) return Flow::Go;
+      if (SubdocOpen(p, WPFSUB_D1)) return Flow::Go;  // no nesting within one kind
+      BeginSubdoc(p, WPFSUB_D1);
       s.leftMargin = Col(n);
       s.rightMargin = Col(r);
       s.hdrKind = 1, s.hdrOccurrence = 3;
@@ -282,10 +282,10 @@ Flow Function(WPFPROC* p, int c) {
     }
     case 0xD2:
     case 0xE2: {
-      if (s.subdoc == WPFSUB_D2) return EndSubdoc(p, WPFSUB_D2);
+      if (SubdocOpen(p, WPFSUB_D2)) return EndSubdoc(p, WPFSUB_D2);
       SkipPast(p, 0xFF);
       int l = Get(p), r = Get(p);
-      if (!BeginSubdoc(p, WPFSUB_D2)) return Flow::Go;
+      BeginSubdoc(p, WPFSUB_D2);
       s.leftMargin = Col(l);
       s.rightMargin = Col(r);
       s.hdrKind = 3, s.hdrOccurrence = 255;
@@ -366,9 +366,9 @@ Flow Function(WPFPROC* p, int c) {
       return Flow::Go;
     }
     case 0xF2: {
-      if (s.subdoc == WPFSUB_F2) return EndSubdoc(p, WPFSUB_F2);
+      if (SubdocOpen(p, WPFSUB_F2)) return EndSubdoc(p, WPFSUB_F2);
       Skip(p, 4);
-      if (!BeginSubdoc(p, WPFSUB_F2)) return Flow::Go;
+      BeginSubdoc(p, WPFSUB_F2);
       s.hdrKind = 4, s.hdrOccurrence = 0;
       return StartBreak(p);
     }
@@ -458,8 +458,6 @@ int16_t WpfStreamRead(HFILE, HPROC proc) {
   WPFPROC* p = VwProc<WPFPROC>(proc);
   if (!p) return -1;
   WPFFORMAT& s = p->spot.fmt;
-  // A spot from anywhere names a sub-document kind the reader knows, or none.
-  if (s.subdoc > WPFSUB_F2) s.subdoc = WPFSUB_NONE;
   p->work.tabsInPara = 0;
   p->work.alignOverride = 0;
   if (s.hdrKind) Put<SORTN_SUBDOCINFO>(p, s.hdrKind, s.hdrOccurrence);

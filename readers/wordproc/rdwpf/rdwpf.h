@@ -1,9 +1,9 @@
 // rdwpf: the WordPerfect 4.2 reader. A 4.2 document has no header: from its first byte it is
 // one stream of DOS code page text and function codes.
 //
-// The spot holds the formatting state and the copy of it that an open sub-document keeps, with
-// the kind of that sub-document, so its end restores what was in force where it began also
-// when the chunk is rebuilt on its own.
+// The spot holds the formatting state and, for each kind of sub-document, the copy of it kept
+// while one of that kind is open, so its end restores what was in force where it began: also
+// when sub-documents of different kinds nest, and when the chunk is rebuilt on its own.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +20,8 @@
 #define WPF_MAXTABS 40
 #define WPF_COLUMN 144  // twips in a character column
 
-// The kind of sub-document open (WPFFORMAT.subdoc): only one at a time has a backup.
-enum : uint8_t { WPFSUB_NONE = 0, WPFSUB_D1 = 1, WPFSUB_D2 = 2, WPFSUB_F2 = 3 };
+// Kinds of sub-document (WPFFORMAT.subdoc holds a bit, 1 << kind, for each one open).
+enum : uint8_t { WPFSUB_D1 = 0, WPFSUB_D2 = 1, WPFSUB_F2 = 2, WPFSUB_KINDS = 3 };
 
 #pragma pack(push, 1)
 struct WPFFORMAT {
@@ -36,7 +36,7 @@ struct WPFFORMAT {
   uint8_t decimalChar;
   uint16_t hdrKind;
   uint16_t hdrOccurrence;
-  uint8_t subdoc;  // WPFSUB_*
+  uint8_t subdoc;  // bit 1 << WPFSUB_*: a sub-document of that kind is open
   uint8_t unused;
   uint8_t bold;
   uint8_t underline;
@@ -48,7 +48,7 @@ struct WPFFORMAT {
 struct WPFSPOT {
   int32_t position;
   WPFFORMAT fmt;
-  WPFFORMAT backup;
+  WPFFORMAT backup[WPFSUB_KINDS];  // the formatting where the open one of each kind began
 };
 #pragma pack(pop)
 static_assert(offsetof(WPFSPOT, position) == 0);
