@@ -124,6 +124,7 @@ bool PeekEvent(InputEvent* e, bool* fromPlayback) {
   if (HasHook(WH_JOURNALPLAYBACK)) {
     EVENTMSG em{};
     LRESULT wait = CallHooks(WH_JOURNALPLAYBACK, HC_GETNEXT, 0, reinterpret_cast<LPARAM>(&em));
+    s.playbackWait = wait > 0 ? DWORD(wait) : 0;
     if (wait > 0) return false;
     if (!HasHook(WH_JOURNALPLAYBACK)) return false;
     *e = FromEventMsg(em);

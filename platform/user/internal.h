@@ -169,6 +169,7 @@ struct State {
   // Hooks
   HandleTable<Hook> hooks{0x0001, 0x7FFF};
   std::vector<HHOOK> hookChain[12];  // by kind + 1, newest first
+  DWORD playbackWait = 0;             // what the journal playback hook last asked to wait
   bool headless = true;
   HINSTANCE userModule = 0;
 };

@@ -132,7 +132,9 @@ bool WaitForSomething() {
     any = true;
   }
   if (HasHook(WH_JOURNALPLAYBACK)) {
-    if (!any) nextDue = now + 1;
+    // The journal said how long its next event is to wait.
+    DWORD due = now + std::max<DWORD>(s.playbackWait, 1);
+    if (!any || int32_t(due - nextDue) < 0) nextDue = due;
     any = true;
   }
   if (!any) return false;

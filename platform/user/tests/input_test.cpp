@@ -185,6 +185,38 @@ TEST_F(Input, JournalPlaybackFeedsTheQueueAndHidesRealInput) {
   PlxPumpUntilIdle();
 }
 
+DWORD g_due = 0;
+bool g_played = false;
+HHOOK g_timed = 0;
+LRESULT CALLBACK TimedPlay(int code, WPARAM, LPARAM l) {
+  if (code == HC_GETNEXT) {
+    auto* em = reinterpret_cast<EVENTMSG*>(l);
+    *em = EVENTMSG{WM_KEYDOWN, 'T', 1, g_due};
+    DWORD now = GetTickCount();
+    return int32_t(g_due - now) > 0 ? LRESULT(g_due - now) : 0;
+  }
+  if (code == HC_SKIP) {
+    g_played = true;
+    UnhookWindowsHookEx(g_timed);
+  }
+  return 0;
+}
+
+TEST_F(Input, JournalPlaybackWaitsAsTheHookAsks) {
+  HWND h = Top("h");
+  SetFocus(h);
+  PlxPumpUntilIdle();
+  g_played = false;
+  g_due = GetTickCount() + 250;
+  g_timed = SetWindowsHookEx(WH_JOURNALPLAYBACK, TimedPlay, 0, 0);
+  EXPECT_EQ(PlxPumpUntilIdle(), 0);  // not due yet
+  MSG m;
+  ASSERT_TRUE(GetMessage(&m, 0, 0, 0));  // waits on the clock for it
+  EXPECT_EQ(m.message, UINT(WM_KEYDOWN));
+  EXPECT_EQ(GetTickCount(), g_due);
+  EXPECT_TRUE(g_played);
+}
+
 HHOOK g_cbt = 0;
 std::vector<int> g_cbtCodes;
 LRESULT CALLBACK Cbt(int code, WPARAM w, LPARAM l) {
