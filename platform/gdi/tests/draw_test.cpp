@@ -419,3 +419,23 @@ TEST(GdiDraw, StyledPensRunAlongCurves) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiDraw, PolygonWithoutPenFillsUpToItsRightAndBottomEdges) {
+  MemDC m(7, 6);
+  SelectObject(m.dc, GetStockObject(NULL_PEN));
+  SelectObject(m.dc, GetStockObject(BLACK_BRUSH));
+  POINT box[4] = {{1, 1}, {5, 1}, {5, 4}, {1, 4}};
+  Polygon(m.dc, box, 4);
+  EXPECT_EQ(m.Art(0, 0, 7, 6),
+            ".......\n"
+            ".####..\n"
+            ".####..\n"
+            ".####..\n"
+            ".......\n"
+            ".......\n");
+  SelectObject(m.dc, GetStockObject(WHITE_BRUSH));
+}
+
+}  // namespace
