@@ -201,6 +201,14 @@ TEST(ChunkerStream, DefaultNamesCountByType) {
   }
 }
 
+TEST(ChunkerStream, InformationRequests) {
+  ScriptDoc doc("type 0\ngetinfo 2\ngetinfo 1\neof");
+  doc->ReadAll();
+  // Request 2 answers 1 and writes nothing; request 1 gives the column range (none here).
+  std::vector<BYTE> got = doc->Chunk(0, 0);
+  EXPECT_EQ(std::vector<BYTE>(got.begin() + CH_OPENINGTOKENSIZE, got.begin() + CH_OPENINGTOKENSIZE + 6), Bytes("1wxyz0"));
+}
+
 TEST(ChunkerStream, AReaderThatRefusesTheFile) {
   ScriptDoc doc("refuse -2\ntext a");
   EXPECT_FALSE(doc->opened());

@@ -12,6 +12,7 @@
 //   align A | indents L R F | spacing K L B A | margins L R | tabs | tab TYPE CHAR LEADER POS
 //   endtabs | tbegin | tend | rowfmt LEFT H RULE GAP ALIGN CELLS | cellfmt WIDTH
 //   graphic FORMATID [SIZE] | usersave TEXT | userget INDEX | secmark | bail | retype N
+//   getinfo REQUEST
 //   datacell STORAGE DISPLAY HEX | emptycell | textcell MORE TEXT | moretext MORE TEXT
 //   scanline HEX | vobject ID HEX | vattr ID HEX
 //   para | cell | row | subdoc | endsub | section | eof | break CODE
@@ -337,6 +338,13 @@ int16_t Read(HFILE, HPROC h) {
     } else if (op == "secmark") Call<SORTN_PUTCHAR>(p, static_cast<uint16_t>('A' + p->section % 26));
     else if (op == "bail") Call<SORTN_BAILOUT>(p, static_cast<int16_t>(0));
     else if (op == "retype") Call<SORTN_PUTSECTIONTYPE>(p, static_cast<int16_t>(N(e, 0)));
+    else if (op == "getinfo") {
+      // The answer as a digit, then the four output bytes as the request left them.
+      char out[5] = "wxyz";
+      int16_t r = Call<SORTN_GETINFO>(p, static_cast<int16_t>(N(e, 0)), static_cast<void*>(out));
+      Call<SORTN_PUTCHAR>(p, static_cast<uint16_t>('0' + r % 10));
+      for (int i = 0; i < 4; i++) Call<SORTN_PUTCHAR>(p, static_cast<uint16_t>(static_cast<BYTE>(out[i])));
+    }
     else if (op == "datacell") {
       CHCELL c{};
       c.size = sizeof c;
