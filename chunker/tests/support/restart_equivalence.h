@@ -2,6 +2,10 @@
 // each chunk kept as first built; then every chunk is evicted and fetched again in reverse
 // order, so each is rebuilt from its own spot with the reader coming from somewhere else. Every
 // rebuilt chunk must equal its first build byte for byte.
+//
+// A reader's tests link the static library chunker_testkit (chunker/CMakeLists.txt) and run:
+//   ReaderHost host(std::string(PLX_BIN_DIR) + "/rdxxx.so", path, FIID_XXX);
+//   RestartReport r = CheckRestartEquivalence(host);  // r.mismatches must be empty
 #pragma once
 
 #include <string>
