@@ -1,0 +1,21 @@
+// docview's exports, by ordinal, with the library's entry and exit.
+#include "engine.h"
+
+namespace {
+
+// Records the instance; every string and menu resource is loaded from it.
+int LibMain(HINSTANCE instance, WORD, WORD, LPSTR) {
+  g_dvInstance = instance;
+  return 1;
+}
+
+int WEP(int) { return 1; }
+
+}  // namespace
+
+PLX_EXPORT_TABLE = {
+    PLX_EXPORT(1, LibMain),
+    PLX_EXPORT(100, LVWORDWNDPROC),
+    PLX_EXPORT(999, WEP),
+    PLX_EXPORT_END,
+};

@@ -1,0 +1,437 @@
+// Scrolling, the caret, the keyboard and the mouse.
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine.h"
+
+namespace {
+
+// The scroll bar counts 20 steps per chunk. Its thumb positions are 16-bit, so past 1,638
+// chunks the steps are spread over 0 to 32767 and mapped back exactly.
+constexpr LONG kBarMax = 32767;
+
+LONG VirtualMax(DocView* v) { return std::max<LONG>(0, 20L * std::max(v->totalChunks, 1) - 1); }
+
+int ToBar(DocView* v, LONG vpos) {
+  LONG vmax = VirtualMax(v);
+  if (vmax <= kBarMax) return int(vpos);
+  return int((int64_t(vpos) * kBarMax + vmax / 2) / vmax);
+}
+
+LONG FromBar(DocView* v, int pos) {
+  LONG vmax = VirtualMax(v);
+  if (vmax <= kBarMax) return pos;
+  return LONG((int64_t(std::clamp(pos, 0, int(kBarMax))) * vmax + kBarMax / 2) / kBarMax);
+}
+
+LONG HRange(DocView* v) { return std::max<LONG>(0, v->layoutWidth - v->clientW); }
+
+}  // namespace
+
+int WPVBARMAX(DocView* v) { return ToBar(v, VirtualMax(v)); }
+
+int WPLINEDISTANCE(const WPPOS& from, const WPPOS& to, int* dist, DocView* v) {
+  int cmp = WPCOMPARELINES(from, to, v);
+  *dist = 0;
+  if (cmp == 0) return 1;
+  WPPOS a = cmp < 0 ? from : to;
+  const WPPOS& b = cmp < 0 ? to : from;
+  LONG sum = 0;
+  while (WPCOMPARELINES(a, b, v) < 0) {
+    sum += WPLINEHEIGHT(a, v);
+    if (sum > v->clientH) return 0;
+    if (!WPNEXTLINE(&a, v)) break;
+  }
+  *dist = int(cmp < 0 ? sum : -sum);
+  return 1;
+}
+
+void WPSETVRANGE(DocView* v) {
+  HWND bar = v->hdr->vScroll;
+  if (!bar) return;
+  bool fits = false;
+  if ((v->state & WPSF_COMPLETE) && v->lastChunk == 0 && v->totalChunks <= 1) {
+    LONG sum = 0;
+    int n = WPLINECOUNT(0, v);
+    for (int i = 0; i < n && sum <= v->clientH; i++) sum += WPLINEHEIGHT(WPPOS{0, 0, WORD(i), 0}, v);
+    fits = sum <= v->clientH;
+  }
+  if (fits) {
+    SetScrollRange(bar, SB_CTL, 0, 0, TRUE);
+    EnableScrollBar(bar, SB_CTL, ESB_DISABLE_BOTH);
+    if (v->top.line != 0 || v->top.chunk != 0) {
+      v->top = WPPOS{0, 0, 0, 0};
+      WPLINESTARTPOS(&v->top, v);
+      InvalidateRect(v->hdr->display, nullptr, TRUE);
+    }
+    return;
+  }
+  EnableScrollBar(bar, SB_CTL, ESB_ENABLE_BOTH);
+  SetScrollRange(bar, SB_CTL, 0, WPVBARMAX(v), TRUE);
+}
+
+void WPSETVPOS(DocView* v) {
+  HWND bar = v->hdr->vScroll;
+  if (!bar || v->lastChunk < 0) return;
+  LONG k = WPCOUNTCHUNKS(0, v->top.chunk, v);
+  int n = WPLINECOUNT(v->top.chunk, v);
+  LONG vpos = 20 * k + (n > 1 ? (20L * v->top.line) / (n - 1) : 0);
+  SetScrollPos(bar, SB_CTL, ToBar(v, std::min(vpos, VirtualMax(v))), TRUE);
+}
+
+void WPSETHRANGE(DocView* v) {
+  HWND bar = v->hdr->hScroll;
+  if (!bar) return;
+  if (v->layoutWidth < v->clientW) {
+    SetScrollRange(bar, SB_CTL, 0, 0, TRUE);
+    EnableScrollBar(bar, SB_CTL, ESB_DISABLE_BOTH);
+    return;
+  }
+  EnableScrollBar(bar, SB_CTL, ESB_ENABLE_BOTH);
+  SetScrollRange(bar, SB_CTL, 0, int(std::min<LONG>(HRange(v), kBarMax)), TRUE);
+}
+
+void WPSETHPOS(DocView* v) {
+  if (v->hdr->hScroll) SetScrollPos(v->hdr->hScroll, SB_CTL, int(v->hOffset), TRUE);
+}
+
+namespace {
+
+void MoveTop(DocView* v, const WPPOS& to) {
+  WPPOS old = v->top;
+  int d = 0;
+  if (WPLINEDISTANCE(old, to, &d, v)) ScrollWindow(v->hdr->display, 0, -d, nullptr, nullptr);
+  else InvalidateRect(v->hdr->display, nullptr, TRUE);
+  v->top = to;
+  WPLINESTARTPOS(&v->top, v);
+  WPSETVPOS(v);
+  UpdateWindow(v->hdr->display);
+}
+
+void Repaint(DocView* v) {
+  WPLINESTARTPOS(&v->top, v);
+  InvalidateRect(v->hdr->display, nullptr, TRUE);
+  WPSETVPOS(v);
+  WPPLACECARET(v);
+}
+
+}  // namespace
+
+void WPSCROLLUP(DocView* v, int n) {
+  if (v->lastChunk < 0) return;
+  if (v->top.chunk == 0) n = std::min<int>(n, v->top.line);
+  if (n <= 0) return;
+  WPPOS to;
+  WPBACKLINES(&to, v->top, n, v);
+  MoveTop(v, to);
+}
+
+void WPSCROLLDOWN(DocView* v, int n) {
+  if (v->lastChunk < 0) return;
+  WPPOS to;
+  WPADVANCELINES(&to, v->top, n, v);
+  if (WPCOMPARELINES(to, v->top, v) == 0) return;
+  MoveTop(v, to);
+}
+
+void WPPAGEDOWN(DocView* v) {
+  if (v->lastChunk < 0) return;
+  WPPOS p = v->top;
+  LONG sum = WPLINEHEIGHT(p, v);
+  while (sum < v->clientH) {
+    if (!WPNEXTLINE(&p, v)) break;
+    sum += WPLINEHEIGHT(p, v);
+  }
+  v->top = p;
+  Repaint(v);
+}
+
+void WPPAGEUP(DocView* v) {
+  if (v->lastChunk < 0) return;
+  WPPOS p = v->top;
+  LONG sum = 0;
+  while (sum < v->clientH) {
+    if (!WPPREVLINE(&p, v)) break;
+    sum += WPLINEHEIGHT(p, v);
+  }
+  v->top = p;
+  Repaint(v);
+}
+
+void WPVTHUMB(DocView* v, int pos) {
+  if (v->lastChunk < 0) return;
+  LONG vpos = FromBar(v, pos);
+  int chunk = WPNTHCHUNK(int(vpos / 20), v);
+  int n = WPLINECOUNT(int16_t(chunk), v);
+  WORD line = WORD(n > 1 ? (n - 1) * (vpos % 20) / 20 : 0);
+  v->top = WPPOS{int16_t(chunk), 0, line, 0};
+  Repaint(v);
+}
+
+void WPHSCROLL(DocView* v, int code, int pos) {
+  const LONG range = HRange(v);
+  HWND w = v->hdr->display;
+  LONG d = 0;  // positive: the view moves right
+  switch (code) {
+    case SB_LINEUP: d = -std::min<LONG>(20, std::max<LONG>(0, v->hOffset)); break;
+    case SB_LINEDOWN: d = std::min<LONG>(20, std::max<LONG>(0, range - v->hOffset)); break;
+    case SB_PAGEUP: d = -std::min<LONG>(std::max<LONG>(0, v->hOffset), v->clientW); break;
+    case SB_PAGEDOWN: d = std::min<LONG>(v->clientW, std::max<LONG>(0, range - v->hOffset)); break;
+    case SB_THUMBPOSITION:
+      v->hOffset = std::clamp<LONG>(pos, 0, range);
+      InvalidateRect(w, nullptr, TRUE);
+      WPSETHPOS(v);
+      WPPLACECARET(v);
+      return;
+    default: return;
+  }
+  if (!d) return;
+  ScrollWindow(w, int(-d), 0, nullptr, nullptr);
+  v->hOffset += d;
+  WPSETHPOS(v);
+}
+
+// ---- Caret ---------------------------------------------------------------------------------
+
+void WPPLACECARET(DocView* v) {
+  HWND w = v->hdr->display;
+  const WORD o = v->hdr->options;
+  if (GetFocus() != w || !(o & PLXVWO_CARET) || (o & PLXVWO_TAGNAVIGATION) || v->lastChunk < 0) return;
+  if (!(v->state & WPSF_SELECTION) && WPISLINEVISIBLE(v->anchor, v)) {
+    int x, y;
+    WPPOSTOPOINT(v->anchor, &x, &y, v);
+    int h = int(WPLINEHEIGHT(v->anchor, v));
+    if (v->state & WPSF_CARET) HideCaret(w);
+    v->state &= BYTE(~WPSF_CARET);
+    if (h != v->caretHeight) {
+      DestroyCaret();
+      CreateCaret(w, 0, 0, h);
+      v->caretHeight = h;
+    }
+    SetCaretPos(x, y);
+    ShowCaret(w);
+    v->state |= WPSF_CARET;
+  } else if (v->state & WPSF_CARET) {
+    HideCaret(w);
+    v->state &= BYTE(~WPSF_CARET);
+  }
+}
+
+// ---- Positions by map entry ----------------------------------------------------------------
+
+namespace {
+
+WPPOS Entry(const WPPOS& line, int idx, DocView* v) {
+  const WPLINEMAP& m = v->map;
+  idx = std::clamp(idx, 0, m.count - 1);
+  return WPPOS{line.chunk, m.entries[idx].offset, line.line, WORD(idx)};
+}
+
+int FindEntry(const WPPOS& p, DocView* v) {
+  WPBUILDLINEMAP(p, v);
+  const WPLINEMAP& m = v->map;
+  for (int i = 0; i < m.count; i++)
+    if (m.entries[i].offset == p.offset) return i;
+  return m.count;
+}
+
+WPPOS NextChar(const WPPOS& p, DocView* v) {
+  int i = FindEntry(p, v);
+  const int count = v->map.count;
+  if (i < count && v->map.entries[i].code == WPMAP_ICON) i++;
+  if (i >= count) return p;
+  if (i == count - 1) {
+    WPPOS q = p;
+    if (!WPNEXTLINE(&q, v)) return p;
+    WPBUILDLINEMAP(q, v);
+    return Entry(q, 0, v);
+  }
+  return Entry(p, i + 1, v);
+}
+
+WPPOS PrevChar(const WPPOS& p, DocView* v) {
+  int i = FindEntry(p, v);
+  if (i >= v->map.count) return p;
+  if (i > 0) return Entry(p, i - 1, v);
+  WPPOS q = p;
+  if (!WPPREVLINE(&q, v)) return p;
+  WPBUILDLINEMAP(q, v);
+  return Entry(q, v->map.count - 1, v);
+}
+
+WPPOS LineStep(const WPPOS& p, bool down, DocView* v) {
+  WPBUILDLINEMAP(p, v);
+  int idx = p.index;
+  WPPOS q = p;
+  if (!(down ? WPNEXTLINE(&q, v) : WPPREVLINE(&q, v))) return p;
+  WPBUILDLINEMAP(q, v);
+  return Entry(q, idx, v);
+}
+
+WPPOS Bound(const WPPOS& p, bool end, DocView* v) {
+  WPBUILDLINEMAP(p, v);
+  return Entry(p, end ? v->map.count - 1 : 0, v);
+}
+
+// The position nearest to a window point.
+WPPOS HitTest(DocView* v, int x, int y) {
+  WPPOS l = v->top;
+  LONG sum = 0;
+  for (;;) {
+    sum += WPLINEHEIGHT(l, v);
+    if (sum > y) break;
+    WPPOS q = l;
+    if (!WPNEXTLINE(&q, v)) break;
+    l = q;
+  }
+  WPBUILDLINEMAP(l, v);
+  const WPLINEMAP& m = v->map;
+  const LONG dx = x + v->hOffset;
+  int i = 0;
+  while (i < m.count && m.entries[i].x < dx) i++;
+  if (i > 0 && (i == m.count || dx - m.entries[i - 1].x < m.entries[i].x - dx)) i--;
+  return Entry(l, i, v);
+}
+
+}  // namespace
+
+void WPSHOWPOS(DocView* v, const WPPOS& p) {
+  HWND w = v->hdr->display;
+  int cmp = WPCOMPARELINES(p, v->top, v);
+  if (cmp < 0) {
+    WPPOS to = p;
+    WPLINESTARTPOS(&to, v);
+    MoveTop(v, to);
+  } else if (cmp > 0) {
+    WPPOS last;
+    WPPAGEFORWARD(&last, v->top, v->clientH, v);
+    if (WPCOMPARELINES(p, last, v) > 0) {
+      WPPOS to;
+      WPPAGEBACK(&to, p, v->clientH, v);
+      MoveTop(v, to);
+    }
+  }
+  WPBUILDLINEMAP(p, v);
+  const WPLINEMAP& m = v->map;
+  int i = std::min<int>(p.index, m.count - 1);
+  const LONG x = m.entries[i].x;
+  const LONG right = i + 1 < m.count ? m.entries[i + 1].x : x;
+  const LONG h = v->hOffset, cw = v->clientW;
+  LONG nh = h;
+  if (x < h) {
+    nh = (i == 0 && cw >= right) ? 0 : x / 20 * 20;
+  } else if (h + cw < right) {
+    LONG f = x / 20 * 20;
+    while (f + cw - 20 > right) f -= 20;
+    nh = f;
+  }
+  if (nh != h) {
+    LONG d = h - nh;
+    if (std::abs(d) < cw) ScrollWindow(w, int(d), 0, nullptr, nullptr);
+    else InvalidateRect(w, nullptr, TRUE);
+    v->hOffset = nh;
+    WPSETHPOS(v);
+  }
+}
+
+// ---- Keyboard and mouse --------------------------------------------------------------------
+
+void WPKEYDOWN(DocView* v, WPARAM key) {
+  HWND w = v->hdr->display;
+  if (key == VK_TAB) {
+    SetFocus(GetParent(w));
+    return;
+  }
+  if (v->lastChunk < 0) return;
+  const WORD o = v->hdr->options;
+  if (o & PLXVWO_TAGNAVIGATION) return;  // tagged-run navigation comes with the selection
+  WPGETDC(v);
+  struct Give {
+    DocView* v;
+    ~Give() { WPRELEASEDC(v); }
+  } give{v};
+  if (o & PLXVWO_CARET) {
+    if (GetKeyState(VK_SHIFT) < 0) return;  // extending a selection comes with the selection
+    WPPOS from = v->anchor, to = from;
+    switch (key) {
+      case VK_PRIOR: WPPAGEBACK(&to, from, v->clientH, v); WPLINESTARTPOS(&to, v); break;
+      case VK_NEXT: WPPAGEFORWARD(&to, from, v->clientH, v); WPLINESTARTPOS(&to, v); break;
+      case VK_HOME: to = Bound(from, false, v); break;
+      case VK_END: to = Bound(from, true, v); break;
+      case VK_LEFT: to = PrevChar(from, v); break;
+      case VK_RIGHT: to = NextChar(from, v); break;
+      case VK_UP: to = LineStep(from, false, v); break;
+      case VK_DOWN: to = LineStep(from, true, v); break;
+      default: return;
+    }
+    v->anchor = v->active = to;
+    WPSHOWPOS(v, to);
+    WPPLACECARET(v);
+    return;
+  }
+  switch (key) {
+    case VK_PRIOR: WPPAGEUP(v); break;
+    case VK_NEXT: WPPAGEDOWN(v); break;
+    case VK_LEFT: WPHSCROLL(v, SB_LINEUP, 0); break;
+    case VK_RIGHT: WPHSCROLL(v, SB_LINEDOWN, 0); break;
+    case VK_UP: WPSCROLLUP(v, 1); break;
+    case VK_DOWN: WPSCROLLDOWN(v, 1); break;
+    default: break;
+  }
+}
+
+void WPMOUSE(DocView* v, UINT msg, WPARAM wParam, LPARAM lParam) {
+  (void)wParam;
+  HWND w = v->hdr->display;
+  const WORD o = v->hdr->options;
+  const int x = int16_t(LOWORD(lParam)), y = int16_t(HIWORD(lParam));
+  auto capture = [&]() {
+    SetCapture(w);
+    v->paintFlags |= WPPF_CAPTURE;
+  };
+  auto release = [&]() {
+    if (v->paintFlags & WPPF_CAPTURE) ReleaseCapture();
+    v->paintFlags &= WORD(~WPPF_CAPTURE);
+  };
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+      v->mouse = WORD((v->mouse | WPMS_LDOWN) & ~WPMS_LDBL);
+      if (v->mouse & WPMS_RTRACK) return;
+      v->mouse |= WPMS_LTRACK;
+      capture();
+      if ((o & PLXVWO_CARET) && v->lastChunk >= 0) {
+        if (GetFocus() != w) SetFocus(w);
+        // A click puts the caret at the point; selecting by dragging comes with the selection.
+        WPGETDC(v);
+        v->anchor = v->active = HitTest(v, x, y);
+        WPRELEASEDC(v);
+        WPPLACECARET(v);
+      }
+      break;
+    case WM_LBUTTONDBLCLK:
+      v->mouse = WORD((v->mouse | WPMS_LDBL) & ~WPMS_LDOWN);
+      if (v->mouse & WPMS_RTRACK) return;
+      v->mouse |= WPMS_LTRACK;
+      if (!(o & PLXVWO_CLICKNOTIFY)) capture();
+      break;
+    case WM_LBUTTONUP:
+      if (!(v->mouse & WPMS_LTRACK)) return;
+      release();
+      v->mouse &= WORD(~(WPMS_LDOWN | WPMS_LDBL | WPMS_LTRACK));
+      break;
+    case WM_RBUTTONDOWN:
+      v->mouse = WORD((v->mouse | WPMS_RDOWN) & ~WPMS_RDBL);
+      if (v->mouse & WPMS_LTRACK) return;
+      v->mouse |= WPMS_RTRACK;
+      break;
+    case WM_RBUTTONUP:
+      if (!(v->mouse & WPMS_RTRACK)) return;
+      v->mouse &= WORD(~(WPMS_RDOWN | WPMS_RDBL | WPMS_RTRACK));
+      break;
+    case WM_RBUTTONDBLCLK:
+      v->mouse = WORD((v->mouse | WPMS_RDBL) & ~WPMS_RDOWN);
+      if (!(v->mouse & WPMS_LTRACK)) v->mouse |= WPMS_RTRACK;
+      break;
+    default: break;
+  }
+}

@@ -1,0 +1,303 @@
+// Chunk decoding: the token stream's items, paragraph starts, the paragraph state and the plain
+// text of a chunk.
+#include <algorithm>
+#include <cstring>
+
+#include "engine.h"
+
+DvChunkerCalls g_dvChunker = {_CHGETCHUNK, _CHGETSECINFO, _CHTOTALCHUNKS};
+
+ChunkLock::ChunkLock(HGLOBAL h) : h_(h) {
+  if (!h_) return;
+  p_ = static_cast<const BYTE*>(GlobalLock(h_));
+  n_ = p_ ? GlobalSize(h_) : 0;
+}
+
+ChunkLock::~ChunkLock() {
+  if (p_) GlobalUnlock(h_);
+}
+
+namespace {
+
+// Bytes of a token with its FF and code; 0 for a code the chunker never writes.
+size_t TokenSize(const BYTE* p, size_t n, size_t at) {
+  switch (p[at + 1]) {
+    case CHT_ATTR: case CHT_SPECIALCHAR: case CHT_HEIGHT: case CHT_PARAALIGN: case CHT_CHARX: return 4;
+    case CHT_BREAK: return 3;
+    case CHT_PARAINDENTS: return 14;
+    case CHT_TABSTOPS: return at + 4 <= n ? 4 + 10 * size_t(DvWord(p + at + 2)) : 4;
+    case CHT_MARGINS: return 10;
+    case CHT_TAGBEGIN: case CHT_FONTID: case CHT_TABLEBEGIN: case CHT_GRAPHICOBJECT: return 6;
+    case CHT_TAGEND: case CHT_TABLEEND: case CHT_END: return 2;
+    case CHT_PARASPACING: return 16;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+DvItem DvReadItem(const BYTE* p, size_t n, size_t at) {
+  while (at < n && p[at] == 0) at++;
+  if (at >= n) return {DvItem::END, 0, CHT_END, n, n};
+  if (p[at] != CHT_ESCAPE) return {DvItem::CHAR, p[at], 0, at, at + 1};
+  if (at + 2 > n) return {DvItem::END, 0, CHT_END, at, n};
+  size_t size = TokenSize(p, n, at);
+  // An unknown code or a token cut by the block's end ends the walk: nothing after it is trusted.
+  if (size == 0 || at + size > n || p[at + 1] == CHT_END) return {DvItem::END, 0, CHT_END, at, at + 2 <= n ? at + 2 : n};
+  return {DvItem::TOKEN, 0, p[at + 1], at, at + size};
+}
+
+void WPDEFAULTSTATE(WPPARASTATE* s) {
+  std::memset(s, 0, sizeof *s);
+  for (int i = 0; i < WP_TABSTOPS; i++) {
+    s->tabs[i].type = i < 12 ? CHTAB_LEFT : CHTAB_UNUSED;
+    s->tabs[i].position = 720 * (i + 1);
+  }
+  s->align = SOALIGN_LEFT;
+  s->spacingKind = SOSPACING_AUTO;
+}
+
+static LONG NextGrid(LONG p) { return p + (720 - p % 720); }
+
+size_t WPREADTABS(const BYTE* p, size_t n, size_t at, WPPARASTATE* s) {
+  size_t count = DvWord(p + at + 2);
+  size_t end = at + 4 + 10 * count;
+  LONG pos = 0;
+  int taken = 0;
+  for (size_t i = 0; i < count && taken < WP_TABSTOPS && at + 4 + 10 * (i + 1) <= n; i++) {
+    CHTABSTOP t;
+    std::memcpy(&t, p + at + 4 + 10 * i, sizeof t);
+    if (t.type == CHTAB_UNUSED) {
+      t.type = CHTAB_LEFT;
+      t.alignChar = t.leader = 0;
+      t.position = NextGrid(pos);
+    }
+    pos = t.position;
+    s->tabs[taken++] = t;
+  }
+  for (; taken < WP_TABSTOPS; taken++) {
+    pos = NextGrid(pos);
+    s->tabs[taken] = CHTABSTOP{CHTAB_LEFT, 0, 0, pos};
+  }
+  return end;
+}
+
+void WPAPPLYATTR(BYTE code, BYTE on, UTFONTSPEC* key) {
+  WORD bit = 0;
+  switch (code) {
+    case SOATTR_BOLD: bit = UTFONTATTR_BOLD; break;
+    case SOATTR_ITALIC: bit = UTFONTATTR_ITALIC; break;
+    case SOATTR_UNDERLINE: case SOATTR_DUNDERLINE: case SOATTR_WUNDERLINE: case SOATTR_DOTUNDERLINE:
+      bit = UTFONTATTR_UNDERLINE;
+      break;
+    case SOATTR_STRIKEOUT: bit = UTFONTATTR_STRIKEOUT; break;
+    default: return;
+  }
+  if (on == 1) key->attributes |= bit;
+  else key->attributes &= WORD(~bit);
+}
+
+BOOL WPFONTLOOKUP(DocView* v, LONG id, ATOM* face, WORD* family) {
+  if (!v->sec.fontTable || !v->sec.fontCount) return FALSE;
+  auto* e = static_cast<const CHFONTENTRY*>(GlobalLock(v->sec.fontTable));
+  if (!e) return FALSE;
+  size_t count = std::min<size_t>(v->sec.fontCount, GlobalSize(v->sec.fontTable) / sizeof(CHFONTENTRY));
+  BOOL found = FALSE;
+  for (size_t i = 0; i < count; i++) {
+    if (e[i].fontId == id) {
+      *face = e[i].atom;
+      *family = e[i].family;
+      found = TRUE;
+      break;
+    }
+  }
+  GlobalUnlock(v->sec.fontTable);
+  return found;
+}
+
+BOOL WPGETGRAPHICOBJECT(DocView* v, LONG n, CHGRAPHICOBJECT* out) {
+  CHSECTIONINFO sec;
+  std::memset(&sec, 0, sizeof sec);
+  g_dvChunker.getSecInfo(v->hdr->filter, v->hdr->section, &sec);
+  if (n < 0 || n >= sec.graphicCount || !sec.graphics) return FALSE;
+  auto* p = static_cast<const BYTE*>(GlobalLock(sec.graphics));
+  if (!p) return FALSE;
+  BOOL ok = FALSE;
+  size_t at = size_t(n) * sizeof(CHGRAPHICOBJECT);
+  if (at + sizeof(CHGRAPHICOBJECT) <= GlobalSize(sec.graphics)) {
+    std::memcpy(out, p + at, sizeof *out);
+    ok = TRUE;
+  }
+  GlobalUnlock(sec.graphics);
+  return ok;
+}
+
+namespace {
+
+WPTAGSPAN* TagSlot(WPLAYOUTCURSOR* c) {
+  if (c->measureOnly || !c->tags) return nullptr;
+  if (c->tags->size() <= size_t(c->tagCount)) c->tags->resize(size_t(c->tagCount) + 1);
+  return &(*c->tags)[size_t(c->tagCount)];
+}
+
+}  // namespace
+
+// A begin writes its record at the tag count; the count rises when its end is met. An end
+// whose begin lies in an earlier chunk has no record here and is ignored; a span still open
+// at the chunk's end is closed there (WPTAGEND from the end token).
+void WPTAGBEGIN(WPLAYOUTCURSOR* c, DWORD tag, size_t past) {
+  if (c->tagOpen) WPTAGEND(c, past - 6);
+  if (WPTAGSPAN* t = TagSlot(c)) {
+    t->tag = tag;
+    t->beginChunk = c->chunk;
+    t->beginOffset = WORD(past);
+  }
+  c->tagOpen = true;
+}
+
+void WPTAGEND(WPLAYOUTCURSOR* c, size_t at) {
+  if (!c->tagOpen) return;
+  if (WPTAGSPAN* t = TagSlot(c)) {
+    t->endChunk = c->chunk;
+    t->endOffset = WORD(at);
+  }
+  c->tagCount++;
+  c->tagOpen = false;
+}
+
+int WPSTARTPARAGRAPH(WPLAYOUTCURSOR* c, DocView* v) {
+  WPLINE& ln = c->line;
+  ln.flags = WPLF_FIRST;
+  UTFONTSPEC key = ln.font;
+  DWORD tag = ln.tag;
+  const BYTE* p = c->data;
+  const bool draft = v->mode == WPMODE_DRAFT;
+  WPPARASTATE& s = c->state;
+  size_t at = ln.start;
+  for (;;) {
+    DvItem it = DvReadItem(p, c->size, at);
+    if (it.kind == DvItem::END) {
+      WPTAGEND(c, it.at);
+      return 0;
+    }
+    if (it.kind == DvItem::CHAR) break;
+    const BYTE* t = p + it.at;
+    bool stop = false;
+    switch (it.code) {
+      case CHT_ATTR: WPAPPLYATTR(t[2], t[3], &key); break;
+      case CHT_HEIGHT:
+        if (!draft) key.size = int16_t(DvWord(t + 2));
+        break;
+      case CHT_FONTID:
+        if (!draft) WPFONTLOOKUP(v, DvLong(t + 2), &key.faceAtom, &key.family);
+        break;
+      case CHT_PARAALIGN: s.align = DvWord(t + 2); break;
+      case CHT_PARAINDENTS:
+        s.leftIndent = DvLong(t + 2);
+        s.rightIndent = DvLong(t + 6);
+        s.firstIndent = DvLong(t + 10);
+        break;
+      case CHT_TABSTOPS: WPREADTABS(p, c->size, it.at, &s); break;
+      case CHT_PARASPACING:
+        if (!draft) s.spacingKind = DvWord(t + 2);
+        s.lineSpacing = DvLong(t + 4);
+        s.spaceBefore = DvLong(t + 8);
+        s.spaceAfter = DvLong(t + 12);
+        break;
+      case CHT_TABLEBEGIN:
+        c->inTable = true;
+        c->table = DvLong(t + 2);
+        c->row = c->cell = 0;
+        break;
+      case CHT_TABLEEND: c->inTable = false; break;
+      case CHT_TAGBEGIN:
+        tag = DWORD(DvLong(t + 2));
+        WPTAGBEGIN(c, tag, it.next);
+        break;
+      case CHT_TAGEND:
+        tag = WP_NOTAG;
+        WPTAGEND(c, it.at);
+        break;
+      case CHT_SPECIALCHAR: case CHT_BREAK: case CHT_CHARX: case CHT_GRAPHICOBJECT: stop = true; break;
+      default: break;
+    }
+    if (stop) break;
+    at = it.next;
+  }
+  // `at` may sit before skipped zero bytes: the line starts at the item itself.
+  ln.start = WORD(DvReadItem(p, c->size, at).at);
+  if (s.leftIndent < 0) s.leftIndent = 0;
+  if (s.rightIndent < 0) s.rightIndent = 0;
+  if (s.firstIndent < 0) s.firstIndent = 0;
+  ln.font = key;
+  ln.tag = tag;
+  return 1;
+}
+
+DWORD WPCHUNKTEXT(HGLOBAL chunk, HGLOBAL text, HGLOBAL map, BYTE separator) {
+  ChunkLock ch(chunk);
+  auto* out = static_cast<BYTE*>(GlobalLock(text));
+  auto* offs = static_cast<WORD*>(GlobalLock(map));
+  size_t written = 0, at = 0;
+  if (ch.data() && out && offs) {
+    const size_t cap = std::min(GlobalSize(text), GlobalSize(map) / 2);
+    const BYTE* p = ch.data();
+    auto put = [&](BYTE b, size_t off) {
+      if (written >= cap) return;
+      out[written] = b;
+      offs[written] = WORD(off);
+      written++;
+    };
+    for (;;) {
+      DvItem it = DvReadItem(p, ch.size(), at);
+      at = it.next;
+      if (it.kind == DvItem::END) {
+        put(0, it.at);
+        put(0, it.at);
+        break;
+      }
+      if (it.kind == DvItem::CHAR) {
+        put(it.ch, it.at);
+        continue;
+      }
+      const BYTE* t = p + it.at;
+      if (it.code == CHT_SPECIALCHAR && !(t[2] & SOCF_HIDDEN)) {
+        switch (t[3]) {
+          case SOSPECIAL_TAB: put(9, it.at); break;
+          case SOSPECIAL_HARDPAGE: case SOSPECIAL_HARDLINE: put(separator, it.at); break;
+          case SOSPECIAL_HARDSPACE: put(' ', it.at); break;
+          case SOSPECIAL_HARDHYPHEN: put('-', it.at); break;
+          default: break;
+        }
+      } else if (it.code == CHT_CHARX && !(t[2] & SOCF_HIDDEN)) {
+        put(t[3], it.at);
+      } else if (it.code == CHT_BREAK) {
+        put(separator, it.at);
+      }
+    }
+  }
+  if (out) GlobalUnlock(text);
+  if (offs) GlobalUnlock(map);
+  return MAKELONG(WORD(at), WORD(written));
+}
+
+void WPANNOUNCECHUNKS(DocView* v, int first, int last) {
+  if (!(v->hdr->options & PLXVWO_CHUNKTEXT)) return;
+  HWND view = WPVIEWWINDOW(v);
+  if (first == -1 && last == -1) {
+    SendMessage(view, PLXVN_CHUNKTEXT, 0, 0);
+    return;
+  }
+  for (unsigned c = unsigned(first); c <= unsigned(last) && first >= 0; c++) {
+    HGLOBAL h = g_dvChunker.getChunk(v->hdr->section, int16_t(c), v->hdr->filter);
+    HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, 4096);
+    HGLOBAL map = text ? GlobalAlloc(GMEM_MOVEABLE, 8192) : 0;
+    if (!map) {
+      if (text) GlobalFree(text);
+      return;
+    }
+    DWORD r = WPCHUNKTEXT(h, text, map, 13);
+    DVCHUNKTEXTINFO info{WORD(c), WORD(HIWORD(r) >= 2 ? HIWORD(r) - 2 : 0), text, map};
+    SendMessage(view, PLXVN_CHUNKTEXT, 0, reinterpret_cast<LPARAM>(&info));
+  }
+}

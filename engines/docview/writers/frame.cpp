@@ -1,0 +1,553 @@
+#include "frame.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace wr {
+
+namespace {
+DWORD g_ceiling = 0;
+bool Allowed(DWORD bytes) { return g_ceiling == 0 || bytes <= g_ceiling; }
+}  // namespace
+
+void SetAllocCeiling(DWORD bytes) { g_ceiling = bytes; }
+
+WORD AttrBit(BYTE soattr) {
+  switch (soattr) {
+    case SOATTR_BOLD: return kBold;
+    case SOATTR_ITALIC: return kItalic;
+    case SOATTR_UNDERLINE: return kUnderline;
+    case SOATTR_DUNDERLINE: return kDUnderline;
+    case SOATTR_SMALLCAPS: return kSmallCaps;
+    case SOATTR_OUTLINE: return kOutline;
+    case SOATTR_SHADOW: return kShadow;
+    case SOATTR_CAPS: return kCaps;
+    case SOATTR_SUBSCRIPT: return kSub;
+    case SOATTR_SUPERSCRIPT: return kSuper;
+    case SOATTR_STRIKEOUT: return kStrike;
+    case SOATTR_WUNDERLINE: return kWUnderline;
+    case SOATTR_DOTUNDERLINE: return kDotUnderline;
+    default: return 0;
+  }
+}
+
+// ---- Paragraph state ------------------------------------------------------------------------
+
+ParaState::ParaState() {
+  for (int i = 0; i < 20; ++i) {
+    tabs[i].type = i < 12 ? CHTAB_LEFT : CHTAB_UNUSED;
+    tabs[i].alignChar = 0;
+    tabs[i].leader = 0;
+    tabs[i].position = 720L * (i + 1);
+  }
+  left = right = first = 0;
+  align = SOALIGN_LEFT;
+  spacingKind = SOSPACING_AUTO;
+  line = before = after = 0;
+}
+
+namespace {
+LONG NextDefaultStop(LONG p) { return p + (720 - p % 720); }
+}  // namespace
+
+bool ParaState::Apply(BYTE code, const BYTE* op, WORD opSize) {
+  switch (code) {
+    case CHT_PARAALIGN:
+      align = Get16(op);
+      return true;
+    case CHT_PARAINDENTS:
+      left = Get32(op);
+      right = Get32(op + 4);
+      first = Get32(op + 8);
+      return true;
+    case CHT_PARASPACING:
+      spacingKind = Get16(op);
+      line = Get32(op + 2);
+      before = Get32(op + 6);
+      after = Get32(op + 10);
+      return true;
+    case CHT_TABSTOPS: {
+      WORD n = Get16(op);
+      if (DWORD(n) * 10 + 2 > opSize) n = WORD((opSize - 2) / 10);
+      LONG p = 0;
+      int taken = 0;
+      for (WORD i = 0; i < n && taken < 20; ++i, ++taken) {
+        const BYTE* s = op + 2 + 10 * i;
+        CHTABSTOP& t = tabs[taken];
+        t.type = Get16(s);
+        t.alignChar = Get16(s + 2);
+        t.leader = Get16(s + 4);
+        t.position = Get32(s + 6);
+        if (t.type == CHTAB_UNUSED) {
+          t = CHTABSTOP{CHTAB_LEFT, 0, 0, NextDefaultStop(p)};
+        }
+        p = t.position;
+      }
+      for (; taken < 20; ++taken) {
+        p = NextDefaultStop(p);
+        tabs[taken] = CHTABSTOP{CHTAB_LEFT, 0, 0, p};
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// ---- Output block ---------------------------------------------------------------------------
+
+bool Out::Open(DWORD first, DWORD step, DWORD margin, bool zero) {
+  step_ = step;
+  margin_ = margin;
+  zero_ = zero;
+  if (!Allowed(first)) return false;
+  h_ = GlobalAlloc(GMEM_MOVEABLE | (zero ? GMEM_ZEROINIT : 0), first);
+  if (!h_) return false;
+  p_ = static_cast<BYTE*>(GlobalLock(h_));
+  if (!p_) {
+    GlobalFree(h_);
+    h_ = 0;
+    return false;
+  }
+  size_ = first;
+  return true;
+}
+
+bool Out::Grow() {
+  if (failed_) return false;
+  DWORD want = size_ + step_;
+  GlobalUnlock(h_);
+  p_ = nullptr;
+  HGLOBAL n = Allowed(want) ? GlobalReAlloc(h_, want, GMEM_MOVEABLE | (zero_ ? GMEM_ZEROINIT : 0)) : 0;
+  if (!n) {
+    failed_ = true;
+    return false;
+  }
+  h_ = n;
+  p_ = static_cast<BYTE*>(GlobalLock(h_));
+  if (!p_) {
+    failed_ = true;
+    return false;
+  }
+  size_ = want;
+  return true;
+}
+
+void Out::BeforeStep() {
+  if (!failed_ && pos_ + margin_ > size_) Grow();
+}
+
+bool Out::Ensure(DWORD n) {
+  while (!failed_ && pos_ + n > size_) Grow();
+  return !failed_;
+}
+
+void Out::Put(const void* s, size_t n) {
+  if (!Ensure(DWORD(n))) return;
+  memcpy(p_ + pos_, s, n);
+  pos_ += DWORD(n);
+}
+
+void Out::Str(const char* s) { Put(s, strlen(s)); }
+
+void Out::Num(long v) {
+  char buf[24];
+  int n = snprintf(buf, sizeof buf, "%ld", v);
+  Put(buf, size_t(n));
+}
+
+void Out::Cut(DWORD from, DWORD to) {
+  if (failed_ || !p_ || from >= to || to > pos_) return;
+  memmove(p_ + from, p_ + to, pos_ - to);
+  pos_ -= to - from;
+  memset(p_ + pos_, 0, to - from);
+}
+
+HGLOBAL Out::Release() {
+  HGLOBAL h = h_;
+  if (h) GlobalUnlock(h);
+  h_ = 0;
+  p_ = nullptr;
+  return h;
+}
+
+void Out::Free() {
+  if (!h_) return;
+  if (p_) GlobalUnlock(h_);
+  GlobalFree(h_);
+  h_ = 0;
+  p_ = nullptr;
+}
+
+// ---- Section lookups ------------------------------------------------------------------------
+
+namespace {
+
+// A locked view of a global block, unlocked when it goes.
+class Locked {
+ public:
+  explicit Locked(HGLOBAL h) : h_(h), p_(h ? static_cast<const BYTE*>(GlobalLock(h)) : nullptr),
+                               size_(p_ ? GlobalSize(h) : 0) {}
+  ~Locked() {
+    if (p_) GlobalUnlock(h_);
+  }
+  const BYTE* p() const { return p_; }
+  DWORD size() const { return size_; }
+
+ private:
+  HGLOBAL h_;
+  const BYTE* p_;
+  DWORD size_;
+};
+
+}  // namespace
+
+std::string AtomText(ATOM atom) {
+  char buf[80] = {};
+  UINT n = GlobalGetAtomName(atom, buf, sizeof buf);
+  return std::string(buf, n < sizeof buf ? n : sizeof buf - 1);
+}
+
+}  // namespace wr
+
+using namespace wr;
+
+BOOL WrFontLookup(const WRSOURCE* src, LONG fontId, ATOM* atom, WORD* family) {
+  if (!src || !src->fontTable || !src->fontCount) return FALSE;
+  Locked t(src->fontTable);
+  DWORD count = src->fontCount;
+  if (count * sizeof(CHFONTENTRY) > t.size()) count = t.size() / sizeof(CHFONTENTRY);
+  for (DWORD i = 0; i < count; ++i) {
+    const BYTE* e = t.p() + i * sizeof(CHFONTENTRY);
+    if (Get32(e) == fontId) {
+      if (family) *family = Get16(e + 4);
+      if (atom) *atom = Get16(e + 6);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+WORD WrFontIndex(const WRSOURCE* src, LONG fontId) {
+  if (!src || !src->fontTable || !src->fontCount) return 0;
+  Locked t(src->fontTable);
+  DWORD count = src->fontCount;
+  if (count * sizeof(CHFONTENTRY) > t.size()) count = t.size() / sizeof(CHFONTENTRY);
+  for (DWORD i = 0; i < count; ++i)
+    if (Get32(t.p() + i * sizeof(CHFONTENTRY)) == fontId) return WORD(i);
+  return 0;
+}
+
+BOOL WrChunkTablePos(const WRSOURCE* src, WORD chunk, LONG* table, WORD* row, WORD* cell) {
+  if (!src || !src->chunkTable) return FALSE;
+  Locked t(src->chunkTable);
+  DWORD at = DWORD(chunk) * sizeof(CHCHUNKENTRY);
+  if (at + sizeof(CHCHUNKENTRY) > t.size()) return FALSE;
+  CHCHUNKENTRY e;
+  memcpy(&e, t.p() + at, sizeof e);
+  if (!(e.flags2 & CHCF_INTABLE)) return FALSE;
+  if (table) *table = e.u.wp.table;
+  if (row) *row = e.u.wp.row;
+  if (cell) *cell = e.u.wp.cell;
+  return TRUE;
+}
+
+void WrDefaultOptions(WROPTIONS* o) {
+  memset(o, 0, sizeof *o);
+  o->formats = WRFMT_TEXT | WRFMT_RTF | WRFMT_AMI;
+  o->contents = 0x3F;
+  strcpy(o->face, "Helv");
+  o->pointSize = 10;
+}
+
+void WrOptionsFromBlock(const void* block, WORD blockSize, WROPTIONS* o) {
+  const BYTE* b = static_cast<const BYTE*>(block);
+  if (!b || blockSize < 40) return;
+  o->formats = Get16(b + 2);
+  o->contents = Get16(b + 4);
+  memcpy(o->face, b + 6, 32);
+  o->face[31] = 0;
+  o->pointSize = Get16(b + 38);
+  // tmPitchAndFamily: byte 23 of the 31-byte TEXTMETRIC at 92.
+  if (blockSize > 92 + 23) o->pitchAndFamily = b[92 + 23];
+}
+
+namespace wr {
+
+bool RowFormats::Find(LONG table, WORD row, std::vector<BYTE>* format, bool* lastRow) {
+  *lastRow = false;
+  if (!src_->tableData || !src_->tableIndex || table < 0) return false;
+  Locked index(src_->tableIndex);
+  if ((DWORD(table) + 1) * sizeof(CHTABLEINDEX) > index.size()) return false;
+  DWORD off = DWORD(Get32(index.p() + DWORD(table) * sizeof(CHTABLEINDEX)));
+  DWORD first = 0;
+  if (cacheTable_ == table && row >= cacheFirst_) {
+    off = cacheOffset_;
+    first = cacheFirst_;
+  }
+  Locked data(src_->tableData);
+  for (int guard = 0; guard < 65536; ++guard) {
+    if (!data.p() || off + sizeof(CHROWFORMAT) > data.size()) return false;
+    const BYTE* f = data.p() + off;
+    WORD count = Get16(f + 12), endFlags = Get16(f + 14), recSize = Get16(f + 22), cells = Get16(f + 24);
+    DWORD need = CH_ROWFORMATSIZE(cells);
+    if (off + need > data.size()) return false;
+    bool within = row >= first && row < first + count;
+    if (within || (endFlags & 1) || count == 0) {
+      format->assign(f, f + need);
+      if (within) {
+        cacheTable_ = table;
+        cacheFirst_ = WORD(first);
+        cacheCount_ = count;
+        cacheOffset_ = off;
+        *lastRow = (endFlags & 1) && DWORD(row) == first + count - 1;
+      }
+      return true;
+    }
+    if (recSize < sizeof(CHROWFORMAT)) return false;
+    first += count;
+    off += recSize;
+  }
+  return false;
+}
+
+// ---- The frame ------------------------------------------------------------------------------
+
+Writer::Writer(WRJOB* job, const char* formatName, DWORD first, DWORD step, DWORD margin, bool zero)
+    : job_(job), name_(formatName), first_(first), step_(step), margin_(margin), zero_(zero) {}
+
+bool Writer::FaceOf(LONG fontId, std::string* face, WORD* family) const {
+  ATOM atom = 0;
+  if (fontId != -1 && WrFontLookup(&job_->source, fontId, &atom, family)) {
+    *face = AtomText(atom);
+    return true;
+  }
+  *face = job_->options.face;
+  return false;
+}
+
+bool Writer::ApplyAttr(const Step& s) {
+  if (!s.token || s.code != CHT_ATTR) return false;
+  WORD bit = AttrBit(s.op[0]);
+  if (s.op[1] == 1) attrs_ |= bit;
+  else attrs_ &= WORD(~bit);
+  return true;
+}
+
+namespace {
+
+HGLOBAL Fetch(const WRSOURCE& src, WORD chunk) {
+  if (src.getChunk) return src.getChunk(src.user, chunk);
+  if (src.hFilter) return _CHGETCHUNK(src.section, int16_t(chunk), src.hFilter);
+  return 0;
+}
+
+// Size of the token whose 0xFF is at p (avail bytes from there); 0 when unknown or cut short.
+WORD TokenSize(const BYTE* p, DWORD avail) {
+  if (avail < 2) return 0;
+  DWORD n;
+  switch (p[1]) {
+    case CHT_ATTR: case CHT_SPECIALCHAR: case CHT_HEIGHT: case CHT_PARAALIGN: case CHT_CHARX: n = 4; break;
+    case CHT_BREAK: n = 3; break;
+    case CHT_PARAINDENTS: n = 14; break;
+    case CHT_TABSTOPS:
+      if (avail < 4) return 0;
+      n = 4 + 10 * DWORD(Get16(p + 2));
+      break;
+    case CHT_MARGINS: n = 10; break;
+    case CHT_TAGBEGIN: case CHT_FONTID: case CHT_TABLEBEGIN: case CHT_GRAPHICOBJECT: n = 6; break;
+    case CHT_TAGEND: case CHT_TABLEEND: case CHT_END: n = 2; break;
+    default: return 0;
+  }
+  return n <= avail && n <= 0xFFFF ? WORD(n) : 0;
+}
+
+}  // namespace
+
+HGLOBAL Writer::Run(WRPOS start, WRPOS end, DWORD* textLength) {
+  job_->status = WRS_RAN;
+  snprintf(job_->formatName, sizeof job_->formatName, "%s", name_);
+  auto fail = [this]() -> HGLOBAL {
+    out_.Free();
+    job_->status = WRS_NOMEMORY;
+    return 0;
+  };
+  if (!out_.Open(first_, step_, margin_, zero_)) return fail();
+  size_ = DefaultSize();
+  Opening();
+  if (out_.failed()) return fail();
+
+  for (DWORD c = start.chunk; c <= end.chunk; ++c) {
+    WORD chunk = WORD(c);
+    ChunkStart(chunk);
+    if (out_.failed()) return fail();
+    DWORD startPoint = chunk == start.chunk ? start.offset : 0;
+    DWORD endPoint = chunk == end.chunk ? end.offset : CH_CHUNKSIZE;
+    if (endPoint == 0) continue;
+    HGLOBAL h = Fetch(job_->source, chunk);
+    const BYTE* d = h ? static_cast<const BYTE*>(GlobalLock(h)) : nullptr;
+    if (!d) continue;
+    DWORD limit = GlobalSize(h);
+    if (limit > 0xFFFF) limit = 0xFFFF;
+    DWORD off = 0;
+    bool stop = false;
+    while (!stop && off < endPoint && off < limit) {
+      Step s{};
+      s.offset = WORD(off);
+      WORD n = 1;
+      if (d[off] == CHT_ESCAPE) {
+        n = TokenSize(d + off, limit - off);
+        if (!n) break;  // a code no chunk holds, or a token cut short: nothing after it is known
+        s.token = true;
+        s.code = d[off + 1];
+        s.op = d + off + 2;
+        s.opSize = WORD(n - 2);
+        stop = s.code == CHT_END || (s.code == CHT_BREAK && s.op[0] == SOBREAK_EOF);
+      } else {
+        s.ch = d[off];
+      }
+      out_.BeforeStep();
+      if (!out_.failed() && !started_ && off >= startPoint) {
+        Start();
+        started_ = true;
+      }
+      if (!out_.failed()) Handle(s);
+      if (out_.failed()) {
+        GlobalUnlock(h);
+        return fail();
+      }
+      off += n;
+    }
+    GlobalUnlock(h);
+  }
+
+  Closing();
+  DWORD text = out_.pos();
+  out_.Ch(0);
+  AfterZero(text);
+  if (out_.failed()) return fail();
+  if (textLength) *textLength = text;
+  return out_.Release();
+}
+
+HANDLE ToClipboard(HGLOBAL h, const char* name) {
+  UINT format = CF_TEXT;
+  if (name) format = RegisterClipboardFormat(name);
+  HANDLE r = format ? SetClipboardData(format, h) : 0;
+  if (!r) GlobalFree(h);
+  return r;
+}
+
+}  // namespace wr
+
+// ---- Copy, warnings and the file save --------------------------------------------------------
+
+namespace {
+
+std::string Text(const WRJOB* job, UINT id, const char* builtin) {
+  if (job->strings) {
+    char buf[256];
+    int n = LoadString(job->strings, id, buf, sizeof buf);
+    if (n > 0) return std::string(buf, size_t(n));
+  }
+  return builtin;
+}
+
+bool After(WRPOS a, WRPOS b) { return a.chunk != b.chunk ? a.chunk > b.chunk : a.offset > b.offset; }
+
+}  // namespace
+
+WORD WrWarn(WRJOB* job, WORD status, WORD reported) {
+  WORD shown = status;
+  if (reported & WRS_GRAPHIC) shown &= WORD(~WRS_GRAPHIC);
+  if (shown == WRS_RAN) return status;
+  std::string caption = Text(job, 5, "Format: ") + job->formatName;
+  const UINT style = MB_ICONSTOP | MB_OK;
+  if (shown & WRS_NOMEMORY)
+    MessageBox(job->owner, Text(job, 102, "Not enough memory to copy selection.").c_str(), caption.c_str(), style);
+  if (shown & WRS_GRAPHIC)
+    MessageBox(job->owner,
+               Text(job, 105,
+                    "The selected graphic objects have not been placed on the clipboard.  Graphic objects can "
+                    "be opened by double clicking on the graphic.")
+                   .c_str(),
+               caption.c_str(), style);
+  if (shown & WRS_TABLE)
+    MessageBox(job->owner,
+               Text(job, 104,
+                    "The Ami Text clipboard format does not support tables.  It is recommended that AmiPro 3.x "
+                    "users choose the RTF clipboard format for this purpose. This requires that the RTF filter "
+                    "is installed in AmiPro.")
+                   .c_str(),
+               caption.c_str(), style);
+  return status;
+}
+
+void WrCopy(WRJOB* job, WRPOS anchor, WRPOS activeEnd) {
+  WRPOS start = anchor, end = activeEnd;
+  if (After(anchor, activeEnd)) {
+    start = activeEnd;
+    end = anchor;
+  }
+  if (!OpenClipboard(job->owner)) return;
+  EmptyClipboard();
+  WORD reported = 0;
+  WORD formats = job->options.formats;
+  auto warn = [&] { reported |= WrWarn(job, job->status, reported); };
+  if (!job->options.copyTextOnly) {
+    if (formats & WRFMT_RTF) {
+      WrWriteRtf(job, start, end, TRUE);
+      warn();
+    }
+    static const struct { WORD bit; int variant; } ami[] = {
+        {WRFMT_AMI, WRAMI_AMI}, {WRFMT_AMI12, WRAMI_AMI12}, {WRFMT_PWP, WRAMI_PWP}};
+    for (const auto& a : ami)
+      if (formats & a.bit) {
+        WrWriteAmi(job, start, end, a.variant);
+        warn();
+      }
+    static const struct { WORD bit; int variant; } ws[] = {{WRFMT_WSWIN, WRWS_WSWIN}, {WRFMT_LEGACY, WRWS_LEGACY}};
+    for (const auto& w : ws)
+      if (formats & w.bit) {
+        WrWriteWsWin(job, start, end, w.variant);
+        warn();
+      }
+  }
+  if (formats & WRFMT_TEXT) {
+    WrWriteText(job, start, end);
+    warn();
+  }
+  CloseClipboard();
+}
+
+// Text only (not the block's zero padding), every write checked; a file that could not be
+// written whole is removed, so no truncated document is left looking like a good one.
+int WrSaveAsRtf(WRJOB* job, WRPOS start, WRPOS end, LPCSTR path) {
+  DWORD length = 0;
+  HGLOBAL h = wr::WriteRtfBlock(job, start, end, &length);
+  if (!h) return WRSAVE_NOMEMORY;
+  const BYTE* p = static_cast<const BYTE*>(GlobalLock(h));
+  if (!p) {
+    GlobalFree(h);
+    return WRSAVE_NOMEMORY;
+  }
+  int result = WRSAVE_OK;
+  HFILE f = _lcreat(path, 0);
+  if (f == HFILE_ERROR) {
+    result = WRSAVE_CREATEFAILED;
+  } else {
+    const DWORD kPiece = 10240;
+    for (DWORD at = 0; at < length && result == WRSAVE_OK; at += kPiece) {
+      UINT n = UINT(length - at < kPiece ? length - at : kPiece);
+      if (_lwrite(f, p + at, n) != n) result = WRSAVE_WRITEFAILED;
+    }
+    if (_lclose(f) != 0 && result == WRSAVE_OK) result = WRSAVE_WRITEFAILED;
+    if (result != WRSAVE_OK) {
+      OFSTRUCT of;
+      OpenFile(path, &of, OF_DELETE);
+    }
+  }
+  GlobalUnlock(h);
+  GlobalFree(h);
+  return result;
+}
