@@ -1285,9 +1285,14 @@ PLXAPI BOOL WinHelp(HWND hwnd, LPCSTR helpFile, UINT command, DWORD data);
 PLXAPI BOOL FlashWindow(HWND hwnd, BOOL invert);
 
 // ---- Headless automation (the layer's own) -------------------------------------------------
-// Dispatches posted, input and paint messages until none is pending; answers how many.
+// Dispatches posted, input and paint messages until none is pending; answers how many. It does
+// not move the clock (PlxClockAdvance does); messages for a dialog go through IsDialogMessage.
 PLXAPI int PlxPumpUntilIdle(void);
-// Headless (default): a modal loop that would wait for input that cannot come ends instead.
+// GetMessage with nothing pending waits for the next timer (on the virtual clock it moves the
+// clock there); with no timer and no journal playback nothing can ever arrive, and it answers
+// WM_QUIT rather than wait forever.
+// Headless (default): a modal dialog with nothing left to do is cancelled as Escape would
+// (WM_COMMAND IDCANCEL to its procedure, then EndDialog(IDCANCEL) if it stays).
 PLXAPI void PlxSetHeadless(BOOL on);
 PLXAPI BOOL PlxIsHeadless(void);
 
