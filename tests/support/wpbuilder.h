@@ -359,3 +359,68 @@ class Wp42Codes {
  private:
   ByteBuilder b_;
 };
+
+// A long 5.1 document body of many chunks: paragraphs whose formatting changes along the way
+// (margins, spacing, tab sets, fonts, attributes, alignment, indents), extended characters,
+// tables, newspaper columns, footnote-like sub-documents, headers, fields, and one paragraph far
+// longer than a chunk. About 520 bytes per paragraph.
+inline Wp5Codes Wp5LongBody(int paragraphs) {
+  Wp5Codes c;
+  for (int i = 0; i < paragraphs; ++i) {
+    std::string n = std::to_string(i);
+    if (i % 50 == 0) c.Margins(uint16_t(1200 + i % 600), uint16_t(1200 + i % 300));
+    if (i % 23 == 0) c.TabSet({{uint16_t(1800 + i % 100), 0}, {3600, 1}, {4800, 3}, {6000, 2}});
+    if (i % 31 == 0) c.LineHeight(uint16_t(i % 2 ? 0 : 280)).Spacing(uint16_t(256 + (i % 3) * 128));
+    if (i % 7 == 0) c.FontChange(uint16_t(600 + (i % 5) * 50), uint8_t(i % 3), uint8_t(i % 2 ? 0x80 : 0x08));
+    if (i % 11 == 0) c.Justify(uint8_t(i % 5));
+    if (i % 13 == 0) c.Tab(0xE0, 0);
+    if (i % 17 == 0) c.Indent(uint8_t(i % 2), 600);
+    c.AttrOn(uint8_t(i % 2 ? 12 : 8)).Text("Paragraph ").Text(n).AttrOff(uint8_t(i % 2 ? 12 : 8));
+    c.Text(" The quick brown fox jumps over the lazy dog; ").ExtChar(1, uint8_t(26 + i % 60));
+    c.Text(" well-known").Byte(0xA0).Text("words").SoftReturn().Tab(0, 2400).Text("after a tab, ");
+    if (i % 3 == 0) c.AttrOn(14).Text("underlined").AttrOff(14).AttrOn(uint8_t(i % 5)).Text(" sized").AttrOff(uint8_t(i % 5));
+    if (i % 19 == 0) c.Subdoc(Wp5Codes().Text("Note ").Text(n).Margins(2400, 2400).AttrOn(12).Text(" inside"));
+    if (i % 29 == 0) c.Header(uint8_t(i % 4), uint8_t(i % 4), "Header text");
+    if (i % 37 == 0) c.DateField("1/2/3");
+    c.Text(" and so the paragraph ends.").HardReturn();
+    if (i % 41 == 0) {
+      c.TableDef({{1500, 0x1000, 0}, {1800, 0, 2}, {2000, 0, 4}});
+      for (int r = 0; r < 3; ++r) {
+        c.Row(uint16_t(r * 100), {0x0909, 0x8002, 0x1212}, r == 2 ? 0xDD : 0xDC, 1);
+        c.Cell(0).Text("r").Text(std::to_string(r)).Cell(1, r == 1 ? 2 : 1, 3, 0x0400, 3).Text("wide cell");
+        if (r != 1) c.Cell(2).Text("12.5");
+      }
+      c.TableEnd(i % 2 ? 0xDC : 0xDD);
+    }
+    if (i % 43 == 0) {
+      c.ColumnDef(0x42, {{1440, 5000}, {6000, 9000}}).Byte(0x87).Text("column one").Byte(0x8C);
+      c.Text("column two").Byte(0x88).HardReturn();
+    }
+  }
+  for (int i = 0; i < 900; ++i) c.Text("word").Text(std::to_string(i)).Text(i % 37 ? " " : "\x0d");
+  c.HardReturn().Text("end").HardReturn();
+  return c;
+}
+
+// A long 4.2 document of many chunks, its functions spread through the text.
+inline Wp42Codes Wp42LongDocument(int paragraphs) {
+  Wp42Codes c;
+  for (int i = 0; i < paragraphs; ++i) {
+    std::string n = std::to_string(i);
+    if (i % 40 == 0) c.Margins(uint8_t(8 + i % 5), uint8_t(70 + i % 7));
+    if (i % 23 == 0) c.TabSet({{uint8_t(12 + i % 5), 0}, {25, 1}, {40, 3}, {55, 2}});
+    if (i % 31 == 0) c.LineSpacing(uint8_t(2 + i % 3)).LinesPerInch(uint8_t(6 + i % 3));
+    if (i % 7 == 0) c.Pitch(uint8_t(10 + i % 3));
+    if (i % 13 == 0) c.Function(0xC3, {0, 0, 0});
+    if (i % 17 == 0) c.Function(0xE0, {0, uint8_t(i % 6)});
+    c.Byte(0x9D).Text("Paragraph ").Text(n).Byte(0x9C).Text(" the quick brown fox ");
+    c.Byte(0x94).Text("jumps").Byte(0x95).Byte(0x09).Text("over-the").Byte(0xBC).Text("2 lazy dogs.");
+    if (i % 19 == 0) c.Open(0xF2, {0, 0, 0, 0}).Text("Footnote ").Text(n).Margins(20, 60).Open(0xF2, {});
+    if (i % 29 == 0) c.Open(0xD2, {1, 2, 0xFF, 10, 70}).Text("Header ").Text(n).Byte(0x0A).Open(0xE2, {});
+    if (i % 11 == 0) c.Function(0xDA, {0, uint8_t(i % 4)});
+    c.Function(0xE1, {uint8_t(0x80 + i % 100)}).Byte(0x0D).Text("end.").HardReturn();
+  }
+  for (int i = 0; i < 900; ++i) c.Text("word").Text(std::to_string(i)).Text(i % 37 ? " " : "\x0d");
+  c.HardReturn().Text("end").HardReturn();
+  return c;
+}

@@ -4,7 +4,9 @@
 
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -439,6 +441,93 @@ TEST(RdWp5Subdocs, HeaderKindReachesTheNextRead) {
   doc.Rec().Clear();
   doc.Driver().ReadToEnd();
   EXPECT_EQ(doc.Rec().Log().front(), "SUBDOC 1 1");
+}
+
+// ---- Spot rebuilds and the sample ----------------------------------------------------------------
+
+// Every short read of a long document, replayed from its spot on a new handle, makes the same
+// calls as the first time.
+TEST(RdWp5Spot, ReplayFromEverySpotGivesTheSameCalls) {
+  for (size_t breaks : {1u, 3u, 7u}) {
+    Doc doc(Wp5Doc().Font("Courier 10cpi").InitialCodes(Wp5Codes().Margins(1500, 1500)).Picture("PIC")
+                .Body(Wp5LongBody(120)));
+    ASSERT_EQ(doc.Open(), VWERR_OK);
+    doc.Driver().Section();
+    std::vector<ReaderPass> passes = doc.Driver().ReadPasses(breaks);
+    ASSERT_FALSE(doc.Driver().BailedOut());
+    ASSERT_GT(passes.size(), 20u);
+    ASSERT_TRUE(doc.Driver().Reopen());
+    for (size_t i = passes.size(); i-- > 0;) {
+      ReaderPass again = doc.Driver().Replay(passes[i]);
+      ASSERT_EQ(again.calls.size(), passes[i].calls.size()) << "pass " << i;
+      for (size_t k = 0; k < again.calls.size(); ++k)
+        ASSERT_EQ(again.calls[k].text, passes[i].calls[k].text) << "pass " << i << " call " << k;
+    }
+  }
+}
+
+// The words of a text: runs of letters, digits and bytes above 127.
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::string w;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c >= 0x80) {
+      w += char(c);
+    } else if (!w.empty()) {
+      words.push_back(w);
+      w.clear();
+    }
+  }
+  if (!w.empty()) words.push_back(w);
+  return words;
+}
+
+// The reader's text as the recording routines collected it, ANSI characters as UTF-8.
+std::string ReaderText(const RecordingRoutines& rec) {
+  std::string s;
+  for (const SortnRecord& c : rec.Calls()) {
+    if (c.id == SORTN_PUTCHAR || c.id == SORTN_PUTCHARX) {
+      unsigned v = unsigned(std::stoi(c.text.substr(c.text.find(' ') + 1)));
+      if (v < 0x80) {
+        s += char(v);
+      } else {
+        s += char(0xC0 | v >> 6);
+        s += char(0x80 | (v & 0x3F));
+      }
+    } else if (c.id == SORTN_PUTSPECIALCHARX) {
+      int kind = std::stoi(c.text.substr(c.text.find(' ') + 1));
+      if (kind == SOSPECIAL_HARDHYPHEN) s += '-';
+      if (kind == SOSPECIAL_TAB || kind == SOSPECIAL_HARDSPACE) s += ' ';
+    } else if (c.id == SORTN_PUTBREAK && c.text != "BREAK EOF") {
+      s += '\n';
+    }
+  }
+  return s;
+}
+
+TEST(RdWp5Sample, SameWordsAsWpd2text) {
+  std::string sample = std::string(PLX_SAMPLES_DIR) + "/testWordPerfect_51_52.doc";
+  if (FILE* f = std::fopen(sample.c_str(), "rb")) {
+    std::fclose(f);
+  } else {
+    GTEST_SKIP() << "sample absent: testWordPerfect_51_52.doc";
+  }
+  if (std::system("command -v wpd2text >/dev/null 2>&1") != 0) GTEST_SKIP() << "wpd2text absent";
+  std::string expected;
+  if (FILE* p = popen(("wpd2text '" + sample + "' 2>/dev/null").c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) expected.append(buf, n);
+    pclose(p);
+  }
+  ASSERT_FALSE(expected.empty());
+  ReaderDriver d(GetRtns());
+  ASSERT_EQ(d.Open(sample, FIID_WP51), VWERR_OK);
+  d.Section();
+  ASSERT_GT(d.ReadToEnd(), 0);
+  std::vector<std::string> want = Words(expected), got = Words(ReaderText(d.Rec()));
+  EXPECT_GT(want.size(), 10u);
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace

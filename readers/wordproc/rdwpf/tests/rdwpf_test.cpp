@@ -220,4 +220,21 @@ TEST(RdWpfAttributes, EveryReadSendsTheAttributesInForce) {
   EXPECT_EQ(NextRead(c, 1, 4), "ATTR 2 1; ATTR 12 1; ATTR 4 1; HEIGHT 24");
 }
 
+TEST(RdWpfSpot, ReplayFromEverySpotGivesTheSameCalls) {
+  for (size_t breaks : {1u, 4u}) {
+    Doc doc(Wp42LongDocument(150));
+    doc.Start();
+    std::vector<ReaderPass> passes = doc.Driver().ReadPasses(breaks);
+    ASSERT_FALSE(doc.Driver().BailedOut());
+    ASSERT_GT(passes.size(), 20u);
+    ASSERT_TRUE(doc.Driver().Reopen());
+    for (size_t i = passes.size(); i-- > 0;) {
+      ReaderPass again = doc.Driver().Replay(passes[i]);
+      ASSERT_EQ(again.calls.size(), passes[i].calls.size()) << "pass " << i;
+      for (size_t k = 0; k < again.calls.size(); ++k)
+        ASSERT_EQ(again.calls[k].text, passes[i].calls[k].text) << "pass " << i << " call " << k;
+    }
+  }
+}
+
 }  // namespace
