@@ -14,8 +14,6 @@
 
 #include "reader.h"
 
-// Size of the block in the 16-bit layout; the native record is larger (it holds pointers).
-#define PLXFILTERBLOCK_SIZE16 298
 #define PLXFILTERBAILOUTSIZE 18
 
 // The view window's sleep and wake routines (either may be null). Wake reopens the viewed file

@@ -123,6 +123,26 @@ TEST_F(Access, ErrorsLeaveNothingBehind) {
   _lclose(good);
 }
 
+TEST_F(Access, ReaderBailingOutOfItsOpenLeavesNothingBehind) {
+  Install("rdtgood");
+  ASSERT_EQ(_LVIDINIT(chainFile_), 1);
+  HINSTANCE module = 0;
+  const TrStatsRec* stats = Hold("RDTGOOD.DLL", &module);
+  HFILE file = OpenDocument("doc.txt", "BAILOUT here");
+  int16_t status = 0, error = 0;
+  int code = 0;
+  try {
+    _LVFAOPEN(int16_t(file), nullptr, 1000, &status, &error);
+  } catch (const UtBailOut& b) {
+    code = b.code;
+  }
+  EXPECT_EQ(code, UTBAIL_READERABORT);
+  EXPECT_EQ(stats->allocs, 1);
+  EXPECT_EQ(stats->frees, 1);
+  EXPECT_EQ(GetModuleUsage(module), 1);
+  _lclose(file);
+}
+
 TEST_F(Access, ReaderDeletedSinceTheListsWereBuiltGivesLoadFailed) {
   Install("rdtgood");
   ASSERT_EQ(_LVIDINIT(chainFile_), 1);

@@ -237,6 +237,32 @@ TEST_F(Lists, ShorterRebuildKeepsOldBlocksUnread) {
   EXPECT_EQ(ReaderOf(1001), "");
 }
 
+// Chains made with other sizes cannot be remade in place; the lists then live in memory and are
+// built again at every start.
+TEST_F(Lists, ChainsOfAnotherShapeStillGiveWorkingLists) {
+  struct Shape {
+    const char* chain;
+    int blockSize, headerSize;
+  };
+  for (Shape shape : {Shape{PLXIDLISTCHAIN, 1000, 10}, Shape{PLXIDLISTCHAIN, 2024, 4},
+                      Shape{PLXFILTERLISTCHAIN, 4096, 12}, Shape{PLXFILTERLISTCHAIN, 2024, 6}}) {
+    SCOPED_TRACE(std::string(shape.chain) + " " + std::to_string(shape.blockSize) + "/" +
+                 std::to_string(shape.headerSize));
+    CloseChainFile();
+    std::filesystem::remove(ChainPath());
+    OpenChainFile();
+    HLOCAL chain = _CACREATECHAIN(chainFile_, shape.chain, shape.blockSize, shape.headerSize, 0);
+    ASSERT_NE(chain, 0);
+    _CACLOSECHAIN(chain);
+    Install("rdtgood");
+    ASSERT_EQ(Restart(), 1);
+    EXPECT_EQ(NameOf(1218), "Microsoft Access");
+    EXPECT_EQ(_LVIDHAVEFILTER(1001), 1);
+    ASSERT_EQ(Restart(), 1);
+    EXPECT_EQ(_LVIDHAVEFILTER(1001), 1);
+  }
+}
+
 TEST_F(Lists, InitThatFailsIsTriedAgain) {
   EXPECT_EQ(_LVIDINIT(0), 0);  // no chain file
   char name[32];

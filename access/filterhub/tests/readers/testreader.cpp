@@ -3,11 +3,13 @@
 //   TR_NO_GETRTNS   exports no ordinal 80
 //   TR_BAD_MARKER   answers a wrong VWINFO_MARKER
 //   TR_NO_INSTANCE  VWALLOCPROC makes no instance
-// Every variant refuses (VWERR_BADFILE) a file that begins with "REFUSE", and counts what it is
-// asked in TrStats so tests can see instances, opens and closes.
+// Every variant refuses (VWERR_BADFILE) a file that begins with "REFUSE", bails out
+// (UTBAIL_READERABORT) on one that begins with "BAILOUT", and counts what it is asked in TrStats
+// so tests can see instances, opens and closes.
 #include <cstring>
 
 #include <reader.h>
+#include <utils.h>
 #include <windows.h>
 
 #include "trstats.h"
@@ -22,10 +24,11 @@ int16_t StreamOpen(HFILE file, int16_t formatId, LPCSTR fileName, VWOPENINFO* in
   ++g_stats.opens;
   g_stats.lastFormatId = formatId;
   lstrcpyn(g_stats.fileName, fileName ? fileName : "(null)", sizeof g_stats.fileName);
-  char head[6] = {};
+  char head[7] = {};
   _llseek(file, 0, 0);
-  if (_lread(file, head, sizeof head) == sizeof head && std::memcmp(head, "REFUSE", 6) == 0)
-    return VWERR_BADFILE;
+  _lread(file, head, sizeof head);
+  if (std::memcmp(head, "REFUSE", 6) == 0) return VWERR_BADFILE;
+  if (std::memcmp(head, "BAILOUT", 7) == 0) _UTBAILOUT(UTBAIL_READERABORT);
   info->kind = VWKIND_WP;
   info->charset = VWCHARSET_ANSI;
   lstrcpy(info->name, "Test format");
