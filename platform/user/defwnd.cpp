@@ -272,10 +272,6 @@ PLXAPI LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         return SysBrush(COLOR_SCROLLBAR);
       }
       SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
-      if (type == CTLCOLOR_EDIT || type == CTLCOLOR_LISTBOX) {
-        SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
-        return SysBrush(COLOR_WINDOW);
-      }
       SetBkColor(hdc, GetSysColor(COLOR_WINDOW));
       return SysBrush(COLOR_WINDOW);
     }

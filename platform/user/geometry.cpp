@@ -127,7 +127,7 @@ void DefNcCalcSize(Window* w, RECT* rc) {
 // The parts of the frame in window coordinates (empty when absent).
 void NonClientRects(const Window* w, RECT* hs, RECT* vs, RECT* caption, RECT* menu) {
   RECT in = Insets(w->style, w->exStyle, HasMenuBar(w));
-  int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+  int width = w->rect.right - w->rect.left;
   RECT empty{0, 0, 0, 0};
   if (vs) *vs = (w->style & WS_VSCROLL) ? RECT{w->client.right, w->client.top, w->client.right + GetSystemMetrics(SM_CXVSCROLL), w->client.bottom} : empty;
   if (hs) *hs = (w->style & WS_HSCROLL) ? RECT{w->client.left, w->client.bottom, w->client.right, w->client.bottom + GetSystemMetrics(SM_CYHSCROLL)} : empty;
@@ -141,7 +141,6 @@ void NonClientRects(const Window* w, RECT* hs, RECT* vs, RECT* caption, RECT* me
     int top = frame + (((w->style & WS_CAPTION) == WS_CAPTION) ? GetSystemMetrics(SM_CYCAPTION) - GetSystemMetrics(SM_CYBORDER) : 0);
     *menu = HasMenuBar(w) ? RECT{frame, top, width - frame, top + GetSystemMetrics(SM_CYMENU)} : empty;
   }
-  (void)height;
 }
 
 // Default WM_NCHITTEST.
@@ -191,7 +190,6 @@ LRESULT DefNcHitTest(Window* w, POINT screen) {
 // The deepest visible, enabled window under a screen point whose WM_NCHITTEST does not answer
 // HTTRANSPARENT; hit receives the answer.
 HWND WindowAt(POINT screen, LRESULT* hit) {
-  State& s = S();
   HWND found = 0;
   LRESULT code = HTNOWHERE;
   std::vector<HWND> level = Desktop()->children;
@@ -221,7 +219,6 @@ HWND WindowAt(POINT screen, LRESULT* hit) {
     level = w->children;
   }
   if (hit) *hit = code;
-  (void)s;
   return found;
 }
 

@@ -231,7 +231,7 @@ bool NextInput(MSG* out, bool remove, HWND filter, UINT first, UINT last) {
     if (!InRange(m.message, first, last) || (filter && m.hwnd != filter && !IsDescendant(filter, m.hwnd)))
       return false;
     if (!remove) {
-      if (mouse && m.message < WM_NCMOUSEMOVE + 0x10 && m.message >= WM_MOUSEFIRST) m.wParam = MouseKeys(s.keys);
+      if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) m.wParam = MouseKeys(s.keys);
       *out = m;
       return true;
     }

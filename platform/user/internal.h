@@ -217,13 +217,11 @@ void ReleaseDCsOf(HWND hwnd);
 HDC MakeDC(HWND hwnd, bool window, const RectList* limit);
 void RefreshDCs();
 void DrawNonClient(HWND hwnd);
-bool PaintAvailable();  // a drawing back end exists (GDI has made the screen)
 
 void InstallIconHook();  // DrawIcon gets USER's icon pixels
 
 // Input
 void FocusCleanup(HWND destroyed);
-void DeliverInputToTracker(UINT message, POINT pt);
 LRESULT CallHooks(int kind, int code, WPARAM wParam, LPARAM lParam);
 bool HasHook(int kind);
 bool NextInput(MSG* out, bool remove, HWND filter, UINT first, UINT last);

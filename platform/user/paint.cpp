@@ -48,8 +48,6 @@ void InvalidateTree(Window* w, const RECT& screen, HWND except) {
 
 }  // namespace
 
-bool PaintAvailable() { return true; }
-
 RectList VisibleScreen(const Window* w, bool client, bool clipChildren) {
   RectList vis;
   if (!ReallyVisible(w)) return vis;
