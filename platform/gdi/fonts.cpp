@@ -182,27 +182,23 @@ std::unique_ptr<RealFont> RealizeInstalled(const DC* dc, const LOGFONT& lf) {
   tm.tmInternalLeading = int16_t(PlxMax(0, tm.tmHeight - f->em));
   tm.tmExternalLeading = int16_t(PlxMax(0, Round((lineGap - ((winAsc + winDesc) - hheaSpan)) * em / upem)));
 
-  // Glyphs: bytes decode by the character set; a symbol face is indexed by its own encoding.
+  // Glyphs: bytes decode by the character set. A symbol face takes the symbol encoding through
+  // its Unicode map where it has those characters; else the byte indexes the face's own symbol
+  // map (at 0xF000 + byte or at the byte, as symbol faces lay them out).
   const bool symbol = lf.lfCharSet == SYMBOL_CHARSET || family == "Standard Symbols PS";
-  bool symbolMap = false;
+  for (int b = 0; b < 256; ++b)
+    f->glyph[b] = FT_Get_Char_Index(face, symbol ? DecodeSymbol(BYTE(b)) : DecodeByte(tm.tmCharSet, BYTE(b)));
   if (symbol) {
-    for (FT_Encoding e : {FT_ENCODING_MS_SYMBOL, FT_ENCODING_ADOBE_CUSTOM, FT_ENCODING_ADOBE_STANDARD})
-      if (FT_Select_Charmap(face, e) == 0) {
-        symbolMap = true;
-        break;
+    for (FT_Encoding e : {FT_ENCODING_UNICODE, FT_ENCODING_MS_SYMBOL, FT_ENCODING_ADOBE_CUSTOM}) {
+      if (FT_Select_Charmap(face, e) != 0) continue;
+      for (int b = 0x20; b < 256; ++b) {
+        if (f->glyph[b]) continue;
+        f->glyph[b] = FT_Get_Char_Index(face, FT_ULong(0xF000 + b));
+        if (!f->glyph[b]) f->glyph[b] = FT_Get_Char_Index(face, FT_ULong(b));
       }
-  }
-  for (int b = 0; b < 256; ++b) {
-    unsigned long g = 0;
-    if (symbolMap) {
-      g = FT_Get_Char_Index(face, FT_ULong(b));
-      if (!g) g = FT_Get_Char_Index(face, FT_ULong(0xF000 + b));
-    } else {
-      g = FT_Get_Char_Index(face, DecodeByte(tm.tmCharSet, BYTE(b)));
     }
-    f->glyph[b] = g;
+    FT_Select_Charmap(face, FT_ENCODING_UNICODE);
   }
-  if (symbolMap) FT_Select_Charmap(face, FT_ENCODING_UNICODE);
 
   cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_DEFAULT);
   cairo_font_face_set_user_data(cf, &kFaceKey, face, DoneFace);

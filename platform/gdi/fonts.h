@@ -26,6 +26,7 @@ struct RealFont {
 };
 
 uint32_t DecodeByte(BYTE charset, BYTE b);
+uint32_t DecodeSymbol(BYTE b);
 RealFont* RealizeLogFont(DC* dc, const LOGFONT& lf);
 // The installed family a LOGFONT face name maps to ("Helv" -> "Liberation Sans").
 std::string MapFace(const LOGFONT& lf);

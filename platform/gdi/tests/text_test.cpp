@@ -231,10 +231,23 @@ TEST(GdiFonts, CharacterSetsDecodeBytes) {
   TEXTMETRIC tm;
   GetTextMetrics(m.dc, &tm);
   EXPECT_EQ(tm.tmCharSet, SYMBOL_CHARSET);
-  int a;
-  GetCharWidth(m.dc, 'a', 'a', &a);  // alpha in the symbol encoding
-  EXPECT_GT(a, 0);
   SelectObject(m.dc, old);
+  // 'a' is alpha in the symbol encoding: drawn, and unlike the Latin letter.
+  auto ink = [](const char* face, BYTE charset, const char* text) {
+    MemDC d(40, 30);
+    HFONT f = CreateFont(-20, 0, 0, 0, 0, 0, 0, 0, charset, 0, 0, 0, 0, face);
+    HGDIOBJ o = SelectObject(d.dc, f);
+    TextOut(d.dc, 2, 2, text, int(strlen(text)));
+    std::string art = d.Art(0, 0, 40, 30);
+    SelectObject(d.dc, o);
+    DeleteObject(f);
+    return art;
+  };
+  std::string alpha = ink("Symbol", SYMBOL_CHARSET, "a"), latin = ink("Arial", ANSI_CHARSET, "a");
+  std::string blank = MemDC(40, 30).Art(0, 0, 40, 30);
+  EXPECT_NE(alpha, blank);
+  EXPECT_NE(alpha, latin);
+  EXPECT_NE(ink("Symbol", SYMBOL_CHARSET, "\xA5"), blank);  // infinity
   DeleteObject(sym);
 }
 
@@ -248,7 +261,7 @@ TEST(GdiFonts, ScreenWithThreeFacesAsPng) {
     HFONT f = CreateFont(-24, 0, 0, 0, i == 1 ? FW_BOLD : FW_NORMAL, i == 2, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, faces[i]);
     HGDIOBJ old = SelectObject(dc, f);
     char line[80];
-    snprintf(line, sizeof line, "%s: The quick brown fox \xE9\xE8\xFC 1234", faces[i]);
+    snprintf(line, sizeof line, "%s: The quick brown fox \xE9\xE8\xFC \x80 1234", faces[i]);
     SetTextColor(dc, i == 0 ? RGB(0, 0, 0) : i == 1 ? RGB(160, 0, 0) : RGB(0, 0, 160));
     TextOut(dc, 20, 20 + i * 40, line, int(strlen(line)));
     SelectObject(dc, old);
@@ -256,9 +269,20 @@ TEST(GdiFonts, ScreenWithThreeFacesAsPng) {
   }
   HFONT rot = CreateFont(-18, 0, 450, 450, FW_NORMAL, 0, 1, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
   HGDIOBJ old = SelectObject(dc, rot);
-  TextOut(dc, 40, 300, "Rotated 45 degrees", 18);
+  TextOut(dc, 40, 400, "Rotated 45 degrees", 18);
   SelectObject(dc, old);
   DeleteObject(rot);
+  HFONT sym = CreateFont(-24, 0, 0, 0, 0, 0, 0, 0, SYMBOL_CHARSET, 0, 0, 0, 0, "Symbol");
+  old = SelectObject(dc, sym);
+  TextOut(dc, 20, 140, "abpS \"$ \xA3\xB3 \xA5 \xE5\xF2", 15);
+  SelectObject(dc, old);
+  DeleteObject(sym);
+  HFONT oem = CreateFont(-16, 0, 0, 0, 0, 0, 0, 0, OEM_CHARSET, 0, 0, 0, FIXED_PITCH, "Terminal");
+  old = SelectObject(dc, oem);
+  TextOut(dc, 20, 180, "\xC9\xCD\xCD\xBB \x01\x02\x03 \xB0\xB1\xB2", 12);
+  TextOut(dc, 20, 196, "\xC8\xCD\xCD\xBC \x81\x82\x84 \xE0\xE1\xE3", 12);
+  SelectObject(dc, old);
+  DeleteObject(oem);
   RECT box{400, 150, 700, 300};
   FrameRect(dc, &box, HBRUSH(GetStockObject(BLACK_BRUSH)));
   DrawText(dc, "DrawText with &prefix, word breaks and centred lines in a box", -1, &box, DT_CENTER | DT_WORDBREAK);
