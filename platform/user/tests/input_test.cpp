@@ -363,4 +363,61 @@ TEST_F(Input, WindowsThreeZeroHooksChainByProcedure) {
   EXPECT_EQ(g_oldHookKeys, (std::vector<WPARAM>{'K', 'K'}));
 }
 
+
+// A view laid out like the viewer's: a display child and a vertical scroll bar child; scrolling
+// moves the display's pixels and repaints only the strip that came into view.
+TEST_F(Input, ScrollingAViewRepaintsOnlyTheExposedStrip) {
+  static HWND display = 0, bar = 0;
+  static std::vector<RECT> painted;
+  painted.clear();
+  HWND view = Top("view", 0, 0, 400, 300, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
+  display = Child(view, "display", 1, 0, 0, 10, 10);
+  bar = CreateWindow("scrollbar", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 0, 0, 10, 10, view, HMENU(2), 0, nullptr);
+  Handlers()[view] = [](HWND h, UINT m, WPARAM w, LPARAM l, LRESULT*) {
+    if (m == WM_SIZE) {
+      int cx = LOWORD(l), cy = HIWORD(l), sb = GetSystemMetrics(SM_CXVSCROLL);
+      MoveWindow(display, 0, 0, cx - sb, cy, TRUE);
+      MoveWindow(bar, cx - sb, 0, sb, cy, TRUE);
+    }
+    if (m == WM_VSCROLL && HWND(HIWORD(l)) == bar) {
+      int pos = GetScrollPos(bar, SB_CTL), next = pos;
+      if (w == SB_LINEDOWN) next = pos + 1;
+      if (w == SB_THUMBPOSITION) next = int16_t(LOWORD(l));
+      next = std::clamp(next, 0, 100);
+      if (next != pos) {
+        SetScrollPos(bar, SB_CTL, next, TRUE);
+        ScrollWindow(display, 0, -(next - pos) * 10, nullptr, nullptr);
+        UpdateWindow(display);
+      }
+    }
+    (void)h;
+    return false;
+  };
+  Handlers()[display] = [](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) {
+    if (m != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    BeginPaint(h, &ps);
+    painted.push_back(ps.rcPaint);
+    EndPaint(h, &ps);
+    return true;
+  };
+  MoveWindow(view, 0, 0, 400, 300, TRUE);
+  SetWindowPos(view, 0, 0, 0, 401, 300, SWP_NOZORDER);
+  SetScrollRange(bar, SB_CTL, 0, 100, FALSE);
+  PlxPumpUntilIdle();
+  RECT dr;
+  GetClientRect(display, &dr);
+  EXPECT_EQ(dr.right, 401 - GetSystemMetrics(SM_CXVSCROLL));
+  painted.clear();
+  RECT br;
+  GetWindowRect(bar, &br);
+  PlxInjectMouse(WM_LBUTTONDOWN, br.left + 5, br.bottom - 5);
+  PlxInjectMouse(WM_LBUTTONUP, br.left + 5, br.bottom - 5);
+  PlxPumpUntilIdle();
+  EXPECT_EQ(GetScrollPos(bar, SB_CTL), 1);
+  ASSERT_EQ(painted.size(), 1u);
+  EXPECT_EQ(painted[0].top, dr.bottom - 10);
+  EXPECT_EQ(painted[0].bottom, dr.bottom);
+}
+
 }  // namespace
