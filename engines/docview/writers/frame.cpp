@@ -350,6 +350,7 @@ WORD TokenSize(const BYTE* p, DWORD avail) {
     case CHT_ATTR: case CHT_SPECIALCHAR: case CHT_HEIGHT: case CHT_PARAALIGN: case CHT_CHARX: n = 4; break;
     case CHT_BREAK: n = 3; break;
     case CHT_PARAINDENTS: n = 14; break;
+    case CHT_PARASPACING: n = 16; break;
     case CHT_TABSTOPS:
       if (avail < 4) return 0;
       n = 4 + 10 * DWORD(Get16(p + 2));

@@ -267,7 +267,7 @@ TEST(WritersAmi, TabStopCodesAndParagraphState) {
                              {CHTAB_RIGHT, 0, 32, 40000}})
             .Indents(-100, 360, 720).Align(SOALIGN_JUSTIFY).Spacing(3, 300, 0, 0).Text("a").End());
   std::string b = s.Ami({0, 0}, {0, 400});
-  EXPECT_NE(b.find("<:I0,720,0,360><:R1,20,-32767,1440,-16383,2880,16385,4320,3,-25536,1,40320,"), std::string::npos) << b;
+  EXPECT_NE(b.find("<:I0,720,0,360><:R1,20,-32767,1440,-16383,2880,16385,4320,3,-25536,1,-25216,"), std::string::npos) << b;
   EXPECT_NE(b.find("><+C><:S+300><:f200, Helv,>a"), std::string::npos) << b;
 }
 
@@ -515,7 +515,7 @@ TEST(WritersCopy, TablesWarnForAmiTextAfterTheGraphics) {
             "the RTF clipboard format for this purpose. This requires that the RTF filter is installed in AmiPro.");
   boxes.shown().clear();
   s.job.options.formats = WRFMT_AMI12 | WRFMT_PWP;
-  WrCopy(&s.job, {0, 0}, {0, 20});  // the table without the graphic
+  WrCopy(&s.job, {0, 0}, {0, 15});  // the table without the graphic
   EXPECT_TRUE(boxes.shown().empty());
 }
 

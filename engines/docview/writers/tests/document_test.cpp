@@ -1,0 +1,209 @@
+// The writers over documents the chunker built from scripted content, the save as an RTF
+// file, and RTF read back by the RTF reader.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "chunk_dump.h"
+#include "kit.h"
+#include "reader_host.h"
+#include "script_reader.h"
+#include "test_env.h"
+
+using namespace wrtest;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::string s;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    std::fclose(f);
+  }
+  return s;
+}
+
+// A scripted document read to its end through the chunker, and a job over its first section.
+class Doc {
+ public:
+  explicit Doc(const std::string& script) : dir_(PlxTestTempDir()) {
+    ScriptWriter w;
+    w.Line(script);
+    host_ = std::make_unique<ReaderHost>(ScriptReaderModule(), w.WriteTo(dir_), SCRIPT_FORMAT_ID);
+    EXPECT_TRUE(host_->ok());
+    host_->ReadAll();
+    CHSECTIONINFO s = host_->Section(0);
+    WrDefaultOptions(&job.options);
+    job.options.pitchAndFamily = 0x22;
+    job.source.hFilter = host_->filter();
+    job.source.section = 0;
+    job.source.chunkTable = s.chunkTable;
+    job.source.fontTable = s.fontTable;
+    job.source.fontCount = s.fontCount;
+    job.source.tableData = s.hdr.wp.tableData;
+    job.source.tableIndex = s.hdr.wp.tableIndex;
+    last_ = s.lastChunk;
+  }
+  ~Doc() {
+    host_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  WRPOS Start() const { return {0, 0}; }
+  WRPOS End() const { return {last_, 0xFFFF}; }
+  WORD lastChunk() const { return last_; }
+  std::string Dir() const { return dir_; }
+  std::string Rtf() {
+    HGLOBAL h = WrWriteRtf(&job, Start(), End(), FALSE);
+    std::string s = TextOf(Bytes(h));
+    if (h) GlobalFree(h);
+    return s;
+  }
+  std::string Text() {
+    EXPECT_TRUE(OpenClipboard(0));
+    EmptyClipboard();
+    WrWriteText(&job, Start(), End());
+    std::string s = TextOf(Bytes(GetClipboardData(CF_TEXT)));
+    CloseClipboard();
+    return s;
+  }
+
+  WRJOB job{};
+
+ private:
+  std::string dir_;
+  std::unique_ptr<ReaderHost> host_;
+  WORD last_ = 0;
+};
+
+std::string Lines(std::initializer_list<const char*> lines) {
+  std::string s;
+  for (const char* l : lines) s += std::string(l) + "\n";
+  return s;
+}
+
+}  // namespace
+
+TEST(WritersDocument, LongTextOverManyChunks) {
+  ScriptWriter w;
+  w.Text("first").Para().LongText(20000).Para().Text("last").Para().Eof();
+  Doc d(w.str());
+  ASSERT_GE(d.lastChunk(), 4);
+  std::string letters;
+  for (size_t i = 0; i < 20000; i++) letters += static_cast<char>('a' + i % 26);
+  EXPECT_EQ(d.Text(), "first\r\n" + letters + "\r\nlast\r\n");
+  // Chunks that begin inside the long paragraph repeat its formatting, never its text.
+  std::string rtf = d.Rtf();
+  EXPECT_NE(rtf.find(letters.substr(0, 4000)), std::string::npos);
+  EXPECT_NE(rtf.find("last\\par \r\n}"), std::string::npos);
+  EXPECT_EQ(d.job.status, WRS_RAN);
+}
+
+TEST(WritersDocument, FontsAttributesAndTablesFromTheChunker) {
+  Doc d(Lines({"type 0", "fonttable", "font 5 2 Tms Rmn", "font 6 3 Arial", "endfonttable", "fontid 6", "height 24", "text plain ",
+               "attr 2 1", "text bold", "attr 2 0", "para", "tbegin", "rowfmt 0 0 0 108 1 2", "cellfmt 1440 0",
+               "cellfmt 2000 255", "text a", "cell", "text b", "cell", "row", "tend", "text after", "para", "eof"}));
+  std::string rtf = d.Rtf();
+  EXPECT_NE(rtf.find("{\\fonttbl\\f0\\froman Tms Rmn;\r\n\\f1\\fswiss Arial;\r\n\\f2\\fnil TmsRmn;\r\n}"), std::string::npos)
+      << rtf;
+  EXPECT_NE(rtf.find("\\f1 "), std::string::npos);
+  EXPECT_NE(rtf.find("\\fs24 plain \\plain \\f1 \\fs24 \\b bold\\plain \\f1 \\fs24 "), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\trowd \\trgaph108 \\trql \\trleft0 \\cellx1440 \\clshdng10000 \\cellx3440 "), std::string::npos)
+      << rtf;
+  EXPECT_NE(rtf.find("a\\cell \r\nb\\cell \r\n\\row \r\n"), std::string::npos) << rtf;
+  EXPECT_EQ(d.Text(), "plain bold\r\na\tb\t\r\nafter\r\n");
+
+  EXPECT_TRUE(OpenClipboard(0));
+  EmptyClipboard();
+  WrWriteWsWin(&d.job, d.Start(), d.End(), WRWS_WSWIN);
+  std::string ws = TextOf(Bytes(GetClipboardData(RegisterClipboardFormat("WSWin Text"))));
+  CloseClipboard();
+  EXPECT_NE(ws.find("<FNArial><PT120>plain <FW700>bold<FW-1>\r\n\r\n"), std::string::npos) << ws;
+}
+
+// ---- Save as RTF ------------------------------------------------------------------------------
+
+TEST(WritersSave, WritesTheTextOnly) {
+  ScriptWriter w;
+  w.LongText(19000).Para().Eof();
+  Doc d(w.str());
+  std::string path = d.Dir() + "/out.rtf";
+  std::string rtf = d.Rtf();
+  EXPECT_GT(rtf.size(), 19000u);
+  EXPECT_EQ(WrSaveAsRtf(&d.job, d.Start(), d.End(), path.c_str()), WRSAVE_OK);
+  std::string file = ReadFile(path);
+  EXPECT_EQ(file.size(), rtf.size()) << "no zero byte, no padding";
+  EXPECT_EQ(file, rtf);
+}
+
+TEST(WritersSave, AFailedWriteRemovesTheFile) {
+  ScriptWriter w;
+  w.LongText(19000).Para().Eof();
+  Doc d(w.str());
+  std::string path = d.Dir() + "/out.rtf";
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  if (old.rlim_max != RLIM_INFINITY && old.rlim_max < 12000) GTEST_SKIP() << "file size limit too low already";
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 12000;  // the second piece of 10240 bytes cannot be written whole
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int r = WrSaveAsRtf(&d.job, d.Start(), d.End(), path.c_str());
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(r, WRSAVE_WRITEFAILED);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(WritersSave, CreateFailureAndOutOfMemoryMakeNoFile) {
+  Doc d(Lines({"text Hi", "para", "eof"}));
+  std::string missing = d.Dir() + "/no/such/dir/out.rtf";
+  EXPECT_EQ(WrSaveAsRtf(&d.job, d.Start(), d.End(), missing.c_str()), WRSAVE_CREATEFAILED);
+  std::string path = d.Dir() + "/out.rtf";
+  wr::SetAllocCeiling(100);
+  EXPECT_EQ(WrSaveAsRtf(&d.job, d.Start(), d.End(), path.c_str()), WRSAVE_NOMEMORY);
+  wr::SetAllocCeiling(0);
+  EXPECT_FALSE(std::filesystem::exists(path));
+  // A graphic in the document shows no warning on save.
+  Boxes boxes;
+  Doc g(Lines({"text a", "graphic 0", "para", "eof"}));
+  EXPECT_EQ(WrSaveAsRtf(&g.job, g.Start(), g.End(), path.c_str()), WRSAVE_OK);
+  EXPECT_TRUE(boxes.shown().empty());
+  EXPECT_EQ(ReadFile(path).back(), '}');
+}
+
+// ---- Read back by the RTF reader ----------------------------------------------------------------
+
+TEST(WritersRoundTrip, TheRtfReaderReadsTheTextAndAttributesBack) {
+  const std::string reader = PLX_BIN_DIR "/rdrtf.so";
+  if (!std::filesystem::exists(reader)) GTEST_SKIP() << "the RTF reader is not built";
+  Doc d(Lines({"text plain ", "attr 2 1", "text bold", "attr 2 0", "text  ", "attr 3 1", "text italic", "attr 3 0",
+               "attr 4 1", "text under", "attr 4 0", "para", "align 3", "text caf\\xe9 {x} \\x5c", "para", "eof"}));
+  std::string path = d.Dir() + "/DOC.RTF";
+  ASSERT_EQ(WrSaveAsRtf(&d.job, d.Start(), d.End(), path.c_str()), WRSAVE_OK);
+
+  ReaderHost back(PLX_BIN_DIR "/RDRTF.DLL", path, 1028);
+  ASSERT_TRUE(back.ok()) << ReadFile(path);
+  back.ReadAll();
+  std::string dump;
+  for (int c = 0; c <= back.Section(0).lastChunk; ++c) dump += DumpWpChunk(back.Chunk(0, c));
+  auto before = [&](const std::string& a, const std::string& b) {
+    size_t i = dump.find(a);
+    return i != std::string::npos && dump.find(b, i) != std::string::npos;
+  };
+  EXPECT_TRUE(before("TEXT plain", "ATTR 2 1")) << dump;
+  EXPECT_TRUE(before("ATTR 2 1", "TEXT bold")) << dump;
+  EXPECT_TRUE(before("TEXT bold", "ATTR 3 1")) << dump;
+  EXPECT_TRUE(before("ATTR 3 1", "TEXT italic")) << dump;
+  EXPECT_TRUE(before("ATTR 4 1", "TEXT under")) << dump;
+  EXPECT_TRUE(before("BREAK PARA", "ALIGN 3")) << dump;
+  EXPECT_NE(dump.find("caf\xe9 {x} \\"), std::string::npos) << dump;
+}
