@@ -5,6 +5,9 @@
 // The fields keep their order; the routine table and the sleep and wake routines are native
 // pointers, so the block is laid out by the compiler and only code built against this header
 // reads it.
+//
+// Also here: what filterhub offers around the block (reader access and the reader lists in the
+// view window's chain file) and the records those lists and a reader's self-description use.
 #pragma once
 
 #include <cstddef>

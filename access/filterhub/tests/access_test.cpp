@@ -91,6 +91,7 @@ TEST_F(Access, ErrorsLeaveNothingBehind) {
   ASSERT_EQ(_LVIDINIT(chainFile_), 1);
   HINSTANCE module = 0;
   const TrStatsRec* stats = Hold("RDTGOOD.DLL", &module);
+  ASSERT_EQ(GetModuleHandle("RDTGOOD"), module);  // how the checks below name a module
   std::string path;
   HFILE bad = OpenDocument("bad.txt", "REFUSE this", &path);
   int16_t status = 0, error = 0;
@@ -240,6 +241,16 @@ TEST_F(Access, GetInfoReadsTheDescription) {
   EXPECT_EQ(_LVFAGETINFO("../RDTGOOD.DLL", &info), 0);  // names only, no directories
   EXPECT_EQ(GetModuleHandle("RDTMARK"), 0);
   EXPECT_EQ(GetModuleHandle("RDTNOENT"), 0);
+}
+
+TEST_F(Access, ReadersAreTakenFromFilterhubsOwnDirectoryByDefault) {
+  if (!std::filesystem::exists(std::string(PLX_BIN_DIR) + "/rdasc.so")) GTEST_SKIP() << "rdasc.so not built";
+  PlxLvSetReaderDir(nullptr);
+  PLXFILTERINFO info;
+  ASSERT_EQ(_LVFAGETINFO("RDASC.DLL", &info), 1);
+  ASSERT_EQ(info.idCount, 1);
+  EXPECT_EQ(info.ids[0], FIID_ASCII);
+  EXPECT_EQ(_LVFAGETINFO("RDTGOOD.DLL", &info), 0);  // test readers are never there
 }
 
 TEST_F(Access, PlainTextReaderOpensThroughTheLists) {
