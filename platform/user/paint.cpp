@@ -16,6 +16,7 @@ struct DcEntry {
   bool window;     // a whole-window DC
   bool limited;    // a paint DC: also clipped to what was invalid (screen coordinates)
   RectList limit;
+  bool own = false;  // CS_OWNDC: the window's one DC, kept with its state until it goes
 };
 std::vector<DcEntry>& Dcs() {
   static std::vector<DcEntry> dcs;
@@ -143,8 +144,17 @@ HDC MakeDC(HWND hwnd, bool window, const RectList* limit) {
   if (!w) return 0;
   POINT o;
   RectList clip = DcClip(w, window, limit, &o);
+  bool own = !window && w->cls && (w->cls->style & (CS_OWNDC | CS_CLASSDC));
+  if (own)
+    for (DcEntry& e : Dcs())
+      if (e.own && e.hwnd == hwnd) {
+        e.limited = limit != nullptr;
+        e.limit = limit ? *limit : RectList{};
+        plx::gdi::SetWindowDCClip(e.hdc, o.x, o.y, clip);
+        return e.hdc;
+      }
   HDC hdc = plx::gdi::CreateWindowDC(hwnd, o.x, o.y, clip);
-  if (hdc) Dcs().push_back(DcEntry{hdc, hwnd, window, limit != nullptr, limit ? *limit : RectList{}});
+  if (hdc) Dcs().push_back(DcEntry{hdc, hwnd, window, limit != nullptr, limit ? *limit : RectList{}, own});
   return hdc;
 }
 
@@ -170,6 +180,15 @@ PLXAPI int ReleaseDC(HWND, HDC hdc) {
   auto& dcs = Dcs();
   for (auto it = dcs.begin(); it != dcs.end(); ++it)
     if (it->hdc == hdc) {
+      if (it->own) {
+        // The window keeps its own DC; a paint's clipping ends with the paint.
+        if (it->limited) {
+          it->limited = false;
+          it->limit.clear();
+          RefreshDCs();
+        }
+        return 1;
+      }
       plx::gdi::DestroyWindowDC(hdc);
       dcs.erase(it);
       return 1;

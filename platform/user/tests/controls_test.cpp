@@ -565,4 +565,30 @@ TEST_F(Controls, FocusedScrollBarScrollsFromTheKeyboard) {
   EXPECT_EQ(codes, (std::vector<WPARAM>{SB_LINEDOWN, SB_ENDSCROLL, SB_PAGEDOWN, SB_ENDSCROLL}));
 }
 
+
+LRESULT OwnDcProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+
+TEST_F(Controls, OwnDCKeepsItsStateAcrossGetDC) {
+  WNDCLASS wc{};
+  wc.style = CS_OWNDC;
+  wc.lpfnWndProc = OwnDcProc;
+  wc.lpszClassName = "OwnDc";
+  wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
+  RegisterClass(&wc);
+  HWND h = CreateWindow("OwnDc", "", WS_POPUP | WS_VISIBLE, 50, 50, 100, 100, 0, 0, 0, nullptr);
+  HDC a = GetDC(h);
+  SetMapMode(a, MM_LOMETRIC);
+  ReleaseDC(h, a);
+  HDC b = GetDC(h);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(GetMapMode(b), MM_LOMETRIC);
+  ReleaseDC(h, b);
+  PAINTSTRUCT ps;
+  InvalidateRect(h, nullptr, FALSE);
+  EXPECT_EQ(BeginPaint(h, &ps), a);
+  EndPaint(h, &ps);
+  DestroyWindow(h);
+  EXPECT_EQ(WindowFromDC(a), 0);
+}
+
 }  // namespace
