@@ -144,13 +144,13 @@ static_assert(PLXFILTERRECSIZE * PLXFILTERRECSPERBLOCK <= PLXLISTBLOCKSIZE);
 
 // Ordinal 3: the reader file's (no directory) self-description. 1, or 0 when the reader does not
 // load, lacks ordinal 80 or does not describe itself as a reader.
-PLXAPI int16_t _LVFAGETINFO(LPCSTR readerName, PLXFILTERINFO* info);
+PLXAPI int _LVFAGETINFO(LPCSTR readerName, PLXFILTERINFO* info);
 // Ordinal 4: loads the reader serving formatId and lets it open the file on handle (path, or
 // null, gives the reader its file name and directory). The filter block's handle, or 0 with
 // *error set (LVFAERR_*); *status gets what VWSTREAMOPEN answered. The handle stays the caller's.
-PLXAPI HGLOBAL _LVFAOPEN(int16_t file, LPCSTR path, int16_t formatId, int16_t* status, int16_t* error);
+PLXAPI HGLOBAL _LVFAOPEN(HFILE file, LPCSTR path, int16_t formatId, int16_t* status, int16_t* error);
 // Ordinal 5: closes the reader's stream, frees its instance, the library and the block. 0.
-PLXAPI int16_t _LVFACLOSE(HGLOBAL hFilter);
+PLXAPI int _LVFACLOSE(HGLOBAL hFilter);
 // Ordinal 6: the reader instance of the block.
 PLXAPI HPROC _LVFAGETHPROC(HGLOBAL hFilter);
 // Ordinal 7: copies PLXFILTERBAILOUTSIZE bytes into the block; nothing reads them.
@@ -162,11 +162,11 @@ PLXAPI void _LVFASETSLEEPANDWAKE(HGLOBAL hFilter, PLXFILTERSLEEPPROC sleep, PLXF
 
 // Ordinal 23: reads (or builds) the reader lists in chainFile and caches the id list; works once
 // per load. 1 when the lists are ready, 0 when a chain can be neither opened nor created.
-PLXAPI int16_t _LVIDINIT(HLOCAL chainFile);
+PLXAPI int _LVIDINIT(HLOCAL chainFile);
 // Ordinal 20: 1 and the id's display name (26 bytes), or 0 and "Invalid File Id".
-PLXAPI int16_t _LVIDGETNAME(int16_t formatId, LPSTR name);
+PLXAPI int _LVIDGETNAME(int16_t formatId, LPSTR name);
 // Ordinal 22: 1 when a reader serves the id.
-PLXAPI int16_t _LVIDHAVEFILTER(int16_t formatId);
+PLXAPI int _LVIDHAVEFILTER(int16_t formatId);
 
 // Ordinal 30: the directory the readers are taken from (native, with or without a trailing
 // separator); null returns to filterhub's own directory. The lists are read again by the next

@@ -45,7 +45,7 @@ struct OpenUndo {
 
 }  // namespace
 
-PLXAPI HGLOBAL _LVFAOPEN(int16_t file, LPCSTR path, int16_t formatId, int16_t* status, int16_t* error) {
+PLXAPI HGLOBAL _LVFAOPEN(HFILE file, LPCSTR path, int16_t formatId, int16_t* status, int16_t* error) {
   int16_t dummyStatus = 0, dummyError = 0;
   if (!status) status = &dummyStatus;
   if (!error) error = &dummyError;
@@ -63,7 +63,7 @@ PLXAPI HGLOBAL _LVFAOPEN(int16_t file, LPCSTR path, int16_t formatId, int16_t* s
     *error = LVFAERR_NOMEMORY;
     return 0;
   }
-  fb->hFile = file;
+  fb->hFile = int16_t(file);
   fb->formatId = formatId;
   fb->wake = nullptr;
   fb->sleep = nullptr;
@@ -118,7 +118,7 @@ PLXAPI HGLOBAL _LVFAOPEN(int16_t file, LPCSTR path, int16_t formatId, int16_t* s
   return h;
 }
 
-PLXAPI int16_t _LVFACLOSE(HGLOBAL hFilter) {
+PLXAPI int _LVFACLOSE(HGLOBAL hFilter) {
   HINSTANCE module = 0;
   {
     LockedBlock fb(hFilter);

@@ -279,7 +279,7 @@ void FAREBUILDLISTS(HLOCAL idChain, HLOCAL filterChain, HWND dialog, int control
 
 using namespace filterhub;
 
-PLXAPI int16_t _LVIDINIT(HLOCAL chainFile) {
+PLXAPI int _LVIDINIT(HLOCAL chainFile) {
   HubState& hub = Hub();
   if (hub.initialised) return 1;
   hub.idList.clear();
@@ -319,7 +319,7 @@ PLXAPI int16_t _LVIDINIT(HLOCAL chainFile) {
   return 1;
 }
 
-PLXAPI int16_t _LVIDGETNAME(int16_t formatId, LPSTR name) {
+PLXAPI int _LVIDGETNAME(int16_t formatId, LPSTR name) {
   PLXIDREC rec;
   bool found = FAFINDID(formatId, &rec);
   if (name) {
@@ -331,4 +331,4 @@ PLXAPI int16_t _LVIDGETNAME(int16_t formatId, LPSTR name) {
   return found ? 1 : 0;
 }
 
-PLXAPI int16_t _LVIDHAVEFILTER(int16_t formatId) { return FAGETREADERNAME(formatId, nullptr) ? 1 : 0; }
+PLXAPI int _LVIDHAVEFILTER(int16_t formatId) { return FAGETREADERNAME(formatId, nullptr) ? 1 : 0; }

@@ -60,7 +60,7 @@ void CopyText(char* dest, size_t size, const std::vector<BYTE>& scratch) {
 
 using namespace filterhub;
 
-PLXAPI int16_t _LVFAGETINFO(LPCSTR readerName, PLXFILTERINFO* info) {
+PLXAPI int _LVFAGETINFO(LPCSTR readerName, PLXFILTERINFO* info) {
   if (!info) return 0;
   std::memset(info, 0, sizeof *info);
   LoadedReader reader;

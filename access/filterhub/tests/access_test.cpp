@@ -32,7 +32,7 @@ TEST_F(Access, OpenFillsTheBlockAndCloseFreesEverything) {
   std::string path;
   HFILE file = OpenDocument("doc.txt", "hello", &path);
   int16_t status = 99, error = 99;
-  HGLOBAL a = _LVFAOPEN(int16_t(file), path.c_str(), 1001, &status, &error);
+  HGLOBAL a = _LVFAOPEN(file, path.c_str(), 1001, &status, &error);
   ASSERT_NE(a, 0) << error;
   EXPECT_EQ(status, 0);
   EXPECT_EQ(GetModuleUsage(module), 2);
@@ -55,7 +55,7 @@ TEST_F(Access, OpenFillsTheBlockAndCloseFreesEverything) {
   EXPECT_EQ(std::string(stats->directory), chainDir_ + "/");
 
   // A second view of the same reader loads the library once more.
-  HGLOBAL b = _LVFAOPEN(int16_t(file), path.c_str(), 1000, &status, &error);
+  HGLOBAL b = _LVFAOPEN(file, path.c_str(), 1000, &status, &error);
   ASSERT_NE(b, 0);
   EXPECT_EQ(GetModuleUsage(module), 3);
   EXPECT_EQ(_LVFACLOSE(a), 0);
@@ -77,7 +77,7 @@ TEST_F(Access, NullPathGivesAnEmptyNameAndNoDirectory) {
   const TrStatsRec* stats = Hold("RDTGOOD.DLL");
   HFILE file = OpenDocument("doc.txt", "hello");
   int16_t status, error;
-  HGLOBAL h = _LVFAOPEN(int16_t(file), nullptr, 1000, &status, &error);
+  HGLOBAL h = _LVFAOPEN(file, nullptr, 1000, &status, &error);
   ASSERT_NE(h, 0);
   EXPECT_EQ(stats->directoryWasNull, 1);
   EXPECT_STREQ(stats->fileName, "");
@@ -97,13 +97,13 @@ TEST_F(Access, ErrorsLeaveNothingBehind) {
   int16_t status = 0, error = 0;
 
   // No reader for the id.
-  EXPECT_EQ(_LVFAOPEN(int16_t(bad), path.c_str(), FIID_UNKNOWN, &status, &error), 0);
+  EXPECT_EQ(_LVFAOPEN(bad, path.c_str(), FIID_UNKNOWN, &status, &error), 0);
   EXPECT_EQ(error, LVFAERR_NOREADER);
-  EXPECT_EQ(_LVFAOPEN(int16_t(bad), path.c_str(), 1029, &status, &error), 0);  // not in the table
+  EXPECT_EQ(_LVFAOPEN(bad, path.c_str(), 1029, &status, &error), 0);  // not in the table
   EXPECT_EQ(error, LVFAERR_NOREADER);
 
   // The reader refuses the file: its code comes back, its instance and library are freed.
-  EXPECT_EQ(_LVFAOPEN(int16_t(bad), path.c_str(), 1000, &status, &error), 0);
+  EXPECT_EQ(_LVFAOPEN(bad, path.c_str(), 1000, &status, &error), 0);
   EXPECT_EQ(error, LVFAERR_OPENFAILED);
   EXPECT_EQ(status, VWERR_BADFILE);
   EXPECT_EQ(stats->allocs, 1);
@@ -111,13 +111,13 @@ TEST_F(Access, ErrorsLeaveNothingBehind) {
   EXPECT_EQ(GetModuleUsage(module), 1);
   // ... and the next open of that id works.
   HFILE good = OpenDocument("good.txt", "fine");
-  HGLOBAL h = _LVFAOPEN(int16_t(good), nullptr, 1000, &status, &error);
+  HGLOBAL h = _LVFAOPEN(good, nullptr, 1000, &status, &error);
   EXPECT_NE(h, 0);
   EXPECT_EQ(status, 0);
   _LVFACLOSE(h);
 
   // A reader that makes no instance.
-  EXPECT_EQ(_LVFAOPEN(int16_t(good), nullptr, 1025, &status, &error), 0);
+  EXPECT_EQ(_LVFAOPEN(good, nullptr, 1025, &status, &error), 0);
   EXPECT_EQ(error, LVFAERR_LOADFAILED);
   EXPECT_EQ(GetModuleHandle("RDTNOPRC"), 0);
   _lclose(bad);
@@ -133,7 +133,7 @@ TEST_F(Access, ReaderBailingOutOfItsOpenLeavesNothingBehind) {
   int16_t status = 0, error = 0;
   int code = 0;
   try {
-    _LVFAOPEN(int16_t(file), nullptr, 1000, &status, &error);
+    _LVFAOPEN(file, nullptr, 1000, &status, &error);
   } catch (const UtBailOut& b) {
     code = b.code;
   }
@@ -150,7 +150,7 @@ TEST_F(Access, ReaderDeletedSinceTheListsWereBuiltGivesLoadFailed) {
   Remove("rdtgood.so");
   HFILE file = OpenDocument("doc.txt", "hello");
   int16_t status = 0, error = 0;
-  EXPECT_EQ(_LVFAOPEN(int16_t(file), nullptr, 1000, &status, &error), 0);
+  EXPECT_EQ(_LVFAOPEN(file, nullptr, 1000, &status, &error), 0);
   EXPECT_EQ(error, LVFAERR_LOADFAILED);
   _lclose(file);
 }
@@ -162,7 +162,7 @@ TEST_F(Access, ReaderWithoutEntryGivesLoadFailed) {
   Install("rdtnoent", "rdtgood.so");
   HFILE file = OpenDocument("doc.txt", "hello");
   int16_t status = 0, error = 0;
-  EXPECT_EQ(_LVFAOPEN(int16_t(file), nullptr, 1000, &status, &error), 0);
+  EXPECT_EQ(_LVFAOPEN(file, nullptr, 1000, &status, &error), 0);
   EXPECT_EQ(error, LVFAERR_LOADFAILED);
   EXPECT_EQ(GetModuleHandle("RDTGOOD"), 0);
   _lclose(file);
@@ -172,7 +172,7 @@ TEST_F(Access, NoListsNoReader) {
   Install("rdtgood");
   HFILE file = OpenDocument("doc.txt", "hello");
   int16_t status = 0, error = 0;
-  EXPECT_EQ(_LVFAOPEN(int16_t(file), nullptr, 1000, &status, &error), 0);  // before _LVIDINIT
+  EXPECT_EQ(_LVFAOPEN(file, nullptr, 1000, &status, &error), 0);  // before _LVIDINIT
   EXPECT_EQ(error, LVFAERR_NOREADER);
   _lclose(file);
 }
@@ -185,7 +185,7 @@ TEST_F(Access, SettersFillTheirFields) {
   ASSERT_EQ(_LVIDINIT(chainFile_), 1);
   HFILE file = OpenDocument("doc.txt", "hello");
   int16_t status, error;
-  HGLOBAL h = _LVFAOPEN(int16_t(file), nullptr, 1000, &status, &error);
+  HGLOBAL h = _LVFAOPEN(file, nullptr, 1000, &status, &error);
   ASSERT_NE(h, 0);
   _LVFASETSLEEPANDWAKE(h, Sleep1, Wake1);
   BYTE bail[PLXFILTERBAILOUTSIZE];
@@ -263,7 +263,7 @@ TEST_F(Access, PlainTextReaderOpensThroughTheLists) {
   std::string path;
   HFILE file = OpenDocument("notes.txt", "Plain text.\r\nSecond line.\r\n", &path);
   int16_t status = -99, error = -99;
-  HGLOBAL h = _LVFAOPEN(int16_t(file), path.c_str(), FIID_ASCII, &status, &error);
+  HGLOBAL h = _LVFAOPEN(file, path.c_str(), FIID_ASCII, &status, &error);
   ASSERT_NE(h, 0) << error << " " << status;
   EXPECT_GE(status, 0);
   {

@@ -59,7 +59,7 @@ class HubTest : public ::testing::Test {
   }
 
   // Runs _LVIDINIT again as a new start of the system would.
-  int16_t Restart() {
+  int Restart() {
     PlxLvSetReaderDir(readerDir_.c_str());
     return _LVIDINIT(chainFile_);
   }
