@@ -244,6 +244,9 @@ void DrawLabel(HDC hdc, const std::string& text, RECT rc, UINT align, bool vcent
 void DrawWrapped(HDC hdc, const std::string& text, RECT rc, UINT align, bool prefix);
 LRESULT CtlFontMessage(HWND hwnd, CtlBase* c, UINT msg, WPARAM wParam, LPARAM lParam, bool* handled);
 
+// Menus
+void DestroySystemMenuOf(HWND hwnd);
+
 // Dialogs
 bool IsDialog(HWND hwnd);
 void SetDialogFocus(HWND hDlg, HWND ctl);

@@ -308,7 +308,47 @@ PLXAPI HMENU GetMenu(HWND hwnd) {
   return w && !(w->style & WS_CHILD) ? w->menu : 0;
 }
 
-PLXAPI HMENU GetSystemMenu(HWND, BOOL) { return 0; }
+namespace plx::user {
+namespace {
+// The window menus made by GetSystemMenu, by window.
+std::vector<std::pair<HWND, HMENU>>& SystemMenus() {
+  static std::vector<std::pair<HWND, HMENU>> menus;
+  return menus;
+}
+}  // namespace
+
+void DestroySystemMenuOf(HWND hwnd) {
+  auto& menus = SystemMenus();
+  for (auto it = menus.begin(); it != menus.end(); ++it)
+    if (it->first == hwnd) {
+      DestroyMenu(it->second);
+      menus.erase(it);
+      return;
+    }
+}
+}  // namespace plx::user
+
+// The window's own copy of the system menu, made on first use; revert drops the copy.
+PLXAPI HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
+  Window* w = W(hwnd);
+  if (!w || !(w->style & WS_SYSMENU)) return 0;
+  if (revert) {
+    DestroySystemMenuOf(hwnd);
+    return 0;
+  }
+  for (auto& [h, m] : SystemMenus())
+    if (h == hwnd && IsMenu(m)) return m;
+  HMENU m = CreatePopupMenu();
+  AppendMenu(m, MF_STRING | MF_GRAYED, SC_RESTORE, "&Restore");
+  AppendMenu(m, MF_STRING, SC_MOVE, "&Move");
+  AppendMenu(m, MF_STRING | ((w->style & WS_THICKFRAME) ? 0 : MF_GRAYED), SC_SIZE, "&Size");
+  AppendMenu(m, MF_STRING | ((w->style & WS_MINIMIZEBOX) ? 0 : MF_GRAYED), SC_MINIMIZE, "Mi&nimize");
+  AppendMenu(m, MF_STRING | ((w->style & WS_MAXIMIZEBOX) ? 0 : MF_GRAYED), SC_MAXIMIZE, "Ma&ximize");
+  AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(m, MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
+  SystemMenus().push_back({hwnd, m});
+  return m;
+}
 
 PLXAPI void DrawMenuBar(HWND hwnd) {
   if (Window* w = W(hwnd)) {

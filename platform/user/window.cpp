@@ -124,6 +124,7 @@ void FreeTree(HWND hwnd) {
   ReleaseDCsOf(hwnd);
   FocusCleanup(hwnd);
   if (!(w->style & WS_CHILD) && w->menu && IsMenu(w->menu)) DestroyMenu(w->menu);
+  DestroySystemMenuOf(hwnd);
   Unlink(w);
   if (w->cls) w->cls->windows--;
   S().windows.Remove(hwnd);

@@ -591,4 +591,36 @@ TEST_F(Controls, OwnDCKeepsItsStateAcrossGetDC) {
   EXPECT_EQ(WindowFromDC(a), 0);
 }
 
+
+TEST_F(Controls, SystemMenuIsTheWindowsOwnCopy) {
+  HWND h = Top("sys");
+  HMENU m = GetSystemMenu(h, FALSE);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(GetSystemMenu(h, FALSE), m);
+  EXPECT_EQ(GetMenuState(m, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  EXPECT_TRUE(AppendMenu(m, MF_STRING, 0xCE00, "Extra"));
+  EXPECT_EQ(GetSystemMenu(h, TRUE), 0);
+  EXPECT_FALSE(IsMenu(m));
+  HWND child = Child(h, "c", 1, 0, 0, 10, 10);
+  EXPECT_EQ(GetSystemMenu(child, FALSE), 0);
+  m = GetSystemMenu(h, FALSE);
+  DestroyWindow(h);
+  EXPECT_FALSE(IsMenu(m));
+}
+
+TEST_F(Controls, TheCursorFollowsTheClassUnderThePointer) {
+  HWND e = Make("edit", 0, 4, "", 100, 20);
+  PlxPumpUntilIdle();
+  RECT r;
+  GetWindowRect(e, &r);
+  PlxInjectMouse(WM_MOUSEMOVE, r.left + 3, r.top + 3);
+  PlxPumpUntilIdle();
+  EXPECT_EQ(GetCursor(), LoadCursor(0, IDC_IBEAM));
+  RECT pr;
+  GetWindowRect(parent_, &pr);
+  PlxInjectMouse(WM_MOUSEMOVE, pr.left + 200, pr.top + 10);  // over the caption
+  PlxPumpUntilIdle();
+  EXPECT_EQ(GetCursor(), LoadCursor(0, IDC_ARROW));
+}
+
 }  // namespace
