@@ -1,5 +1,6 @@
 // The reader lists: what a rebuild writes, which reader an id goes to, and when the lists are
 // built again.
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 
@@ -261,6 +262,30 @@ TEST_F(Lists, ChainsOfAnotherShapeStillGiveWorkingLists) {
     ASSERT_EQ(Restart(), 1);
     EXPECT_EQ(_LVIDHAVEFILTER(1001), 1);
   }
+}
+
+TEST_F(Lists, FullLastBlockIsWrittenOnceMore) {
+  for (int i = 0; i < PLXFILTERRECSPERBLOCK; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "rdtn%02d.so", i);
+    Install("rdtgood", name);
+  }
+  ASSERT_EQ(_LVIDINIT(chainFile_), 1);
+  HLOCAL chain = _CAOPENCHAIN(chainFile_, PLXFILTERLISTCHAIN);
+  ASSERT_NE(chain, 0);
+  PLXFILTERLISTHEADER h{};
+  _CAGETHEADER(chain, &h);
+  EXPECT_EQ(h.count, PLXFILTERRECSPERBLOCK);
+  ASSERT_EQ(PlxCaGetBlockCount(chain), 2);
+  std::vector<BYTE> first(PLXLISTBLOCKSIZE), second(PLXLISTBLOCKSIZE);
+  for (int b = 0; b < 2; ++b) {
+    HGLOBAL block = _CAGETBLOCK(chain, b);
+    std::memcpy((b ? second : first).data(), GlobalLock(block), PLXLISTBLOCKSIZE);
+    GlobalUnlock(block);
+  }
+  _CACLOSECHAIN(chain);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(ReaderOf(1000), "RDTN43.DLL");
 }
 
 TEST_F(Lists, InitThatFailsIsTriedAgain) {
