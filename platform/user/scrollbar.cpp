@@ -155,8 +155,20 @@ class ScrollTracker : public Tracker {
     S().tracker = this;
     SetCapture(hwnd);
     if (part_ != kThumb) {
-      Step();
+      Guarded([&] { Step(); });
       if (S().tracker == this) SetTimer(hwnd_, kRepeatTimer, kFirstDelay, Repeat);
+    }
+  }
+
+  // A window procedure that throws while the bar is tracked (a bail-out) ends the tracking:
+  // capture, timer and tracker do not outlive it.
+  template <typename F>
+  void Guarded(F&& f) {
+    try {
+      f();
+    } catch (...) {
+      Finish(false);
+      throw;
     }
   }
 
@@ -178,7 +190,7 @@ class ScrollTracker : public Tracker {
     int pos = st->min + int((long long)(start - g.arrow) * (st->max - st->min) / track);
     if (pos != trackPos_) {
       trackPos_ = pos;
-      Notify(hwnd_, bar_, SB_THUMBTRACK, pos);
+      Guarded([&] { Notify(hwnd_, bar_, SB_THUMBTRACK, pos); });
     }
   }
 
@@ -192,7 +204,7 @@ class ScrollTracker : public Tracker {
       return;
     }
     SetTimer(hwnd, kRepeatTimer, kRepeatDelay, Repeat);
-    t.Step();
+    t.Guarded([&] { t.Step(); });
   }
 
   // One line or page, while the pointer stays over the part that was pressed.

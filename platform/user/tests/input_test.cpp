@@ -313,6 +313,35 @@ TEST_F(Input, ScrollBarControlTrackedWithTheMouse) {
   EXPECT_EQ(GetScrollPos(sb, SB_CTL), 100);
 }
 
+TEST_F(Input, AnExceptionWhileTrackingEndsTheTracking) {
+  struct Bail {};
+  HWND h = Top("h", 0, 0, 300, 300);
+  HWND sb = CreateWindow("scrollbar", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 10, 10, 17, 200, h, HMENU(7), 0, nullptr);
+  SetScrollRange(sb, SB_CTL, 0, 100, FALSE);
+  PlxPumpUntilIdle();
+  static int seen = 0;
+  seen = 0;
+  Handlers()[h] = [](HWND, UINT m, WPARAM, LPARAM, LRESULT*) {
+    if (m == WM_VSCROLL && ++seen == 2) throw Bail{};
+    return false;
+  };
+  POINT p = ClientPoint(sb, 8, 195);
+  PlxInjectMouse(WM_LBUTTONDOWN, p.x, p.y);
+  PlxPumpUntilIdle();
+  EXPECT_THROW(PlxClockAdvance(400), Bail);  // the repeat's WM_VSCROLL throws
+  EXPECT_EQ(GetCapture(), 0);
+  PlxClockAdvance(1000);
+  EXPECT_EQ(seen, 2);  // no more repeats
+  // Other windows get the mouse again.
+  PlxInjectMouse(WM_LBUTTONUP, p.x, p.y);
+  Log().clear();
+  POINT q = ClientPoint(h, 200, 100);
+  PlxInjectMouse(WM_LBUTTONDOWN, q.x, q.y);
+  PlxInjectMouse(WM_LBUTTONUP, q.x, q.y);
+  PlxPumpUntilIdle();
+  EXPECT_EQ(Only("h LBUTTONDOWN").size(), 1u);
+}
+
 TEST_F(Input, WindowScrollBarsAreTrackedInTheFrame) {
   HWND h = Top("h", 0, 0, 300, 300, WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_HSCROLL);
   Handlers()[h] = RecordScrolls();
