@@ -203,6 +203,7 @@ struct DocView {
   int lastChunk = -1;        // last complete chunk read so far, -1 none
   int totalChunks = 0;
   LONG layoutWidth = 0;      // pixels
+  bool fits = false;         // the whole document fits the window: nothing scrolls
   bool mono = false;
   int clientW = 0, clientH = 0;
   UTFONTSPEC screenKey{};

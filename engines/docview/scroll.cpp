@@ -48,7 +48,6 @@ int WPLINEDISTANCE(const WPPOS& from, const WPPOS& to, int* dist, DocView* v) {
 
 void WPSETVRANGE(DocView* v) {
   HWND bar = v->hdr->vScroll;
-  if (!bar) return;
   bool fits = false;
   if ((v->state & WPSF_COMPLETE) && v->lastChunk == 0 && v->totalChunks <= 1) {
     LONG sum = 0;
@@ -56,7 +55,9 @@ void WPSETVRANGE(DocView* v) {
     for (int i = 0; i < n && sum <= v->clientH; i++) sum += WPLINEHEIGHT(WPPOS{0, 0, WORD(i), 0}, v);
     fits = sum <= v->clientH;
   }
+  v->fits = fits;
   if (fits) {
+    if (!bar) return;
     SetScrollRange(bar, SB_CTL, 0, 0, TRUE);
     EnableScrollBar(bar, SB_CTL, ESB_DISABLE_BOTH);
     if (v->top.line != 0 || v->top.chunk != 0) {
@@ -66,6 +67,7 @@ void WPSETVRANGE(DocView* v) {
     }
     return;
   }
+  if (!bar) return;
   EnableScrollBar(bar, SB_CTL, ESB_ENABLE_BOTH);
   SetScrollRange(bar, SB_CTL, 0, WPVBARMAX(v), TRUE);
 }
@@ -127,7 +129,7 @@ void WPSCROLLUP(DocView* v, int n) {
 }
 
 void WPSCROLLDOWN(DocView* v, int n) {
-  if (v->lastChunk < 0) return;
+  if (v->lastChunk < 0 || v->fits) return;
   WPPOS to;
   WPADVANCELINES(&to, v->top, n, v);
   if (WPCOMPARELINES(to, v->top, v) == 0) return;
@@ -135,7 +137,7 @@ void WPSCROLLDOWN(DocView* v, int n) {
 }
 
 void WPPAGEDOWN(DocView* v) {
-  if (v->lastChunk < 0) return;
+  if (v->lastChunk < 0 || v->fits) return;
   WPPOS p = v->top;
   LONG sum = WPLINEHEIGHT(p, v);
   while (sum < v->clientH) {
@@ -159,7 +161,7 @@ void WPPAGEUP(DocView* v) {
 }
 
 void WPVTHUMB(DocView* v, int pos) {
-  if (v->lastChunk < 0) return;
+  if (v->lastChunk < 0 || v->fits) return;
   LONG vpos = FromBar(v, pos);
   int chunk = WPNTHCHUNK(int(vpos / 20), v);
   int n = WPLINECOUNT(int16_t(chunk), v);

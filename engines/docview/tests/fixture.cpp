@@ -1,0 +1,260 @@
+#include "fixture.h"
+
+#include <cstring>
+
+namespace {
+
+EngineHost* g_host = nullptr;
+FakeSection* g_fake = nullptr;
+std::vector<HGLOBAL> g_blocks;       // the fake section's chunk buffers and tables
+HGLOBAL g_chunkTable = 0, g_tableData = 0, g_tableIndex = 0, g_fonts = 0, g_graphics = 0;
+std::vector<std::string> g_viewLog;
+
+HGLOBAL Block(const void* p, size_t n) {
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::max<size_t>(n, 1));
+  if (n) {
+    void* d = GlobalLock(h);
+    std::memcpy(d, p, n);
+    GlobalUnlock(h);
+  }
+  return h;
+}
+
+void FreeFake() {
+  for (HGLOBAL h : g_blocks) GlobalFree(h);
+  g_blocks.clear();
+  for (HGLOBAL* h : {&g_chunkTable, &g_tableData, &g_tableIndex, &g_fonts, &g_graphics})
+    if (*h) GlobalFree(*h), *h = 0;
+}
+
+// Builds the chunk table and the tables from the fake section (again after it grew).
+void BuildFake() {
+  FreeFake();
+  FakeSection& f = *g_fake;
+  std::vector<CHCHUNKENTRY> entries(std::max<size_t>(f.chunks.size(), 1));
+  for (size_t i = 0; i < f.chunks.size(); i++) {
+    std::memset(&entries[i], 0, sizeof entries[i]);
+    entries[i].flags = CHCF_REMEASURE | ((i + 1 < f.chunks.size() || f.lastComplete) ? CHCF_COMPLETE : 0);
+    g_blocks.push_back(Block(f.chunks[i].data(), f.chunks[i].size()));
+  }
+  g_chunkTable = Block(entries.data(), entries.size() * sizeof(CHCHUNKENTRY));
+  if (!f.tableData.empty()) g_tableData = Block(f.tableData.data(), f.tableData.size());
+  std::vector<CHTABLEINDEX> idx;
+  for (LONG s : f.tableStarts) idx.push_back(CHTABLEINDEX{s, {0, 0}});
+  if (!idx.empty()) g_tableIndex = Block(idx.data(), idx.size() * sizeof(CHTABLEINDEX));
+  if (!f.fonts.empty()) g_fonts = Block(f.fonts.data(), f.fonts.size() * sizeof(CHFONTENTRY));
+  if (!f.graphics.empty()) g_graphics = Block(f.graphics.data(), f.graphics.size() * sizeof(CHGRAPHICOBJECT));
+}
+
+HGLOBAL FakeGetChunk(int16_t, int16_t chunk, HGLOBAL) {
+  return chunk >= 0 && size_t(chunk) < g_blocks.size() ? g_blocks[size_t(chunk)] : 0;
+}
+
+void FakeSecInfo(HGLOBAL, int16_t, CHSECTIONINFO* d) {
+  std::memset(d, 0, sizeof *d);
+  FakeSection& f = *g_fake;
+  d->type = CHSEC_WP;
+  d->lastChunk = WORD(f.chunks.empty() ? 0 : f.chunks.size() - 1);
+  d->chunkTable = g_chunkTable;
+  d->fontTable = g_fonts;
+  d->fontCount = WORD(f.fonts.size());
+  d->flags = f.complete ? CHSF_COMPLETE : 0;
+  d->hdr.wp.tableCount = f.tableCount();
+  d->hdr.wp.tableData = g_tableData;
+  d->hdr.wp.tableIndex = g_tableIndex;
+  d->graphics = g_graphics;
+  d->graphicCount = LONG(f.graphics.size());
+}
+
+int16_t FakeTotal(int16_t, HGLOBAL) { return int16_t(g_fake->chunks.size()); }
+
+LRESULT CALLBACK ViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg >= WM_USER) {
+    g_viewLog.push_back(std::to_string(msg) + " " + std::to_string(wp));
+    if (msg == PLXVW_READAHEAD && g_host && g_host->onReadAhead) {
+      g_host->onReadAhead();
+      g_host->Send(PLXD_READAHEADDONE);
+    }
+    return 0;
+  }
+  return DefWindowProc(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK DisplayProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  HGLOBAL h = HGLOBAL(GetWindowWord(hwnd, 0));
+  if (!h) return DefWindowProc(hwnd, msg, wp, lp);
+  void* b = GlobalLock(h);
+  LRESULT r = LVWORDWNDPROC(hwnd, msg, wp, lp, b);
+  GlobalUnlock(h);
+  return r;
+}
+
+void Register() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  WNDCLASS wc;
+  std::memset(&wc, 0, sizeof wc);
+  wc.lpfnWndProc = ViewProc;
+  wc.lpszClassName = "DVTESTVIEW";
+  wc.hbrBackground = HBRUSH(GetStockObject(WHITE_BRUSH));
+  RegisterClass(&wc);
+  wc.lpfnWndProc = DisplayProc;
+  wc.lpszClassName = "DVTESTDISPLAY";
+  wc.cbWndExtra = 2;
+  wc.style = CS_DBLCLKS;
+  RegisterClass(&wc);
+}
+
+}  // namespace
+
+void FakeSection::AddRow(LONG left, WORD height, WORD rule, WORD gap, WORD align, WORD rows,
+                         const std::vector<CHCELLFORMAT>& cells, bool last) {
+  CHROWFORMAT rf;
+  std::memset(&rf, 0, sizeof rf);
+  rf.left = left;
+  rf.height = height;
+  rf.heightRule = rule;
+  rf.gap = gap;
+  rf.align = align;
+  rf.rowCount = rows;
+  rf.endFlags = last ? 1 : 0;
+  rf.size = WORD(CH_ROWFORMATSIZE(cells.size()));
+  rf.cellCount = WORD(cells.size());
+  const BYTE* p = reinterpret_cast<const BYTE*>(&rf);
+  tableData.insert(tableData.end(), p, p + sizeof rf);
+  for (const CHCELLFORMAT& c : cells) {
+    const BYTE* q = reinterpret_cast<const BYTE*>(&c);
+    tableData.insert(tableData.end(), q, q + sizeof c);
+  }
+}
+
+EngineHost::EngineHost(int width, int height, WORD options) : width_(width), height_(height) {
+  PlxSetFixedMetricFonts(TRUE);
+  _UTINITFONTCACHE();
+  Register();
+  g_host = this;
+  g_viewLog.clear();
+  Create(options);
+}
+
+void EngineHost::Create(WORD options) {
+  view_ = CreateWindow("DVTESTVIEW", "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, width_ + 40, height_ + 40, 0, 0, 0, nullptr);
+  display_ = CreateWindow("DVTESTDISPLAY", "", WS_CHILD | WS_VISIBLE, 0, 0, width_, height_, view_, 0, 0, nullptr);
+  vbar_ = CreateWindow("SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT, width_, 0, 16, height_, view_, 0, 0, nullptr);
+  hbar_ = CreateWindow("SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_HORZ, 0, height_, width_, 16, view_, 0, 0, nullptr);
+  hblock_ = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, LVWORDWNDPROC(0, PLXD_GETINFO, PLXDGI_INSTANCESIZE, 0, nullptr));
+  block_ = static_cast<DVBLOCK*>(GlobalLock(hblock_));
+  block_->hdr.display = display_;
+  block_->hdr.hScroll = hbar_;
+  block_->hdr.vScroll = vbar_;
+  block_->hdr.options = options;
+  block_->hdr.screenIC = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+  SetWindowWord(display_, 0, WORD(hblock_));
+  DVFONTINFO fi;
+  std::memset(&fi, 0, sizeof fi);
+  fi.textColour = RGB(0, 0, 0);
+  fi.backColour = RGB(255, 255, 255);
+  fi.backBrush = HBRUSH(GetStockObject(WHITE_BRUSH));
+  fi.halfPoints = 24;  // 16 pixels at 96 dpi: glyphs 8 wide, ascent 12
+  std::strcpy(fi.face, "Courier");
+  Send(PLXD_SETSCREENFONT, 1, reinterpret_cast<LPARAM>(&fi));
+  Send(PLXD_SETPRINTERFONT, 1, reinterpret_cast<LPARAM>(&fi));
+}
+
+EngineHost::~EngineHost() {
+  Send(PLXD_CLOSEDISPLAY);
+  SetWindowWord(display_, 0, 0);
+  DeleteDC(block_->hdr.screenIC);
+  GlobalUnlock(hblock_);
+  GlobalFree(hblock_);
+  DestroyWindow(view_);
+  g_dvChunker = DvChunkerCalls{_CHGETCHUNK, _CHGETSECINFO, _CHTOTALCHUNKS};
+  if (g_fake) {
+    FreeFake();
+    delete g_fake;
+    g_fake = nullptr;
+  }
+  g_host = nullptr;
+}
+
+void EngineHost::Show(FakeSection section) {
+  delete g_fake;
+  g_fake = new FakeSection(std::move(section));
+  BuildFake();
+  g_dvChunker = DvChunkerCalls{FakeGetChunk, FakeSecInfo, FakeTotal};
+  // Growing the section rebuilds its blocks; the engine reads the record again on the notice.
+  Send(PLXD_INITDISPLAY);
+}
+
+FakeSection& EngineHost::section() { return *g_fake; }
+
+void EngineHost::Show(ReaderHost& reader, bool all) {
+  reader_ = &reader;
+  if (all) reader.ReadAll();
+  else
+    for (int i = 0; i < 4; i++) reader.Step();
+  block_->hdr.filter = reader.filter();
+  block_->hdr.section = 0;
+  if (!all) onReadAhead = [r = &reader]() { r->Step(); };
+  Send(PLXD_INITDISPLAY);
+}
+
+LRESULT EngineHost::Send(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == PLXD_READAHEADDONE && g_fake) {
+    // The fake section may have grown: its blocks are built anew, as the chunker's would move.
+    g_dvChunker = DvChunkerCalls{FakeGetChunk, FakeSecInfo, FakeTotal};
+    BuildFake();
+  }
+  return SendMessage(display_, msg, wp, lp);
+}
+
+const WPCHUNKLAYOUT& EngineHost::Layout(int chunk) { return WPMAKECURRENT(int16_t(chunk), view(), nullptr); }
+
+std::vector<std::string>& EngineHost::viewLog() { return g_viewLog; }
+
+std::string EngineHost::PaintTrace() {
+  InvalidateRect(display_, nullptr, TRUE);
+  // The engine paints into the DC BeginPaint gives; trace the window's DCs by painting through
+  // a DC the engine borrows.
+  HDC dc = GetDC(display_);
+  PlxSetTrace(dc, TRUE);
+  DocView* v = view();
+  v->curDC = dc;
+  v->dcCount = 1;
+  LONG y = 0;
+  WPPOS l = v->top;
+  while (y < v->clientH) {
+    WPPAINTFLAGS pf{0, 0};
+    y += WPPAINTLINE(l.chunk, l.line, int(-v->hOffset), int(y), &pf, v, nullptr) / v->upp;
+    if (!WPNEXTLINE(&l, v)) break;
+  }
+  std::string t = PlxGetTrace(dc);
+  v->curDC = 0;
+  v->dcCount = 0;
+  PlxSetTrace(dc, FALSE);
+  ReleaseDC(display_, dc);
+  ValidateRect(display_, nullptr);
+  return t;
+}
+
+std::vector<BYTE> TextChunk(const std::vector<std::string>& paragraphs, bool eof) {
+  ChunkBuilder b;
+  b.Opening();
+  for (size_t i = 0; i < paragraphs.size(); i++) {
+    b.Text(paragraphs[i]);
+    if (i + 1 < paragraphs.size() || !eof) b.Para();
+    else b.Eof();
+  }
+  return std::vector<BYTE>(b.End().bytes());
+}
+
+CHCELLFORMAT Cell(WORD width, WORD border, WORD flags, WORD shading) {
+  CHCELLFORMAT c;
+  std::memset(&c, 0, sizeof c);
+  c.width = width;
+  c.mergeFlags = flags;
+  c.shading = shading;
+  for (CHBORDER* b : {&c.borderLeft, &c.borderRight, &c.borderTop, &c.borderBottom}) b->width = border;
+  return c;
+}

@@ -1,0 +1,66 @@
+// A display of the document engine hosted in a test: a stand-in view window with scroll bars, a
+// display window whose procedure hands every message to the engine, and the section either read
+// by a real reader through the chunker or made up by the test (chunks, tables, fonts, graphics).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <engine.h>
+
+#include "chunk_builder.h"
+#include "reader_host.h"
+
+// A section of the test's own making, served in place of the chunker's.
+struct FakeSection {
+  std::vector<std::vector<BYTE>> chunks;
+  std::vector<BYTE> tableData;       // CHROWFORMAT records with their cells
+  std::vector<LONG> tableStarts;     // one per table
+  std::vector<CHFONTENTRY> fonts;
+  std::vector<CHGRAPHICOBJECT> graphics;
+  bool complete = true;
+  bool lastComplete = true;          // the last chunk entry has CHCF_COMPLETE
+  WORD tableCount() const { return WORD(tableStarts.size()); }
+  // Appends a row format of the given cells; rows: how many rows it covers.
+  void AddRow(LONG left, WORD height, WORD rule, WORD gap, WORD align, WORD rows, const std::vector<CHCELLFORMAT>& cells, bool last);
+};
+
+class EngineHost {
+ public:
+  EngineHost(int width = 400, int height = 300, WORD options = 0);
+  ~EngineHost();
+
+  // Shows a made-up section (the chunk calls are served from it until the host ends).
+  void Show(FakeSection section);
+  // Shows section 0 of a reader's document read through the chunker (read fully when `all`).
+  void Show(ReaderHost& reader, bool all = true);
+
+  LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0);
+  DocView* view() const { return block_->view; }
+  HWND display() const { return display_; }
+  HWND vbar() const { return vbar_; }
+  const WPCHUNKLAYOUT& Layout(int chunk);
+  // Messages the view window received, as "number wParam".
+  std::vector<std::string>& viewLog();
+  // Paints the whole window into a traced DC and answers the trace.
+  std::string PaintTrace();
+  // Grows the fake section on a read-ahead request.
+  std::function<void()> onReadAhead;
+  FakeSection& section();
+
+ private:
+  void Create(WORD options);
+  HWND view_ = 0, display_ = 0, vbar_ = 0, hbar_ = 0;
+  HGLOBAL hblock_ = 0;
+  DVBLOCK* block_ = nullptr;
+  int width_, height_;
+  ReaderHost* reader_ = nullptr;
+};
+
+// "a b c" -> one ChunkBuilder chunk of a paragraph per string, ended by the end of input.
+std::vector<BYTE> TextChunk(const std::vector<std::string>& paragraphs, bool eof = true);
+CHCELLFORMAT Cell(WORD width, WORD border = 0, WORD flags = 0, WORD shading = 0);
