@@ -14,10 +14,7 @@ struct ButtonData : CtlBase {
   bool tracking = false;
 };
 
-ButtonData* BD(HWND hwnd) {
-  Window* w = W(hwnd);
-  return w ? dynamic_cast<ButtonData*>(w->data.get()) : nullptr;
-}
+ButtonData* BD(HWND hwnd) { return DataOf<ButtonData>(hwnd); }
 
 UINT Kind(HWND hwnd) {
   Window* w = W(hwnd);
@@ -170,8 +167,7 @@ void SetPushed(HWND hwnd, bool pushed) {
 LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Window* w = W(hwnd);
   if (!w) return 0;
-  if (msg == WM_NCCREATE) w->data = std::make_unique<ButtonData>();
-  ButtonData* b = BD(hwnd);
+  ButtonData* b = DataOf<ButtonData>(hwnd, msg);
   bool handled;
   LRESULT fr = CtlFontMessage(hwnd, b, msg, wParam, lParam, &handled);
   if (handled) return fr;
@@ -293,8 +289,7 @@ struct StaticData : CtlBase {
 LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Window* w = W(hwnd);
   if (!w) return 0;
-  if (msg == WM_NCCREATE) w->data = std::make_unique<StaticData>();
-  auto* sd = dynamic_cast<StaticData*>(w->data.get());
+  auto* sd = DataOf<StaticData>(hwnd, msg);
   bool handled;
   LRESULT fr = CtlFontMessage(hwnd, sd, msg, wParam, lParam, &handled);
   if (handled) return fr;

@@ -134,10 +134,7 @@ struct DialogData : CtlBase {
   bool ownsFont = false;
 };
 
-DialogData* DD(HWND hwnd) {
-  Window* w = W(hwnd);
-  return w ? dynamic_cast<DialogData*>(w->data.get()) : nullptr;
-}
+DialogData* DD(HWND hwnd) { return DataOf<DialogData>(hwnd); }
 
 DialogData* g_pending = nullptr;  // handed to the window created next by the dialog code
 PLXDIALOGHOOK g_dialogHook = nullptr;

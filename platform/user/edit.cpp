@@ -19,10 +19,7 @@ struct EditData : CtlBase {
   bool canUndo = false;
 };
 
-EditData* ED(HWND hwnd) {
-  Window* w = W(hwnd);
-  return w ? dynamic_cast<EditData*>(w->data.get()) : nullptr;
-}
+EditData* ED(HWND hwnd) { return DataOf<EditData>(hwnd); }
 
 void Notify(HWND hwnd, UINT code) {
   if (Window* w = W(hwnd)) SendNotify(w->parent, hwnd, code);
@@ -204,8 +201,7 @@ size_t CharAt(HWND hwnd, int x) {
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Window* w = W(hwnd);
   if (!w) return 0;
-  if (msg == WM_NCCREATE) w->data = std::make_unique<EditData>();
-  EditData* e = ED(hwnd);
+  EditData* e = DataOf<EditData>(hwnd, msg);
   bool handled;
   LRESULT fr = CtlFontMessage(hwnd, e, msg, wParam, lParam, &handled);
   if (handled) return fr;

@@ -231,6 +231,16 @@ UINT KeyToChar(UINT vk, bool shift, bool caps, bool ctrl);
 LRESULT ScrollBarNcHit(HWND hwnd, int bar, UINT message, POINT screen);
 void DrawWindowScrollBars(HWND hwnd, HDC hdc);
 
+// The state of a window of kind T (a control, the MDI client): made at WM_NCCREATE when msg is
+// that, null for a window of any other kind.
+template <typename T>
+T* DataOf(HWND hwnd, UINT msg = 0) {
+  Window* w = W(hwnd);
+  if (!w) return nullptr;
+  if (msg == WM_NCCREATE) w->data = std::make_unique<T>();
+  return dynamic_cast<T*>(w->data.get());
+}
+
 // Controls
 struct CtlBase : ControlData {
   HFONT font = 0;

@@ -23,10 +23,7 @@ struct ListData : CtlBase {
   HWND combo = 0;  // the combo box this list serves
 };
 
-ListData* LD(HWND hwnd) {
-  Window* w = W(hwnd);
-  return w ? dynamic_cast<ListData*>(w->data.get()) : nullptr;
-}
+ListData* LD(HWND hwnd) { return DataOf<ListData>(hwnd); }
 
 // A list's "owner": the combo it serves, else its parent. Owner-draw messages carry its id.
 HWND Owner(HWND list, HWND* ctl, UINT* type) {
@@ -605,10 +602,7 @@ struct ComboData : CtlBase {
   int fieldHeight = 0;
 };
 
-ComboData* CD(HWND hwnd) {
-  Window* w = W(hwnd);
-  return w ? dynamic_cast<ComboData*>(w->data.get()) : nullptr;
-}
+ComboData* CD(HWND hwnd) { return DataOf<ComboData>(hwnd); }
 
 void ComboNotify(HWND combo, UINT code) {
   if (Window* w = W(combo)) SendNotify(w->parent, combo, code);
@@ -636,8 +630,7 @@ void ShowDrop(HWND combo, bool show) {
 LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Window* w = W(hwnd);
   if (!w) return 0;
-  if (msg == WM_NCCREATE) w->data = std::make_unique<ComboData>();
-  ComboData* c = CD(hwnd);
+  ComboData* c = DataOf<ComboData>(hwnd, msg);
   if (!c) return DefWindowProc(hwnd, msg, wParam, lParam);
   if (msg == WM_SETFONT) {
     c->font = HFONT(wParam);

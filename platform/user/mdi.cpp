@@ -15,10 +15,7 @@ struct MdiData : ControlData {
   int cascade = 0;
 };
 
-MdiData* MD(HWND client) {
-  Window* w = W(client);
-  return w ? dynamic_cast<MdiData*>(w->data.get()) : nullptr;
-}
+MdiData* MD(HWND client) { return DataOf<MdiData>(client); }
 
 HWND ClientOf(HWND child) {
   Window* w = W(child);
@@ -56,8 +53,7 @@ HWND NextChild(HWND client, HWND except) {
 LRESULT ClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Window* w = W(hwnd);
   if (!w) return 0;
-  if (msg == WM_NCCREATE) w->data = std::make_unique<MdiData>();
-  MdiData* d = MD(hwnd);
+  MdiData* d = DataOf<MdiData>(hwnd, msg);
   if (!d) return DefWindowProc(hwnd, msg, wParam, lParam);
   switch (msg) {
     case WM_CREATE: {

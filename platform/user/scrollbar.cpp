@@ -37,7 +37,7 @@ ScrollState* StateOf(HWND hwnd, int bar) {
   Window* w = W(hwnd);
   if (!w) return nullptr;
   if (bar == SB_CTL) {
-    auto* c = dynamic_cast<ScrollCtl*>(w->data.get());
+    auto* c = DataOf<ScrollCtl>(hwnd);
     return c ? &c->st : nullptr;
   }
   return bar == SB_VERT ? &w->vscroll : &w->hscroll;
@@ -250,7 +250,7 @@ LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (!w) return 0;
   switch (msg) {
     case WM_NCCREATE:
-      w->data = std::make_unique<ScrollCtl>();
+      DataOf<ScrollCtl>(hwnd, msg);
       break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
