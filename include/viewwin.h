@@ -1,0 +1,416 @@
+// viewwin: the view window the host embeds, and the protocol between it and the display engines.
+//
+//  - host to view: PLXVW_* (2024 to 2068) with the records PLXVWVIEWFILEREQ, PLXVWFONTREQ,
+//    PLXVWFILEINFO, PLXVWENGINEINFO, PLXSEARCHINFO; the result codes PLXVWR_*; the view's flags
+//    PLXVWF_*; the host's option flags PLXVWO_*; the status pair PLXVWS_* / PLXVWE_*;
+//  - view to host: PLXVN_* (2127 to 2136) with PLXDRAGINFO, PLXOPENGRAPHICINFO,
+//    PLXCHUNKTEXTINFO, PLXHIGHLIGHTHIT;
+//  - view to engine: PLXD_* (1324 to 1343), PLXDGI_* kinds, the 80-byte common header of every
+//    PLXDISPLAYINFO, PLXFONTINFO; engine to view: 1425 to 1432.
+//
+// Every record with a byte layout is packed and little-endian.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <windows.h>
+
+// ---- Window classes ----------------------------------------------------------------------------
+#define PLXVW_VIEWCLASS "VAREVIRAZ67"
+#define PLXVW_DISPLAYCLASS "PLXDISPLAY67"
+#define PLXVW_CHAINFILE "viewwin.CA"
+
+// ---- Host to view ------------------------------------------------------------------------------
+#define PLXVW_VIEWFILE 2024
+#define PLXVW_CLOSEFILE 2025
+#define PLXVW_SETSCREENFONT 2026
+#define PLXVW_SETRESERVED 2027
+#define PLXVW_COPY 2028
+#define PLXVW_SETNOFILEBITMAP 2029
+#define PLXVW_SHOWVIEWERINFO 2031
+#define PLXVW_SETOPTIONFLAGS 2032
+#define PLXVW_GETFILEINFO 2034
+#define PLXVW_CLOSEFILE2 2036
+#define PLXVW_CANCOPY 2037
+#define PLXVW_GETHANDLES 2038
+#define PLXVW_PASSTHRU2039 2039
+#define PLXVW_PASSTHRU2040 2040
+#define PLXVW_FINDTEXT 2041
+#define PLXVW_FINDNEXT 2042
+#define PLXVW_GETENGINEINFO 2043
+#define PLXVW_GETOPTIONFLAGS 2044
+#define PLXVW_APPENDMENU 2045
+#define PLXVW_DOCOMMAND 2046
+#define PLXVW_GETFLAGS 2047
+#define PLXVW_GETNOFILEBITMAP 2048
+#define PLXVW_PRINT 2049
+#define PLXVW_PRINTSETUP 2050
+#define PLXVW_GETSTATUS 2051
+#define PLXVW_SELECTALL 2052
+#define PLXVW_PRINTTODC 2053
+#define PLXVW_SAVEASRTF 2054
+#define PLXVW_FINDDIALOG 2055
+#define PLXVW_SETCOMMANDBASE 2056
+#define PLXVW_NOOP 2058
+#define PLXVW_VIEWFILEEX 2059
+#define PLXVW_PRINTEX 2064
+#define PLXVW_SETTITLE 2065
+#define PLXVW_ADDHIGHLIGHT 2066
+#define PLXVW_CLEARHIGHLIGHTS 2067
+#define PLXVW_FINDHIGHLIGHT 2068
+
+// Bit 15 of PLXVW_VIEWFILE's id: identify, and fall back on the low 15 bits.
+#define PLXVW_FALLBACK 0x8000
+
+// ---- Engine (or display window) to view --------------------------------------------------------
+#define PLXVW_DROPSELECTION 1425
+#define PLXVW_WORDNOTIFY 1426
+#define PLXVW_VIEWERINFO 1427
+#define PLXVW_BAILOUT 1428
+#define PLXVW_PRINTPAGE 1429
+#define PLXVW_READAHEAD 1430
+#define PLXVW_DRAWGRAPHIC 1431
+#define PLXVW_OPENGRAPHIC 1432
+
+// ---- View to host ------------------------------------------------------------------------------
+#define PLXVN_TEXTNOTIFY 2127
+#define PLXVN_CANCOPYCHANGED 2129
+#define PLXVN_PRINTPAGE 2130
+#define PLXVN_FILECHANGED 2131
+#define PLXVN_OPENGRAPHIC 2133
+#define PLXVN_VIEWDONE 2134
+#define PLXVN_CHUNKTEXT 2135
+#define PLXVN_HIGHLIGHTHIT 2136
+
+// ---- View to engine ----------------------------------------------------------------------------
+#define PLXD_CREATEDISPLAY 1324
+#define PLXD_INITDISPLAY 1325
+#define PLXD_SETSCREENFONT 1326
+#define PLXD_CLOSEDISPLAY 1328
+#define PLXD_READAHEADDONE 1329
+#define PLXD_PRINT 1332
+#define PLXD_DEINITDISPLAY 1333
+#define PLXD_GETINFO 1334
+#define PLXD_DOOPTIONS 1335
+#define PLXD_FILLMENU 1336
+#define PLXD_DOMENUITEM 1337
+#define PLXD_LOADOPTIONS 1339
+#define PLXD_SAVEOPTIONS 1340
+#define PLXD_PRINTERCHANGED 1341
+#define PLXD_SETPRINTERFONT 1342
+#define PLXD_DRAWTODC 1343
+
+// Kinds of PLXD_GETINFO.
+#define PLXDGI_KIND1 1
+#define PLXDGI_HEADERSIZE 2
+#define PLXDGI_INSTANCESIZE 3
+#define PLXDGI_DISPLAYCLASS 4
+#define PLXDGI_SECTIONTYPE 5
+#define PLXDGI_FLAGS 6
+#define PLXDGI_FEATURES 7
+#define PLXDGI_NAME 8
+
+#define PLXDGIF_CANCOPY 0x0001        // PLXDGI_FLAGS
+#define PLXDGIX_CLIPOPTIONS 0x0001    // PLXDGI_FEATURES
+#define PLXDGIX_PRINTOPTIONS 0x0002
+#define PLXDGIX_DISPLAYOPTIONS 0x0004
+#define PLXDGIX_MENUITEMS 0x0008
+
+// Display classes, chosen from the format id.
+#define PLXDC_NONE 0
+#define PLXDC_SECTIONS 1
+#define PLXDC_HEX 3
+#define PLXDC_SOUND 4
+
+// The engine procedure, ordinal 100 of every engine library. Called directly (window 0, no block)
+// for the queries and option messages, and by the display window with its PLXDISPLAYINFO.
+typedef LRESULT (*PLXDISPLAYPROC)(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, void* block);
+#define PLXD_ORDINAL 100
+// The view's option routines handed to an engine with PLXD_LOADOPTIONS / PLXD_SAVEOPTIONS.
+typedef int (*PLXVWOPTIONSPROC)(int16_t index, int16_t size, void* block);
+
+// ---- Result codes of a view request -------------------------------------------------------------
+#define PLXVWR_OK 0
+#define PLXVWR_NODLLS 2
+#define PLXVWR_NOMEMORY 3
+#define PLXVWR_NOVIEWER 4
+#define PLXVWR_DISPLAYFAILED 5
+#define PLXVWR_CHUNKERFAILED 6
+#define PLXVWR_OPENFAILED 7
+#define PLXVWR_UNKNOWN 8
+#define PLXVWR_BADFILE 9
+#define PLXVWR_NODATA 10
+#define PLXVWR_PROTECTED 11
+#define PLXVWR_NOEXTRAFILES 12
+#define PLXVWR_READERNOMEMORY 13
+#define PLXVWR_VERSION 14
+
+// ---- Status pair: captions and messages of viewwin's string table ------------------------------
+#define PLXVWS_NOERROR 4000
+#define PLXVWS_ERROR 4001
+#define PLXVWS_EMPTY 4002
+#define PLXVWS_PROTECTED 4003
+#define PLXVWS_NOVIEWER 4004
+#define PLXVWS_BAILOUT 4005
+#define PLXVWS_FAULT 4006
+
+#define PLXVWE_NOMEMORY 5000
+#define PLXVWE_CORRUPTFILE 5001
+#define PLXVWE_OPENFAILED 5002
+#define PLXVWE_NODLLS 5003
+#define PLXVWE_UNKNOWN 5004
+#define PLXVWE_BADFILE 5005
+#define PLXVWE_PROTECTED 5006
+#define PLXVWE_NOEXTRAFILES 5007
+#define PLXVWE_NODATA 5008
+#define PLXVWE_SECTIONEMPTY 5009
+#define PLXVWE_NOVIEWER 5010
+#define PLXVWE_TEMPFULL 5011
+#define PLXVWE_FILECHANGED 5012
+#define PLXVWE_CANNOTVIEW 5013
+#define PLXVWE_NOTVIEWED 5014
+#define PLXVWE_VERSION 5015
+
+// ---- Host option flags (per view; word 3 of every PLXDISPLAYINFO made afterwards) --------------
+#define PLXVWO_CARET 0x0001
+#define PLXVWO_RBUTTONDRAG 0x0002
+#define PLXVWO_NOMORE 0x0004
+#define PLXVWO_NOCLIPBOARDITEM 0x0008
+#define PLXVWO_NOHELP 0x0010
+#define PLXVWO_TAGNAVIGATION 0x0020
+#define PLXVWO_CLICKNOTIFY 0x0040
+#define PLXVWO_TAGVALUEONLY 0x0080
+#define PLXVWO_CHUNKTEXT 0x0100
+#define PLXVWO_NODISPLAYITEM 0x0200
+#define PLXVWO_NOPRINTITEM 0x0400
+#define PLXVWO_COPYTEXTONLY 0x1000
+#define PLXVWO_READERSLEEP 0x2000
+#define PLXVWO_TIMERREAD 0x4000
+#define PLXVWO_OPTIONSMENU 0x8000
+
+// ---- View flags (PLXVW_GETFLAGS) ---------------------------------------------------------------
+#define PLXVWF_READING 0x0001
+#define PLXVWF_READCOMPLETE 0x0002
+#define PLXVWF_MDICHILD 0x0008
+#define PLXVWF_PRINTING 0x0020
+#define PLXVWF_ENGINEMENU 0x0080
+#define PLXVWF_FILEOPEN 0x0100
+#define PLXVWF_READEROPEN 0x0200
+#define PLXVWF_CHUNKEROPEN 0x0400
+#define PLXVWF_DISPLAY 0x0800
+#define PLXVWF_SECTIONTABS 0x1000
+#define PLXVWF_CANCOPY 0x2000
+#define PLXVWF_FILEKNOWN 0x4000
+#define PLXVWF_TIMER 0x8000
+
+#define PLXVW_PATHSIZE 144
+#define PLXVW_TITLESIZE 144
+
+#pragma pack(push, 1)
+
+// ---- Records from the host ---------------------------------------------------------------------
+// lParam of PLXVW_VIEWFILEEX.
+struct PLXVWVIEWFILEREQ {
+  WORD unused;
+  char path[PLXVW_PATHSIZE];
+  WORD formatId;             // as PLXVW_VIEWFILE's wParam
+  char title[40];
+  WORD useTitle;             // nonzero: the title above; 0: the file-name part of the path
+  WORD deleteWhenClosed;
+};
+static_assert(sizeof(PLXVWVIEWFILEREQ) == 192);
+static_assert(offsetof(PLXVWVIEWFILEREQ, formatId) == 146);
+static_assert(offsetof(PLXVWVIEWFILEREQ, useTitle) == 188);
+
+// lParam of PLXVW_SETSCREENFONT.
+struct PLXVWFONTREQ {
+  WORD unused;
+  DWORD textColour;
+  DWORD backColour;
+  BYTE logFont[50];          // Win16 LOGFONT
+};
+static_assert(sizeof(PLXVWFONTREQ) == 60);
+
+// lParam of PLXVW_GETFILEINFO; the host sets size (174, or 214 to have the title too).
+struct PLXVWFILEINFO {
+  WORD size;
+  char path[PLXVW_PATHSIZE];
+  int16_t formatId;
+  char formatName[26];
+  char title[40];
+};
+static_assert(sizeof(PLXVWFILEINFO) == 214);
+static_assert(offsetof(PLXVWFILEINFO, title) == 174);
+#define PLXVWFILEINFO_SHORT 174
+
+// lParam of PLXVW_GETENGINEINFO.
+struct PLXVWENGINEINFO {
+  char name[16];
+  HMENU menu;
+  DWORD flags;               // PLXDGI_FLAGS
+  DWORD shown;               // PLXVWSHOWN_*
+};
+static_assert(sizeof(PLXVWENGINEINFO) == 26);
+#define PLXVWSHOWN_NOTHING 1
+#define PLXVWSHOWN_OTHER 2
+#define PLXVWSHOWN_WP 3
+#define PLXVWSHOWN_SHEET 4
+#define PLXVWSHOWN_DATABASE 5
+#define PLXVWSHOWN_HEX 6
+#define PLXVWSHOWN_BITMAP 7
+#define PLXVWSHOWN_ARCHIVE 8
+#define PLXVWSHOWN_VECTOR 9
+
+// lParam of PLXVW_FINDTEXT and PLXVW_FINDDIALOG.
+struct PLXSEARCHINFO {
+  char text[80];
+  WORD length;
+  WORD matchCase;            // 1 match case, 2 ignore case
+  WORD origin;               // 1 top, 2 end, else the current position
+  WORD direction;            // 1 forward, 2 backward
+};
+static_assert(sizeof(PLXSEARCHINFO) == 88);
+
+// ---- Records of the notifications ---------------------------------------------------------------
+struct PLXDRAGINFO {
+  WORD event;
+  WORD content;
+  char text[255];
+  DWORD tagValue;
+  int16_t dropX;
+  int16_t dropY;
+  HWND view;
+  WORD viewId;
+  HWND droppedOn;
+  WORD droppedOnId;
+};
+static_assert(sizeof(PLXDRAGINFO) == 275);
+static_assert(offsetof(PLXDRAGINFO, view) == 267);
+
+struct PLXOPENGRAPHICINFO {
+  char path[144];
+  char kind[40];
+  DWORD zero;
+  DWORD length;
+  WORD temporary;
+  WORD formatId;
+};
+static_assert(sizeof(PLXOPENGRAPHICINFO) == 196);
+
+struct PLXCHUNKTEXTINFO {
+  WORD chunk;
+  WORD length;
+  HGLOBAL text;
+  HGLOBAL map;
+};
+static_assert(sizeof(PLXCHUNKTEXTINFO) == 8);
+
+struct PLXHIGHLIGHTHIT {
+  DWORD report;
+  DWORD user;
+};
+static_assert(sizeof(PLXHIGHLIGHTHIT) == 8);
+
+// ---- Engine protocol records --------------------------------------------------------------------
+// lParam of PLXD_SETSCREENFONT and PLXD_SETPRINTERFONT. The print record fills size and face only.
+struct PLXFONTINFO {
+  WORD zero;
+  DWORD textColour;
+  DWORD backColour;
+  HBRUSH backBrush;
+  WORD halfPoints;
+  char face[32];
+};
+static_assert(sizeof(PLXFONTINFO) == 46);
+
+// The common header of every engine's PLXDISPLAYINFO (its first 80 bytes), filled by the display
+// window on PLXD_CREATEDISPLAY; the engine's own fields follow.
+#define PLXDISPLAYHEADER_SIZE 80
+struct PLXDISPLAYHEADER {
+  HWND display;              // word 0
+  HWND hScroll;              // 1
+  HWND vScroll;              // 2
+  WORD options;              // 3: PLXVWO_* at creation
+  WORD zero4;
+  WORD zero5;
+  HGLOBAL filter;            // 6: the reader's filter block (none for the hex class)
+  int16_t section;           // 7
+  int16_t dosFile;           // 8: the viewed file; the engine may move its pointer
+  HLOCAL chainFile;          // 9
+  int16_t depth;             // 10: nesting of the display window procedure
+  WORD zero11[9];
+  HMENU engineMenu;          // 20
+  WORD firstCommand;         // 21: command base + 1000
+  HDC printerIC;             // 22
+  int16_t page[4];           // 23 to 26: left, top, right, bottom in twips
+  int16_t formatId;          // 27
+  HDC screenIC;              // 28
+  WORD zero29[11];
+};
+static_assert(sizeof(PLXDISPLAYHEADER) == PLXDISPLAYHEADER_SIZE);
+static_assert(offsetof(PLXDISPLAYHEADER, filter) == 12);
+static_assert(offsetof(PLXDISPLAYHEADER, dosFile) == 16);
+static_assert(offsetof(PLXDISPLAYHEADER, depth) == 20);
+static_assert(offsetof(PLXDISPLAYHEADER, engineMenu) == 40);
+static_assert(offsetof(PLXDISPLAYHEADER, formatId) == 54);
+static_assert(offsetof(PLXDISPLAYHEADER, screenIC) == 56);
+
+// lParam of PLXD_DOOPTIONS.
+struct PLXDOPTIONSREQ {
+  DWORD kind;                // 1 clipboard, 2 print, 4 display
+  HWND owner;
+  HLOCAL chainFile;
+};
+static_assert(sizeof(PLXDOPTIONSREQ) == 8);
+
+// The view's own option block, the chain "PLXVWOP".
+struct PLXVWOPTIONS {
+  WORD size;                 // 90
+  WORD unknownFiles;         // 1 as text, 2 as hex, 3 do not view
+  char screenFace[32];
+  WORD screenPoints;
+  char printFace[32];
+  WORD printPoints;
+  WORD printHeader;
+  DWORD topMargin;           // twips
+  DWORD bottomMargin;
+  DWORD leftMargin;
+  DWORD rightMargin;
+};
+static_assert(sizeof(PLXVWOPTIONS) == 90);
+static_assert(offsetof(PLXVWOPTIONS, printHeader) == 72);
+#define PLXVWOPT_ASTEXT 1
+#define PLXVWOPT_ASHEX 2
+#define PLXVWOPT_DONTVIEW 3
+
+#pragma pack(pop)
+
+// One registered engine. Holds a procedure pointer, so it is laid out by the compiler.
+#define PLXVW_MAXENGINES 10
+struct PLXENGINEREC {
+  char fileName[16];
+  LONG displayClass;
+  LONG sectionType;
+  LONG flags;
+  LONG features;
+  char name[16];
+  WORD loadCount;            // views that have it bound; 0 while not loaded
+  HINSTANCE library;
+  PLXDISPLAYPROC proc;
+};
+
+// ---- Exports of viewwin -------------------------------------------------------------------------
+PLXAPI LRESULT PLXVWVIEWWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+PLXAPI LRESULT PLXVWNOFILEWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+PLXAPI LRESULT PLXVWDISPLAYWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+PLXAPI void PLXVWFILTERSLEEP(HGLOBAL hFilter);
+PLXAPI HFILE PLXVWFILTERWAKE(HGLOBAL hFilter);
+PLXAPI void PLXVWTIMERFUNC(HWND hwnd, UINT message, UINT id, DWORD time);
+PLXAPI int PLXVWLOADOPTIONS(int16_t index, int16_t size, void* block);
+PLXAPI int PLXVWSAVEOPTIONS(int16_t index, int16_t size, void* block);
+
+// The registry as discovered at start-up (for hosts and tests that report it): the count, and a
+// copy of record i (FALSE past the end).
+PLXAPI int PlxVwEngineCount(void);
+PLXAPI BOOL PlxVwGetEngine(int index, PLXENGINEREC* out);

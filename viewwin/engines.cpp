@@ -1,0 +1,290 @@
+// The engine registry, binding engines to views, and the display window procedure that hands
+// each message to the bound engine.
+#include <cstring>
+#include <string>
+
+#include <utils.h>
+
+#include "state.h"
+
+namespace {
+
+PLXDISPLAYPROC ProcOf(HINSTANCE library) {
+  return reinterpret_cast<PLXDISPLAYPROC>(
+      reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCE(PLXD_ORDINAL))));
+}
+
+LONG Ask(PLXDISPLAYPROC proc, WPARAM kind, LPARAM lParam = 0) {
+  return LONG(proc(0, PLXD_GETINFO, kind, lParam, nullptr));
+}
+
+// Loads engine i (or adds a use): its procedure, or null when it cannot be had.
+PLXDISPLAYPROC LoadEngine(int i) {
+  PLXENGINEREC& e = g_lib.engines[i];
+  if (e.loadCount > 0) {
+    ++e.loadCount;
+    return e.proc;
+  }
+  std::string path = std::string(g_lib.viewerDir) + e.fileName;
+  HINSTANCE lib = LoadLibrary(path.c_str());
+  if (lib < 32) return nullptr;
+  PLXDISPLAYPROC proc = ProcOf(lib);
+  if (!proc) {
+    FreeLibrary(lib);
+    return nullptr;
+  }
+  e.loadCount = 1;
+  e.library = lib;
+  e.proc = proc;
+  proc(0, PLXD_LOADOPTIONS, WPARAM(i), reinterpret_cast<LPARAM>(&PLXVWLOADOPTIONS), nullptr);
+  return proc;
+}
+
+// A view's engine popup menu (the engine's own items; the view's options items come with the
+// options and menus of a later build).
+void BuildEngineMenu(PLXVIEWSTATE* vs) {
+  const PLXENGINEREC& e = g_lib.engines[vs->engineIndex];
+  if (!(e.features & PLXDGIX_MENUITEMS)) return;
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  if (e.proc(0, PLXD_FILLMENU, menu, LPARAM(vs->commandBase + 1000), nullptr)) {
+    vs->engineMenu = menu;
+    vs->flags |= PLXVWF_ENGINEMENU;
+  } else {
+    DestroyMenu(menu);
+  }
+}
+
+}  // namespace
+
+void VwDiscoverEngines() {
+  g_lib.engineCount = 0;
+  std::memset(g_lib.engines, 0, sizeof g_lib.engines);
+  std::string pattern = std::string(g_lib.viewerDir) + "*VIEW.DLL";
+  PLXFINDDATA find;
+  if (!PlxFindFirst(pattern.c_str(), &find)) return;
+  do {
+    if (g_lib.engineCount >= PLXVW_MAXENGINES) break;
+    if (std::strlen(find.name) >= sizeof g_lib.engines[0].fileName) continue;
+    std::string path = std::string(g_lib.viewerDir) + find.name;
+    HINSTANCE lib = LoadLibrary(path.c_str());
+    if (lib < 32) continue;
+    if (PLXDISPLAYPROC proc = ProcOf(lib)) {
+      PLXENGINEREC& e = g_lib.engines[g_lib.engineCount];
+      VwCopy(e.fileName, find.name, sizeof e.fileName);
+      e.displayClass = Ask(proc, PLXDGI_DISPLAYCLASS);
+      e.sectionType = Ask(proc, PLXDGI_SECTIONTYPE);
+      e.flags = Ask(proc, PLXDGI_FLAGS);
+      e.features = Ask(proc, PLXDGI_FEATURES);
+      char name[64] = {};
+      Ask(proc, PLXDGI_NAME, reinterpret_cast<LPARAM>(name));
+      VwCopy(e.name, name, sizeof e.name);
+      e.loadCount = 0;
+      e.library = 0;
+      e.proc = nullptr;
+      ++g_lib.engineCount;
+    }
+    FreeLibrary(lib);
+  } while (PlxFindNext(&find));
+  PlxFindClose(&find);
+}
+
+void VwUnbindEngine(PLXVIEWSTATE* vs) {
+  if (vs->engineIndex < 0) return;
+  PLXENGINEREC& e = g_lib.engines[vs->engineIndex];
+  if (vs->flags & PLXVWF_ENGINEMENU) {
+    DestroyMenu(vs->engineMenu);
+    vs->engineMenu = 0;
+    vs->flags &= ~PLXVWF_ENGINEMENU;
+  }
+  if (e.loadCount > 0 && --e.loadCount == 0) {
+    e.proc(0, PLXD_SAVEOPTIONS, WPARAM(vs->engineIndex), reinterpret_cast<LPARAM>(&PLXVWSAVEOPTIONS), nullptr);
+    FreeLibrary(e.library);
+    e.library = 0;
+    e.proc = nullptr;
+  }
+  vs->engineIndex = -1;
+  vs->engineProc = nullptr;
+}
+
+PLXDISPLAYPROC VwBindEngine(PLXVIEWSTATE* vs, LONG displayClass, LONG sectionType) {
+  int found = -1;
+  for (int i = 0; i < g_lib.engineCount; ++i)
+    if (g_lib.engines[i].displayClass == displayClass && g_lib.engines[i].sectionType == sectionType) {
+      found = i;
+      break;
+    }
+  if (found < 0) return nullptr;
+  if (found == vs->engineIndex && vs->engineProc) return vs->engineProc;
+  VwUnbindEngine(vs);
+  PLXDISPLAYPROC proc = LoadEngine(found);
+  if (!proc) return nullptr;
+  vs->engineIndex = int16_t(found);
+  vs->engineProc = proc;
+  BuildEngineMenu(vs);
+  return proc;
+}
+
+void VwSetDisplayProc(PLXVIEWSTATE* vs, PLXDISPLAYPROC engine) {
+  if (!vs->display) return;
+  SetWindowLongPtr(vs->display, VW_DISPLAYPROC, reinterpret_cast<intptr_t>(engine));
+  SetWindowLongPtr(vs->display, GWL_WNDPROC,
+                   reinterpret_cast<intptr_t>(engine ? &PLXVWDISPLAYWNDPROC : &PLXVWNOFILEWNDPROC));
+}
+
+PLXAPI int PLXVWLOADOPTIONS(int16_t index, int16_t size, void* block) {
+  if (index < 0 || index >= g_lib.engineCount || !block || size <= 0 || !g_lib.chainFile) return 0;
+  return _UTLOADOPTIONS(g_lib.chainFile, g_lib.engines[index].name, block, size);
+}
+
+PLXAPI int PLXVWSAVEOPTIONS(int16_t index, int16_t size, void* block) {
+  if (index < 0 || index >= g_lib.engineCount || !block || size <= 0 || !g_lib.chainFile) return 0;
+  return _UTSAVEOPTIONS(g_lib.chainFile, g_lib.engines[index].name, block, size);
+}
+
+PLXAPI int PlxVwEngineCount(void) { return g_lib.engineCount; }
+
+PLXAPI BOOL PlxVwGetEngine(int index, PLXENGINEREC* out) {
+  if (index < 0 || index >= g_lib.engineCount || !out) return FALSE;
+  *out = g_lib.engines[index];
+  return TRUE;
+}
+
+// ---- The display window with an engine bound ----------------------------------------------------
+
+namespace {
+
+// One chord state for every display window: left, right, chord.
+int g_chord = 0;
+constexpr int kLeft = 1, kRight = 2, kChord = 4;
+
+void TrackChord(HWND hwnd, UINT msg) {
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+      if (GetFocus() != hwnd) SetFocus(hwnd);
+      return;
+    case WM_LBUTTONDBLCLK:
+      g_chord |= kLeft;
+      if (g_chord & kRight) g_chord |= kChord;
+      return;
+    case WM_RBUTTONDBLCLK:
+      g_chord |= kRight;
+      if (g_chord & kLeft) g_chord |= kChord;
+      return;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP: {
+      g_chord &= ~(msg == WM_LBUTTONUP ? kLeft : kRight);
+      int other = msg == WM_LBUTTONUP ? kRight : kLeft;
+      if (!(g_chord & other) && (g_chord & kChord)) {
+        PostMessage(GetParent(hwnd), PLXVW_VIEWERINFO, 0, 0);
+        g_chord = 0;
+      }
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+LRESULT CreateDisplayBlock(HWND hwnd, PLXDISPLAYPROC proc, const PLXVIEWSTATE* vs) {
+  if (!proc || !vs) return 0;
+  LONG size = Ask(proc, PLXDGI_INSTANCESIZE);
+  // The view writes the whole header: a block smaller than it would be overrun.
+  if (size < PLXDISPLAYHEADER_SIZE) return 0;
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DWORD(size));
+  if (!h) return 0;
+  auto* hdr = static_cast<PLXDISPLAYHEADER*>(GlobalLock(h));
+  hdr->display = hwnd;
+  hdr->hScroll = vs->hScroll;
+  hdr->vScroll = vs->vScroll;
+  hdr->options = vs->optionFlags;
+  hdr->filter = vs->filter;
+  hdr->section = int16_t(vs->displayedSection);
+  hdr->dosFile = vs->dosHandle;
+  hdr->chainFile = g_lib.chainFile;
+  hdr->depth = 0;
+  hdr->engineMenu = vs->engineMenu;
+  hdr->firstCommand = WORD(vs->commandBase + 1000);
+  hdr->printerIC = vs->printerIC;
+  hdr->formatId = vs->formatId;
+  hdr->screenIC = vs->screenIC;
+  GlobalUnlock(h);
+  SetWindowWord(hwnd, VW_DISPLAYBLOCK, h);
+  return 1;
+}
+
+void EndDisplayBlock(HWND hwnd, PLXDISPLAYPROC proc, UINT msg) {
+  HGLOBAL h = GetWindowWord(hwnd, VW_DISPLAYBLOCK);
+  if (!h) return;
+  if (void* block = GlobalLock(h)) {
+    if (proc) proc(hwnd, msg, 0, 0, block);
+    GlobalUnlock(h);
+  }
+  GlobalFree(h);
+  SetWindowWord(hwnd, VW_DISPLAYBLOCK, 0);
+}
+
+}  // namespace
+
+PLXAPI LRESULT PLXVWDISPLAYWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto proc = reinterpret_cast<PLXDISPLAYPROC>(GetWindowLongPtr(hwnd, VW_DISPLAYPROC));
+  switch (msg) {
+    case PLXD_CREATEDISPLAY:
+      return CreateDisplayBlock(hwnd, proc, reinterpret_cast<const PLXVIEWSTATE*>(lParam));
+    case PLXD_CLOSEDISPLAY:
+    case PLXD_DEINITDISPLAY:
+      EndDisplayBlock(hwnd, proc, msg);
+      return 0;
+    case WM_GETDLGCODE:
+      return 1;
+    case WM_KEYDOWN:
+      if (wParam == VK_TAB) {
+        SetFocus(GetParent(hwnd));
+        return 0;
+      }
+      break;
+    default:
+      break;
+  }
+  HGLOBAL h = GetWindowWord(hwnd, VW_DISPLAYBLOCK);
+  auto* hdr = h ? static_cast<PLXDISPLAYHEADER*>(GlobalLock(h)) : nullptr;
+  if (!hdr || !proc) {
+    if (hdr) GlobalUnlock(h);
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+  struct Unlock {
+    HGLOBAL h;
+    ~Unlock() { GlobalUnlock(h); }
+  } unlock{h};
+  if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) TrackChord(hwnd, msg);
+  if (hdr->depth != 0) {
+    ++hdr->depth;
+    struct Down {
+      PLXDISPLAYHEADER* hdr;
+      ~Down() { --hdr->depth; }
+    } down{hdr};
+    return proc(hwnd, msg, wParam, lParam, hdr);
+  }
+  UtBailOutFrame frame;
+  int code = 0;
+  LRESULT result = 0;
+  try {
+    ++hdr->depth;
+    struct Down {
+      PLXDISPLAYHEADER* hdr;
+      ~Down() { --hdr->depth; }
+    } down{hdr};
+    result = proc(hwnd, msg, wParam, lParam, hdr);
+  } catch (const UtBailOut& b) {
+    if (!frame.Armed()) throw;
+    frame.Caught();
+    code = b.code;
+  }
+  if (!code) return result;
+  hdr->depth = 0;
+  unlock.h = 0;
+  GlobalUnlock(h);
+  // The view's recovery frees the block.
+  SendMessage(GetParent(hwnd), PLXVW_BAILOUT, WPARAM(uint16_t(int16_t(code))), 0);
+  return 0;
+}

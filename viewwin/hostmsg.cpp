@@ -1,0 +1,372 @@
+// The view window procedure: the host's messages, the engines' messages to the view, and the
+// frame around each of them that arms the bail-out.
+#include <cstring>
+
+#include <background.h>
+#include <fileid.h>
+#include <utils.h>
+
+#include "hub.h"
+#include "state.h"
+
+HGLOBAL VwCreateState(HWND view, bool mdiChild);
+void VwDestroyState(HWND view);
+
+namespace {
+
+bool ParentIsMdiClient(HWND view) {
+  HWND parent = GetParent(view);
+  if (!parent) return false;
+  char name[16] = {};
+  GetClassName(parent, name, sizeof name);
+  AnsiUpper(name);
+  return std::strcmp(name, "MDICLIENT") == 0;
+}
+
+LRESULT DefaultProc(bool mdi, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return mdi ? DefMDIChildProc(hwnd, msg, wParam, lParam) : DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT PassOn(PLXVIEWSTATE* vs, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return vs->display ? SendMessage(vs->display, msg, wParam, lParam) : 0;
+}
+
+// Copying is refused for sections other than text ones under PLXVWO_COPYTEXTONLY.
+bool CopyRefused(const PLXVIEWSTATE* vs) {
+  return (vs->optionFlags & PLXVWO_COPYTEXTONLY) && vs->engineIndex >= 0 &&
+         g_lib.engines[vs->engineIndex].displayClass == PLXDC_SECTIONS &&
+         !(vs->sectionType >= CHSEC_WP && vs->sectionType <= CHSEC_DATABASE);
+}
+
+LRESULT CanCopy(const PLXVIEWSTATE* vs) {
+  if (CopyRefused(vs)) return 0;
+  if (vs->engineIndex >= 0 && (g_lib.engines[vs->engineIndex].flags & PLXDGIF_CANCOPY) &&
+      (vs->flags & PLXVWF_CANCOPY))
+    return 1;
+  return 0;
+}
+
+void SetTitleFromPath(PLXVIEWSTATE* vs, LPCSTR path) {
+  VwCopy(vs->title, path ? _UTGETFILENAMEFROMPATH(path) : "", sizeof vs->title);
+}
+
+void GetFileInfo(PLXVIEWSTATE* vs, PLXVWFILEINFO* info, LRESULT* result) {
+  *result = 0;
+  if (!info || !(vs->flags & PLXVWF_FILEKNOWN)) return;
+  // A record shorter than its smallest form is not written at all.
+  WORD size = info->size;
+  if (size < PLXVWFILEINFO_SHORT) return;
+  VwCopy(info->path, vs->path, sizeof info->path);
+  info->formatId = vs->formatId;
+  VwLvIdGetName(vs->formatId, info->formatName);
+  if (size >= sizeof(PLXVWFILEINFO)) VwCopy(info->title, vs->title, sizeof info->title);
+  *result = 1;
+}
+
+DWORD ShownKind(LONG displayClass, LONG sectionType) {
+  if (displayClass == PLXDC_HEX) return PLXVWSHOWN_HEX;
+  if (displayClass != PLXDC_SECTIONS) return PLXVWSHOWN_OTHER;
+  switch (sectionType) {
+    case CHSEC_WP: return PLXVWSHOWN_WP;
+    case CHSEC_SHEET: return PLXVWSHOWN_SHEET;
+    case CHSEC_DATABASE: return PLXVWSHOWN_DATABASE;
+    case CHSEC_BITMAP: return PLXVWSHOWN_BITMAP;
+    case CHSEC_ARCHIVE: return PLXVWSHOWN_ARCHIVE;
+    case CHSEC_VECTOR: return PLXVWSHOWN_VECTOR;
+    default: return PLXVWSHOWN_OTHER;
+  }
+}
+
+void GetEngineInfo(const PLXVIEWSTATE* vs, PLXVWENGINEINFO* info) {
+  if (!info) return;
+  std::memset(info, 0, sizeof *info);
+  if (!(vs->flags & PLXVWF_DISPLAY) || vs->engineIndex < 0) {
+    info->shown = PLXVWSHOWN_NOTHING;
+    return;
+  }
+  const PLXENGINEREC& e = g_lib.engines[vs->engineIndex];
+  VwCopy(info->name, e.name, sizeof info->name);
+  if (vs->flags & PLXVWF_ENGINEMENU) info->menu = vs->engineMenu;
+  info->flags = DWORD(e.flags);
+  info->shown = ShownKind(e.displayClass, vs->sectionType);
+}
+
+void SetScreenFont(PLXVIEWSTATE* vs, const PLXVWFONTREQ* req) {
+  if (!req) return;
+  LOGFONT lf;
+  static_assert(sizeof(LOGFONT) == sizeof req->logFont);
+  std::memcpy(&lf, req->logFont, sizeof lf);
+  lf.lfFaceName[sizeof lf.lfFaceName - 1] = 0;
+  int points = 8;
+  if (HFONT f = CreateFontIndirect(&lf)) {
+    HGDIOBJ old = SelectObject(vs->screenIC, f);
+    TEXTMETRIC tm = {};
+    GetTextMetrics(vs->screenIC, &tm);
+    SelectObject(vs->screenIC, old);
+    DeleteObject(f);
+    int divisor = GetMapMode(vs->screenIC) == MM_TEXT ? GetDeviceCaps(vs->screenIC, LOGPIXELSY) : 1440;
+    if (divisor > 0) points = 72 * (tm.tmHeight - tm.tmInternalLeading) / divisor;
+  }
+  PLXFONTINFO& sf = vs->screenFont;
+  if (_UTISDEVICEMONO(vs->screenIC)) {
+    sf.textColour = RGB(0, 0, 0);
+    sf.backColour = RGB(255, 255, 255);
+    if (sf.backBrush) DeleteObject(sf.backBrush);
+    sf.backBrush = 0;  // the stock white brush is not the view's to delete
+    sf.backBrush = HBRUSH(GetStockObject(WHITE_BRUSH));
+  } else {
+    sf.textColour = req->textColour;
+    sf.backColour = req->backColour;
+    HBRUSH brush = CreateSolidBrush(sf.backColour);
+    if (sf.backBrush && sf.backBrush != HBRUSH(GetStockObject(WHITE_BRUSH))) DeleteObject(sf.backBrush);
+    sf.backBrush = brush;
+  }
+  sf.halfPoints = WORD(points * 2);
+  VwCopy(sf.face, lf.lfFaceName, sizeof sf.face);
+  if (vs->flags & PLXVWF_READING) PassOn(vs, PLXD_SETSCREENFONT, 0, reinterpret_cast<LPARAM>(&sf));
+}
+
+void ViewerInfo(PLXVIEWSTATE* vs) { VwLvIdViewInfoDlg(vs->view); }
+
+// A relayed notification: the parent gets it with the view in wParam; its answer is ignored.
+void Relay(PLXVIEWSTATE* vs, UINT msg, LPARAM lParam) { VwNotifyParent(vs, msg, lParam); }
+
+// One message of a view with a state; *useDefault asks for the default processing after it.
+LRESULT Handle(PLXVIEWSTATE* vs, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool* useDefault) {
+  switch (msg) {
+    case PLXVW_VIEWFILE: {
+      LPCSTR path = reinterpret_cast<LPCSTR>(lParam);
+      SetTitleFromPath(vs, path);
+      return VwViewRequest(vs, WORD(wParam), path, false);
+    }
+    case PLXVW_VIEWFILEEX: {
+      const auto* req = reinterpret_cast<const PLXVWVIEWFILEREQ*>(lParam);
+      if (!req) return PLXVWR_OPENFAILED;
+      // The host's fields are copied out whole, each bounded, before anything can re-enter.
+      char path[PLXVW_PATHSIZE];
+      VwCopy(path, req->path, sizeof path);
+      if (req->useTitle) {
+        char title[sizeof req->title + 1];
+        VwCopy(title, req->title, sizeof title);
+        VwCopy(vs->title, title, sizeof vs->title);
+      } else {
+        SetTitleFromPath(vs, path);
+      }
+      return VwViewRequest(vs, req->formatId, path, req->deleteWhenClosed != 0);
+    }
+    case PLXVW_CLOSEFILE:
+    case PLXVW_CLOSEFILE2:
+      VwCloseFile(vs);
+      vs->flags &= ~PLXVWF_FILEKNOWN;
+      vs->path[0] = 0;
+      return 0;
+    case PLXVW_SETSCREENFONT:
+      SetScreenFont(vs, reinterpret_cast<const PLXVWFONTREQ*>(lParam));
+      return 0;
+    case PLXVW_SETRESERVED:
+      vs->reserved = int16_t(wParam);
+      return 0;
+    case PLXVW_COPY: {
+      _UTSETCURSOR(UTCURSOR_WAIT);
+      LRESULT r = 0;
+      struct Restore {
+        ~Restore() { _UTSETCURSOR(UTCURSOR_ARROW); }
+      } restore;
+      if (!CopyRefused(vs)) r = PassOn(vs, msg, wParam, lParam);
+      return r;
+    }
+    case PLXVW_SETNOFILEBITMAP:
+      vs->noFileBitmap = DWORD(lParam);
+      return 0;
+    case PLXVW_SHOWVIEWERINFO:
+    case PLXVW_VIEWERINFO:
+      ViewerInfo(vs);
+      return 0;
+    case PLXVW_SETOPTIONFLAGS:
+      vs->optionFlags = WORD(wParam);
+      return 0;
+    case PLXVW_GETFILEINFO: {
+      LRESULT r;
+      GetFileInfo(vs, reinterpret_cast<PLXVWFILEINFO*>(lParam), &r);
+      return r;
+    }
+    case PLXVW_CANCOPY:
+      return CanCopy(vs);
+    case PLXVW_GETHANDLES:
+      return MAKELRESULT((vs->flags & PLXVWF_READING) ? vs->filter : 0, vs->display);
+    case PLXVW_PASSTHRU2039:
+    case PLXVW_PASSTHRU2040:
+    case PLXVW_FINDTEXT:
+    case PLXVW_FINDNEXT:
+    case PLXVW_SELECTALL:
+    case PLXVW_ADDHIGHLIGHT:
+    case PLXVW_CLEARHIGHLIGHTS:
+    case PLXVW_FINDHIGHLIGHT:
+      return PassOn(vs, msg, wParam, lParam);
+    case PLXVW_SAVEASRTF: {
+      _UTSETCURSOR(UTCURSOR_WAIT);
+      struct Restore {
+        ~Restore() { _UTSETCURSOR(UTCURSOR_ARROW); }
+      } restore;
+      return PassOn(vs, msg, wParam, lParam);
+    }
+    case PLXVW_GETENGINEINFO:
+      GetEngineInfo(vs, reinterpret_cast<PLXVWENGINEINFO*>(lParam));
+      return 0;
+    case PLXVW_GETOPTIONFLAGS:
+      return vs->optionFlags;
+    case PLXVW_GETFLAGS:
+      return vs->flags;
+    case PLXVW_GETNOFILEBITMAP:
+      return LRESULT(vs->noFileBitmap);
+    case PLXVW_GETSTATUS:
+      return MAKELRESULT(vs->statusCaption, vs->statusMessage);
+    case PLXVW_SETCOMMANDBASE:
+      vs->commandBase = WORD(wParam);
+      return 0;
+    case PLXVW_NOOP:
+      return 0;
+    case PLXVW_SETTITLE:
+      VwCopy(vs->title, reinterpret_cast<LPCSTR>(lParam), sizeof vs->title);
+      return 0;
+    // Options, menus, printing, the find dialog and embedded graphics are not served by this
+    // build of the view: each answers the refusal its caller already handles.
+    case PLXVW_APPENDMENU:
+    case PLXVW_DOCOMMAND:
+    case PLXVW_PRINTSETUP:
+      return 0;
+    case PLXVW_PRINT:
+    case PLXVW_PRINTEX:
+      return 0;                      // no print job was started
+    case PLXVW_PRINTTODC:
+      return 1;                      // stopped
+    case PLXVW_FINDDIALOG:
+      return -1;                     // cancelled
+    case PLXVW_PRINTPAGE:
+      return -1;                     // stop printing
+    case PLXVW_DRAWGRAPHIC:
+    case PLXVW_OPENGRAPHIC:
+      return 0;
+    case PLXVW_DROPSELECTION:
+    case PLXVW_WORDNOTIFY:
+      return 0;
+    case PLXVW_BAILOUT:
+      VwRecover(vs, int(int16_t(wParam)));
+      return 0;
+    case PLXVW_READAHEAD:
+    case PLXBK_TICK:
+      VwReadAheadStep(vs);
+      return 0;
+    case PLXVN_CANCOPYCHANGED:
+      if (wParam)
+        vs->flags |= PLXVWF_CANCOPY;
+      else
+        vs->flags &= ~PLXVWF_CANCOPY;
+      if (HWND parent = GetParent(hwnd)) PostMessage(parent, PLXVN_CANCOPYCHANGED, hwnd, 0);
+      return 0;
+    case PLXVN_OPENGRAPHIC:
+    case PLXVN_CHUNKTEXT:
+    case PLXVN_HIGHLIGHTHIT:
+      Relay(vs, msg, lParam);
+      return 0;
+    case WM_SIZE:
+      VwLayout(vs);
+      *useDefault = true;
+      return 0;
+    case WM_SETFOCUS:
+      if (vs->display && !(vs->flags & PLXVWF_DISPLAY)) SetFocus(vs->display);
+      *useDefault = true;
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      if (vs->flags & PLXVWF_SECTIONTABS) VwPaintSectionBar(vs, dc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+      VwSectionBarMouse(vs, msg, int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam)));
+      return 0;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+      if (HWND parent = GetParent(hwnd)) PostMessage(parent, msg, wParam, lParam);
+      return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_QUERYNEWPALETTE:
+    case WM_PALETTECHANGED:
+      return PassOn(vs, msg, wParam, lParam);
+    case WM_MDIACTIVATE:
+      if (wParam) PassOn(vs, WM_QUERYNEWPALETTE, 0, 0);
+      return 0;
+    default:
+      *useDefault = true;
+      return 0;
+  }
+}
+
+// Keeps the depth count right however the message ends.
+class Depth {
+ public:
+  explicit Depth(PLXVIEWSTATE* vs) : vs_(vs) { ++vs_->depth; }
+  ~Depth() { --vs_->depth; }
+  Depth(const Depth&) = delete;
+  Depth& operator=(const Depth&) = delete;
+
+ private:
+  PLXVIEWSTATE* vs_;
+};
+
+}  // namespace
+
+PLXAPI LRESULT PLXVWVIEWWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_NCCREATE: {
+      bool mdi = ParentIsMdiClient(hwnd);
+      LRESULT r = DefaultProc(mdi, hwnd, msg, wParam, lParam);
+      if (!r) return 0;
+      HGLOBAL h = VwCreateState(hwnd, mdi);
+      if (!h) return 0;
+      SetWindowWord(hwnd, VW_STATEWORD, h);
+      return r;
+    }
+    case WM_DESTROY:
+      VwDestroyState(hwnd);
+      return 0;
+    case WM_CLOSE:
+      DestroyWindow(hwnd);
+      return 0;
+    default:
+      break;
+  }
+  bool mdi = false;
+  bool useDefault = false;
+  LRESULT result = 0;
+  {
+    VwLockedState locked(hwnd);
+    PLXVIEWSTATE* vs = locked.get();
+    if (!vs) return DefaultProc(ParentIsMdiClient(hwnd), hwnd, msg, wParam, lParam);
+    vs->view = hwnd;
+    mdi = (vs->flags & PLXVWF_MDICHILD) != 0;
+    if (vs->depth == 0) {
+      UtBailOutFrame frame;
+      try {
+        Depth depth(vs);
+        result = Handle(vs, hwnd, msg, wParam, lParam, &useDefault);
+      } catch (const UtBailOut& b) {
+        if (!frame.Armed()) throw;
+        frame.Caught();
+        VwRecover(vs, b.code);
+        vs->depth = 0;
+        return 0;
+      }
+    } else {
+      Depth depth(vs);
+      result = Handle(vs, hwnd, msg, wParam, lParam, &useDefault);
+    }
+  }
+  return useDefault ? DefaultProc(mdi, hwnd, msg, wParam, lParam) : result;
+}

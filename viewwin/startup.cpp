@@ -1,0 +1,340 @@
+// Library start-up, view creation and destruction, and the layout of a view's children.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <chainfile.h>
+#include <utils.h>
+
+#include "hub.h"
+#include "state.h"
+
+ViewLibrary g_lib;
+
+namespace {
+
+const PLXVWOPTIONS kDefaultOptions = {90, PLXVWOPT_ASTEXT, "Helv", 8, "Helv", 10, 1, 720, 720, 720, 720};
+
+void LoadName(UINT id, char* out, const char* fallback) {
+  if (LoadString(g_lib.instance, id, out, 40) <= 0) VwCopy(out, fallback, 40);
+}
+
+void EnsureTrailingSeparator(char* dir, size_t size) {
+  size_t n = std::strlen(dir);
+  if (n && dir[n - 1] != '\\' && dir[n - 1] != '/' && n + 1 < size) {
+    dir[n] = '\\';
+    dir[n + 1] = 0;
+  }
+}
+
+// Whether files can be written in dir. The probe is created exclusively under a name nothing
+// else uses, so a file of the user's is never truncated or deleted.
+bool DirectoryWritable(const char* dir) {
+  char native[PLX_MAXPATH];
+  PlxResolvePath(dir, native, sizeof native);
+  if (!native[0]) return false;
+  std::string base = native;
+  if (base.back() != '/') base += '/';
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[64];
+    if (attempt == 0)
+      std::snprintf(name, sizeof name, "PLXTEST.TMP");
+    else
+      std::snprintf(name, sizeof name, "PLXT%04X.TMP", unsigned((getpid() + attempt) & 0xFFFF));
+    std::string path = base + name;
+    int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      ::unlink(path.c_str());
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+void FindDirectories() {
+  char module[PLX_MAXPATH];
+  GetModuleFileName(g_lib.instance, module, sizeof module);
+  int cut = 0;
+  for (int i = 0; module[i]; ++i)
+    if (module[i] == '\\' || module[i] == '/' || module[i] == ':') cut = i + 1;
+  module[cut] = 0;
+  VwCopy(g_lib.viewerDir, module, sizeof g_lib.viewerDir);
+
+  char dir[PLXVW_PATHSIZE];
+  GetPrivateProfileString(g_lib.viewClass, "userdir", g_lib.viewerDir, dir, sizeof dir, "PLX.INI");
+  EnsureTrailingSeparator(dir, sizeof dir);
+  if (dir[0] && DirectoryWritable(dir)) {
+    VwCopy(g_lib.userDir, dir, sizeof g_lib.userDir);
+  } else if (DirectoryWritable(g_lib.viewerDir)) {
+    VwCopy(g_lib.userDir, g_lib.viewerDir, sizeof g_lib.userDir);
+  } else {
+    GetWindowsDirectory(dir, sizeof dir);
+    EnsureTrailingSeparator(dir, sizeof dir);
+    VwCopy(g_lib.userDir, dir, sizeof g_lib.userDir);
+  }
+}
+
+void OpenChainFile() {
+  std::string path = std::string(g_lib.userDir) + g_lib.chainName;
+  g_lib.chainFile = _CAOPENCHAINFILE(path.c_str());
+  if (!g_lib.chainFile) g_lib.chainFile = _CACREATECHAINFILE(path.c_str());
+  VwHubLoad(g_lib.viewerDir);
+  VwLvIdInit(g_lib.chainFile);
+}
+
+void RegisterHelp() {
+  std::string path = std::string(g_lib.viewerDir) + "LV.HLP";
+  OFSTRUCT of;
+  if (OpenFile(path.c_str(), &of, OF_EXIST) != HFILE_ERROR) _UTSETHELPINFO(path.c_str(), 0);
+}
+
+void ReadDefaultPrinter() {
+  char device[256];
+  GetProfileString("windows", "device", "", device, sizeof device);
+  char* parts[3] = {};
+  int n = 0;
+  char* p = device;
+  while (n < 3) {
+    parts[n++] = p;
+    char* comma = std::strchr(p, ',');
+    if (!comma) break;
+    *comma = 0;
+    p = comma + 1;
+  }
+  if (n < 3 || !*parts[0] || !*parts[1] || !*parts[2]) return;
+  VwCopy(g_lib.printerDevice, parts[0], sizeof g_lib.printerDevice);
+  VwCopy(g_lib.printerDriver, parts[1], sizeof g_lib.printerDriver);
+  VwCopy(g_lib.printerPort, parts[2], sizeof g_lib.printerPort);
+  g_lib.printerKnown = true;
+}
+
+bool RegisterClasses() {
+  WNDCLASS wc = {};
+  wc.style = CS_GLOBALCLASS;
+  wc.lpfnWndProc = PLXVWVIEWWNDPROC;
+  wc.cbWndExtra = 2;
+  wc.hInstance = g_lib.instance;
+  wc.hIcon = LoadIcon(g_lib.instance, "VarEvirazIcon");
+  wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
+  wc.lpszClassName = g_lib.viewClass;
+  if (!RegisterClass(&wc)) return false;
+  WNDCLASS dc = {};
+  dc.style = CS_DBLCLKS | CS_GLOBALCLASS;
+  dc.lpfnWndProc = PLXVWNOFILEWNDPROC;
+  dc.cbWndExtra = VW_DISPLAYEXTRA;
+  dc.hInstance = g_lib.instance;
+  dc.hCursor = LoadCursor(0, IDC_ARROW);
+  dc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
+  dc.lpszClassName = g_lib.displayClass;
+  if (!RegisterClass(&dc)) {
+    UnregisterClass(g_lib.viewClass, g_lib.instance);
+    return false;
+  }
+  return true;
+}
+
+typedef int16_t (*RedirectProc)(int16_t, LPCSTR);
+
+}  // namespace
+
+PLXAPI int LibMain(HINSTANCE instance, WORD, WORD, LPSTR) {
+  g_lib.instance = instance;
+  LoadName(1, g_lib.viewClass, "VAREVIRAZBAD");
+  LoadName(2, g_lib.displayClass, "PLXDISPLAYBAD");
+  LoadName(3, g_lib.chainName, "PLXBADVW.CA");
+
+  if (HMODULE other = GetModuleHandle("VA3RU")) {
+    if (auto redirect = reinterpret_cast<RedirectProc>(
+            reinterpret_cast<void*>(GetProcAddress(other, "VarEvirazRedirect")))) {
+      if (redirect(67, g_lib.viewClass)) return 1;
+    }
+  }
+
+  bool ok = RegisterClasses();
+  g_lib.classesRegistered = ok;
+  g_lib.printerKnown = false;
+  g_lib.timerUsers = 0;
+
+  FindDirectories();
+  OpenChainFile();
+  RegisterHelp();
+  VwDiscoverEngines();
+  g_lib.options = kDefaultOptions;
+  if (g_lib.chainFile) _UTLOADOPTIONS(g_lib.chainFile, "PLXVWOP", &g_lib.options, sizeof g_lib.options);
+  ReadDefaultPrinter();
+  return ok ? 1 : 0;
+}
+
+// The classes go with the code they point into: a class left registered after the library is
+// unmapped would send the next view's messages to nothing.
+int WEP(int) {
+  if (g_lib.classesRegistered) {
+    UnregisterClass(g_lib.displayClass, g_lib.instance);
+    UnregisterClass(g_lib.viewClass, g_lib.instance);
+    g_lib.classesRegistered = false;
+  }
+  if (g_lib.chainFile) {
+    _CACLOSECHAINFILE(g_lib.chainFile);
+    g_lib.chainFile = 0;
+  }
+  return 1;
+}
+
+// ---- View state ---------------------------------------------------------------------------------
+
+VwLockedState::VwLockedState(HWND view) {
+  h_ = GetWindowWord(view, VW_STATEWORD);
+  if (h_) vs_ = static_cast<PLXVIEWSTATE*>(GlobalLock(h_));
+  if (!vs_) h_ = 0;
+}
+
+VwLockedState::~VwLockedState() {
+  if (h_) GlobalUnlock(h_);
+}
+
+LRESULT VwNotifyParent(PLXVIEWSTATE* vs, UINT message, LPARAM lParam) {
+  HWND parent = GetParent(vs->view);
+  if (!parent) return 0;
+  return SendMessage(parent, message, vs->view, lParam);
+}
+
+void VwSetStatus(PLXVIEWSTATE* vs, WORD caption, WORD message) {
+  vs->statusCaption = caption;
+  vs->statusMessage = message;
+}
+
+namespace {
+
+void FontFromOptions(PLXFONTINFO* f, const char* face, WORD points) {
+  std::memset(f, 0, sizeof *f);
+  f->halfPoints = WORD(points * 2);
+  VwCopy(f->face, face, sizeof f->face);
+}
+
+void DestroyChildren(PLXVIEWSTATE* vs) {
+  if (vs->hScroll) DestroyWindow(vs->hScroll);
+  if (vs->vScroll) DestroyWindow(vs->vScroll);
+  if (vs->display) DestroyWindow(vs->display);
+  vs->hScroll = vs->vScroll = vs->display = 0;
+}
+
+void ReleaseContexts(PLXVIEWSTATE* vs) {
+  if (vs->screenIC) DeleteDC(vs->screenIC);
+  if (vs->printerIC) DeleteDC(vs->printerIC);
+  vs->screenIC = vs->printerIC = 0;
+}
+
+}  // namespace
+
+// The view's state, or 0 when it cannot be made.
+HGLOBAL VwCreateState(HWND view, bool mdiChild) {
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(PLXVIEWSTATE));
+  if (!h) return 0;
+  auto* vs = static_cast<PLXVIEWSTATE*>(GlobalLock(h));
+  vs->view = view;
+  vs->flags = mdiChild ? PLXVWF_MDICHILD : 0;
+  vs->dosHandle = int16_t(HFILE_ERROR);
+  vs->engineIndex = -1;
+  vs->graphicEngineIndex = -1;
+  vs->commandBase = 5000;
+  _UTINITFONTCACHE();
+  vs->options = g_lib.options;
+
+  vs->screenIC = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+  if (g_lib.printerKnown) {
+    VwCopy(vs->printerDevice, g_lib.printerDevice, sizeof vs->printerDevice);
+    VwCopy(vs->printerPort, g_lib.printerPort, sizeof vs->printerPort);
+    VwCopy(vs->printerDriver, g_lib.printerDriver, sizeof vs->printerDriver);
+    vs->printerIC = CreateIC(vs->printerDriver, vs->printerDevice, vs->printerPort, nullptr);
+    if (vs->printerIC) SetMapMode(vs->printerIC, MM_TWIPS);
+  }
+
+  vs->optionFlags = PLXVWO_CARET;
+  VwSetStatus(vs, PLXVWS_NOERROR, 0);
+  vs->reserved = 2;
+
+  FontFromOptions(&vs->screenFont, vs->options.screenFace, vs->options.screenPoints);
+  vs->screenFont.textColour = GetSysColor(COLOR_WINDOWTEXT);
+  vs->screenFont.backColour = GetSysColor(COLOR_WINDOW);
+  vs->screenFont.backBrush = CreateSolidBrush(vs->screenFont.backColour);
+  FontFromOptions(&vs->printFont, vs->options.printFace, vs->options.printPoints);
+  _UTINITHANDLER();
+
+  const HINSTANCE inst = g_lib.instance;
+  vs->hScroll = CreateWindow("SCROLLBAR", "", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, view, 0, inst, nullptr);
+  vs->vScroll = CreateWindow("SCROLLBAR", "", WS_CHILD | WS_CLIPSIBLINGS | SBS_VERT, 0, 0, 0, 0, view, 0, inst, nullptr);
+  vs->display = CreateWindow(g_lib.displayClass, "", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, view, 0, inst, nullptr);
+  if (!vs->hScroll || !vs->vScroll || !vs->display) {
+    DestroyChildren(vs);
+    _UTDEINITFONTCACHE();
+    _UTDEINITHANDLER();
+    ReleaseContexts(vs);
+    if (vs->screenFont.backBrush) DeleteObject(vs->screenFont.backBrush);
+    GlobalUnlock(h);
+    GlobalFree(h);
+    return 0;
+  }
+  EnableScrollBar(vs->hScroll, SB_CTL, ESB_DISABLE_BOTH);
+  EnableScrollBar(vs->vScroll, SB_CTL, ESB_DISABLE_BOTH);
+
+  int dpiY = vs->screenIC ? GetDeviceCaps(vs->screenIC, LOGPIXELSY) : 96;
+  const char* face = LOWORD(GetVersion()) == 3 ? "Helv" : "MS Sans Serif";
+  vs->barFont = CreateFont(-(8 * dpiY / 72), 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, PROOF_QUALITY, VARIABLE_PITCH, face);
+  if (vs->screenIC && vs->barFont) {
+    HGDIOBJ old = SelectObject(vs->screenIC, vs->barFont);
+    TEXTMETRIC tm = {};
+    GetTextMetrics(vs->screenIC, &tm);
+    SelectObject(vs->screenIC, old);
+    vs->barFontHeight = tm.tmHeight;
+    vs->barFontAveWidth = tm.tmAveCharWidth;
+    vs->barFontMaxWidth = tm.tmMaxCharWidth;
+  }
+  GlobalUnlock(h);
+  return h;
+}
+
+void VwDestroyState(HWND view) {
+  HGLOBAL h = GetWindowWord(view, VW_STATEWORD);
+  if (!h) return;
+  if (auto* vs = static_cast<PLXVIEWSTATE*>(GlobalLock(h))) {
+    vs->view = view;
+    // A bail-out while closing still lets the rest go.
+    UtRunArmed([&] { VwCloseFile(vs); }, [&](int) {});
+    VwUnbindEngine(vs);
+    _UTDEINITFONTCACHE();
+    _UTDEINITHANDLER();
+    if (vs->barFont) DeleteObject(vs->barFont);
+    if (vs->screenFont.backBrush) DeleteObject(vs->screenFont.backBrush);
+    DestroyChildren(vs);
+    ReleaseContexts(vs);
+    GlobalUnlock(h);
+  }
+  GlobalFree(h);
+  SetWindowWord(view, VW_STATEWORD, 0);
+}
+
+void VwLayout(PLXVIEWSTATE* vs) {
+  RECT rc;
+  GetClientRect(vs->view, &rc);
+  const int w = rc.right, h = rc.bottom;
+  const int hbar = GetSystemMetrics(SM_CYHSCROLL);
+  const int vbar = GetSystemMetrics(SM_CXVSCROLL);
+  const int arrow = GetSystemMetrics(SM_CXHSCROLL);
+  int b = 0;
+  if (vs->flags & PLXVWF_SECTIONTABS) {
+    b = PlxMin(30 * vs->barFontAveWidth, w - 2 * arrow - vbar + 3);
+    VwLayoutSectionBar(vs, b, h - hbar + 1);
+  }
+  MoveWindow(vs->hScroll, b - 1, h - hbar + 1, w - vbar - b + 3, hbar, TRUE);
+  MoveWindow(vs->vScroll, w - vbar + 1, -1, vbar, h - hbar + 3, TRUE);
+  MoveWindow(vs->display, 0, 0, w - vbar + 1, h - hbar + 1, TRUE);
+  InvalidateRect(vs->view, nullptr, TRUE);
+  ShowWindow(vs->hScroll, SW_SHOW);
+  ShowWindow(vs->vScroll, SW_SHOW);
+  ShowWindow(vs->display, SW_SHOW);
+}

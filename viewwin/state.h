@@ -1,0 +1,153 @@
+// viewwin's own records: the per-view state, the library's shared data, and the routines the
+// files of the library call in one another.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <windows.h>
+
+#include <chunker.h>
+#include <filterblock.h>
+#include <viewwin.h>
+
+// Per view: one moveable zero-filled global block, its handle in window word 0 of the view.
+// Holds pointers, so only this library reads it.
+struct PLXVIEWSTATE {
+  HWND view;                 // rewritten at every message
+  WORD flags;                // PLXVWF_*
+  HWND hScroll;
+  HWND vScroll;
+  HWND display;
+  int16_t dosHandle;         // the viewed file
+  HGLOBAL filter;
+  WORD displayedSection;
+  WORD readSection;          // last section _CHREADAHEAD reported
+  char path[PLXVW_PATHSIZE];
+  char title[PLXVW_TITLESIZE];
+  int16_t formatId;          // as identified
+  PLXVWOPTIONS options;
+  int16_t deleteWhenClosed;
+  WORD commandBase;
+  DWORD noFileBitmap;        // resource id (low word), module instance (high word)
+  int16_t reserved;
+  WORD optionFlags;          // PLXVWO_*
+  PLXFONTINFO screenFont;
+  PLXFONTINFO printFont;
+  HFONT barFont;
+  int16_t barFontHeight;
+  int16_t barFontAveWidth;
+  int16_t barFontMaxWidth;
+  WORD barFlags;             // VWBAR_*
+  char sectionName[40];
+  RECT nameRect;
+  RECT prevRect;
+  RECT nextRect;
+  int16_t pointerInside;
+  int16_t engineIndex;       // -1: none bound
+  PLXDISPLAYPROC engineProc;
+  HMENU engineMenu;
+  LONG displayClass;
+  LONG sectionType;
+  HDC screenIC;
+  HDC printerIC;
+  char printerDevice[128];
+  char printerPort[128];
+  char printerDriver[128];
+  int16_t depth;             // nesting of the view window procedure
+  WORD statusCaption;        // PLXVWS_*
+  WORD statusMessage;        // 0 or PLXVWE_*
+  int16_t modalCount;
+  HWND dropTarget;
+  int16_t graphicEngineIndex;
+};
+
+// Section-bar flags.
+#define VWBAR_NAME 0x04
+#define VWBAR_NEXT 0x08
+#define VWBAR_PREV 0x10
+#define VWBAR_NEXTDOWN 0x20
+#define VWBAR_PREVDOWN 0x40
+
+// The library's data, one copy for every view.
+struct ViewLibrary {
+  HINSTANCE instance = 0;
+  char viewClass[40] = {};
+  char displayClass[40] = {};
+  char chainName[40] = {};
+  char viewerDir[PLXVW_PATHSIZE] = {};  // with a trailing separator
+  char userDir[PLXVW_PATHSIZE] = {};
+  HLOCAL chainFile = 0;
+  PLXVWOPTIONS options = {};
+  char printerDriver[128] = {};
+  char printerDevice[128] = {};
+  char printerPort[128] = {};
+  bool printerKnown = false;
+  bool classesRegistered = false;
+  PLXENGINEREC engines[PLXVW_MAXENGINES] = {};
+  int engineCount = 0;
+  int timerUsers = 0;
+  UINT timerId = 0;
+  int timerSkip = 0;
+};
+extern ViewLibrary g_lib;
+
+// Window words.
+#define VW_STATEWORD 0         // view: the PLXVIEWSTATE handle
+#define VW_DISPLAYBLOCK 0      // display: the PLXDISPLAYINFO handle
+#define VW_DISPLAYPROC 2       // display: the engine procedure (8 bytes)
+#define VW_DISPLAYEXTRA 10
+
+// Sends to the view's parent; nothing when it has none.
+LRESULT VwNotifyParent(PLXVIEWSTATE* vs, UINT message, LPARAM lParam);
+void VwSetStatus(PLXVIEWSTATE* vs, WORD caption, WORD message);
+void VwLayout(PLXVIEWSTATE* vs);
+
+// openfile.cpp
+int VwViewRequest(PLXVIEWSTATE* vs, WORD id, LPCSTR path, bool deleteWhenClosed);
+void VwCloseFile(PLXVIEWSTATE* vs);
+void VwShowSection(PLXVIEWSTATE* vs, WORD section);
+
+// engines.cpp
+void VwDiscoverEngines();
+// Binds the engine for (class, type): its procedure, or null when none is registered or it
+// failed to load (the view then has no engine bound).
+PLXDISPLAYPROC VwBindEngine(PLXVIEWSTATE* vs, LONG displayClass, LONG sectionType);
+void VwUnbindEngine(PLXVIEWSTATE* vs);
+void VwSetDisplayProc(PLXVIEWSTATE* vs, PLXDISPLAYPROC engine);
+
+// reading.cpp
+void VwReadAheadStep(PLXVIEWSTATE* vs);
+void VwRecover(PLXVIEWSTATE* vs, int code);
+void VwStartTimer(PLXVIEWSTATE* vs);
+void VwStopTimer(PLXVIEWSTATE* vs);
+void VwPaintSectionBar(PLXVIEWSTATE* vs, HDC dc);
+void VwLayoutSectionBar(PLXVIEWSTATE* vs, int width, int y0);
+bool VwSectionBarMouse(PLXVIEWSTATE* vs, UINT message, int x, int y);
+
+// Open readers by filter block, so the wake routine can refresh the view's own handle.
+void VwTrackFilter(HGLOBAL filter, HWND view);
+void VwUntrackFilter(HGLOBAL filter);
+
+// The locked state of a view window for one message (null when it has none).
+class VwLockedState {
+ public:
+  explicit VwLockedState(HWND view);
+  ~VwLockedState();
+  VwLockedState(const VwLockedState&) = delete;
+  VwLockedState& operator=(const VwLockedState&) = delete;
+  PLXVIEWSTATE* get() const { return vs_; }
+
+ private:
+  HGLOBAL h_ = 0;
+  PLXVIEWSTATE* vs_ = nullptr;
+};
+
+// Bounded copy that always terminates (size > 0).
+inline void VwCopy(char* dst, const char* src, size_t size) {
+  if (!size) return;
+  size_t i = 0;
+  if (src)
+    for (; i + 1 < size && src[i]; ++i) dst[i] = src[i];
+  dst[i] = 0;
+}

@@ -1,0 +1,5 @@
+// Messages the tests send the spy engine through the display window.
+#pragma once
+
+#define SPY_READALL 1900   // loop on PLXVW_READAHEAD until the view's input is exhausted
+#define SPY_CANCOPY 1901   // report PLXVN_CANCOPYCHANGED with wParam

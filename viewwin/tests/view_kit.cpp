@@ -1,0 +1,129 @@
+#include "view_kit.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "script_reader.h"
+#include "test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string* g_spyLog = nullptr;
+HINSTANCE g_viewLib = 0;
+
+LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case PLXVN_FILECHANGED: ViewKit::Notes().push_back("FILECHANGED"); return 0;
+    case PLXVN_VIEWDONE: ViewKit::Notes().push_back("VIEWDONE"); return 0;
+    case PLXVN_CANCOPYCHANGED: ViewKit::Notes().push_back("CANCOPYCHANGED"); return 0;
+    default: return DefWindowProc(hwnd, msg, wParam, lParam);
+  }
+}
+
+std::string ModulePath(const std::string& which) {
+  if (which == "spy") return std::string(PLX_TESTMODS_DIR) + "/spyview.so";
+  if (which == "hex") return std::string(PLX_BIN_DIR) + "/hexview.so";
+  if (which == "hub") return std::string(PLX_TESTMODS_DIR) + "/fakehub.so";
+  return which;
+}
+
+}  // namespace
+
+std::vector<std::string>& ViewKit::Notes() {
+  static std::vector<std::string> notes;
+  return notes;
+}
+
+ViewKit::ViewKit(const ViewKitOptions& options) {
+  dir_ = PlxTestTempDir();
+  data_ = dir_ + "/data";
+  fs::create_directories(data_);
+  std::string mods = dir_ + "/viewer";
+  fs::create_directories(mods);
+  // Copies, not links: a module is known by its real path, and the view looks beside itself.
+  fs::copy_file(std::string(PLX_BIN_DIR) + "/viewwin.so", mods + "/viewwin.so");
+  for (const auto& [name, which] : options.engines) fs::copy_file(ModulePath(which), mods + "/" + name);
+  if (options.hub) fs::copy_file(ModulePath("hub"), mods + "/filterhub.so");
+  setenv("FAKEHUB_READER", ScriptReaderModule().c_str(), 1);
+  static std::string log;
+  log = dir_ + "/spy.log";
+  g_spyLog = &log;
+  setenv("SPY_LOG", log.c_str(), 1);
+  Notes().clear();
+
+  lib_ = LoadLibrary((mods + "/VIEWWIN.DLL").c_str());
+  if (lib_ < 32) return;
+  g_viewLib = lib_;
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = HostProc;
+  wc.lpszClassName = "PlxTestHost";
+  RegisterClass(&wc);
+  host_ = CreateWindow("PlxTestHost", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 660, 500, 0, 0, 0, nullptr);
+  view_ = NewView();
+}
+
+HWND ViewKit::NewView() {
+  return CreateWindow(PLXVW_VIEWCLASS, "", WS_CHILD | WS_VISIBLE, 0, 0, 640, 460, host_, 0, 0, nullptr);
+}
+
+ViewKit::~ViewKit() {
+  if (host_) DestroyWindow(host_);
+  PlxPumpUntilIdle();
+  UnregisterClass("PlxTestHost", 0);
+  if (lib_ >= 32) FreeLibrary(lib_);
+  g_viewLib = 0;
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
+}
+
+std::string ViewKit::Write(const std::string& name, const std::string& bytes) const {
+  std::string path = data_ + "/" + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+LRESULT ViewKit::View(const std::string& path, WORD id, HWND view) {
+  return SendMessage(view ? view : view_, PLXVW_VIEWFILE, id, reinterpret_cast<LPARAM>(path.c_str()));
+}
+
+DWORD ViewKit::Status(HWND view) const { return DWORD(SendMessage(view ? view : view_, PLXVW_GETSTATUS, 0, 0)); }
+WORD ViewKit::Flags(HWND view) const { return WORD(SendMessage(view ? view : view_, PLXVW_GETFLAGS, 0, 0)); }
+
+std::vector<std::string> ViewKit::Spy() const {
+  std::vector<std::string> lines;
+  std::ifstream in(*g_spyLog);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+void ViewKit::ClearSpy() const { std::ofstream(*g_spyLog, std::ios::trunc); }
+
+int ViewKit::OpenReaders() const {
+  HMODULE hub = GetModuleHandle("FILTERHUB");
+  auto count = reinterpret_cast<int (*)()>(reinterpret_cast<void*>(GetProcAddress(hub, "FakeHubOpenCount")));
+  return count ? count() : -1;
+}
+
+int ViewKit::OpenDescriptors() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d)) ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+std::string VwText(UINT id) {
+  char buf[256] = {};
+  LoadString(g_viewLib, id, buf, sizeof buf);
+  return buf;
+}

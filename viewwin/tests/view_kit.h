@@ -1,0 +1,57 @@
+// A host for the view's tests: the view library copied into a fresh directory with the engines
+// and reader access a test asks for, a host window that records the view's notifications, and a
+// view window inside it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include <viewwin.h>
+
+struct ViewKitOptions {
+  // Engine files beside the view: name in the directory -> module in the build.
+  std::vector<std::pair<std::string, std::string>> engines = {{"spyview.so", "spy"}, {"hexview.so", "hex"}};
+  bool hub = true;  // the stand-in for reader access, as filterhub.so
+};
+
+class ViewKit {
+ public:
+  explicit ViewKit(const ViewKitOptions& options = {});
+  ~ViewKit();
+  ViewKit(const ViewKit&) = delete;
+  ViewKit& operator=(const ViewKit&) = delete;
+
+  bool loaded() const { return lib_ >= 32; }
+  HWND host() const { return host_; }
+  // A new view window in the host (the first one is made by the constructor).
+  HWND NewView();
+  HWND view() const { return view_; }
+  const std::string& dir() const { return dir_; }
+
+  // Writes a file into the kit's data directory; answers its path.
+  std::string Write(const std::string& name, const std::string& bytes) const;
+  LRESULT View(const std::string& path, WORD id = 0, HWND view = 0);
+  DWORD Status(HWND view = 0) const;
+  WORD Flags(HWND view = 0) const;
+  // The spy's log lines so far; Clear empties it.
+  std::vector<std::string> Spy() const;
+  void ClearSpy() const;
+  // The notifications the host received, as "FILECHANGED", "VIEWDONE" ...
+  static std::vector<std::string>& Notes();
+  // Open filter blocks of the stand-in for reader access.
+  int OpenReaders() const;
+  // Descriptors open in the process.
+  static int OpenDescriptors();
+
+ private:
+  std::string dir_;
+  std::string data_;
+  HINSTANCE lib_ = 0;
+  HWND host_ = 0;
+  HWND view_ = 0;
+};
+
+// Texts of viewwin's string table, for the status pair.
+std::string VwText(UINT id);

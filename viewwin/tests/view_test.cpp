@@ -1,0 +1,434 @@
+// The view window over the spy engine, the script reader and a stand-in for reader access.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include <background.h>
+#include <fileid.h>
+
+#include "script_reader.h"
+#include "spyengine.h"
+#include "test_env.h"
+#include "view_kit.h"
+
+namespace {
+
+bool Contains(const std::vector<std::string>& lines, const std::string& text) {
+  for (const auto& l : lines)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+int CountOf(const std::vector<std::string>& lines, const std::string& text) {
+  int n = 0;
+  for (const auto& l : lines)
+    if (l.find(text) != std::string::npos) ++n;
+  return n;
+}
+
+const std::string kDoc = "text Hello world\npara\ntext Second\npara\neof\n";
+
+DWORD Pair(WORD caption, WORD message) { return DWORD(caption) | (DWORD(message) << 16); }
+
+// Steps background reading of the view until its input is over (or it stops being read).
+void ReadAll(HWND view) {
+  for (int i = 0; i < 10000; ++i) {
+    WORD f = WORD(SendMessage(view, PLXVW_GETFLAGS, 0, 0));
+    if (!(f & PLXVWF_READING) || (f & PLXVWF_READCOMPLETE)) break;
+    SendMessage(view, PLXBK_TICK, 0, 0);
+  }
+}
+
+TEST(ViewStartup, RegistersClassesAndFindsEngines) {
+  ViewKit kit;
+  ASSERT_TRUE(kit.loaded());
+  ASSERT_NE(kit.view(), 0);
+  EXPECT_EQ(kit.Status(), Pair(PLXVWS_NOERROR, 0));
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_GETOPTIONFLAGS, 0, 0), PLXVWO_CARET);
+  HMODULE lib = GetModuleHandle("VIEWWIN");
+  auto count = reinterpret_cast<int (*)()>(reinterpret_cast<void*>(GetProcAddress(lib, "PlxVwEngineCount")));
+  auto get = reinterpret_cast<BOOL (*)(int, PLXENGINEREC*)>(reinterpret_cast<void*>(GetProcAddress(lib, "PlxVwGetEngine")));
+  ASSERT_TRUE(count && get);
+  ASSERT_EQ(count(), 2);
+  PLXENGINEREC hex = {}, spy = {};
+  get(0, &hex);
+  get(1, &spy);
+  EXPECT_STREQ(hex.fileName, "HEXVIEW.DLL");
+  EXPECT_STREQ(hex.name, "Hex");
+  EXPECT_EQ(hex.displayClass, PLXDC_HEX);
+  EXPECT_STREQ(spy.name, "SPYVIEW");
+  EXPECT_EQ(spy.displayClass, PLXDC_SECTIONS);
+  EXPECT_EQ(spy.loadCount, 0);
+}
+
+TEST(ViewStartup, ProbeNeverTouchesTheUsersFile) {
+  std::string userDir = PlxTestTempDir();
+  std::ofstream(userDir + "/PLXTEST.TMP") << "mine";
+  WritePrivateProfileString(PLXVW_VIEWCLASS, "userdir", userDir.c_str(), "PLX.INI");
+  {
+    ViewKit kit;
+    ASSERT_TRUE(kit.loaded());
+  }
+  std::ifstream in(userDir + "/PLXTEST.TMP");
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "mine");
+  EXPECT_TRUE(std::filesystem::exists(userDir + "/viewwin.CA"));
+  std::filesystem::remove_all(userDir);
+}
+
+TEST(ViewOpen, ScriptThroughReaderChunkerAndEngine) {
+  ViewKit kit;
+  std::string path = kit.Write("doc.script", kDoc);
+  EXPECT_EQ(kit.View(path, SCRIPT_FORMAT_ID), PLXVWR_OK);
+  WORD f = kit.Flags();
+  for (WORD bit : {PLXVWF_READING, PLXVWF_FILEOPEN, PLXVWF_READEROPEN, PLXVWF_CHUNKEROPEN, PLXVWF_DISPLAY,
+                   PLXVWF_FILEKNOWN})
+    EXPECT_TRUE(f & bit) << std::hex << bit;
+  auto spy = kit.Spy();
+  ASSERT_GE(spy.size(), 4u);
+  EXPECT_EQ(spy[0], "SPYVIEW LOADOPTIONS");
+  EXPECT_EQ(spy[1], "SPYVIEW SETSCREENFONT 1");
+  EXPECT_EQ(spy[2], "SPYVIEW SETPRINTERFONT 1");
+  EXPECT_EQ(spy[3], "SPYVIEW INITDISPLAY options=1 filter=yes section=0 file=yes format=9901 first=6000");
+  EXPECT_EQ(ViewKit::Notes(), (std::vector<std::string>{"FILECHANGED", "VIEWDONE"}));
+  EXPECT_NE(LOWORD(SendMessage(kit.view(), PLXVW_GETHANDLES, 0, 0)), 0);
+  PLXVWENGINEINFO info = {};
+  SendMessage(kit.view(), PLXVW_GETENGINEINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_STREQ(info.name, "SPYVIEW");
+  EXPECT_EQ(info.shown, DWORD(PLXVWSHOWN_WP));
+
+  ReadAll(kit.view());
+  EXPECT_TRUE(kit.Flags() & PLXVWF_READCOMPLETE);
+  SendMessage(kit.view(), PLXVW_CLOSEFILE, 0, 0);
+  EXPECT_TRUE(Contains(kit.Spy(), "CLOSEDISPLAY"));
+  EXPECT_EQ(kit.Flags() & ~PLXVWF_MDICHILD, 0);
+  EXPECT_EQ(kit.OpenReaders(), 0);
+  PLXVWFILEINFO fi = {};
+  fi.size = sizeof fi;
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_GETFILEINFO, 0, reinterpret_cast<LPARAM>(&fi)), 0);
+}
+
+TEST(ViewOpen, UnknownFilesTakeTheHostsFallbackOrTheOption) {
+  ViewKit kit;
+  // Bytes no pattern matches; the script reader sees only comments and an empty document.
+  std::string path = kit.Write("odd.bin", "#\x01\x02\x03 nothing known\ntext odd\npara\neof\n");
+  EXPECT_EQ(kit.View(path, PLXVW_FALLBACK | SCRIPT_FORMAT_ID), PLXVWR_OK);
+  PLXVWFILEINFO fi = {};
+  fi.size = sizeof fi;
+  ASSERT_EQ(SendMessage(kit.view(), PLXVW_GETFILEINFO, 0, reinterpret_cast<LPARAM>(&fi)), 1);
+  EXPECT_EQ(fi.formatId, FIID_UNKNOWN);
+  EXPECT_STREQ(fi.title, "odd.bin");
+  // Without a fallback the option (text by default) names plain text.
+  kit.ClearSpy();
+  EXPECT_EQ(kit.View(path), PLXVWR_OK);
+  EXPECT_TRUE(Contains(kit.Spy(), "format=1999"));
+  EXPECT_TRUE(kit.Flags() & PLXVWF_READEROPEN);
+  // 0x8000 + 4001: unidentified files go to the hex view whatever the option says.
+  EXPECT_EQ(kit.View(path, PLXVW_FALLBACK | FIID_HEX), PLXVWR_OK);
+  PLXVWENGINEINFO info = {};
+  SendMessage(kit.view(), PLXVW_GETENGINEINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.shown, DWORD(PLXVWSHOWN_HEX));
+  EXPECT_FALSE(kit.Flags() & PLXVWF_READEROPEN);
+}
+
+TEST(ViewOpen, MissingPath) {
+  ViewKit kit;
+  EXPECT_EQ(kit.View(kit.dir() + "/no/such/file"), PLXVWR_OPENFAILED);
+  EXPECT_EQ(kit.Status(), Pair(PLXVWS_ERROR, PLXVWE_OPENFAILED));
+  EXPECT_EQ(ViewKit::Notes(), (std::vector<std::string>{"VIEWDONE"}));
+  PLXVWFILEINFO fi = {};
+  fi.size = sizeof fi;
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_GETFILEINFO, 0, reinterpret_cast<LPARAM>(&fi)), 0);
+  EXPECT_EQ(VwText(PLXVWE_OPENFAILED), "View window could not open the file");
+}
+
+TEST(ViewOpen, ReaderAccessFailuresAndRefusals) {
+  struct Case {
+    std::string first;
+    LRESULT result;
+    DWORD status;
+  };
+  const Case cases[] = {
+      {"#hub refuse -2", PLXVWR_BADFILE, Pair(PLXVWS_ERROR, PLXVWE_BADFILE)},
+      {"#hub refuse -3", PLXVWR_NODATA, Pair(PLXVWS_EMPTY, PLXVWE_NODATA)},
+      {"#hub refuse -4", PLXVWR_PROTECTED, Pair(PLXVWS_PROTECTED, PLXVWE_PROTECTED)},
+      {"#hub refuse -5", PLXVWR_NOEXTRAFILES, Pair(PLXVWS_EMPTY, PLXVWE_NOEXTRAFILES)},
+      {"#hub refuse -6", PLXVWR_READERNOMEMORY, Pair(PLXVWS_ERROR, PLXVWE_NOMEMORY)},
+      {"#hub refuse -7", PLXVWR_VERSION, Pair(PLXVWS_ERROR, PLXVWE_VERSION)},
+      // Outside the known codes the request still failed, and the view says so.
+      {"#hub refuse -1", PLXVWR_NODLLS, Pair(PLXVWS_ERROR, PLXVWE_CANNOTVIEW)},
+      {"#hub refuse -40", PLXVWR_NODLLS, Pair(PLXVWS_ERROR, PLXVWE_CANNOTVIEW)},
+      {"#hub nomem", PLXVWR_NOMEMORY, Pair(PLXVWS_ERROR, PLXVWE_NOMEMORY)},
+      {"#hub noreader", PLXVWR_NOVIEWER, Pair(PLXVWS_NOVIEWER, PLXVWE_NOVIEWER)},
+      {"#hub loadfail", PLXVWR_NODLLS, Pair(PLXVWS_ERROR, PLXVWE_NODLLS)},
+  };
+  ViewKit kit;
+  for (const Case& c : cases) {
+    std::string path = kit.Write("f.script", c.first + "\n" + kDoc);
+    EXPECT_EQ(kit.View(path, SCRIPT_FORMAT_ID), c.result) << c.first;
+    EXPECT_EQ(kit.Status(), c.status) << c.first;
+    EXPECT_FALSE(kit.Flags() & (PLXVWF_FILEOPEN | PLXVWF_READEROPEN | PLXVWF_DISPLAY)) << c.first;
+  }
+  EXPECT_EQ(kit.OpenReaders(), 0);
+  // A failed view of an existing file still reports it.
+  PLXVWFILEINFO fi = {};
+  fi.size = PLXVWFILEINFO_SHORT;
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_GETFILEINFO, 0, reinterpret_cast<LPARAM>(&fi)), 1);
+  EXPECT_EQ(fi.formatId, SCRIPT_FORMAT_ID);
+  EXPECT_STREQ(fi.formatName, "Script test");
+}
+
+TEST(ViewOpen, NoReaderAccessAtAll) {
+  ViewKitOptions o;
+  o.hub = false;
+  ViewKit kit(o);
+  EXPECT_EQ(kit.View(kit.Write("d.script", kDoc), SCRIPT_FORMAT_ID), PLXVWR_NODLLS);
+  EXPECT_EQ(kit.Status(), Pair(PLXVWS_ERROR, PLXVWE_NODLLS));
+}
+
+TEST(ViewOpen, SoundAndUnservedClassesAreUnknown) {
+  ViewKit kit;
+  EXPECT_EQ(kit.View(kit.Write("s.wav", "RIFF"), FIID_SOUND), PLXVWR_UNKNOWN);
+  EXPECT_EQ(kit.Status(), Pair(PLXVWS_ERROR, PLXVWE_UNKNOWN));
+  EXPECT_FALSE(kit.Flags() & PLXVWF_FILEOPEN);
+}
+
+TEST(ViewOpen, EngineSmallerThanTheHeaderIsRefused) {
+  setenv("SPYVIEW_SIZE", "40", 1);
+  ViewKit kit;
+  EXPECT_EQ(kit.View(kit.Write("d.script", kDoc), SCRIPT_FORMAT_ID), PLXVWR_DISPLAYFAILED);
+  EXPECT_EQ(kit.Status(), Pair(PLXVWS_ERROR, PLXVWE_NOMEMORY));
+  unsetenv("SPYVIEW_SIZE");
+}
+
+TEST(ViewOpen, EmptyFirstSection) {
+  ViewKit kit;
+  EXPECT_EQ(kit.View(kit.Write("e.script", "eof\n"), SCRIPT_FORMAT_ID), PLXVWR_OK);
+  EXPECT_EQ(kit.Status(), Pair(PLXVWS_EMPTY, PLXVWE_NODATA));
+  EXPECT_TRUE(kit.Flags() & PLXVWF_CHUNKEROPEN);
+  EXPECT_FALSE(kit.Flags() & PLXVWF_DISPLAY);
+}
+
+TEST(ViewClose, NothingLeftBehindAfterManyOpens) {
+  ViewKit kit;
+  std::string path = kit.Write("d.script", kDoc);
+  kit.View(path, SCRIPT_FORMAT_ID);
+  SendMessage(kit.view(), PLXVW_CLOSEFILE, 0, 0);
+  int before = ViewKit::OpenDescriptors();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(kit.View(path, SCRIPT_FORMAT_ID), PLXVWR_OK);
+    ReadAll(kit.view());
+    EXPECT_EQ(kit.View(path, FIID_HEX), PLXVWR_OK);
+  }
+  SendMessage(kit.view(), PLXVW_CLOSEFILE, 0, 0);
+  EXPECT_EQ(ViewKit::OpenDescriptors(), before);
+  EXPECT_EQ(kit.OpenReaders(), 0);
+}
+
+TEST(ViewClose, CanCopyGoesWithTheDisplay) {
+  ViewKit kit;
+  kit.View(kit.Write("d.script", kDoc), SCRIPT_FORMAT_ID);
+  HWND display = HWND(HIWORD(SendMessage(kit.view(), PLXVW_GETHANDLES, 0, 0)));
+  SendMessage(display, SPY_CANCOPY, 1, 0);
+  EXPECT_TRUE(kit.Flags() & PLXVWF_CANCOPY);
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_CANCOPY, 0, 0), 1);
+  SendMessage(kit.view(), PLXVW_CLOSEFILE, 0, 0);
+  EXPECT_FALSE(kit.Flags() & PLXVWF_CANCOPY);
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_CANCOPY, 0, 0), 0);
+}
+
+TEST(ViewClose, DeleteWhenClosedBelongsToItsOwnFile) {
+  ViewKit kit;
+  std::string temp = kit.Write("temp.script", kDoc);
+  std::string keep = kit.Write("keep.script", kDoc);
+  PLXVWVIEWFILEREQ req = {};
+  std::snprintf(req.path, sizeof req.path, "%s", temp.c_str());
+  req.formatId = SCRIPT_FORMAT_ID;
+  req.deleteWhenClosed = 1;
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_VIEWFILEEX, 0, reinterpret_cast<LPARAM>(&req)), PLXVWR_OK);
+  EXPECT_TRUE(std::filesystem::exists(temp));
+  // The next file replaces it: the temporary one goes, the kept one stays when it is closed.
+  EXPECT_EQ(kit.View(keep, SCRIPT_FORMAT_ID), PLXVWR_OK);
+  EXPECT_FALSE(std::filesystem::exists(temp));
+  SendMessage(kit.view(), PLXVW_CLOSEFILE, 0, 0);
+  EXPECT_TRUE(std::filesystem::exists(keep));
+}
+
+// A host that answers PLXVN_VIEWDONE of one request with a request for another file.
+HWND g_reenterView = 0;
+std::string g_reenterPath;
+LRESULT ReenteringHost(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == PLXVN_VIEWDONE && !g_reenterPath.empty()) {
+    std::string path = g_reenterPath;
+    g_reenterPath.clear();
+    SendMessage(g_reenterView, PLXVW_VIEWFILE, SCRIPT_FORMAT_ID, reinterpret_cast<LPARAM>(path.c_str()));
+    return 0;
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST(ViewClose, HostReenteringFromViewDoneNeverDeletesTheWrongFile) {
+  ViewKit kit;
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = ReenteringHost;
+  wc.lpszClassName = "ReenteringHost";
+  RegisterClass(&wc);
+  HWND host = CreateWindow("ReenteringHost", "", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, 0, 0, nullptr);
+  HWND view = CreateWindow(PLXVW_VIEWCLASS, "", WS_CHILD | WS_VISIBLE, 0, 0, 380, 280, host, 0, 0, nullptr);
+  std::string temp = kit.Write("temp.script", kDoc);
+  std::string keep = kit.Write("keep.script", kDoc);
+  g_reenterView = view;
+  g_reenterPath = keep;
+  PLXVWVIEWFILEREQ req = {};
+  std::snprintf(req.path, sizeof req.path, "%s", temp.c_str());
+  req.formatId = SCRIPT_FORMAT_ID;
+  req.deleteWhenClosed = 1;
+  SendMessage(view, PLXVW_VIEWFILEEX, 0, reinterpret_cast<LPARAM>(&req));
+  // The nested request closed (and deleted) the temporary file; the kept one is now shown and
+  // is no one's to delete.
+  EXPECT_FALSE(std::filesystem::exists(temp));
+  SendMessage(view, PLXVW_CLOSEFILE, 0, 0);
+  EXPECT_TRUE(std::filesystem::exists(keep));
+  DestroyWindow(host);
+}
+
+TEST(ViewEngines, TwoViewsShareOneLoad) {
+  ViewKit kit;
+  std::string path = kit.Write("d.script", kDoc);
+  HWND second = kit.NewView();
+  EXPECT_EQ(kit.View(path, SCRIPT_FORMAT_ID), PLXVWR_OK);
+  EXPECT_EQ(kit.View(path, SCRIPT_FORMAT_ID, second), PLXVWR_OK);
+  EXPECT_EQ(CountOf(kit.Spy(), "LOADOPTIONS"), 1);
+  DestroyWindow(second);
+  EXPECT_EQ(CountOf(kit.Spy(), "SAVEOPTIONS"), 0);
+  DestroyWindow(kit.view());
+  EXPECT_EQ(CountOf(kit.Spy(), "SAVEOPTIONS"), 1);
+  EXPECT_EQ(kit.OpenReaders(), 0);
+}
+
+std::string LongDoc(int paragraphs, const std::string& tail) {
+  ScriptWriter w;
+  for (int i = 0; i < paragraphs; ++i) w.LongText(900).Para();
+  return w.str() + tail;
+}
+
+TEST(ViewBailOut, ReaderGivesUpWhileReadingAhead) {
+  ViewKit kit;
+  EXPECT_EQ(kit.View(kit.Write("bad.script", LongDoc(30, "bail\neof\n")), SCRIPT_FORMAT_ID), PLXVWR_OK);
+  ViewKit::Notes().clear();
+  ReadAll(kit.view());
+  EXPECT_EQ(kit.Status(), Pair(PLXVWS_BAILOUT, PLXVWE_CORRUPTFILE));
+  EXPECT_TRUE(Contains(kit.Spy(), "DEINITDISPLAY"));
+  EXPECT_TRUE(Contains(ViewKit::Notes(), "FILECHANGED"));
+  EXPECT_FALSE(kit.Flags() & (PLXVWF_FILEOPEN | PLXVWF_DISPLAY | PLXVWF_READING));
+  EXPECT_EQ(kit.OpenReaders(), 0);
+  EXPECT_EQ(VwText(PLXVWS_BAILOUT), "Uh-Oh");
+}
+
+TEST(ViewBailOut, CaughtByTheDisplayWindowThenByTheViewAgain) {
+  ViewKit kit;
+  std::string bad = kit.Write("bad.script", LongDoc(30, "bail\neof\n"));
+  ASSERT_EQ(kit.View(bad, SCRIPT_FORMAT_ID), PLXVWR_OK);
+  HWND display = HWND(HIWORD(SendMessage(kit.view(), PLXVW_GETHANDLES, 0, 0)));
+  // The engine asks for the whole section from inside its own message.
+  SendMessage(display, SPY_READALL, 0, 0);
+  EXPECT_EQ(kit.Status(), Pair(PLXVWS_BAILOUT, PLXVWE_CORRUPTFILE));
+  EXPECT_TRUE(Contains(kit.Spy(), "DEINITDISPLAY"));
+  ASSERT_EQ(kit.View(bad, SCRIPT_FORMAT_ID), PLXVWR_OK);
+  ReadAll(kit.view());
+  EXPECT_EQ(kit.Status(), Pair(PLXVWS_BAILOUT, PLXVWE_CORRUPTFILE));
+}
+
+TEST(ViewSleep, FileReplacedBetweenReadsBailsOut) {
+  ViewKit kit;
+  std::string path = kit.Write("doc.script", LongDoc(30, "eof\n"));
+  SendMessage(kit.view(), PLXVW_SETOPTIONFLAGS, PLXVWO_CARET | PLXVWO_READERSLEEP, 0);
+  ASSERT_EQ(kit.View(path, SCRIPT_FORMAT_ID), PLXVWR_OK);
+  SendMessage(kit.view(), PLXBK_TICK, 0, 0);
+  EXPECT_EQ(kit.Status(), Pair(PLXVWS_NOERROR, 0));
+  kit.Write("doc.script", LongDoc(31, "eof\n"));
+  ReadAll(kit.view());
+  EXPECT_EQ(kit.Status(), Pair(PLXVWS_BAILOUT, PLXVWE_FILECHANGED));
+  EXPECT_EQ(kit.OpenReaders(), 0);
+}
+
+TEST(ViewSleep, UnchangedFileReadsToTheEndWithoutKeepingItOpen) {
+  ViewKit kit;
+  std::string path = kit.Write("doc.script", LongDoc(30, "eof\n"));
+  SendMessage(kit.view(), PLXVW_SETOPTIONFLAGS, PLXVWO_READERSLEEP, 0);
+  int before = ViewKit::OpenDescriptors();
+  ASSERT_EQ(kit.View(path, SCRIPT_FORMAT_ID), PLXVWR_OK);
+  ReadAll(kit.view());
+  EXPECT_TRUE(kit.Flags() & PLXVWF_READCOMPLETE);
+  EXPECT_EQ(kit.Status(), Pair(PLXVWS_NOERROR, 0));
+  EXPECT_LE(ViewKit::OpenDescriptors(), before);
+  SendMessage(kit.view(), PLXVW_CLOSEFILE, 0, 0);
+  EXPECT_EQ(ViewKit::OpenDescriptors(), before);
+}
+
+TEST(ViewSections, SecondSectionShowsTheBarAndAnUnservedSectionSaysSo) {
+  ViewKit kit;
+  std::string doc = "text first\npara\nsection\ntype 1\nname Sheet\ntext second\npara\neof\n";
+  ASSERT_EQ(kit.View(kit.Write("two.script", doc), SCRIPT_FORMAT_ID), PLXVWR_OK);
+  EXPECT_FALSE(kit.Flags() & PLXVWF_SECTIONTABS);
+  ReadAll(kit.view());
+  ASSERT_TRUE(kit.Flags() & PLXVWF_SECTIONTABS);
+  RECT rc;
+  GetClientRect(kit.view(), &rc);
+  int c = GetSystemMetrics(SM_CYHSCROLL);
+  int y = rc.bottom - c + 1 + c / 2;
+  int x = c + 1 + c / 2;  // the next button
+  SendMessage(kit.view(), WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
+  SendMessage(kit.view(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  // The sheet section holds no cells ("Empty"); either way the window does not read "No Error".
+  EXPECT_NE(LOWORD(kit.Status()), PLXVWS_NOERROR);
+  // Back to the first section: shown again.
+  x = c / 2;
+  SendMessage(kit.view(), WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
+  SendMessage(kit.view(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  EXPECT_EQ(kit.Status(), Pair(PLXVWS_NOERROR, 0));
+  EXPECT_TRUE(kit.Flags() & PLXVWF_DISPLAY);
+}
+
+TEST(ViewHost, RecordsAreReadWithinTheirBounds) {
+  ViewKit kit;
+  // A title as long as the field, without its NUL, and a path without a NUL.
+  PLXVWVIEWFILEREQ req;
+  std::memset(&req, 'x', sizeof req);
+  req.formatId = SCRIPT_FORMAT_ID;
+  req.useTitle = 1;
+  req.deleteWhenClosed = 0;
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_VIEWFILEEX, 0, reinterpret_cast<LPARAM>(&req)), PLXVWR_OPENFAILED);
+  std::string title(400, 't');
+  SendMessage(kit.view(), PLXVW_SETTITLE, 0, reinterpret_cast<LPARAM>(title.c_str()));
+  kit.View(kit.Write("d.script", kDoc), SCRIPT_FORMAT_ID);
+  // A record too short for any form is left alone.
+  PLXVWFILEINFO fi;
+  std::memset(&fi, 0x5A, sizeof fi);
+  fi.size = 20;
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_GETFILEINFO, 0, reinterpret_cast<LPARAM>(&fi)), 0);
+  EXPECT_EQ(BYTE(fi.path[0]), 0x5A);
+  // The short form has no title.
+  fi.size = PLXVWFILEINFO_SHORT;
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_GETFILEINFO, 0, reinterpret_cast<LPARAM>(&fi)), 1);
+  EXPECT_EQ(BYTE(fi.title[0]), 0x5A);
+}
+
+TEST(ViewHost, UnusedNumbersGetTheDefaultProcessing) {
+  ViewKit kit;
+  for (UINT m : {2030u, 2033u, 2035u, 2057u, 2060u, 2063u}) EXPECT_EQ(SendMessage(kit.view(), m, 1, 2), 0);
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_CANCOPY, 0, 0), 0);
+  EXPECT_EQ(LOWORD(SendMessage(kit.view(), PLXVW_GETHANDLES, 0, 0)), 0);
+  // Refusals of what this build does not serve.
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_PRINT, 0, 1), 0);
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_FINDDIALOG, 0, 0), -1);
+}
+
+}  // namespace
