@@ -191,6 +191,8 @@ LRESULT DefNcHitTest(Window* w, POINT screen) {
 // HTTRANSPARENT; hit receives the answer.
 HWND WindowAt(POINT screen, LRESULT* hit) {
   HWND found = 0;
+  if (hit) *hit = HTNOWHERE;
+  if (!PtInRect(&Desktop()->rect, screen)) return 0;  // nothing lies off the screen
   LRESULT code = HTNOWHERE;
   std::vector<HWND> level = Desktop()->children;
   while (true) {

@@ -144,7 +144,18 @@ State& S() {
   return state;
 }
 
-Window* W(HWND hwnd) { return hwnd ? S().windows.Get(hwnd) : nullptr; }
+Window* W(HWND hwnd) {
+  if (!hwnd) return nullptr;
+  State& s = S();
+  Window* w = s.windows.Get(hwnd);
+  if (w && hwnd == s.desktop) {
+    // The desktop is the screen, whose size is a setting that may change.
+    int cx = 1024, cy = 768;
+    plx::gdi::GetScreenSize(&cx, &cy);
+    if (w->rect.right != cx || w->rect.bottom != cy) w->rect = w->client = RECT{0, 0, cx, cy};
+  }
+  return w;
+}
 Window* Desktop() { return W(S().desktop); }
 
 HWND ChildOrOwnerTop(HWND hwnd) {

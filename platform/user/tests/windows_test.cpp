@@ -262,4 +262,17 @@ TEST_F(Windows, MaximizeAndRestore) {
   EXPECT_EQ(lastSize, WPARAM(SIZE_RESTORED));
 }
 
+
+TEST_F(Windows, TheDesktopFollowsTheScreenSize) {
+  PlxSetScreen(800, 600, 96, 32);
+  RECT r;
+  GetWindowRect(GetDesktopWindow(), &r);
+  EXPECT_EQ(r.right, 800);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
+  HWND h = Top("big", 700, 500, 300, 300, WS_POPUP | WS_VISIBLE);
+  EXPECT_EQ(WindowFromPoint(POINT{750, 550}), h);
+  EXPECT_EQ(WindowFromPoint(POINT{900, 550}), 0);  // off the screen
+  PlxSetScreen(1024, 768, 96, 32);
+}
+
 }  // namespace
