@@ -1,0 +1,77 @@
+// Formatted documents read by the RTF reader and shown by the engine: fonts, sizes, alignment,
+// the text of table cells; and what a page of the sample looks like.
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "fixture.h"
+#include "test_env.h"
+
+namespace {
+
+const char kRtfModule[] = PLX_BIN_DIR "/rdrtf.so";
+constexpr int16_t kRtf = 1028;
+
+std::string WriteFile(const std::string& dir, const std::string& name, const std::string& text) {
+  std::string path = dir + "/" + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+TEST(DocviewRtf, FormattedParagraphsAndATable) {
+  if (!std::filesystem::exists(kRtfModule)) GTEST_SKIP() << "rdrtf.so not built";
+  std::string dir = PlxTestTempDir();
+  std::string path = WriteFile(dir, "doc.rtf",
+                               "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times;}{\\f1\\fswiss Helv;}}"
+                               "\\pard\\qc\\fs48 Title\\par"
+                               "\\pard\\ql\\fs24\\li1440 Indented \\b bold\\b0  text\\par"
+                               "\\trowd\\trgaph108\\cellx1440\\cellx2880 \\intbl one\\cell two\\cell\\row"
+                               "\\pard\\f1 After the table\\par}");
+  ReaderHost reader(kRtfModule, path, kRtf);
+  ASSERT_TRUE(reader.ok());
+  EngineHost h(600, 300);
+  h.Show(reader);
+  DocView* v = h.view();
+  ASSERT_EQ(v->lastChunk, 0);
+  const WPCHUNKLAYOUT& l = h.Layout(0);
+  ASSERT_GE(l.lines.size(), 4u);
+  // The title at 24 points is 32 pixels high and centred in the 580-pixel text area.
+  EXPECT_EQ(l.lines[0].height, 32);
+  EXPECT_EQ(l.lines[0].xOffset, 10 + (580 - 5 * 16) / 2);
+  EXPECT_EQ(l.lines[1].xOffset, 10 + 96);
+  std::string t = h.PaintTrace();
+  EXPECT_NE(t.find("\"Title\""), std::string::npos) << t;
+  EXPECT_NE(t.find("\"bold\""), std::string::npos) << t;
+  EXPECT_NE(t.find("\"one\""), std::string::npos) << t;
+  EXPECT_NE(t.find("\"two\""), std::string::npos) << t;
+  EXPECT_NE(t.find("\"After the table\""), std::string::npos) << t;
+  std::filesystem::remove_all(dir);
+}
+
+// The sample shown with real fonts, painted by WM_PAINT and kept as a PNG when
+// DOCVIEW_KEEP_PNG names a directory (for a look at it).
+TEST(DocviewRtf, SamplePaintsAPage) {
+  const std::string sample = PLX_SAMPLES_DIR "/testRTF.rtf";
+  if (!std::filesystem::exists(kRtfModule) || !std::filesystem::exists(sample)) GTEST_SKIP();
+  ReaderHost reader(kRtfModule, sample, kRtf);
+  ASSERT_TRUE(reader.ok());
+  EngineHost h(640, 480);
+  PlxSetFixedMetricFonts(FALSE);
+  _UTPURGEFONTCACHE();
+  h.Show(reader);
+  ASSERT_GE(h.view()->lastChunk, 0);
+  InvalidateRect(h.display(), nullptr, TRUE);
+  UpdateWindow(h.display());
+  std::string dir = PlxTestTempDir();
+  std::string png = dir + "/page.png";
+  EXPECT_TRUE(PlxSnapshot(h.display(), png.c_str()));
+  EXPECT_GT(std::filesystem::file_size(png), 1000u);
+  if (const char* keep = std::getenv("DOCVIEW_KEEP_PNG"))
+    std::filesystem::copy_file(png, std::string(keep) + "/docview_rtf_sample.png", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove_all(dir);
+  _UTPURGEFONTCACHE();
+  PlxSetFixedMetricFonts(TRUE);
+}
+
+}  // namespace
