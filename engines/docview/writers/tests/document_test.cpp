@@ -207,3 +207,60 @@ TEST(WritersRoundTrip, TheRtfReaderReadsTheTextAndAttributesBack) {
   EXPECT_TRUE(before("BREAK PARA", "ALIGN 3")) << dump;
   EXPECT_NE(dump.find("caf\xe9 {x} \\"), std::string::npos) << dump;
 }
+
+// ---- Random documents -------------------------------------------------------------------------
+
+namespace {
+
+std::string ClipText(WRJOB* job, WRPOS a, WRPOS b) {
+  EXPECT_TRUE(OpenClipboard(0));
+  EmptyClipboard();
+  WrWriteText(job, a, b);
+  std::string s = TextOf(Bytes(GetClipboardData(CF_TEXT)));
+  CloseClipboard();
+  return s;
+}
+
+}  // namespace
+
+// Every writer over documents of random content (tables, fonts, graphics, long paragraphs,
+// sub-documents): each ends its output properly, and plain text cut at a chunk start joins up.
+TEST(WritersDocument, RandomDocumentsThroughEveryWriter) {
+  unsigned chunks = 0;
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    RandomScriptOptions o;
+    o.paragraphs = 25;
+    o.sections = false;
+    Doc d(RandomScript(seed, o));
+    d.job.options.formats = 0x7F;
+    d.job.options.contents = 0x7F;
+    WORD last = d.lastChunk();
+    chunks += last + 1u;
+    WRPOS mid{WORD(last / 2), 0};
+
+    std::string rtf = d.Rtf();
+    ASSERT_FALSE(rtf.empty()) << seed;
+    EXPECT_EQ(rtf.back(), '}') << seed;
+    EXPECT_EQ(rtf.rfind("{\\rtf1 ", 0), 0u) << seed;
+
+    std::string whole = ClipText(&d.job, d.Start(), d.End());
+    EXPECT_EQ(ClipText(&d.job, d.Start(), mid) + ClipText(&d.job, mid, d.End()), whole) << seed;
+
+    Boxes boxes;
+    WrCopy(&d.job, d.End(), d.Start());
+    EXPECT_TRUE(OpenClipboard(0));
+    std::string ami = Bytes(GetClipboardData(RegisterClipboardFormat("ProWrite Plus Text Format")));
+    std::string ws = TextOf(Bytes(GetClipboardData(RegisterClipboardFormat("WSWin Text"))));
+    EXPECT_EQ(TextOf(Bytes(GetClipboardData(CF_TEXT))), whole) << seed;
+    CloseClipboard();
+    ASSERT_GE(ami.size(), 5u) << seed;
+    unsigned n = 0;
+    for (int i = 4; i >= 1; --i) n = (n << 8) | static_cast<unsigned char>(ami[i]);
+    ASSERT_LT(n, ami.size()) << seed;
+    EXPECT_EQ(ami[n], '\0') << seed;
+    EXPECT_EQ(ami.substr(n - 3, 3), ">\r\n") << seed;
+    EXPECT_FALSE(ws.empty()) << seed;
+    for (const auto& b : boxes.shown()) EXPECT_EQ(b.caption.rfind("Format: ", 0), 0u);
+  }
+  EXPECT_GT(chunks, 12u) << "the documents span several chunks";
+}
