@@ -252,6 +252,18 @@ BOOL WrChunkTablePos(const WRSOURCE* src, WORD chunk, LONG* table, WORD* row, WO
   return TRUE;
 }
 
+void WrSourceFromSection(const CHSECTIONINFO* info, HGLOBAL hFilter, int16_t section, WRSOURCE* src) {
+  memset(src, 0, sizeof *src);
+  src->hFilter = hFilter;
+  src->section = section;
+  if (!info) return;
+  src->chunkTable = info->chunkTable;
+  src->fontTable = info->fontTable;
+  src->fontCount = info->fontCount;
+  src->tableData = info->hdr.wp.tableData;
+  src->tableIndex = info->hdr.wp.tableIndex;
+}
+
 void WrDefaultOptions(WROPTIONS* o) {
   memset(o, 0, sizeof *o);
   o->formats = WRFMT_TEXT | WRFMT_RTF | WRFMT_AMI;

@@ -77,6 +77,9 @@ struct WRSOURCE {
   HGLOBAL tableIndex;        // CHTABLEINDEX array
 };
 
+// Fills a source from a section record (_CHGETSECINFO) read with that filter block and section.
+void WrSourceFromSection(const CHSECTIONINFO* info, HGLOBAL hFilter, int16_t section, WRSOURCE* source);
+
 // The parts of the engine's option block the writers read.
 struct WROPTIONS {
   WORD formats;              // WRFMT_*

@@ -43,13 +43,7 @@ class Doc {
     CHSECTIONINFO s = host_->Section(0);
     WrDefaultOptions(&job.options);
     job.options.pitchAndFamily = 0x22;
-    job.source.hFilter = host_->filter();
-    job.source.section = 0;
-    job.source.chunkTable = s.chunkTable;
-    job.source.fontTable = s.fontTable;
-    job.source.fontCount = s.fontCount;
-    job.source.tableData = s.hdr.wp.tableData;
-    job.source.tableIndex = s.hdr.wp.tableIndex;
+    WrSourceFromSection(&s, host_->filter(), 0, &job.source);
     last_ = s.lastChunk;
   }
   ~Doc() {

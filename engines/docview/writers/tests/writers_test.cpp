@@ -546,3 +546,27 @@ TEST(WritersCopy, NothingWhenTheClipboardIsBusy) {
   EXPECT_EQ(TextOf(Bytes(GetClipboardData(CF_TEXT))), "xxHiyy");
   CloseClipboard();
 }
+
+TEST(WritersOptions, FromTheEngineOptionBlock) {
+  BYTE block[123] = {};
+  block[0] = 123;
+  block[2] = 0x41;                      // plain text and Legacy
+  block[4] = 0x05;                      // attributes and face
+  memcpy(block + 6, "Courier New", 12);
+  block[38] = 12;
+  block[92 + 23] = 0x31;                // TEXTMETRIC pitch and family
+  WROPTIONS o;
+  WrDefaultOptions(&o);
+  EXPECT_EQ(o.formats, 7);
+  EXPECT_EQ(o.contents, 0x3F);
+  EXPECT_STREQ(o.face, "Helv");
+  EXPECT_EQ(o.pointSize, 10);
+  o.copyTextOnly = TRUE;
+  WrOptionsFromBlock(block, sizeof block, &o);
+  EXPECT_EQ(o.formats, 0x41);
+  EXPECT_EQ(o.contents, 0x05);
+  EXPECT_STREQ(o.face, "Courier New");
+  EXPECT_EQ(o.pointSize, 12);
+  EXPECT_EQ(o.pitchAndFamily, 0x31);
+  EXPECT_TRUE(o.copyTextOnly);
+}
