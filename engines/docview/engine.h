@@ -13,6 +13,7 @@
 #include <utils.h>
 
 #include "protocol.h"
+#include "selection.h"
 
 // ---- Chunks --------------------------------------------------------------------------------
 // The chunker services the engine calls. Tests put a section of their own behind them.
@@ -232,6 +233,7 @@ struct DocView {
   PAINTSTRUCT ps{};
   CHSECTIONINFO sec{};       // the section record as last read
   int mode = WPMODE_NORMAL;
+  WPSELSTATE sel;            // selection.h: word mode, tag selected, search
 
   WPCHUNKLAYOUT& current() { return slots[cur]; }
 };
@@ -338,6 +340,8 @@ struct WPPAINTFLAGS {
 HDC WPGETDC(DocView* v);
 void WPRELEASEDC(DocView* v);
 void WPPAINT(DocView* v);
+// The lines meeting the rectangle, into the current DC; the rest below them filled.
+void WPPAINTAREA(DocView* v, HDC dc, const RECT& r);
 LONG WPPAINTLINE(int16_t chunk, int line, int x0, int y, WPPAINTFLAGS* pf, DocView* v, WPCELLCONTEXT* cell);
 void WPPAINTROW(const WPLINE& ln, int16_t chunk, int x0, int y, WPPAINTFLAGS* pf, DocView* v);
 // A frame of four borders (left, top, bottom, right) around a rectangle, as cell edges are drawn.

@@ -26,6 +26,28 @@ void WPRELEASEDC(DocView* v) {
   }
 }
 
+void WPPAINTAREA(DocView* v, HDC dc, const RECT& r) {
+  LONG y = 0;
+  if ((v->state & WPSF_SETUP) && v->sec.type == CHSEC_WP && v->lastChunk >= 0) {
+    SetBkMode(dc, TRANSPARENT);
+    WPPOS l = v->top;
+    const int x0 = int(-v->hOffset);
+    while (y < r.bottom) {
+      LONG h = WPLINEHEIGHT(l, v);
+      if (y + h >= r.top) {
+        WPPAINTFLAGS pf{0, 0};
+        WPPAINTLINE(l.chunk, l.line, x0, int(y), &pf, v, nullptr);
+      }
+      y += h;
+      if (!WPNEXTLINE(&l, v)) break;
+    }
+  }
+  if (y < r.bottom && v->backBrush) {
+    RECT rest{0, int(std::max<LONG>(y, r.top)), std::max<int>(v->clientW, int(r.right)), int(r.bottom)};
+    FillRect(dc, &rest, v->backBrush);
+  }
+}
+
 void WPPAINT(DocView* v) {
   HWND w = v->hdr->display;
   PAINTSTRUCT ps;
@@ -50,26 +72,7 @@ void WPPAINT(DocView* v) {
   } restore{v, prev, prevFlags};
 
   if (v->viewFlags & WPVF_PRINTING) return;
-  const RECT& r = ps.rcPaint;
-  LONG y = 0;
-  if ((v->state & WPSF_SETUP) && v->sec.type == CHSEC_WP && v->lastChunk >= 0) {
-    SetBkMode(dc, TRANSPARENT);
-    WPPOS l = v->top;
-    const int x0 = int(-v->hOffset);
-    while (y < r.bottom) {
-      LONG h = WPLINEHEIGHT(l, v);
-      if (y + h >= r.top) {
-        WPPAINTFLAGS pf{0, 0};
-        WPPAINTLINE(l.chunk, l.line, x0, int(y), &pf, v, nullptr);
-      }
-      y += h;
-      if (!WPNEXTLINE(&l, v)) break;
-    }
-  }
-  if (y < r.bottom && v->backBrush) {
-    RECT rest{0, int(std::max<LONG>(y, r.top)), std::max<int>(v->clientW, int(r.right)), int(r.bottom)};
-    FillRect(dc, &rest, v->backBrush);
-  }
+  WPPAINTAREA(v, dc, ps.rcPaint);
 }
 
 namespace {

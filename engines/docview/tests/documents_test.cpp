@@ -1,4 +1,4 @@
-// Formatted documents read by the RTF reader and shown by the engine: fonts, sizes, alignment,
+// Documents read by real readers and shown by the engine: RTF with fonts, sizes, alignment,
 // the text of table cells; and what a page of the sample looks like.
 #include <cstdlib>
 #include <cstring>
@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "fixture.h"
+#include "script_reader.h"
 #include "test_env.h"
 
 namespace {
@@ -72,6 +73,46 @@ TEST(DocviewRtf, SamplePaintsAPage) {
   std::filesystem::remove_all(dir);
   _UTPURGEFONTCACHE();
   PlxSetFixedMetricFonts(TRUE);
+}
+
+}  // namespace
+
+namespace {
+
+// Tables as the chunker writes them: many rows, so later chunks start inside the table.
+TEST(DocviewScript, LongTableAcrossChunks) {
+  ScriptWriter w;
+  w.Line("type 0").Line("tbegin");
+  for (int r = 0; r < 300; r++) {
+    w.Line("rowfmt 0 0 0 108 1 3").Line("cellfmt 1440").Line("cellfmt 1440 40").Line("cellfmt 2000");
+    w.Text("row " + std::to_string(r)).Line("cell").Text("middle").Line("cell").Text("last cell text").Line("cell").Line("row");
+  }
+  w.Line("tend").Text("after").Para().Eof();
+  std::string dir = PlxTestTempDir();
+  std::string path = w.WriteTo(dir);
+  ReaderHost reader(ScriptReaderModule(), path, SCRIPT_FORMAT_ID);
+  ASSERT_TRUE(reader.ok());
+  EngineHost h(600, 200);
+  h.Show(reader);
+  DocView* v = h.view();
+  ASSERT_GT(v->lastChunk, 1);
+  int rows = 0;
+  for (int c = 0; c <= v->lastChunk; c++) {
+    const WPCHUNKLAYOUT& l = h.Layout(c);
+    for (const WPLINE& ln : l.lines)
+      if (ln.flags & WPLF_ROW) {
+        EXPECT_EQ(ln.runCount, 4) << "chunk " << c << " row " << ln.row;
+        EXPECT_EQ(ln.row, rows) << "chunk " << c;
+        rows++;
+      }
+  }
+  EXPECT_EQ(rows, 300);
+  // A page in the middle paints rows, their shading and gridlines.
+  h.Send(WM_VSCROLL, SB_THUMBPOSITION, WPVBARMAX(v) / 2);
+  std::string t = h.PaintTrace();
+  EXPECT_NE(t.find("\"middle\""), std::string::npos);
+  EXPECT_NE(t.find("PatBlt"), std::string::npos);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ HGLOBAL FakeGetChunk(int16_t, int16_t chunk, HGLOBAL) {
 void FakeSecInfo(HGLOBAL, int16_t, CHSECTIONINFO* d) {
   std::memset(d, 0, sizeof *d);
   FakeSection& f = *g_fake;
-  d->type = CHSEC_WP;
+  d->type = f.type;
   d->lastChunk = WORD(f.chunks.empty() ? 0 : f.chunks.size() - 1);
   d->chunkTable = g_chunkTable;
   d->fontTable = g_fonts;
@@ -215,20 +215,14 @@ std::vector<std::string>& EngineHost::viewLog() { return g_viewLog; }
 
 std::string EngineHost::PaintTrace() {
   InvalidateRect(display_, nullptr, TRUE);
-  // The engine paints into the DC BeginPaint gives; trace the window's DCs by painting through
-  // a DC the engine borrows.
+  // What WM_PAINT draws, into a traced DC the engine borrows.
   HDC dc = GetDC(display_);
   PlxSetTrace(dc, TRUE);
   DocView* v = view();
   v->curDC = dc;
   v->dcCount = 1;
-  LONG y = 0;
-  WPPOS l = v->top;
-  while (y < v->clientH) {
-    WPPAINTFLAGS pf{0, 0};
-    y += WPPAINTLINE(l.chunk, l.line, int(-v->hOffset), int(y), &pf, v, nullptr) / v->upp;
-    if (!WPNEXTLINE(&l, v)) break;
-  }
+  RECT all{0, 0, v->clientW, v->clientH};
+  WPPAINTAREA(v, dc, all);
   std::string t = PlxGetTrace(dc);
   v->curDC = 0;
   v->dcCount = 0;

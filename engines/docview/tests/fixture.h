@@ -22,6 +22,7 @@ struct FakeSection {
   std::vector<LONG> tableStarts;     // one per table
   std::vector<CHFONTENTRY> fonts;
   std::vector<CHGRAPHICOBJECT> graphics;
+  int16_t type = CHSEC_WP;
   bool complete = true;
   bool lastComplete = true;          // the last chunk entry has CHCF_COMPLETE
   WORD tableCount() const { return WORD(tableStarts.size()); }

@@ -1,0 +1,71 @@
+// Document positions and the selection: moving a position by character, line and page, the
+// position and the word under a point, the selected range and its inversion on the screen,
+// select-all, copy and save as RTF, and search.
+#pragma once
+
+#include <cstdint>
+
+#include <windows.h>
+
+#include <docview.h>
+
+struct DocView;
+
+// The search state one display keeps between PLXVW_FINDTEXT and PLXVW_FINDNEXT.
+struct WPSEARCHSTATE {
+  BYTE info[88];             // the last PLXSEARCHINFO
+  bool saved = false;
+  bool listValid = false;
+  int16_t listChunk = -1;
+  HGLOBAL list = 0;          // pairs of WORD offsets: start, past the end
+  WORD count = 0;
+};
+
+// What the selection keeps beside anchor and active end (which live in DocView).
+struct WPSELSTATE {
+  bool wordMode = false;
+  bool tagSelected = false;
+  WPSEARCHSTATE search;
+};
+
+// ---- Positions (positions.cpp) -------------------------------------------------------------
+int WPCOMPAREPOS(const WPPOS& a, const WPPOS& b, DocView* v);
+void WPDOCSTART(WPPOS* p, DocView* v);
+void WPDOCEND(WPPOS* p, DocView* v);
+void WPLINEBOUNDS(const WPPOS& p, WPPOS* start, WPPOS* end, DocView* v);
+void WPNEXTCHAR(const WPPOS& p, WPPOS* out, DocView* v);
+// Answers the code of the resulting entry (0 when the position was not on its line).
+int WPPREVCHAR(const WPPOS& p, WPPOS* out, DocView* v);
+int WPLINEUP(const WPPOS& p, WPPOS* out, DocView* v);
+int WPLINEDOWN(const WPPOS& p, WPPOS* out, DocView* v);
+// Window point to position; answers the code of its entry.
+int WPHITTEST(int x, int y, WPPOS* out, DocView* v);
+// The run under a window point; 1 when it is a word. text may be null.
+int WPWORDAT(int x, int y, WPPOS* start, WPPOS* end, char* text, int capacity, DocView* v);
+int WPLINERECT(const WPPOS& p, int* left, int* right, int* top, int* bottom, DocView* v);
+
+// ---- The selection (selection.cpp) ---------------------------------------------------------
+void WPSELECTRANGE(const WPPOS& s, const WPPOS& e, DocView* v);
+void WPHIDESELECTION(DocView* v);
+void WPMOVEACTIVE(HDC dc, const WPPOS& p, DocView* v);
+void WPINVERTRANGE(HDC dc, const WPPOS& p, const WPPOS& q, DocView* v);
+LRESULT WPSELECTALL(DocView* v);
+// Reads ahead until the section is complete (or reading stops).
+void WPREADALL(DocView* v);
+// The selection inverted again over what a paint just drew (clip: the painted rectangle).
+void WPPAINTSELECTION(DocView* v, const RECT& painted);
+// Keys that move or extend the selection; false when the key is not one of them.
+bool WPSELECTKEY(DocView* v, WPARAM key);
+// PLXVW_COPY and PLXVW_SAVEASRTF (lParam the path).
+LRESULT WPCOPY(DocView* v);
+LRESULT WPSAVEASRTF(DocView* v, LPCSTR path);
+void WPFREESELECTION(DocView* v);
+
+// ---- Search (search.cpp) -------------------------------------------------------------------
+// Index of the first match of the pattern in the text, or -1. The third word is not used.
+int PLXFINDSUBSTR(const BYTE* text, WORD textLength, WORD unused, const BYTE* pattern, WORD patternLength);
+// The same, letters compared without case (A-Z and the accented capitals, not 0xD7/0xF7).
+int PLXFINDSUBSTRNOCASE(const BYTE* text, WORD textLength, WORD unused, const BYTE* pattern, WORD patternLength);
+LRESULT WPFINDTEXT(DocView* v, const void* info);
+LRESULT WPFINDNEXT(DocView* v, WPARAM direction);
+void WPFREESEARCH(DocView* v);
