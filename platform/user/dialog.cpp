@@ -693,9 +693,19 @@ PLXAPI LRESULT SendDlgItemMessage(HWND hDlg, int id, UINT msg, WPARAM wParam, LP
   return c ? SendMessage(c, msg, wParam, lParam) : 0;
 }
 
+namespace plx::user {
+// The dialog's own child that holds ctl (the edit of a combo box stands for the combo).
+HWND DialogChildOf(HWND hDlg, HWND ctl) {
+  for (Window* w = W(ctl); w; w = W(w->parent))
+    if (w->parent == hDlg) return w->hwnd;
+  return ctl;
+}
+}  // namespace plx::user
+
 PLXAPI HWND GetNextDlgTabItem(HWND hDlg, HWND ctl, BOOL previous) {
   Window* d = W(hDlg);
   if (!d || d->children.empty()) return 0;
+  ctl = DialogChildOf(hDlg, ctl);
   std::vector<HWND> kids = d->children;
   int n = int(kids.size());
   int at = -1;
@@ -718,6 +728,7 @@ PLXAPI HWND GetNextDlgTabItem(HWND hDlg, HWND ctl, BOOL previous) {
 
 PLXAPI HWND GetNextDlgGroupItem(HWND hDlg, HWND ctl, BOOL previous) {
   Window* d = W(hDlg);
+  ctl = DialogChildOf(hDlg, ctl);
   if (!d || !W(ctl) || !IsChild(hDlg, ctl)) return GetNextDlgTabItem(hDlg, 0, FALSE);
   std::vector<HWND> kids = d->children;
   auto it = std::find(kids.begin(), kids.end(), ctl);

@@ -597,10 +597,32 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 struct ComboData : CtlBase {
   HWND list = 0;
+  HWND edit = 0;  // CBS_SIMPLE and CBS_DROPDOWN: the edit field (id 1001)
+  WNDPROC editProc = nullptr;
   bool dropped = false;
   bool extendedUI = false;
+  bool settingEdit = false;  // the combo itself writes the field: no CBN_EDITCHANGE
   int fieldHeight = 0;
 };
+
+constexpr WORD kComboEditId = 1001;
+UINT ComboKind(HWND combo) { return W(combo) ? UINT(W(combo)->style & 3) : 0; }
+
+// The field of an editable combo hands the keys that move in the list to the combo.
+LRESULT ComboEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  Window* w = W(hwnd);
+  HWND combo = w ? w->parent : 0;
+  ComboData* c = DataOf<ComboData>(combo);
+  WNDPROC base = c ? c->editProc : nullptr;
+  if (!base) return DefWindowProc(hwnd, msg, wParam, lParam);
+  if (msg == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_PRIOR || wParam == VK_NEXT ||
+                            wParam == VK_F4)) {
+    SendMessage(combo, WM_KEYDOWN, wParam, lParam);
+    return 0;
+  }
+  if (msg == WM_GETDLGCODE) return CallWindowProc(base, hwnd, msg, wParam, lParam) | DLGC_WANTARROWS;
+  return CallWindowProc(base, hwnd, msg, wParam, lParam);
+}
 
 ComboData* CD(HWND hwnd) { return DataOf<ComboData>(hwnd); }
 
@@ -610,7 +632,7 @@ void ComboNotify(HWND combo, UINT code) {
 
 void ShowDrop(HWND combo, bool show) {
   ComboData* c = CD(combo);
-  if (!c || c->dropped == show || !W(c->list)) return;
+  if (!c || c->dropped == show || !W(c->list) || ComboKind(combo) == CBS_SIMPLE) return;
   if (show) {
     ComboNotify(combo, CBN_DROPDOWN);
     if (!(c = CD(combo))) return;
@@ -625,6 +647,21 @@ void ShowDrop(HWND combo, bool show) {
     ShowWindow(c->list, SW_HIDE);
     ComboNotify(combo, CBN_CLOSEUP);
   }
+}
+
+// An editable combo's field shows the item chosen in the list.
+void ShowSelection(HWND combo) {
+  ComboData* c = CD(combo);
+  if (!c || !W(c->edit) || !HasStrings(c->list)) return;
+  int sel = int(SendMessage(c->list, LB_GETCURSEL, 0, 0));
+  if (sel < 0) return;
+  int len = int(SendMessage(c->list, LB_GETTEXTLEN, sel, 0));
+  std::string t(size_t(std::max(len, 0)) + 1, '\0');
+  SendMessage(c->list, LB_GETTEXT, sel, reinterpret_cast<LPARAM>(t.data()));
+  c->settingEdit = true;
+  SendMessage(c->edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str()));
+  SendMessage(c->edit, EM_SETSEL, 0, MAKELPARAM(0, -1));
+  if ((c = CD(combo))) c->settingEdit = false;
 }
 
 LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -663,10 +700,28 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (!(c = CD(hwnd))) return -1;
         c->fieldHeight = int(mis.itemHeight) + 6;
       }
-      HWND list = CreateWindowEx(0, "COMBOLBOX", "", WS_POPUP | WS_BORDER | WS_VSCROLL, 0, 0, 10, 10, hwnd, 0,
-                                 w->instance, reinterpret_cast<void*>(uintptr_t(hwnd)));
+      UINT kind = ComboKind(hwnd);
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      // A simple combo shows its list below the field all the time; the others drop it down.
+      HWND list = kind == CBS_SIMPLE
+                      ? CreateWindowEx(0, "COMBOLBOX", "", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, 0,
+                                       c->fieldHeight, rc.right, std::max<int>(rc.bottom - c->fieldHeight, 0), hwnd, 0,
+                                       w->instance, reinterpret_cast<void*>(uintptr_t(hwnd)))
+                      : CreateWindowEx(0, "COMBOLBOX", "", WS_POPUP | WS_BORDER | WS_VSCROLL, 0, 0, 10, 10, hwnd, 0,
+                                       w->instance, reinterpret_cast<void*>(uintptr_t(hwnd)));
       if (!(c = CD(hwnd)) || !list) return -1;
       c->list = list;
+      if (kind != CBS_DROPDOWNLIST) {
+        int button = kind == CBS_DROPDOWN ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+        DWORD es = WS_CHILD | WS_VISIBLE | WS_BORDER | ((w->style & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0);
+        HWND edit = CreateWindow("EDIT", "", es, 0, 0, rc.right - button, c->fieldHeight, hwnd, HMENU(kComboEditId),
+                                 w->instance, nullptr);
+        if (!(c = CD(hwnd)) || !edit) return -1;
+        c->edit = edit;
+        c->editProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtr(edit, GWL_WNDPROC, reinterpret_cast<intptr_t>(&ComboEditProc)));
+      }
       return 0;
     }
     case WM_DESTROY:
@@ -676,25 +731,31 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return DLGC_WANTARROWS;
     case WM_ERASEBKGND:
       return 1;
-    case WM_GETTEXT: {
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH: {
+      if (W(c->edit)) return SendMessage(c->edit, msg, wParam, lParam);
+      // A drop-down list's text is its selected item's.
       int sel = int(SendMessage(c->list, LB_GETCURSEL, 0, 0));
+      int len = sel < 0 || !HasStrings(c->list) ? 0 : int(SendMessage(c->list, LB_GETTEXTLEN, sel, 0));
+      if (msg == WM_GETTEXTLENGTH) return std::max(len, 0);
       auto* out = reinterpret_cast<char*>(lParam);
       if (!out || wParam == 0) return 0;
       out[0] = 0;
-      if (sel < 0 || !HasStrings(c->list)) return 0;
-      int len = int(SendMessage(c->list, LB_GETTEXTLEN, sel, 0));
-      std::string t(size_t(std::max(len, 0)) + 1, '\0');
+      if (len <= 0) return 0;
+      std::string t(size_t(len) + 1, '\0');
       SendMessage(c->list, LB_GETTEXT, sel, reinterpret_cast<LPARAM>(t.data()));
       int n = std::min<int>(len, int(wParam) - 1);
       memcpy(out, t.data(), size_t(n));
       out[n] = 0;
       return n;
     }
-    case WM_GETTEXTLENGTH: {
-      int sel = int(SendMessage(c->list, LB_GETCURSEL, 0, 0));
-      return sel < 0 || !HasStrings(c->list) ? 0 : SendMessage(c->list, LB_GETTEXTLEN, sel, 0);
-    }
     case WM_SETTEXT: {
+      if (W(c->edit)) {
+        c->settingEdit = true;
+        SendMessage(c->edit, WM_SETTEXT, 0, lParam);
+        if ((c = CD(hwnd))) c->settingEdit = false;
+        return TRUE;
+      }
       int i = int(SendMessage(c->list, LB_FINDSTRINGEXACT, WPARAM(-1), lParam));
       if (i < 0) return CB_ERR;
       SendMessage(c->list, LB_SETCURSEL, i, 0);
@@ -708,15 +769,23 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         RECT rc;
         GetClientRect(hwnd, &rc);
         rc.bottom = std::min<int>(rc.bottom, c->fieldHeight);
-        FillRect(hdc, &rc, SendCtlColor(hwnd, hdc, CTLCOLOR_LISTBOX));
-        FrameRect(hdc, &rc, SysBrush(COLOR_WINDOWFRAME));
+        UINT kind = ComboKind(hwnd);
+        // An editable combo's field is its edit's to draw; a simple one has no button.
+        if (!c->edit) {
+          FillRect(hdc, &rc, SendCtlColor(hwnd, hdc, CTLCOLOR_LISTBOX));
+          FrameRect(hdc, &rc, SysBrush(COLOR_WINDOWFRAME));
+        }
         int button = GetSystemMetrics(SM_CXVSCROLL);
         RECT arrow{rc.right - button, rc.top, rc.right, rc.bottom};
-        FillRect(hdc, &arrow, SysBrush(COLOR_BTNFACE));
-        FrameRect(hdc, &arrow, SysBrush(COLOR_WINDOWFRAME));
+        if (kind != CBS_SIMPLE) {
+          FillRect(hdc, &arrow, SysBrush(COLOR_BTNFACE));
+          FrameRect(hdc, &arrow, SysBrush(COLOR_WINDOWFRAME));
+        }
         RECT field{rc.left + 2, rc.top + 2, arrow.left - 2, rc.bottom - 2};
         int sel = int(SendMessage(c->list, LB_GETCURSEL, 0, 0));
-        if (w->style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
+        if (c->edit) {
+          // nothing more: the field is the edit's
+        } else if (w->style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) {
           DRAWITEMSTRUCT dis{};
           dis.CtlType = ODT_COMBOBOX;
           dis.CtlID = w->id;
@@ -744,13 +813,40 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_SETFOCUS:
+      if (W(c->edit)) {
+        SetFocus(c->edit);  // the field's focus notifications speak for the combo
+        return 0;
+      }
       InvalidateRect(hwnd, nullptr, FALSE);
       ComboNotify(hwnd, CBN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
+      if (W(c->edit)) return 0;
       ShowDrop(hwnd, false);
       InvalidateRect(hwnd, nullptr, FALSE);
       ComboNotify(hwnd, CBN_KILLFOCUS);
+      return 0;
+    case WM_COMMAND:
+      if (wParam == kComboEditId && HWND(LOWORD(lParam)) == c->edit) {
+        switch (HIWORD(lParam)) {
+          case EN_CHANGE:
+            if (!c->settingEdit) ComboNotify(hwnd, CBN_EDITCHANGE);
+            break;
+          case EN_UPDATE:
+            if (!c->settingEdit) ComboNotify(hwnd, CBN_EDITUPDATE);
+            break;
+          case EN_SETFOCUS:
+            ComboNotify(hwnd, CBN_SETFOCUS);
+            break;
+          case EN_KILLFOCUS: {
+            HWND to = GetFocus();
+            if (to == hwnd || to == c->list) break;
+            ShowDrop(hwnd, false);
+            ComboNotify(hwnd, CBN_KILLFOCUS);
+            break;
+          }
+        }
+      }
       return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -780,6 +876,8 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_USER + 0x100:  // from the list
       if (wParam == LBN_SELCHANGE) {
+        ShowSelection(hwnd);
+        if (!(c = CD(hwnd))) return 0;
         InvalidateRect(hwnd, nullptr, FALSE);
         ComboNotify(hwnd, CBN_SELCHANGE);
       } else if (wParam == LBN_DBLCLK) {
@@ -794,11 +892,13 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case CB_SETCURSEL: {
       LRESULT r = SendMessage(c->list, LB_SETCURSEL, wParam, 0);
+      ShowSelection(hwnd);
       InvalidateRect(hwnd, nullptr, FALSE);
       return r;
     }
     case CB_SELECTSTRING: {
       LRESULT r = SendMessage(c->list, LB_SELECTSTRING, wParam, lParam);
+      ShowSelection(hwnd);
       InvalidateRect(hwnd, nullptr, FALSE);
       return r;
     }
@@ -830,10 +930,15 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case CB_GETEXTENDEDUI:
       return c->extendedUI;
     case CB_LIMITTEXT:
-    case CB_SETEDITSEL:
+      if (!W(c->edit)) return CB_ERR;
+      SendMessage(c->edit, EM_LIMITTEXT, wParam, 0);
       return TRUE;
+    case CB_SETEDITSEL:
+      if (!W(c->edit)) return CB_ERR;
+      return SendMessage(c->edit, EM_SETSEL, 0, lParam);
     case CB_GETEDITSEL:
-      return 0;
+      if (!W(c->edit)) return CB_ERR;
+      return SendMessage(c->edit, EM_GETSEL, 0, 0);
     case WM_ENABLE:
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;

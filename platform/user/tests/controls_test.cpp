@@ -322,6 +322,39 @@ TEST_F(Controls, DropDownListSelectsWithKeysAndTheMouse) {
   EXPECT_TRUE(Noted(13, CBN_SELENDOK));
 }
 
+TEST_F(Controls, EditableCombosShowTheChosenItemInTheirField) {
+  HWND cb = Make("combobox", CBS_DROPDOWN | CBS_AUTOHSCROLL, 16, "", 100, 120);
+  for (const char* s : {"red", "green"}) SendMessage(cb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  SendMessage(cb, CB_SETCURSEL, 1, 0);
+  char t[16];
+  GetWindowText(cb, t, sizeof t);
+  EXPECT_STREQ(t, "green");
+  SetFocus(cb);
+  HWND edit = GetFocus();
+  EXPECT_EQ(GetParent(edit), cb);
+  EXPECT_TRUE(Noted(16, CBN_SETFOCUS));
+  notes.clear();
+  SendMessage(cb, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+  PlxInjectText("blue");
+  PlxPumpUntilIdle();
+  GetWindowText(cb, t, sizeof t);
+  EXPECT_STREQ(t, "blue");
+  EXPECT_TRUE(Noted(16, CBN_EDITCHANGE));
+  // Arrow keys in the field move through the list.
+  PlxInjectKey(VK_UP, TRUE);
+  PlxInjectKey(VK_UP, FALSE);
+  PlxPumpUntilIdle();
+  GetWindowText(cb, t, sizeof t);
+  EXPECT_STREQ(t, "red");
+  EXPECT_TRUE(Noted(16, CBN_SELCHANGE));
+  HWND simple = Make("combobox", CBS_SIMPLE, 17, "", 100, 120);
+  SendMessage(simple, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("only"));
+  SetWindowText(simple, "typed");
+  GetWindowText(simple, t, sizeof t);
+  EXPECT_STREQ(t, "typed");
+  EXPECT_EQ(SendMessage(simple, CB_GETCURSEL, 0, 0), CB_ERR);
+}
+
 TEST_F(Controls, StaticTextIsTransparentToTheMouse) {
   HWND s = Make("static", SS_LEFT, 14, "Label");
   PlxPumpUntilIdle();

@@ -330,4 +330,20 @@ TEST_F(Dialogs, AnExceptionDuringInitDialogLeavesNothingBehind) {
   EXPECT_EQ(windows, 1);
 }
 
+
+TEST_F(Dialogs, TabLeavesTheFieldOfAnEditableCombo) {
+  plx::DlgTemplate t = plx::DlgTemplate(WS_POPUP | WS_VISIBLE, 0, 0, 100, 80)
+                           .Item(plx::kDlgComboBox, 0, 0, 60, 50, kCombo, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWN, "")
+                           .Item(plx::kDlgButton, 0, 60, 40, 14, IDOK, WS_VISIBLE | WS_TABSTOP, "OK");
+  HWND hDlg = CreateDialogIndirect(0, t.data(), 0, nullptr);
+  ASSERT_TRUE(hDlg);
+  SetFocus(GetDlgItem(hDlg, kCombo));
+  ASSERT_EQ(GetParent(GetFocus()), GetDlgItem(hDlg, kCombo));  // the combo's field
+  PlxInjectKey(VK_TAB, TRUE);
+  PlxInjectKey(VK_TAB, FALSE);
+  PlxPumpUntilIdle();
+  EXPECT_EQ(GetFocus(), GetDlgItem(hDlg, IDOK));
+  DestroyWindow(hDlg);
+}
+
 }  // namespace
