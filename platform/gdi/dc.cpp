@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "gdi/gdiobj.h"
+#include "gdi/printer.h"
 #include "gdi/surfacedc.h"
 #include "gdi/windowdc.h"
 
@@ -110,7 +111,7 @@ static void AddRefs(const DcState& s, int delta) {
     if (GdiObject* o = G().table.Get(h)) o->refs += delta;
 }
 
-static HDC NewDC(DcKind kind) {
+HDC NewDC(DcKind kind) {
   auto dc = std::make_unique<DC>(kind);
   Gdi& g = G();
   dc->s.pen = g.stock[BLACK_PEN];
@@ -213,12 +214,14 @@ static bool IsDisplay(LPCSTR driver, LPCSTR device) {
   return (driver && strcasecmp(driver, "DISPLAY") == 0) || (!driver && device && strcasecmp(device, "DISPLAY") == 0);
 }
 
-PLXAPI HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
+PLXAPI HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData) {
+  if (IsPrinterDriver(driver)) return CreatePrinterDC(device, output, initData, false);
   if (!IsDisplay(driver, device)) return 0;
   return NewDC(DcKind::Display);
 }
 
-PLXAPI HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR, const void*) {
+PLXAPI HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData) {
+  if (IsPrinterDriver(driver)) return CreatePrinterDC(device, output, initData, true);
   if (!IsDisplay(driver, device)) return 0;
   return NewDC(DcKind::Info);
 }
@@ -265,7 +268,10 @@ PLXAPI BOOL RestoreDC(HDC hdc, int level) {
 }
 
 PLXAPI int GetDeviceCaps(HDC hdc, int index) {
-  if (!GetDC_(hdc)) return 0;
+  DC* dc = GetDC_(hdc);
+  if (!dc) return 0;
+  if (dc->printer) return PrinterCaps(dc, index);
+  if (dc->meta) return index == TECHNOLOGY ? DT_METAFILE : 0;
   const Gdi& g = G();
   const bool palette = g.bits == 8;
   switch (index) {
@@ -308,10 +314,11 @@ PLXAPI int GetDeviceCaps(HDC hdc, int index) {
 }
 
 // The screen and memory DCs support no escapes; QUERYESCSUPPORT says so for each.
-PLXAPI int Escape(HDC hdc, int escape, int, LPCSTR, void*) {
+PLXAPI int Escape(HDC hdc, int escape, int inSize, LPCSTR inData, void* outData) {
   DC* dc = GetDC_(hdc);
   if (!dc) return -1;
   GDI_TRACE(dc, "Escape %d", escape);
+  if (dc->printer) return PrinterEscape(hdc, dc, escape, inSize, inData, outData);
   return 0;
 }
 

@@ -138,6 +138,9 @@ struct DcState {
   std::optional<Region> clip;  // selected clip region, device coordinates
 };
 
+struct PrintJob;     // printer.h: a printer DC's page and document
+struct MetaRecorder; // metafile.h: a metafile DC's records
+
 struct DC : GdiObject {
   explicit DC(DcKind k) : GdiObject(k == DcKind::Memory ? OBJ_MEMDC : OBJ_DC), kind(k) {}
   DcKind kind;
@@ -150,6 +153,8 @@ struct DC : GdiObject {
   std::string trace, traceOut;
   cairo_surface_t* surface = nullptr;  // DcKind::Surface
   int surfaceW = 0, surfaceH = 0;
+  std::shared_ptr<PrintJob> printer;  // printer DCs and ICs
+  std::shared_ptr<MetaRecorder> meta; // metafile DCs: calls are recorded, nothing is drawn
   ~DC() override;
 
   // The surface drawn on (null for information DCs), and its depth.
@@ -181,6 +186,7 @@ T* Get(WORD h, DWORD type) {
   return o && o->type == type ? static_cast<T*>(o) : nullptr;
 }
 DC* GetDC_(HDC hdc);  // any DC kind
+HDC NewDC(DcKind kind);  // stock objects selected
 HGDIOBJ AddObject(std::unique_ptr<GdiObject> obj);
 void Select(HGDIOBJ& slot, HGDIOBJ obj);  // moves a reference from the old object to the new
 HBITMAP NewBitmap(int width, int height, int bitsPixel);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "gdi/gdiobj.h"
+#include "gdi/printer.h"
 
 namespace plx::gdi {
 
@@ -91,6 +92,7 @@ Gdi& G() {
     // The built-in module "GDI": without an export table every name resolves in the layer. It
     // joins on first use rather than at load, so the kernel's module table exists by then.
     PlxRegisterModule("GDI", nullptr, nullptr);
+    RegisterPrinterDriver();
   }
   return *g;
 }

@@ -528,7 +528,8 @@ typedef PALETTEENTRY* LPPALETTEENTRY;
 #define NTM_REGULAR 0x00000040L
 
 // ---- Device contexts ----------------------------------------------------------------------
-// "DISPLAY" (any case) is the virtual screen; other drivers are refused for now.
+// "DISPLAY" (any case) is the virtual screen; "PLXPDF" (or "PLXPDF.DRV") the PDF printer, whose
+// initData is a DEVMODE or null for the printer's current settings. Other drivers are refused.
 PLXAPI HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData);
 PLXAPI HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* initData);
 PLXAPI HDC CreateCompatibleDC(HDC hdc);
@@ -537,9 +538,117 @@ PLXAPI int SaveDC(HDC hdc);
 PLXAPI BOOL RestoreDC(HDC hdc, int saved);  // saved < 0: relative to the newest
 PLXAPI int GetDeviceCaps(HDC hdc, int index);
 PLXAPI DWORD GetDCOrg(HDC hdc);
-#define QUERYESCSUPPORT 8
 // Device escapes; the display answers 0 (not supported) to every one, QUERYESCSUPPORT included.
+// On the printer: QUERYESCSUPPORT (inData an int, or a WORD when inSize is 2), SETABORTPROC
+// (inData is the ABORTPROC itself), STARTDOC (inData the document name), NEXTBAND (outData a RECT:
+// the whole page, then an empty rectangle that ends the page), NEWFRAME, ENDDOC, ABORTDOC,
+// GETPHYSPAGESIZE and GETPRINTINGOFFSET (outData a POINT), DRAWPATTERNRECT (inData a DRAWPATRECT,
+// device units).
 PLXAPI int Escape(HDC hdc, int escape, int inSize, LPCSTR inData, void* outData);
+#define NEWFRAME 1
+#define ABORTDOC 2
+#define NEXTBAND 3
+#define QUERYESCSUPPORT 8
+#define SETABORTPROC 9
+#define STARTDOC 10
+#define ENDDOC 11
+#define GETPHYSPAGESIZE 12
+#define GETPRINTINGOFFSET 13
+#define DRAWPATTERNRECT 25
+// Escape failures
+#define SP_ERROR (-1)
+#define SP_APPABORT (-2)
+#define SP_USERABORT (-3)
+#define SP_OUTOFDISK (-4)
+#define SP_OUTOFMEMORY (-5)
+// Called between bands and pages with 0 (or an SP_ error); FALSE cancels the job.
+typedef BOOL (*ABORTPROC)(HDC hdc, int error);
+
+#pragma pack(push, 1)
+// DRAWPATTERNRECT: wStyle 0 black, 1 white, 2 grey of wPattern percent.
+struct DRAWPATRECT {
+  POINTS ptPosition;
+  POINTS ptSize;
+  WORD wStyle;
+  WORD wPattern;
+};
+
+#define CCHDEVICENAME 32
+struct DEVMODE {
+  char dmDeviceName[CCHDEVICENAME];
+  WORD dmSpecVersion;
+  WORD dmDriverVersion;
+  WORD dmSize;
+  WORD dmDriverExtra;
+  DWORD dmFields;
+  int16_t dmOrientation;
+  int16_t dmPaperSize;
+  int16_t dmPaperLength;  // 0.1 mm
+  int16_t dmPaperWidth;   // 0.1 mm
+  int16_t dmScale;
+  int16_t dmCopies;
+  int16_t dmDefaultSource;
+  int16_t dmPrintQuality;
+  int16_t dmColor;
+  int16_t dmDuplex;
+  int16_t dmYResolution;
+  int16_t dmTTOption;
+};
+#pragma pack(pop)
+static_assert(sizeof(DRAWPATRECT) == 12);
+static_assert(sizeof(DEVMODE) == 68);
+static_assert(offsetof(DEVMODE, dmFields) == 40);
+static_assert(offsetof(DEVMODE, dmOrientation) == 44);
+static_assert(offsetof(DEVMODE, dmPaperSize) == 46);
+typedef DEVMODE* LPDEVMODE;
+
+#define DM_SPECVERSION 0x030A
+#define DM_ORIENTATION 0x00000001L
+#define DM_PAPERSIZE 0x00000002L
+#define DM_PAPERLENGTH 0x00000004L
+#define DM_PAPERWIDTH 0x00000008L
+#define DM_SCALE 0x00000010L
+#define DM_COPIES 0x00000100L
+#define DM_DEFAULTSOURCE 0x00000200L
+#define DM_PRINTQUALITY 0x00000400L
+#define DM_COLOR 0x00000800L
+#define DM_DUPLEX 0x00001000L
+#define DM_YRESOLUTION 0x00002000L
+#define DM_TTOPTION 0x00004000L
+#define DMORIENT_PORTRAIT 1
+#define DMORIENT_LANDSCAPE 2
+#define DMPAPER_LETTER 1
+#define DMPAPER_A4 9
+#define DMCOLOR_MONOCHROME 1
+#define DMCOLOR_COLOR 2
+// ExtDeviceMode modes
+#define DM_UPDATE 1
+#define DM_COPY 2
+#define DM_PROMPT 4
+#define DM_MODIFY 8
+#define DM_IN_BUFFER DM_MODIFY
+#define DM_IN_PROMPT DM_PROMPT
+#define DM_OUT_BUFFER DM_COPY
+#define DM_OUT_DEFAULT DM_UPDATE
+
+// The printer driver "PLXPDF.DRV" (a built-in module; programs reach these through
+// GetProcAddress as they would a driver's). ExtDeviceMode with mode 0 answers the size of the
+// DEVMODE; otherwise IDOK or IDCANCEL (the set-up dialog cancelled), negative on failure.
+// The settings live in WIN.INI under the device name (or the given profile file).
+typedef int (*LPFNDEVMODE)(HWND hwnd, HINSTANCE driver, LPDEVMODE out, LPSTR device, LPSTR port,
+                           LPDEVMODE in, LPSTR profile, WORD mode);
+PLXAPI int ExtDeviceMode(HWND hwnd, HINSTANCE driver, LPDEVMODE out, LPSTR device, LPSTR port, LPDEVMODE in,
+                         LPSTR profile, WORD mode);
+// The set-up dialog on the current settings; TRUE when confirmed.
+PLXAPI BOOL DeviceMode(HWND hwnd, HINSTANCE driver, LPSTR device, LPSTR port);
+// Control ids of the set-up dialog (for headless hooks).
+#define PLXPDF_ID_LETTER 101
+#define PLXPDF_ID_A4 102
+#define PLXPDF_ID_PORTRAIT 111
+#define PLXPDF_ID_LANDSCAPE 112
+// Where the port "FILE:" writes the next document (null: "print.pdf" in the current directory,
+// or print1.pdf, print2.pdf ... when that exists).
+PLXAPI void PlxSetPrintFile(LPCSTR path);
 
 // ---- Attributes ---------------------------------------------------------------------------
 PLXAPI COLORREF SetTextColor(HDC hdc, COLORREF color);
