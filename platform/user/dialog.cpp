@@ -399,15 +399,6 @@ int RunModal(HINSTANCE instance, const void* data, size_t size, HWND owner, DLGP
   return result;
 }
 
-bool TemplateFromResource(HINSTANCE instance, LPCSTR name, const void** data, size_t* size) {
-  HRSRC res = FindResource(instance, name, MAKEINTRESOURCE(RT_DIALOG));
-  if (!res) return false;
-  HGLOBAL h = LoadResource(instance, res);
-  *data = h ? LockResource(h) : nullptr;
-  *size = SizeofResource(instance, res);
-  return *data != nullptr;
-}
-
 // A template handed over by pointer alone: its global block gives the bound when there is one.
 size_t BoundOf(const void* p) {
   if (HGLOBAL h = PlxGlobalHandleFromPtr(p)) return GlobalSize(h);
@@ -423,10 +414,9 @@ using namespace plx::user;
 // ---- Creating dialogs ----------------------------------------------------------------------
 
 PLXAPI int DialogBoxParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param) {
-  const void* data;
-  size_t size;
-  if (!TemplateFromResource(instance, templateName, &data, &size)) return -1;
-  return RunModal(instance, data, size, owner, proc, param, templateName);
+  LoadedResource res(instance, templateName, RT_DIALOG);
+  if (!res) return -1;
+  return RunModal(instance, res.data(), res.size(), owner, proc, param, templateName);
 }
 
 PLXAPI int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc) {
@@ -453,10 +443,9 @@ PLXAPI int PlxDialogBoxFromMemory(HINSTANCE instance, const void* dlgTemplate, D
 }
 
 PLXAPI HWND CreateDialogParam(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param) {
-  const void* data;
-  size_t size;
-  if (!TemplateFromResource(instance, templateName, &data, &size)) return 0;
-  return CreateFromTemplate(instance, data, size, owner, proc, param, templateName, false);
+  LoadedResource res(instance, templateName, RT_DIALOG);
+  if (!res) return 0;
+  return CreateFromTemplate(instance, res.data(), res.size(), owner, proc, param, templateName, false);
 }
 
 PLXAPI HWND CreateDialog(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc) {

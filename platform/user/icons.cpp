@@ -81,18 +81,10 @@ bool DecodeIcoFile(const BYTE* p, size_t size, plx::gdi::IconPixels* out) {
 }
 
 bool FromResource(HINSTANCE instance, LPCSTR name, plx::gdi::IconPixels* out) {
-  auto load = [&](LPCSTR n, WORD type, const BYTE** data, DWORD* size) {
-    HRSRC res = FindResource(instance, n, MAKEINTRESOURCE(type));
-    if (!res) return false;
-    HGLOBAL h = LoadResource(instance, res);
-    *data = h ? static_cast<const BYTE*>(LockResource(h)) : nullptr;
-    *size = SizeofResource(instance, res);
-    return *data != nullptr;
-  };
-  const BYTE* data;
-  DWORD size;
   // An icon group names its images; the one nearest 32 by 32 is taken.
-  if (load(name, RT_GROUP_ICON, &data, &size) && size >= 6 + 14) {
+  if (LoadedResource group(instance, name, RT_GROUP_ICON); group && group.size() >= 6 + 14) {
+    const BYTE* data = group.data();
+    DWORD size = group.size();
     WORD count = Le16(data + 4);
     WORD best = 0;
     int bestScore = 1 << 30;
@@ -105,11 +97,12 @@ bool FromResource(HINSTANCE instance, LPCSTR name, plx::gdi::IconPixels* out) {
         best = Le16(e + 12);
       }
     }
-    const BYTE* img;
-    DWORD imgSize;
-    if (best && load(MAKEINTRESOURCE(best), RT_ICON, &img, &imgSize)) return DecodeDib(img, imgSize, out);
+    if (best)
+      if (LoadedResource image(instance, MAKEINTRESOURCE(best), RT_ICON); image)
+        return DecodeDib(image.data(), image.size(), out);
   }
-  if (load(name, RT_ICON, &data, &size)) return DecodeDib(data, size, out) || DecodeIcoFile(data, size, out);
+  if (LoadedResource image(instance, name, RT_ICON); image)
+    return DecodeDib(image.data(), image.size(), out) || DecodeIcoFile(image.data(), image.size(), out);
   return false;
 }
 

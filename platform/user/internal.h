@@ -241,6 +241,33 @@ T* DataOf(HWND hwnd, UINT msg = 0) {
   return dynamic_cast<T*>(w->data.get());
 }
 
+// A module's resource, loaded and locked for as long as the holder lives.
+class LoadedResource {
+ public:
+  LoadedResource(HINSTANCE instance, LPCSTR name, WORD type) {
+    HRSRC res = FindResource(instance, name, MAKEINTRESOURCE(type));
+    if (!res) return;
+    handle_ = LoadResource(instance, res);
+    data_ = handle_ ? static_cast<const BYTE*>(LockResource(handle_)) : nullptr;
+    size_ = data_ ? SizeofResource(instance, res) : 0;
+  }
+  ~LoadedResource() {
+    if (!handle_) return;
+    UnlockResource(handle_);
+    FreeResource(handle_);
+  }
+  LoadedResource(const LoadedResource&) = delete;
+  LoadedResource& operator=(const LoadedResource&) = delete;
+  const BYTE* data() const { return data_; }
+  DWORD size() const { return size_; }
+  explicit operator bool() const { return data_ != nullptr; }
+
+ private:
+  HGLOBAL handle_ = 0;
+  const BYTE* data_ = nullptr;
+  DWORD size_ = 0;
+};
+
 // Controls
 struct CtlBase : ControlData {
   HFONT font = 0;

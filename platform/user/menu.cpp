@@ -371,13 +371,10 @@ PLXAPI HMENU LoadMenuIndirect(const void* menuTemplate) {
 }
 
 PLXAPI HMENU LoadMenu(HINSTANCE instance, LPCSTR name) {
-  HRSRC res = FindResource(instance, name, MAKEINTRESOURCE(RT_MENU));
-  if (!res) return 0;
-  HGLOBAL h = LoadResource(instance, res);
-  const void* data = h ? LockResource(h) : nullptr;
-  DWORD size = SizeofResource(instance, res);
-  if (!data || size < 4) return 0;
-  const BYTE* p = static_cast<const BYTE*>(data);
+  LoadedResource res(instance, name, RT_MENU);
+  DWORD size = res.size();
+  if (!res || size < 4) return 0;
+  const BYTE* p = res.data();
   WORD offset = WORD(p[2] | (p[3] << 8));
   if (4u + offset > size) return 0;
   HMENU menu = CreateMenu();
@@ -408,12 +405,10 @@ HandleTable<std::vector<Accel>>& Accels() {
 }  // namespace plx::user
 
 PLXAPI HACCEL LoadAccelerators(HINSTANCE instance, LPCSTR name) {
-  HRSRC res = FindResource(instance, name, MAKEINTRESOURCE(RT_ACCELERATOR));
+  LoadedResource res(instance, name, RT_ACCELERATOR);
   if (!res) return 0;
-  HGLOBAL h = LoadResource(instance, res);
-  const BYTE* p = h ? static_cast<const BYTE*>(LockResource(h)) : nullptr;
-  DWORD size = SizeofResource(instance, res);
-  if (!p) return 0;
+  const BYTE* p = res.data();
+  DWORD size = res.size();
   auto table = std::make_unique<std::vector<Accel>>();
   for (DWORD at = 0; at + 5 <= size; at += 5) {
     table->push_back(Accel{p[at], WORD(p[at + 1] | (p[at + 2] << 8)), WORD(p[at + 3] | (p[at + 4] << 8))});
