@@ -656,4 +656,52 @@ TEST_F(Controls, TheCursorFollowsTheClassUnderThePointer) {
   EXPECT_EQ(GetCursor(), LoadCursor(0, IDC_ARROW));
 }
 
+
+TEST_F(OwnerDraw, OwnerDrawButtonAsksItsParentToDraw) {
+  HWND b = Make("button", BS_OWNERDRAW, 21, "", 40, 20);
+  drawn.clear();
+  UpdateWindow(b);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].first, UINT(ODT_BUTTON));
+  SendMessage(b, BM_CLICK, 0, 0);
+  EXPECT_TRUE(Noted(21, BN_CLICKED));
+}
+
+TEST_F(Controls, RadioButtonsCheckedByRange) {
+  for (int id = 30; id <= 33; ++id) Make("button", BS_RADIOBUTTON, id, "r", 20, 10);
+  CheckRadioButton(parent_, 30, 33, 32);
+  for (int id = 30; id <= 33; ++id) EXPECT_EQ(IsDlgButtonChecked(parent_, id), id == 32 ? 1u : 0u);
+}
+
+TEST_F(Controls, ExcludeUpdateRgnKeepsDrawingOutOfTheInvalidPart) {
+  HWND h = Top("x", 600, 400, 100, 100, WS_POPUP | WS_VISIBLE);
+  PlxPumpUntilIdle();
+  RECT bad{0, 0, 50, 100};
+  InvalidateRect(h, &bad, FALSE);
+  HDC hdc = GetDC(h);
+  EXPECT_NE(ExcludeUpdateRgn(hdc, h), ERROR);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT all{0, 0, 100, 100};
+  FillRect(hdc, &all, red);
+  EXPECT_NE(GetPixel(hdc, 10, 10), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(hdc, 80, 10), RGB(255, 0, 0));
+  ReleaseDC(h, hdc);
+  DeleteObject(red);
+}
+
+TEST_F(Controls, CaretStateBelongsToItsWindow) {
+  HWND e = Make("edit", ES_AUTOHSCROLL, 5, "abc");
+  SetFocus(e);
+  POINT p;
+  SendMessage(e, EM_SETSEL, 0, MAKELPARAM(3, 3));
+  GetCaretPos(&p);
+  EXPECT_GT(p.x, 1);  // after the text
+  CreateCaret(parent_, 0, 2, 10);
+  SetCaretPos(5, 6);
+  GetCaretPos(&p);
+  EXPECT_EQ(p.x, 5);
+  EXPECT_EQ(p.y, 6);
+  DestroyCaret();
+}
+
 }  // namespace
