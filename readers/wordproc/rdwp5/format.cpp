@@ -375,17 +375,18 @@ void GraphicBox(WP5PROC* p, Wp5Data& d, bool tableBox) {
   int32_t shownW = Wp5Twips(d.W());
   int32_t shownH = Wp5Twips(d.W());
   d.Skip(26);
-  int32_t W = Wp5Twips(d.W());
-  int32_t H = Wp5Twips(d.W());
+  // Products of file values: worked in 64 bits, every result fits in 32.
+  int64_t W = Wp5Twips(d.W());
+  int64_t H = Wp5Twips(d.W());
   d.Skip(2);
-  int32_t sx = int16_t(d.W());
-  int32_t sy = int16_t(d.W());
-  int32_t ox = Wp5Twips(int16_t(d.W()));
-  int32_t oy = Wp5Twips(int16_t(d.W()));
-  int32_t a = ox * sx / 100, b = oy * sy / 100;
-  int32_t growX = (sx * W / 100 - W) / 2, growY = (sy * H / 100 - H) / 2;
-  int32_t left = a + growX, right = -a + growX;
-  int32_t bottom = b + growY, top = -b + growY;
+  int64_t sx = int16_t(d.W());
+  int64_t sy = int16_t(d.W());
+  int64_t ox = Wp5Twips(int16_t(d.W()));
+  int64_t oy = Wp5Twips(int16_t(d.W()));
+  int64_t a = ox * sx / 100, b = oy * sy / 100;
+  int64_t growX = (sx * W / 100 - W) / 2, growY = (sy * H / 100 - H) / 2;
+  int32_t left = int32_t(a + growX), right = int32_t(-a + growX);
+  int32_t bottom = int32_t(b + growY), top = int32_t(-b + growY);
   W = sx * W / 100;
   H = sy * H / 100;
   uint8_t t = d.B();
@@ -419,8 +420,8 @@ void GraphicBox(WP5PROC* p, Wp5Data& d, bool tableBox) {
     g.object.offset = int32_t(object->offset);
     g.object.length = int32_t(object->length);
   }
-  g.naturalWidth = W;
-  g.naturalHeight = H;
+  g.naturalWidth = int32_t(W);
+  g.naturalHeight = int32_t(H);
   g.crop[0] = top, g.crop[1] = left, g.crop[2] = bottom, g.crop[3] = right;
   g.shownWidth = shownW;
   g.shownHeight = shownH;

@@ -189,6 +189,10 @@ int16_t Wp5NameNumber(const char* name, size_t length);
 // Reads a face name from the stream up to its 0 byte and cuts it to the family name.
 void Wp5ReadFaceName(VXBUFFER* vx, char* out, size_t outSize);
 
+// Moves the stream to a file offset; an offset the file cannot take (negative) puts it at the
+// end instead, so what follows reads the end of the input, not bytes from where it was.
+bool Wp5Seek(VXBUFFER* vx, int64_t offset);
+
 // ---- read.cpp ------------------------------------------------------------------------------------
 // The byte at the stream, counted against a sub-document's bytes left.
 int Wp5Get(WP5PROC* p);

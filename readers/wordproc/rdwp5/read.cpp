@@ -221,7 +221,7 @@ Wp5Flow SubdocEnd(WP5PROC* p) {
   WP5SPOT& sp = p->spot;
   if (sp.fmt.subdocState == WP5SUB_INITIAL) {
     sp.fmt.subdocState = WP5SUB_NONE;
-    VXSEEK(&p->frame.stream, sp.fmt.savedDocPtr, 0);
+    Wp5Seek(&p->frame.stream, sp.fmt.savedDocPtr);
     return Wp5Flow::Go;
   }
   sp.fmt.subdocState = WP5SUB_NONE;

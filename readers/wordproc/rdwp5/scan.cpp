@@ -41,7 +41,7 @@ void Skip(VXBUFFER* vx, int32_t n) {
 void ReadGraphics(WP5PROC* p, int32_t offset) {
   WP5WORK& w = p->work;
   VXBUFFER* vx = &p->frame.stream;
-  VXSEEK(vx, offset, 0);
+  if (!Wp5Seek(vx, offset)) return;
   uint16_t c = READWORDLE(vx);
   uint32_t bytes = 4u * (uint32_t(c) + 1);
   void* mem = nullptr;
@@ -60,10 +60,14 @@ void ReadFonts(WP5PROC* p, int32_t listOffset, uint32_t listLength, int32_t pool
   VWPROCFRAME* f = &p->frame;
   VXBUFFER* vx = &f->stream;
   Wp5Put<SORTN_STARTFONTTABLE>(p);
-  int32_t at = listOffset;
+  int64_t at = listOffset;
   char name[kFaceMax + 1];
   for (uint32_t used = 0, id = 0; used + kFontEntry <= listLength; used += kFontEntry, ++id) {
-    VXSEEK(vx, at, 0);
+    if (!Wp5Seek(vx, at)) break;
+    // A list length past the end of the file ends with the file.
+    int first = VxGetByte(vx);
+    if (first < 0) break;
+    VxUngetByte(vx);
     if (READWORDLE(vx) == 0xFFFF) break;
     if (id == 0) {
       Skip(vx, 6);
@@ -73,8 +77,10 @@ void ReadFonts(WP5PROC* p, int32_t listOffset, uint32_t listLength, int32_t pool
       Skip(vx, 16);
     }
     uint16_t nameOffset = READWORDLE(vx);
-    VXSEEK(vx, poolOffset + nameOffset, 0);
-    Wp5ReadFaceName(vx, name, sizeof name);
+    if (Wp5Seek(vx, int64_t(poolOffset) + nameOffset))
+      Wp5ReadFaceName(vx, name, sizeof name);
+    else
+      name[0] = 0;
     Wp5Put<SORTN_PUTFONTTABLEENTRY>(p, int32_t(id), uint16_t(SOFAMILY_DONTCARE), LPCSTR(name));
     at += kFontEntry;
   }
@@ -85,7 +91,7 @@ void ReadFonts(WP5PROC* p, int32_t listOffset, uint32_t listLength, int32_t pool
 bool ReadNamedBlocks(WP5PROC* p, int32_t offset) {
   WP5WORK& w = p->work;
   VXBUFFER* vx = &p->frame.stream;
-  VXSEEK(vx, offset + 2, 0);
+  if (!Wp5Seek(vx, int64_t(offset) + 2)) return true;
   uint16_t h = READWORDLE(vx);
   uint16_t count = READWORDLE(vx);
   uint32_t bytes = uint32_t(sizeof(WP5NAMEDBLOCK)) * count;
@@ -98,9 +104,16 @@ bool ReadNamedBlocks(WP5PROC* p, int32_t offset) {
   for (uint16_t i = 0; i < count; ++i) {
     uint16_t len = READWORDLE(vx);
     size_t kept = 0;
-    for (uint16_t k = 0; k < len; ++k) {
+    bool ended = false;
+    for (uint16_t k = 0; k < len && !ended; ++k) {
       int c = VxGetByte(vx);
-      if (kept < kBlockNameMax) name[kept++] = char(c);
+      ended = c < 0;
+      if (kept < kBlockNameMax && !ended) name[kept++] = char(c);
+    }
+    if (ended) {
+      // The file ends inside the packet: the blocks after this one are not there.
+      w.namedCount = i;
+      break;
     }
     name[kept] = 0;
     WP5NAMEDBLOCK& b = w.named[i];
@@ -108,12 +121,21 @@ bool ReadNamedBlocks(WP5PROC* p, int32_t offset) {
     b.length = READDWORDLE(vx);
     b.offset = uint32_t(VXTELL(vx));
     if (h > 4) Skip(vx, h - 4);
-    VXSEEK(vx, int32_t(b.length), 1);
+    if (!Wp5Seek(vx, int64_t(VXTELL(vx)) + b.length)) {
+      w.namedCount = uint16_t(i + 1);
+      break;
+    }
   }
   return true;
 }
 
 }  // namespace
+
+bool Wp5Seek(VXBUFFER* vx, int64_t offset) {
+  if (offset >= 0 && offset <= INT32_MAX && VXSEEK(vx, int32_t(offset), 0) == 0) return true;
+  VXSEEK(vx, 0, 2);
+  return false;
+}
 
 void Wp5Defaults(WP5FORMAT* f) {
   std::memset(f, 0, sizeof *f);
@@ -210,7 +232,7 @@ int16_t Wp5StreamSection(HFILE, HPROC proc) {
   // A chain of index blocks that loops back on itself ends after as many blocks as the file
   // could hold.
   for (int guard = 0; guard < 65536; ++guard) {
-    VXSEEK(vx, block, 0);
+    if (!Wp5Seek(vx, block)) break;
     if (int16_t(READWORDLE(vx)) != kIndexBlock) break;
     READWORDLE(vx);
     READWORDLE(vx);
@@ -243,7 +265,7 @@ int16_t Wp5StreamSection(HFILE, HPROC proc) {
   if (graphics) ReadGraphics(p, graphics);
   if (fonts && pool) ReadFonts(p, fontList, fontLength, facePool);
   if (namedBlocks && !ReadNamedBlocks(p, namedBlocks)) {
-    VXSEEK(vx, p->spot.position, 0);
+    Wp5Seek(vx, p->spot.position);
     return 0;
   }
   if (initial) {
@@ -251,7 +273,7 @@ int16_t Wp5StreamSection(HFILE, HPROC proc) {
     p->spot.position = s.savedDocPtr;
     s.savedDocPtr = t;
   }
-  VXSEEK(vx, p->spot.position, 0);
+  Wp5Seek(vx, p->spot.position);
   return 0;
 }
 

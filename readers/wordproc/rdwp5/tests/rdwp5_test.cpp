@@ -443,6 +443,43 @@ TEST(RdWp5Subdocs, HeaderKindReachesTheNextRead) {
   EXPECT_EQ(doc.Rec().Log().front(), "SUBDOC 1 1");
 }
 
+TEST(RdWp5Faults, PacketsPastTheFileEndWithTheFile) {
+  // A font list far longer than the file, a face pool, named blocks and pictures at offsets the
+  // file cannot have: the scan ends and the text is read.
+  ByteBuilder b;
+  b.U8(0xFF).Str("WPC").Le32(0).U8(1).U8(10).U8(0).U8(1).Le16(0).Le16(0);
+  b.Le16(0xFFFB).Le16(4).Le16(0).Le32(0);
+  b.Le16(15).Le32(0xFFFFFFF0u).Le32(66);
+  b.Le16(7).Le32(10).Le32(0x80000000u);
+  b.Le16(21).Le32(10).Le32(0xFFFFFFFEu);
+  b.Le16(8).Le32(2).Le32(0xFFFFFF00u);
+  b.Le16(1).Repeat(0, 84);  // one font entry at 66
+  b.PatchLe32(4, uint32_t(b.Size()));
+  b.Str("ok");
+  Doc doc(b);
+  ASSERT_EQ(doc.Open(), VWERR_OK);
+  doc.Driver().Section();
+  EXPECT_EQ(doc.Rec().Joined("; "), "SECTIONTYPE 0; STARTFONTTABLE; FONT 0 1 \"\"; FONT 1 1 \"\"; ENDFONTTABLE");
+  doc.Rec().Clear();
+  EXPECT_GT(doc.Driver().ReadToEnd(), 0);
+  EXPECT_EQ(doc.Rec().PlainText(), "ok");
+}
+
+TEST(RdWp5Faults, HugeBoxScalesStayInRange) {
+  Wp5Codes::Box box;
+  box.naturalW = 65535;
+  box.scaleX = 32767;
+  box.offX = 32767;
+  Doc doc(Wp5Doc().Picture("P").Body(Wp5Codes().GraphicBox(box)));
+  doc.Start();
+  doc.Driver().ReadToEnd();
+  CHGRAPHICOBJECT o{};
+  for (auto& r : doc.Rec().Calls())
+    if (r.id == SORTN_PUTGRAPHICOBJECT) std::memcpy(&o, r.data.data(), sizeof o);
+  EXPECT_EQ(o.naturalWidth, int32_t(int64_t(78642) * 32767 / 100));
+  EXPECT_EQ(o.crop[1], int32_t(int64_t(39320) * 32767 / 100 + (int64_t(78642) * 32767 / 100 - 78642) / 2));
+}
+
 // ---- Spot rebuilds and the sample ----------------------------------------------------------------
 
 // Every short read of a long document, replayed from its spot on a new handle, makes the same
