@@ -108,19 +108,19 @@ void SetScreenFont(PLXVIEWSTATE* vs, const PLXVWFONTREQ* req) {
     if (divisor > 0) points = 72 * (tm.tmHeight - tm.tmInternalLeading) / divisor;
   }
   PLXFONTINFO& sf = vs->screenFont;
+  // The view owns the brush it made; the stock white brush of a monochrome screen is nobody's.
+  HBRUSH white = HBRUSH(GetStockObject(WHITE_BRUSH));
+  HBRUSH previous = sf.backBrush;
   if (_UTISDEVICEMONO(vs->screenIC)) {
     sf.textColour = RGB(0, 0, 0);
     sf.backColour = RGB(255, 255, 255);
-    if (sf.backBrush) DeleteObject(sf.backBrush);
-    sf.backBrush = 0;  // the stock white brush is not the view's to delete
-    sf.backBrush = HBRUSH(GetStockObject(WHITE_BRUSH));
+    sf.backBrush = white;
   } else {
     sf.textColour = req->textColour;
     sf.backColour = req->backColour;
-    HBRUSH brush = CreateSolidBrush(sf.backColour);
-    if (sf.backBrush && sf.backBrush != HBRUSH(GetStockObject(WHITE_BRUSH))) DeleteObject(sf.backBrush);
-    sf.backBrush = brush;
+    sf.backBrush = CreateSolidBrush(sf.backColour);
   }
+  if (previous && previous != white && previous != sf.backBrush) DeleteObject(previous);
   sf.halfPoints = WORD(points * 2);
   VwCopy(sf.face, lf.lfFaceName, sizeof sf.face);
   if (vs->flags & PLXVWF_READING) PassOn(vs, PLXD_SETSCREENFONT, 0, reinterpret_cast<LPARAM>(&sf));
@@ -194,9 +194,17 @@ LRESULT Handle(PLXVIEWSTATE* vs, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
       return CanCopy(vs);
     case PLXVW_GETHANDLES:
       return MAKELRESULT((vs->flags & PLXVWF_READING) ? vs->filter : 0, vs->display);
+    case PLXVW_FINDTEXT: {
+      // The engine gets a copy whose text ends inside its field and whose length agrees.
+      const auto* host = reinterpret_cast<const PLXSEARCHINFO*>(lParam);
+      if (!host) return PassOn(vs, msg, wParam, 0);
+      PLXSEARCHINFO copy = *host;
+      copy.text[sizeof copy.text - 1] = 0;
+      copy.length = WORD(PlxMin(copy.length, int(std::strlen(copy.text))));
+      return PassOn(vs, msg, wParam, reinterpret_cast<LPARAM>(&copy));
+    }
     case PLXVW_PASSTHRU2039:
     case PLXVW_PASSTHRU2040:
-    case PLXVW_FINDTEXT:
     case PLXVW_FINDNEXT:
     case PLXVW_SELECTALL:
     case PLXVW_ADDHIGHLIGHT:
@@ -277,6 +285,20 @@ LRESULT Handle(PLXVIEWSTATE* vs, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
       if (vs->display && !(vs->flags & PLXVWF_DISPLAY)) SetFocus(vs->display);
       *useDefault = true;
       return 0;
+    case WM_ERASEBKGND: {
+      // The children paint themselves: erasing under them would wipe what they show.
+      HDC dc = HDC(wParam);
+      for (HWND child : {vs->display, vs->hScroll, vs->vScroll}) {
+        if (!child || !IsWindowVisible(child)) continue;
+        RECT r;
+        GetWindowRect(child, &r);
+        POINT pts[2] = {{r.left, r.top}, {r.right, r.bottom}};
+        MapWindowPoints(0, hwnd, pts, 2);
+        ExcludeClipRect(dc, pts[0].x, pts[0].y, pts[1].x, pts[1].y);
+      }
+      *useDefault = true;
+      return 0;
+    }
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(hwnd, &ps);

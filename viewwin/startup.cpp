@@ -309,7 +309,8 @@ void VwDestroyState(HWND view) {
     _UTDEINITFONTCACHE();
     _UTDEINITHANDLER();
     if (vs->barFont) DeleteObject(vs->barFont);
-    if (vs->screenFont.backBrush) DeleteObject(vs->screenFont.backBrush);
+    if (vs->screenFont.backBrush && vs->screenFont.backBrush != HBRUSH(GetStockObject(WHITE_BRUSH)))
+      DeleteObject(vs->screenFont.backBrush);
     DestroyChildren(vs);
     ReleaseContexts(vs);
     GlobalUnlock(h);

@@ -16,3 +16,5 @@ inline constexpr int kExitUsage = 1;
 inline constexpr int kExitCannotOpen = 2;
 
 int RunId(int argc, char** argv);
+int RunInfo(int argc, char** argv);
+int RunPng(int argc, char** argv);

@@ -8,6 +8,9 @@ namespace {
 
 const PlxCommand kCommands[] = {
     {"id", "FILE...", "format id and name of each file", RunId},
+    {"info", "[FILE] [--hex]", "status, sections, engine, reader", RunInfo},
+    {"png", "[FILE] -o OUT [--size WxH] [--scroll N] [--section N] [--first-screen] [--hex]",
+     "what the view shows, as a PNG", RunPng},
 };
 
 void PrintUsage(FILE* out) {

@@ -52,7 +52,12 @@ ViewKit::ViewKit(const ViewKitOptions& options) {
   // Copies, not links: a module is known by its real path, and the view looks beside itself.
   fs::copy_file(std::string(PLX_BIN_DIR) + "/viewwin.so", mods + "/viewwin.so");
   for (const auto& [name, which] : options.engines) fs::copy_file(ModulePath(which), mods + "/" + name);
-  if (options.hub) fs::copy_file(ModulePath("hub"), mods + "/filterhub.so");
+  if (!options.realReaders.empty()) {
+    fs::copy_file(std::string(PLX_BIN_DIR) + "/filterhub.so", mods + "/filterhub.so");
+    for (const auto& r : options.realReaders) fs::copy_file(std::string(PLX_BIN_DIR) + "/" + r, mods + "/" + r);
+  } else if (options.hub) {
+    fs::copy_file(ModulePath("hub"), mods + "/filterhub.so");
+  }
   setenv("FAKEHUB_READER", ScriptReaderModule().c_str(), 1);
   static std::string log;
   log = dir_ + "/spy.log";

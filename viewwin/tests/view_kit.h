@@ -14,6 +14,8 @@ struct ViewKitOptions {
   // Engine files beside the view: name in the directory -> module in the build.
   std::vector<std::pair<std::string, std::string>> engines = {{"spyview.so", "spy"}, {"hexview.so", "hex"}};
   bool hub = true;  // the stand-in for reader access, as filterhub.so
+  // Instead of the stand-in: the real reader access with these readers (module names) beside it.
+  std::vector<std::string> realReaders;
 };
 
 class ViewKit {

@@ -115,6 +115,28 @@ TEST(ViewOpen, ScriptThroughReaderChunkerAndEngine) {
   EXPECT_EQ(SendMessage(kit.view(), PLXVW_GETFILEINFO, 0, reinterpret_cast<LPARAM>(&fi)), 0);
 }
 
+TEST(ViewOpen, PlainTextThroughTheRealChain) {
+  for (const char* m : {"/filterhub.so", "/rdasc.so"})
+    if (!std::filesystem::exists(std::string(PLX_BIN_DIR) + m)) GTEST_SKIP() << m << " is not built";
+  ViewKitOptions o;
+  o.realReaders = {"rdasc.so"};
+  ViewKit kit(o);
+  std::string path = kit.Write("notes.txt", "Plain words on a line.\r\nAnother line.\r\n");
+  // Identified as nothing known, shown as text by the default option, read by the text reader.
+  EXPECT_EQ(kit.View(path), PLXVWR_OK);
+  EXPECT_TRUE(kit.Flags() & PLXVWF_CHUNKEROPEN);
+  EXPECT_TRUE(Contains(kit.Spy(), "INITDISPLAY options=1 filter=yes section=0 file=yes format=1999"));
+  ReadAll(kit.view());
+  EXPECT_TRUE(kit.Flags() & PLXVWF_READCOMPLETE);
+  PLXVWFILEINFO fi = {};
+  fi.size = sizeof fi;
+  ASSERT_EQ(SendMessage(kit.view(), PLXVW_GETFILEINFO, 0, reinterpret_cast<LPARAM>(&fi)), 1);
+  EXPECT_EQ(fi.formatId, FIID_UNKNOWN);
+  // With the hex view asked for, no reader is opened.
+  EXPECT_EQ(kit.View(path, FIID_HEX), PLXVWR_OK);
+  EXPECT_FALSE(kit.Flags() & PLXVWF_READEROPEN);
+}
+
 TEST(ViewOpen, UnknownFilesTakeTheHostsFallbackOrTheOption) {
   ViewKit kit;
   // Bytes no pattern matches; the script reader sees only comments and an empty document.

@@ -1,0 +1,77 @@
+// plxview info and png over generated files, run as a user runs them.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "test_env.h"
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out;
+};
+
+Outcome Plxview(const std::string& args) {
+  std::string cmd = std::string(PLX_BIN_DIR) + "/plxview " + args + " 2>&1";
+  Outcome r{-1, {}};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[512];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+bool IsPng(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char sig[8] = {};
+  in.read(sig, 8);
+  return in && std::string(sig + 1, 3) == "PNG";
+}
+
+class PlxviewView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = PlxTestTempDir();
+    file_ = dir_ + "/data.bin";
+    std::ofstream f(file_, std::ios::binary);
+    for (int i = 0; i < 5000; ++i) f.put(char(i * 7));
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string dir_, file_;
+};
+
+TEST_F(PlxviewView, InfoReportsTheHexEngine) {
+  Outcome r = Plxview("info " + file_ + " --hex");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("status: No Error"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("engine: Hex (hex view)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("reader: none"), std::string::npos) << r.out;
+}
+
+TEST_F(PlxviewView, PngOfTheHexView) {
+  std::string out = dir_ + "/out.png";
+  Outcome r = Plxview("png " + file_ + " --hex --size 640x400 --scroll 3 -o " + out);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(IsPng(out));
+}
+
+TEST_F(PlxviewView, MissingFileFailsWithTheViewsText) {
+  Outcome r = Plxview("info " + dir_ + "/absent.doc");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.out.find("View window could not open the file"), std::string::npos) << r.out;
+}
+
+TEST_F(PlxviewView, UsageErrors) {
+  EXPECT_EQ(Plxview("png " + file_).status, 1);             // no -o
+  EXPECT_EQ(Plxview("png --size 3x3 -o x.png").status, 1);  // a size too small
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+// plxview info and png: the real view window, headless, driven through its messages as a host
+// drives it.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <windows.h>
+
+#include <background.h>
+#include <chunker.h>
+#include <fileid.h>
+#include <filterblock.h>
+#include <utils.h>
+#include <viewwin.h>
+
+#include "commands.h"
+
+namespace {
+
+constexpr int kExitViewFailed = 3;
+
+// With no FILE the view shows this: a small text document.
+const char kSample[] =
+    "PLXVIEW SAMPLE DOCUMENT\r\n"
+    "\r\n"
+    "This is the built-in sample of plxview. Give a file to see it instead:\r\n"
+    "\r\n"
+    "    plxview png FILE -o OUT.png\r\n"
+    "    plxview info FILE\r\n"
+    "\r\n"
+    "The viewer identifies a file from its own bytes, reads it with the reader for its\r\n"
+    "format and shows it with the display engine for each of its sections.\r\n";
+
+struct Args {
+  std::string file;
+  std::string out;
+  int width = 800, height = 600;
+  int scroll = 0;
+  int section = 0;
+  bool firstScreen = false;
+  bool hex = false;
+};
+
+std::string ExeDir() {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  buf[n] = 0;
+  std::string s = buf;
+  return s.substr(0, s.find_last_of('/'));
+}
+
+class Host {
+ public:
+  Host() = default;
+  ~Host() {
+    if (host_) DestroyWindow(host_);
+    PlxPumpUntilIdle();
+    if (sample_.size()) std::remove(sample_.c_str());
+  }
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  bool Start(int width, int height) {
+    lib_ = LoadLibrary((ExeDir() + "/VIEWWIN.DLL").c_str());
+    if (lib_ < 32) {
+      std::fprintf(stderr, "plxview: the view library cannot be loaded\n");
+      return false;
+    }
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "PlxViewHost";
+    RegisterClass(&wc);
+    host_ = CreateWindow("PlxViewHost", "plxview", WS_POPUP | WS_VISIBLE, 0, 0, width, height, 0, 0, 0, nullptr);
+    view_ = CreateWindow(PLXVW_VIEWCLASS, "", WS_CHILD | WS_VISIBLE, 0, 0, width, height, host_, 0, 0, nullptr);
+    if (!view_) std::fprintf(stderr, "plxview: no view window\n");
+    return view_ != 0;
+  }
+
+  // The path to view: the file, or the built-in sample written to a temporary file.
+  std::string PathFor(const std::string& file) {
+    if (!file.empty()) return file;
+    char name[PLX_MAXPATH];
+    GetTempFileName(0, "PXS", 0, name);
+    if (FILE* f = std::fopen(name, "wb")) {
+      std::fwrite(kSample, 1, sizeof kSample - 1, f);
+      std::fclose(f);
+    }
+    sample_ = name;
+    return sample_;
+  }
+
+  LRESULT View(const std::string& path, WORD id) {
+    return SendMessage(view_, PLXVW_VIEWFILE, id, reinterpret_cast<LPARAM>(path.c_str()));
+  }
+
+  WORD Flags() const { return WORD(SendMessage(view_, PLXVW_GETFLAGS, 0, 0)); }
+
+  // Background reading as a host drives it, until the input is over (or a limit).
+  void ReadAll() {
+    bool tty = isatty(2);
+    for (long step = 0; step < 2000000; ++step) {
+      WORD f = Flags();
+      if (!(f & PLXVWF_READING) || (f & PLXVWF_READCOMPLETE)) break;
+      PLXBKDOBACKGROUND(0);
+      if (tty && step % 200 == 0) std::fprintf(stderr, "\rreading... %ld", step);
+    }
+    if (tty) std::fprintf(stderr, "\r%*s\r", 24, "");
+  }
+
+  std::string Text(UINT id) const {
+    char buf[256] = {};
+    if (id) LoadString(lib_, id, buf, sizeof buf);
+    return buf;
+  }
+
+  // The status pair as texts; false when the view shows no document.
+  bool Status(std::string* caption, std::string* message) const {
+    DWORD s = DWORD(SendMessage(view_, PLXVW_GETSTATUS, 0, 0));
+    *caption = Text(LOWORD(s));
+    *message = Text(HIWORD(s));
+    return LOWORD(s) == PLXVWS_NOERROR;
+  }
+
+  HWND view() const { return view_; }
+
+ private:
+  HINSTANCE lib_ = 0;
+  HWND host_ = 0;
+  HWND view_ = 0;
+  std::string sample_;
+};
+
+const char* ShownName(DWORD shown) {
+  switch (shown) {
+    case PLXVWSHOWN_NOTHING: return "nothing";
+    case PLXVWSHOWN_WP: return "word processing";
+    case PLXVWSHOWN_SHEET: return "spreadsheet";
+    case PLXVWSHOWN_DATABASE: return "database";
+    case PLXVWSHOWN_HEX: return "hex view";
+    case PLXVWSHOWN_BITMAP: return "bitmap";
+    case PLXVWSHOWN_ARCHIVE: return "archive";
+    case PLXVWSHOWN_VECTOR: return "vector drawing";
+    default: return "other";
+  }
+}
+
+// Sections the chunker has reported, probing each number inside an armed frame.
+void PrintSections(HGLOBAL filter) {
+  if (!filter) {
+    std::printf("sections: 0\n");
+    return;
+  }
+  int count = 0;
+  for (int16_t s = 0; s < 1000; ++s) {
+    CHSECTIONINFO info = {};
+    bool bailed = UtRunArmed([&] { _CHGETSECINFO(filter, s, &info); }, [](int) {});
+    if (bailed) break;
+    std::printf("section %d: type %d, \"%.*s\", %d chunks%s%s\n", s, info.type, int(strnlen(info.name, sizeof info.name)),
+                info.name, info.lastChunk + 1, (info.flags & CHSF_EMPTY) ? ", empty" : "",
+                (info.flags & CHSF_COMPLETE) ? "" : ", incomplete");
+    ++count;
+  }
+  std::printf("sections: %d\n", count);
+}
+
+bool ParseSize(const char* s, int* w, int* h) {
+  return std::sscanf(s, "%dx%d", w, h) == 2 && *w > 16 && *h > 16 && *w <= 8192 && *h <= 8192;
+}
+
+bool Parse(int argc, char** argv, Args* a, bool png) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    if (png && arg == "-o") {
+      const char* v = next();
+      if (!v) return false;
+      a->out = v;
+    } else if (png && arg == "--size") {
+      const char* v = next();
+      if (!v || !ParseSize(v, &a->width, &a->height)) return false;
+    } else if (png && arg == "--scroll") {
+      const char* v = next();
+      if (!v) return false;
+      a->scroll = std::atoi(v);
+    } else if (png && arg == "--section") {
+      const char* v = next();
+      if (!v) return false;
+      a->section = std::atoi(v);
+    } else if (png && arg == "--first-screen") {
+      a->firstScreen = true;
+    } else if (arg == "--hex") {
+      a->hex = true;
+    } else if (!arg.empty() && arg[0] == '-') {
+      return false;
+    } else if (a->file.empty()) {
+      a->file = arg;
+    } else {
+      return false;
+    }
+  }
+  return !png || !a->out.empty();
+}
+
+HWND DisplayOf(HWND view) { return HWND(HIWORD(SendMessage(view, PLXVW_GETHANDLES, 0, 0))); }
+
+// Steps to section n with the section bar's next button, as a user would.
+void GoToSection(HWND view, int n) {
+  RECT rc;
+  GetClientRect(view, &rc);
+  int c = GetSystemMetrics(SM_CYHSCROLL);
+  int x = c + 1 + c / 2, y = rc.bottom - c + 1 + c / 2;
+  for (int i = 0; i < n; ++i) {
+    if (!(SendMessage(view, PLXVW_GETFLAGS, 0, 0) & PLXVWF_SECTIONTABS)) return;
+    SendMessage(view, WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
+    SendMessage(view, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  }
+}
+
+}  // namespace
+
+int RunInfo(int argc, char** argv) {
+  Args a;
+  if (!Parse(argc, argv, &a, false)) {
+    std::fprintf(stderr, "usage: plxview info [FILE] [--hex]\n");
+    return kExitUsage;
+  }
+  PlxSetHeadless(TRUE);
+  Host host;
+  if (!host.Start(a.width, a.height)) return kExitViewFailed;
+  std::string path = host.PathFor(a.file);
+  LRESULT result = host.View(path, a.hex ? FIID_HEX : 0);
+  host.ReadAll();
+  std::string caption, message;
+  bool ok = host.Status(&caption, &message);
+  std::printf("file: %s\n", a.file.empty() ? "(built-in sample)" : a.file.c_str());
+  std::printf("result: %ld\n", long(result));
+  std::printf("status: %s%s%s\n", caption.c_str(), message.empty() ? "" : ": ", message.c_str());
+  PLXVWFILEINFO fi = {};
+  fi.size = sizeof fi;
+  if (SendMessage(host.view(), PLXVW_GETFILEINFO, 0, reinterpret_cast<LPARAM>(&fi)))
+    std::printf("format: %d %s\n", fi.formatId, fi.formatName);
+  HGLOBAL filter = LOWORD(SendMessage(host.view(), PLXVW_GETHANDLES, 0, 0));
+  if (filter) {
+    if (auto* fb = static_cast<PLXFILTERBLOCK*>(GlobalLock(filter))) {
+      std::printf("reader: %d \"%.*s\"\n", fb->formatId, int(strnlen(fb->openInfo.name, sizeof fb->openInfo.name)),
+                  fb->openInfo.name);
+      GlobalUnlock(filter);
+    }
+  } else {
+    std::printf("reader: none\n");
+  }
+  PLXVWENGINEINFO ei = {};
+  SendMessage(host.view(), PLXVW_GETENGINEINFO, 0, reinterpret_cast<LPARAM>(&ei));
+  std::printf("engine: %s (%s)\n", ei.name[0] ? ei.name : "none", ShownName(ei.shown));
+  PrintSections(filter);
+  if (!ok) {
+    std::fprintf(stderr, "plxview: %s\n", message.empty() ? caption.c_str() : message.c_str());
+    return kExitViewFailed;
+  }
+  return kExitOk;
+}
+
+int RunPng(int argc, char** argv) {
+  Args a;
+  if (!Parse(argc, argv, &a, true)) {
+    std::fprintf(stderr,
+                 "usage: plxview png [FILE] -o OUT [--size WxH] [--scroll N] [--section N] [--first-screen] [--hex]\n");
+    return kExitUsage;
+  }
+  PlxSetHeadless(TRUE);
+  Host host;
+  if (!host.Start(a.width, a.height)) return kExitViewFailed;
+  std::string path = host.PathFor(a.file);
+  host.View(path, a.hex ? FIID_HEX : 0);
+  if (!a.firstScreen) host.ReadAll();
+  if (a.section > 0) GoToSection(host.view(), a.section);
+  if (HWND display = DisplayOf(host.view())) {
+    for (int i = 0; i < a.scroll; ++i) SendMessage(display, WM_VSCROLL, SB_LINEDOWN, 0);
+    PlxPumpUntilIdle();
+    InvalidateRect(display, nullptr, TRUE);
+    UpdateWindow(display);
+  }
+  PlxPumpUntilIdle();
+  if (!PlxSnapshot(host.view(), a.out.c_str())) {
+    std::fprintf(stderr, "plxview: %s: cannot write\n", a.out.c_str());
+    return kExitCannotOpen;
+  }
+  std::string caption, message;
+  if (!host.Status(&caption, &message)) {
+    std::fprintf(stderr, "plxview: %s\n", message.empty() ? caption.c_str() : message.c_str());
+    return kExitViewFailed;
+  }
+  return kExitOk;
+}
