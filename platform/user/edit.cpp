@@ -1,6 +1,8 @@
 // The EDIT control, single line: typing, selection, limits, the clipboard and notifications.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "user/internal.h"
 
@@ -11,7 +13,8 @@ namespace {
 struct EditData : CtlBase {
   size_t selStart = 0, selEnd = 0;  // selEnd is where the caret is
   size_t limit = 30000;
-  size_t scroll = 0;                // first character shown
+  size_t scroll = 0;                // first column shown
+  size_t top = 0;                   // first line shown (ES_MULTILINE)
   bool modified = false;
   bool focus = false;
   char password = 0;
@@ -46,17 +49,60 @@ int Inner(HWND hwnd) {
   return std::max<int>(0, rc.right - rc.left - 2);
 }
 
-// Keeps the caret in view by moving the first shown character.
+bool Multi(const Window* w) { return (w->style & ES_MULTILINE) != 0; }
+
+// Lines as (start, length) without their ends; a single-line edit has one. Lines end at
+// CR LF (the control's own), or at a lone CR or LF.
+struct Line {
+  size_t start, length;
+};
+std::vector<Line> Lines(const Window* w) {
+  std::vector<Line> lines;
+  const std::string& t = w->text;
+  if (!Multi(w)) return {Line{0, t.size()}};
+  size_t start = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] != '\r' && t[i] != '\n') continue;
+    lines.push_back(Line{start, i - start});
+    if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  lines.push_back(Line{start, t.size() - start});
+  return lines;
+}
+
+size_t LineOf(const std::vector<Line>& lines, size_t pos) {
+  for (size_t i = 0; i + 1 < lines.size(); ++i)
+    if (pos < lines[i + 1].start) return i;
+  return lines.size() - 1;
+}
+
+int LineHeight(HWND hwnd) { return std::max(1, FontHeight(CtlFont(hwnd))); }
+
+// Keeps the caret in view by moving the first shown column (and line).
 void ScrollToCaret(HWND hwnd) {
   Window* w = W(hwnd);
   EditData* e = ED(hwnd);
   if (!w || !e) return;
   std::string s = Shown(w, e);
+  auto lines = Lines(w);
   size_t caret = std::min(e->selEnd, s.size());
-  if (caret < e->scroll) e->scroll = caret;
+  size_t li = LineOf(lines, caret);
+  std::string line = s.substr(lines[li].start, lines[li].length);
+  size_t col = std::min(caret - lines[li].start, line.size());
+  if (col < e->scroll) e->scroll = col;
   int width = Inner(hwnd);
-  while (e->scroll < caret && Width(hwnd, s.substr(e->scroll, caret - e->scroll)) > width) ++e->scroll;
-  SetCaretPos(1 + Width(hwnd, s.substr(e->scroll, caret - e->scroll)), 1);
+  while (e->scroll < col && Width(hwnd, line.substr(e->scroll, col - e->scroll)) > width) ++e->scroll;
+  int y = 1;
+  if (Multi(w)) {
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    size_t visible = size_t(std::max(1, (rc.bottom - 2) / LineHeight(hwnd)));
+    if (li < e->top) e->top = li;
+    if (li >= e->top + visible) e->top = li - visible + 1;
+    y = 1 + int(li - e->top) * LineHeight(hwnd);
+  }
+  SetCaretPos(1 + Width(hwnd, line.substr(std::min(e->scroll, line.size()), col - std::min(e->scroll, col))), y);
 }
 
 void Changed(HWND hwnd) {
@@ -75,8 +121,9 @@ bool Replace(HWND hwnd, std::string insert, bool byUser) {
     for (char& c : insert) c = char(toupper(static_cast<unsigned char>(c)));
   if (w->style & ES_LOWERCASE)
     for (char& c : insert) c = char(tolower(static_cast<unsigned char>(c)));
-  insert.erase(std::remove_if(insert.begin(), insert.end(), [](char c) { return c == '\r' || c == '\n'; }),
-               insert.end());
+  if (!Multi(w))
+    insert.erase(std::remove_if(insert.begin(), insert.end(), [](char c) { return c == '\r' || c == '\n'; }),
+                 insert.end());
   size_t a = std::min(e->selStart, e->selEnd), b = std::max(e->selStart, e->selEnd);
   a = std::min(a, w->text.size());
   b = std::min(b, w->text.size());
@@ -84,7 +131,7 @@ bool Replace(HWND hwnd, std::string insert, bool byUser) {
   bool cut = insert.size() > room;
   if (cut) insert.resize(room);
   std::string next = w->text.substr(0, a) + insert + w->text.substr(b);
-  if (byUser && !(w->style & ES_AUTOHSCROLL) && Width(hwnd, next) > Inner(hwnd)) {
+  if (byUser && !Multi(w) && !(w->style & ES_AUTOHSCROLL) && Width(hwnd, next) > Inner(hwnd)) {
     // Without ES_AUTOHSCROLL the text must fit the control.
     MessageBeep(0);
     return false;
@@ -160,42 +207,52 @@ void Paint(HWND hwnd, HDC hdc) {
   FillRect(hdc, &rc, bg);
   HGDIOBJ old = SelectObject(hdc, CtlFont(hwnd));
   std::string s = Shown(w, e);
-  size_t from = std::min(e->scroll, s.size());
-  std::string vis = s.substr(from);
+  auto lines = Lines(w);
   SetBkMode(hdc, TRANSPARENT);
-  if (!IsWindowEnabled(hwnd)) SetTextColor(hdc, GetSysColor(COLOR_GRAYTEXT));
-  int x = rc.left + 1;
-  if (w->style & ES_CENTER) x = rc.left + (rc.right - rc.left - TextWidth(hdc, vis)) / 2;
-  else if (w->style & ES_RIGHT) x = rc.right - 1 - TextWidth(hdc, vis);
-  TextOut(hdc, x, rc.top + 1, vis.c_str(), int(vis.size()));
+  COLORREF text = IsWindowEnabled(hwnd) ? GetTextColor(hdc) : GetSysColor(COLOR_GRAYTEXT);
+  int lineHeight = LineHeight(hwnd);
   size_t a = std::min(e->selStart, e->selEnd), b = std::max(e->selStart, e->selEnd);
-  if (a != b && (e->focus || (w->style & ES_NOHIDESEL))) {
-    a = std::max(a, from);
-    if (b > a) {
-      int x0 = x + TextWidth(hdc, s.substr(from, a - from));
-      int x1 = x + TextWidth(hdc, s.substr(from, b - from));
-      TEXTMETRIC tm{};
-      GetTextMetrics(hdc, &tm);
-      RECT sel{x0, rc.top + 1, x1, rc.top + 1 + tm.tmHeight};
-      FillRect(hdc, &sel, SysBrush(COLOR_HIGHLIGHT));
-      SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-      std::string part = s.substr(a, b - a);
-      TextOut(hdc, x0, rc.top + 1, part.c_str(), int(part.size()));
-    }
+  bool showSel = a != b && (e->focus || (w->style & ES_NOHIDESEL));
+  for (size_t li = Multi(w) ? e->top : 0; li < lines.size(); ++li) {
+    int y = rc.top + 1 + int(li - (Multi(w) ? e->top : 0)) * lineHeight;
+    if (y >= rc.bottom) break;
+    size_t start = lines[li].start, len = lines[li].length;
+    size_t from = std::min(e->scroll, len);
+    std::string vis = s.substr(start + from, len - from);
+    int x = rc.left + 1;
+    if (w->style & ES_CENTER) x = rc.left + (rc.right - rc.left - TextWidth(hdc, vis)) / 2;
+    else if (w->style & ES_RIGHT) x = rc.right - 1 - TextWidth(hdc, vis);
+    SetTextColor(hdc, text);
+    TextOut(hdc, x, y, vis.c_str(), int(vis.size()));
+    if (!showSel) continue;
+    // The part of the selection on this line.
+    size_t s0 = std::max(a, start + from), s1 = std::min(b, start + len);
+    if (s1 <= s0) continue;
+    int x0 = x + TextWidth(hdc, s.substr(start + from, s0 - start - from));
+    int x1 = x + TextWidth(hdc, s.substr(start + from, s1 - start - from));
+    RECT sel{x0, y, x1, y + lineHeight};
+    FillRect(hdc, &sel, SysBrush(COLOR_HIGHLIGHT));
+    SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+    std::string part = s.substr(s0, s1 - s0);
+    TextOut(hdc, x0, y, part.c_str(), int(part.size()));
   }
   SelectObject(hdc, old);
 }
 
-size_t CharAt(HWND hwnd, int x) {
+size_t CharAt(HWND hwnd, int x, int y) {
   Window* w = W(hwnd);
   EditData* e = ED(hwnd);
   std::string s = Shown(w, e);
-  size_t i = std::min(e->scroll, s.size());
-  for (; i < s.size(); ++i) {
-    int mid = 1 + (Width(hwnd, s.substr(e->scroll, i - e->scroll)) + Width(hwnd, s.substr(e->scroll, i + 1 - e->scroll))) / 2;
+  auto lines = Lines(w);
+  size_t li = 0;
+  if (Multi(w)) li = std::min(lines.size() - 1, e->top + size_t(std::max(0, y - 1) / LineHeight(hwnd)));
+  std::string line = s.substr(lines[li].start, lines[li].length);
+  size_t from = std::min(e->scroll, line.size()), i = from;
+  for (; i < line.size(); ++i) {
+    int mid = 1 + (Width(hwnd, line.substr(from, i - from)) + Width(hwnd, line.substr(from, i + 1 - from))) / 2;
     if (x < mid) break;
   }
-  return i;
+  return lines[li].start + i;
 }
 
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -213,12 +270,19 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       e->selStart = e->selEnd = 0;
       return r;
     }
-    case WM_GETDLGCODE:
-      return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case WM_GETDLGCODE: {
+      LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+      // A multi-line edit with ES_WANTRETURN takes Enter from the dialog manager.
+      auto* m = reinterpret_cast<MSG*>(lParam);
+      if (Multi(w) && (w->style & ES_WANTRETURN) && m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN)
+        code |= DLGC_WANTALLKEYS;
+      return code;
+    }
     case WM_SETTEXT:
       w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
       e->selStart = e->selEnd = 0;
       e->scroll = 0;
+      e->top = 0;
       e->modified = false;
       e->canUndo = false;
       InvalidateRect(hwnd, nullptr, TRUE);
@@ -257,7 +321,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       SetFocus(hwnd);
       if (msg == WM_LBUTTONDBLCLK) SetSel(hwnd, 0, -1);
       else {
-        size_t at = CharAt(hwnd, int16_t(LOWORD(lParam)));
+        size_t at = CharAt(hwnd, int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam)));
         if (GetKeyState(VK_SHIFT) < 0) e->selEnd = at;
         else e->selStart = e->selEnd = at;
         ScrollToCaret(hwnd);
@@ -267,7 +331,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_MOUSEMOVE:
       if (GetCapture() == hwnd && (wParam & MK_LBUTTON)) {
-        e->selEnd = CharAt(hwnd, int16_t(LOWORD(lParam)));
+        e->selEnd = CharAt(hwnd, int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam)));
         ScrollToCaret(hwnd);
         InvalidateRect(hwnd, nullptr, TRUE);
       }
@@ -279,8 +343,17 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       UINT c = UINT(wParam) & 0xFF;
       if (c == 8) {
         if (readOnly) return 0;
-        if (e->selStart == e->selEnd && e->selEnd > 0) e->selStart = e->selEnd - 1;
+        if (e->selStart == e->selEnd && e->selEnd > 0) {
+          e->selStart = e->selEnd - 1;
+          // A line end goes as one.
+          if (e->selStart > 0 && w->text[e->selStart] == '\n' && w->text[e->selStart - 1] == '\r') e->selStart--;
+        }
         Replace(hwnd, "", true);
+        return 0;
+      }
+      if ((c == '\r' || c == '\n') && Multi(w)) {
+        if (readOnly) MessageBeep(0);
+        else Replace(hwnd, "\r\n", true);
         return 0;
       }
       if (c == 3) { CopySelection(hwnd); return 0; }         // Ctrl+C
@@ -302,16 +375,33 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_KEYDOWN: {
       bool shift = GetKeyState(VK_SHIFT) < 0;
+      bool ctrl = GetKeyState(VK_CONTROL) < 0;
       size_t len = w->text.size();
-      size_t caret = e->selEnd;
+      size_t caret = std::min(e->selEnd, len);
+      auto lines = Lines(w);
+      size_t li = LineOf(lines, caret);
+      auto crlf = [&](size_t at) { return at + 1 < len && w->text[at] == '\r' && w->text[at + 1] == '\n'; };
       switch (wParam) {
-        case VK_LEFT: caret = caret ? caret - 1 : 0; break;
-        case VK_RIGHT: caret = std::min(caret + 1, len); break;
-        case VK_HOME: caret = 0; break;
-        case VK_END: caret = len; break;
+        case VK_LEFT:
+          caret = caret ? caret - 1 : 0;
+          if (caret > 0 && crlf(caret - 1)) --caret;
+          break;
+        case VK_RIGHT:
+          caret = crlf(caret) ? caret + 2 : std::min(caret + 1, len);
+          break;
+        case VK_HOME: caret = (ctrl || !Multi(w)) ? 0 : lines[li].start; break;
+        case VK_END: caret = (ctrl || !Multi(w)) ? len : lines[li].start + lines[li].length; break;
+        case VK_UP:
+        case VK_DOWN: {
+          if (!Multi(w)) return 0;
+          size_t col = caret - lines[li].start;
+          size_t to = wParam == VK_UP ? (li ? li - 1 : 0) : std::min(li + 1, lines.size() - 1);
+          caret = lines[to].start + std::min(col, lines[to].length);
+          break;
+        }
         case VK_DELETE:
           if (readOnly) return 0;
-          if (e->selStart == e->selEnd) e->selEnd = std::min(e->selEnd + 1, len);
+          if (e->selStart == e->selEnd) e->selEnd = crlf(e->selEnd) ? e->selEnd + 2 : std::min(e->selEnd + 1, len);
           Replace(hwnd, "", true);
           return 0;
         default: return 0;
@@ -348,19 +438,43 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_LIMITTEXT: e->limit = wParam ? std::min<size_t>(wParam, 30000) : 30000; return 0;
     case EM_GETMODIFY: return e->modified;
     case EM_SETMODIFY: e->modified = wParam != 0; return 0;
-    case EM_GETLINECOUNT: return 1;
-    case EM_LINEINDEX: return (int16_t(wParam) <= 0) ? 0 : -1;
-    case EM_LINEFROMCHAR: return 0;
-    case EM_LINELENGTH: return LRESULT(w->text.size());
-    case EM_GETFIRSTVISIBLELINE: return 0;
+    case EM_GETLINECOUNT: return LRESULT(Lines(w).size());
+    case EM_LINEINDEX: {
+      auto lines = Lines(w);
+      int16_t line = int16_t(wParam);
+      size_t li = line < 0 ? LineOf(lines, e->selEnd) : size_t(line);
+      return li < lines.size() ? LRESULT(lines[li].start) : -1;
+    }
+    case EM_LINEFROMCHAR: {
+      auto lines = Lines(w);
+      int16_t at = int16_t(wParam);
+      return LRESULT(LineOf(lines, at < 0 ? std::min(e->selStart, e->selEnd) : std::min<size_t>(size_t(at), w->text.size())));
+    }
+    case EM_LINELENGTH: {
+      auto lines = Lines(w);
+      int16_t at = int16_t(wParam);
+      return LRESULT(lines[LineOf(lines, at < 0 ? e->selEnd : std::min<size_t>(size_t(at), w->text.size()))].length);
+    }
+    case EM_GETFIRSTVISIBLELINE: return Multi(w) ? LRESULT(e->top) : 0;
+    case EM_LINESCROLL:
+      if (Multi(w)) {
+        long lines = long(Lines(w).size());
+        e->top = size_t(std::clamp<long>(long(e->top) + int16_t(LOWORD(lParam)), 0, std::max(0L, lines - 1)));
+        e->scroll = size_t(std::max<long>(0, long(e->scroll) + int16_t(HIWORD(lParam))));
+        InvalidateRect(hwnd, nullptr, TRUE);
+      }
+      return TRUE;
     case EM_GETLINE: {
-      // The buffer's first word holds its size.
+      // The buffer's first word holds its size; the line is copied without an end.
       auto* buf = reinterpret_cast<char*>(lParam);
       if (!buf) return 0;
+      auto lines = Lines(w);
+      size_t li = Multi(w) ? size_t(int16_t(wParam) < 0 ? 0 : int16_t(wParam)) : 0;
+      if (li >= lines.size()) return 0;
       WORD size;
       memcpy(&size, buf, 2);
-      size_t n = std::min<size_t>(size, w->text.size());
-      memcpy(buf, w->text.data(), n);
+      size_t n = std::min<size_t>(size, lines[li].length);
+      memcpy(buf, w->text.data() + lines[li].start, n);
       return LRESULT(n);
     }
     case EM_SETREADONLY:
@@ -375,7 +489,6 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_SETRECT:
     case EM_SETRECTNP:
     case EM_SCROLL:
-    case EM_LINESCROLL:
     case EM_FMTLINES:
     case EM_SETTABSTOPS:
       return 0;

@@ -129,6 +129,37 @@ TEST_F(Controls, EditSelectionLimitAndTyping) {
   EXPECT_FALSE(SendMessage(e, EM_GETMODIFY, 0, 0));
 }
 
+TEST_F(Controls, MultiLineEditKeepsLines) {
+  HWND e = Make("edit", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 9, "one\r\ntwo\r\nthree", 150, 80);
+  EXPECT_EQ(SendMessage(e, EM_GETLINECOUNT, 0, 0), 3);
+  EXPECT_EQ(SendMessage(e, EM_LINEINDEX, 2, 0), 10);
+  EXPECT_EQ(SendMessage(e, EM_LINEFROMCHAR, 6, 0), 1);
+  EXPECT_EQ(SendMessage(e, EM_LINELENGTH, 10, 0), 5);
+  char line[16];
+  WORD size = sizeof line;
+  memcpy(line, &size, 2);
+  EXPECT_EQ(SendMessage(e, EM_GETLINE, 1, reinterpret_cast<LPARAM>(line)), 3);
+  EXPECT_EQ(std::string(line, 3), "two");
+  SetFocus(e);
+  SendMessage(e, EM_SETSEL, 0, MAKELPARAM(3, 3));  // end of "one"
+  PlxInjectKey(VK_DOWN, TRUE);
+  PlxInjectKey(VK_DOWN, FALSE);
+  PlxInjectText("!");
+  PlxInjectKey(VK_RETURN, TRUE);
+  PlxInjectKey(VK_RETURN, FALSE);
+  PlxPumpUntilIdle();
+  char t[64];
+  GetWindowText(e, t, sizeof t);
+  EXPECT_STREQ(t, "one\r\ntwo!\r\n\r\nthree");
+  // Backspace at a line start takes the whole line end.
+  PlxInjectKey(VK_BACK, TRUE);
+  PlxInjectKey(VK_BACK, FALSE);
+  PlxPumpUntilIdle();
+  GetWindowText(e, t, sizeof t);
+  EXPECT_STREQ(t, "one\r\ntwo!\r\nthree");
+  EXPECT_EQ(SendMessage(e, EM_GETLINECOUNT, 0, 0), 3);
+}
+
 TEST_F(Controls, EditWithoutAutoScrollKeepsToItsWidth) {
   PlxSetFixedMetricFonts(TRUE);
   HWND e = Make("edit", 0, 6, "", 40, 20);
