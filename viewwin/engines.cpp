@@ -213,6 +213,18 @@ LRESULT CreateDisplayBlock(HWND hwnd, PLXDISPLAYPROC proc, const PLXVIEWSTATE* v
   return 1;
 }
 
+// The display's depth count, kept right however the engine call ends.
+class DisplayDepth {
+ public:
+  explicit DisplayDepth(PLXDISPLAYHEADER* hdr) : hdr_(hdr) { ++hdr_->depth; }
+  ~DisplayDepth() { --hdr_->depth; }
+  DisplayDepth(const DisplayDepth&) = delete;
+  DisplayDepth& operator=(const DisplayDepth&) = delete;
+
+ private:
+  PLXDISPLAYHEADER* hdr_;
+};
+
 void EndDisplayBlock(HWND hwnd, PLXDISPLAYPROC proc, UINT msg) {
   HGLOBAL h = GetWindowWord(hwnd, VW_DISPLAYBLOCK);
   if (!h) return;
@@ -258,22 +270,14 @@ PLXAPI LRESULT PLXVWDISPLAYWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
   } unlock{h};
   if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) TrackChord(hwnd, msg);
   if (hdr->depth != 0) {
-    ++hdr->depth;
-    struct Down {
-      PLXDISPLAYHEADER* hdr;
-      ~Down() { --hdr->depth; }
-    } down{hdr};
+    DisplayDepth depth(hdr);
     return proc(hwnd, msg, wParam, lParam, hdr);
   }
   UtBailOutFrame frame;
   int code = 0;
   LRESULT result = 0;
   try {
-    ++hdr->depth;
-    struct Down {
-      PLXDISPLAYHEADER* hdr;
-      ~Down() { --hdr->depth; }
-    } down{hdr};
+    DisplayDepth depth(hdr);
     result = proc(hwnd, msg, wParam, lParam, hdr);
   } catch (const UtBailOut& b) {
     if (!frame.Armed()) throw;

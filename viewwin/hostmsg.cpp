@@ -126,6 +126,15 @@ void SetScreenFont(PLXVIEWSTATE* vs, const PLXVWFONTREQ* req) {
   if (vs->flags & PLXVWF_READING) PassOn(vs, PLXD_SETSCREENFONT, 0, reinterpret_cast<LPARAM>(&sf));
 }
 
+// The wait cursor around work the engine does for the host, restored however it ends.
+class WaitCursor {
+ public:
+  WaitCursor() { _UTSETCURSOR(UTCURSOR_WAIT); }
+  ~WaitCursor() { _UTSETCURSOR(UTCURSOR_ARROW); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 void ViewerInfo(PLXVIEWSTATE* vs) { VwLvIdViewInfoDlg(vs->view); }
 
 // A relayed notification: the parent gets it with the view in wParam; its answer is ignored.
@@ -167,13 +176,8 @@ LRESULT Handle(PLXVIEWSTATE* vs, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
       vs->reserved = int16_t(wParam);
       return 0;
     case PLXVW_COPY: {
-      _UTSETCURSOR(UTCURSOR_WAIT);
-      LRESULT r = 0;
-      struct Restore {
-        ~Restore() { _UTSETCURSOR(UTCURSOR_ARROW); }
-      } restore;
-      if (!CopyRefused(vs)) r = PassOn(vs, msg, wParam, lParam);
-      return r;
+      WaitCursor wait;
+      return CopyRefused(vs) ? 0 : PassOn(vs, msg, wParam, lParam);
     }
     case PLXVW_SETNOFILEBITMAP:
       vs->noFileBitmap = DWORD(lParam);
@@ -212,10 +216,7 @@ LRESULT Handle(PLXVIEWSTATE* vs, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     case PLXVW_FINDHIGHLIGHT:
       return PassOn(vs, msg, wParam, lParam);
     case PLXVW_SAVEASRTF: {
-      _UTSETCURSOR(UTCURSOR_WAIT);
-      struct Restore {
-        ~Restore() { _UTSETCURSOR(UTCURSOR_ARROW); }
-      } restore;
+      WaitCursor wait;
       return PassOn(vs, msg, wParam, lParam);
     }
     case PLXVW_GETENGINEINFO:
