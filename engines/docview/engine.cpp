@@ -95,6 +95,8 @@ void InitDisplay(DocView* v) {
   WPSETHPOS(v);
   v->anchor = v->active = v->top;
   v->tagChunk = -1;
+  WPFREESELECTION(v);
+  v->sel = WPSELSTATE{};
   if (w) SendMessage(WPVIEWWINDOW(v), PLXVN_CANCOPYCHANGED, 0, 0);
 }
 
@@ -109,6 +111,7 @@ void CloseDisplay(DVBLOCK* b) {
   if (v->screenKey.faceAtom) GlobalDeleteAtom(v->screenKey.faceAtom);
   if (v->printerKey.faceAtom) GlobalDeleteAtom(v->printerKey.faceAtom);
   WPFREELAYOUTS(v);
+  WPFREESELECTION(v);
   if (v->greyBrush) DeleteObject(v->greyBrush);
   delete v;
   b->view = nullptr;
@@ -318,9 +321,13 @@ PLXAPI LRESULT LVWORDWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         v->state &= BYTE(~WPSF_CARET);
       }
       return 0;
-    case WM_PAINT:
+    case WM_PAINT: {
+      RECT painted{0, 0, 0, 0};
+      GetUpdateRect(hwnd, &painted, FALSE);
       WPPAINT(v);
+      WPPAINTSELECTION(v, painted);
       return 0;
+    }
     case WM_CLOSE:
       DestroyWindow(hwnd);
       return 0;
@@ -332,7 +339,7 @@ PLXAPI LRESULT LVWORDWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       return r;
     }
     case WM_KEYDOWN:
-      if (shown) WPKEYDOWN(v, wParam);
+      if (shown && !WPSELECTKEY(v, wParam)) WPKEYDOWN(v, wParam);
       return 0;
     case WM_VSCROLL:
       if (!shown) return 0;
@@ -391,12 +398,12 @@ PLXAPI LRESULT LVWORDWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       ReadAheadDone(v);
       return 0;
     case PLXD_PRINT: return 1;  // printing is not offered yet: report it as stopped
-    case PLXVW_COPY: return 0;
+    case PLXVW_COPY: return shown ? WPCOPY(v) : 0;
     case PLXVW_CANCOPY: return (v->state & WPSF_SELECTION) ? 1 : 0;
-    case PLXVW_FINDTEXT:
-    case PLXVW_FINDNEXT: return 1;  // not found
-    case PLXVW_SELECTALL:
-    case PLXVW_SAVEASRTF:
+    case PLXVW_FINDTEXT: return shown ? WPFINDTEXT(v, reinterpret_cast<const void*>(lParam)) : -1;
+    case PLXVW_FINDNEXT: return shown ? WPFINDNEXT(v, wParam) : -1;
+    case PLXVW_SELECTALL: return shown ? WPSELECTALL(v) : 0;
+    case PLXVW_SAVEASRTF: return shown ? WPSAVEASRTF(v, reinterpret_cast<LPCSTR>(lParam)) : 0;
     case PLXVW_ADDHIGHLIGHT:
     case PLXVW_CLEARHIGHLIGHTS:
     case PLXVW_FINDHIGHLIGHT: return 0;

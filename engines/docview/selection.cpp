@@ -1,0 +1,223 @@
+// The selection: the range between anchor and active end, inverted on the screen (inverting
+// twice restores it, so one routine shows, hides and updates it), the keys that move and
+// extend it, select-all, and the copy and RTF save that run the writers over it.
+#include <algorithm>
+#include <cstring>
+
+#include <writers.h>
+
+#include "engine.h"
+
+#ifndef PLXVWO_COPYTEXTONLY
+#define PLXVWO_COPYTEXTONLY 0x1000
+#endif
+
+namespace {
+
+// The window DC borrowed for one operation.
+struct BorrowedDC {
+  explicit BorrowedDC(DocView* v) : v(v), dc(WPGETDC(v)) {}
+  ~BorrowedDC() { WPRELEASEDC(v); }
+  BorrowedDC(const BorrowedDC&) = delete;
+  BorrowedDC& operator=(const BorrowedDC&) = delete;
+  DocView* v;
+  HDC dc;
+};
+
+void AnnounceCopy(DocView* v, bool can) {
+  if (v->hdr->display) SendMessage(WPVIEWWINDOW(v), PLXVN_CANCOPYCHANGED, can ? 1 : 0, 0);
+}
+
+HGLOBAL ChunkFor(void* user, WORD chunk) {
+  auto* v = static_cast<DocView*>(user);
+  return g_dvChunker.getChunk(v->hdr->section, int16_t(chunk), v->hdr->filter);
+}
+
+WRJOB JobFor(DocView* v) {
+  WRJOB job;
+  std::memset(&job, 0, sizeof job);
+  job.source.hFilter = v->hdr->filter;
+  job.source.section = v->hdr->section;
+  job.source.getChunk = ChunkFor;
+  job.source.user = v;
+  job.source.chunkTable = v->sec.chunkTable;
+  job.source.fontTable = v->sec.fontTable;
+  job.source.fontCount = v->sec.fontCount;
+  job.source.tableData = v->sec.hdr.wp.tableData;
+  job.source.tableIndex = v->sec.hdr.wp.tableIndex;
+  WrDefaultOptions(&job.options);
+  WrOptionsFromBlock(&g_dvOptions, sizeof g_dvOptions, &job.options);
+  job.options.copyTextOnly = (v->hdr->options & PLXVWO_COPYTEXTONLY) ? TRUE : FALSE;
+  job.owner = v->hdr->display;
+  job.strings = g_dvInstance;
+  return job;
+}
+
+WRPOS Wr(const WPPOS& p) { return WRPOS{WORD(p.chunk), p.offset}; }
+
+}  // namespace
+
+void WPINVERTRANGE(HDC dc, const WPPOS& p, const WPPOS& q, DocView* v) {
+  const int cmp = WPCOMPAREPOS(p, q, v);
+  if (cmp == 0 || !dc) return;
+  const WPPOS first = cmp < 0 ? p : q;
+  const WPPOS last = cmp < 0 ? q : p;
+  if (WPCOMPARELINES(last, v->top, v) < 0) return;
+  WPPOS line = WPCOMPARELINES(first, v->top, v) < 0 ? v->top : first;
+  if (!WPISLINEVISIBLE(line, v) && !WPISLINEVISIBLE(last, v)) return;
+  for (;;) {
+    int left, right, top, bottom;
+    WPLINERECT(line, &left, &right, &top, &bottom, v);
+    int y;
+    if (WPCOMPARELINES(line, first, v) == 0) WPPOSTOPOINT(first, &left, &y, v);
+    const bool lastLine = WPCOMPARELINES(line, last, v) == 0;
+    if (lastLine) WPPOSTOPOINT(last, &right, &y, v);
+    RECT r{left, top, right, bottom};
+    if (right > left) InvertRect(dc, &r);
+    if (lastLine || bottom > v->clientH) return;
+    if (!WPNEXTLINE(&line, v)) return;
+  }
+}
+
+void WPHIDESELECTION(DocView* v) {
+  if (!(v->state & WPSF_SELECTION)) return;
+  BorrowedDC dc(v);
+  WPINVERTRANGE(dc.dc, v->anchor, v->active, v);
+  v->state &= BYTE(~WPSF_SELECTION);
+  WPPLACECARET(v);
+}
+
+void WPSELECTRANGE(const WPPOS& s, const WPPOS& e, DocView* v) {
+  BorrowedDC dc(v);
+  WPHIDESELECTION(v);
+  WPPOS a = s, b = e;
+  WPNORMALIZEPOS(&a, v);
+  WPNORMALIZEPOS(&b, v);
+  v->anchor = a;
+  v->active = b;
+  if (WPCOMPAREPOS(a, b, v) != 0) {
+    WPINVERTRANGE(dc.dc, a, b, v);
+    v->state |= WPSF_SELECTION;
+    AnnounceCopy(v, true);
+  } else {
+    v->state &= BYTE(~WPSF_SELECTION);
+    AnnounceCopy(v, false);
+  }
+  WPPLACECARET(v);
+}
+
+void WPMOVEACTIVE(HDC dc, const WPPOS& p, DocView* v) {
+  WPINVERTRANGE(dc, v->active, p, v);
+  v->active = p;
+}
+
+void WPREADALL(DocView* v) {
+  // A step that brings nothing new is tried a few times: a view that stopped reading (an
+  // error, a bail-out) must not keep the engine waiting for ever.
+  int idle = 0;
+  while (!(v->state & WPSF_COMPLETE) && idle < 8) {
+    const int before = v->lastChunk, total = v->totalChunks;
+    SendMessage(WPVIEWWINDOW(v), PLXVW_READAHEAD, 0, 0);
+    idle = (v->lastChunk == before && v->totalChunks == total) ? idle + 1 : 0;
+  }
+}
+
+LRESULT WPSELECTALL(DocView* v) {
+  _UTSETCURSOR(UTCURSOR_WAIT);
+  struct Arrow {
+    ~Arrow() { _UTSETCURSOR(UTCURSOR_ARROW); }
+  } arrow;
+  WPREADALL(v);
+  if (v->lastChunk < 0) return 0;
+  WPPOS s, e;
+  WPDOCSTART(&s, v);
+  WPDOCEND(&e, v);
+  WPSELECTRANGE(s, e, v);
+  return 0;
+}
+
+void WPPAINTSELECTION(DocView* v, const RECT& painted) {
+  if (!(v->state & WPSF_SELECTION) || v->lastChunk < 0 || !v->hdr->display) return;
+  if (painted.right <= painted.left || painted.bottom <= painted.top) return;
+  HDC dc = GetDC(v->hdr->display);
+  if (!dc) return;
+  IntersectClipRect(dc, painted.left, painted.top, painted.right, painted.bottom);
+  WPINVERTRANGE(dc, v->anchor, v->active, v);
+  ReleaseDC(v->hdr->display, dc);
+}
+
+bool WPSELECTKEY(DocView* v, WPARAM key) {
+  const WORD o = v->hdr->options;
+  if (!(o & PLXVWO_CARET) || (o & PLXVWO_TAGNAVIGATION) || v->lastChunk < 0) return false;
+  switch (key) {
+    case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
+    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: break;
+    default: return false;
+  }
+  BorrowedDC dc(v);
+  auto move = [&](const WPPOS& from) {
+    WPPOS to = from, s, e;
+    switch (key) {
+      case VK_PRIOR: WPPAGEBACK(&to, from, v->clientH, v); WPLINESTARTPOS(&to, v); break;
+      case VK_NEXT: WPPAGEFORWARD(&to, from, v->clientH, v); WPLINESTARTPOS(&to, v); break;
+      case VK_HOME: WPLINEBOUNDS(from, &to, &e, v); break;
+      case VK_END: WPLINEBOUNDS(from, &s, &to, v); break;
+      case VK_LEFT: WPPREVCHAR(from, &to, v); break;
+      case VK_RIGHT: WPNEXTCHAR(from, &to, v); break;
+      case VK_UP: WPLINEUP(from, &to, v); break;
+      case VK_DOWN: WPLINEDOWN(from, &to, v); break;
+      default: break;
+    }
+    return to;
+  };
+  if (GetKeyState(VK_SHIFT) < 0) {
+    const WPPOS to = move(v->active);
+    if (!(v->state & WPSF_SELECTION)) {
+      WPSELECTRANGE(v->anchor, to, v);
+    } else if (WPCOMPAREPOS(to, v->anchor, v) != 0) {
+      v->sel.wordMode = false;
+      WPMOVEACTIVE(dc.dc, to, v);
+    } else {
+      WPHIDESELECTION(v);
+      v->active = v->anchor;
+      AnnounceCopy(v, false);
+    }
+    WPSHOWPOS(v, v->active);
+    WPPLACECARET(v);
+    return true;
+  }
+  if (v->state & WPSF_SELECTION) {
+    const bool earlier = key == VK_LEFT || key == VK_UP;
+    const bool anchorFirst = WPCOMPAREPOS(v->anchor, v->active, v) < 0;
+    const WPPOS end = (earlier == anchorFirst) ? v->anchor : v->active;
+    WPHIDESELECTION(v);
+    v->anchor = v->active = end;
+    AnnounceCopy(v, false);
+  }
+  const WPPOS to = move(v->anchor);
+  v->anchor = v->active = to;
+  WPSHOWPOS(v, to);
+  WPPLACECARET(v);
+  return true;
+}
+
+LRESULT WPCOPY(DocView* v) {
+  if (!(v->state & WPSF_SELECTION) || v->lastChunk < 0) return 0;
+  WRJOB job = JobFor(v);
+  WrCopy(&job, Wr(v->anchor), Wr(v->active));
+  return 0;
+}
+
+LRESULT WPSAVEASRTF(DocView* v, LPCSTR path) {
+  if (!path) return WRSAVE_CREATEFAILED;
+  WPREADALL(v);
+  if (v->lastChunk < 0) return WRSAVE_NOMEMORY;
+  WPPOS s, e;
+  WPDOCSTART(&s, v);
+  WPDOCEND(&e, v);
+  WRJOB job = JobFor(v);
+  // The writer's own result, so that a host learns of a file that could not be made.
+  return WrSaveAsRtf(&job, Wr(s), Wr(e), path);
+}
+
+void WPFREESELECTION(DocView* v) { WPFREESEARCH(v); }
