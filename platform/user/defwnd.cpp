@@ -1,5 +1,6 @@
 // DefWindowProc: the default answers and the frame (border, caption, menu bar, scroll bars).
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -79,6 +80,38 @@ void MenuBarClick(HWND hwnd, POINT screen) {
     }
     return;
   }
+}
+
+// Alt and a letter: the menu bar item it underlines opens (headless: through the menu hook).
+bool MenuBarMnemonic(HWND hwnd, UINT ch) {
+  Window* w = W(hwnd);
+  if (!w || (w->style & WS_CHILD) || !w->menu) return false;
+  int want = toupper(int(ch & 0xFF));
+  for (int i = 0, n = GetMenuItemCount(w->menu); i < n; ++i) {
+    char text[128];
+    int len = GetMenuString(w->menu, UINT(i), text, sizeof text, MF_BYPOSITION);
+    for (int k = 0; k + 1 < len; ++k) {
+      if (text[k] != '&') continue;
+      if (text[k + 1] == '&') {
+        ++k;
+        continue;
+      }
+      if (toupper(static_cast<unsigned char>(text[k + 1])) != want) break;
+      HMENU menu = w->menu;
+      SendMessage(hwnd, WM_INITMENU, menu, 0);
+      if (!IsWindow(hwnd)) return true;
+      if (GetMenuState(menu, UINT(i), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)) return true;
+      if (HMENU sub = GetSubMenu(menu, i)) {
+        RECT wr;
+        GetWindowRect(hwnd, &wr);
+        TrackPopupMenu(sub, TPM_LEFTALIGN, wr.left, wr.top, 0, hwnd, nullptr);
+      } else {
+        PostMessage(hwnd, WM_COMMAND, GetMenuItemID(menu, i), 0);
+      }
+      return true;
+    }
+  }
+  return false;
 }
 
 void DrawFrame(HWND hwnd, HDC hdc) {
@@ -305,6 +338,9 @@ PLXAPI LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         HWND top = ChildOrOwnerTop(hwnd);
         SendMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
       }
+      return 0;
+    case WM_SYSCHAR:
+      if (!MenuBarMnemonic(ChildOrOwnerTop(hwnd), UINT(wParam))) MessageBeep(0);
       return 0;
     case WM_CANCELMODE:
       if (S().tracker) {

@@ -228,4 +228,32 @@ TEST_F(Resources, IconsFromResourcesAreDrawnWithTheirMask) {
   EXPECT_TRUE(DestroyIcon(icon));
 }
 
+
+TEST_F(Resources, AltAndAMnemonicOpensTheMenuBarItem) {
+  HWND h = Top("alt", 0, 0, 400, 300);
+  HMENU bar = CreateMenu(), file = CreatePopupMenu();
+  AppendMenu(file, MF_STRING, 50, "&Save");
+  AppendMenu(bar, MF_POPUP, file, "&File");
+  AppendMenu(bar, MF_STRING, 51, "&Quit");
+  SetMenu(h, bar);
+  SetFocus(h);
+  PlxPumpUntilIdle();
+  static std::vector<WPARAM> commands;
+  commands.clear();
+  Handlers()[h] = [](HWND, UINT m, WPARAM w, LPARAM, LRESULT*) {
+    if (m == WM_COMMAND) commands.push_back(w);
+    return false;
+  };
+  PlxSetMenuHook(ChooseFirst);
+  for (UINT key : {UINT('F'), UINT('Q')}) {
+    PlxInjectKey(VK_MENU, TRUE);
+    PlxInjectKey(key, TRUE);
+    PlxInjectKey(key, FALSE);
+    PlxInjectKey(VK_MENU, FALSE);
+  }
+  PlxPumpUntilIdle();
+  PlxSetMenuHook(nullptr);
+  EXPECT_EQ(commands, (std::vector<WPARAM>{50, 51}));
+}
+
 }  // namespace
