@@ -18,3 +18,7 @@ inline constexpr int kExitCannotOpen = 2;
 int RunId(int argc, char** argv);
 int RunInfo(int argc, char** argv);
 int RunPng(int argc, char** argv);
+int RunText(int argc, char** argv);
+int RunRtf(int argc, char** argv);
+int RunCopy(int argc, char** argv);
+int RunFind(int argc, char** argv);

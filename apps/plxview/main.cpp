@@ -11,6 +11,10 @@ const PlxCommand kCommands[] = {
     {"info", "[FILE] [--hex]", "status, sections, engine, reader", RunInfo},
     {"png", "[FILE] -o OUT [--size WxH] [--scroll N] [--section N] [--first-screen] [--hex]",
      "what the view shows, as a PNG", RunPng},
+    {"text", "FILE [-o OUT]", "the document as plain text", RunText},
+    {"rtf", "FILE -o OUT", "the document saved as RTF", RunRtf},
+    {"copy", "FILE -o DIR", "every clipboard format of the document, one file each", RunCopy},
+    {"find", "FILE TEXT [-i]", "the places where TEXT is found, as line:column", RunFind},
 };
 
 void PrintUsage(FILE* out) {

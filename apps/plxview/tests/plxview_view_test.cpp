@@ -63,6 +63,26 @@ TEST_F(PlxviewView, PngOfTheHexView) {
   EXPECT_TRUE(IsPng(out));
 }
 
+TEST_F(PlxviewView, PlainTextThroughReaderAndDocumentEngine) {
+  for (const char* m : {"/filterhub.so", "/rdasc.so", "/docview.so"})
+    if (!std::filesystem::exists(std::string(PLX_BIN_DIR) + m)) GTEST_SKIP() << m << " is not built";
+  std::string text = dir_ + "/notes.txt";
+  std::ofstream(text) << "A few words of plain text.\r\nAnd a second line.\r\n";
+  Outcome r = Plxview("info " + text);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("format: 1999"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("reader: 4000"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("engine: Document (word processing)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("section 0: type 0"), std::string::npos) << r.out;
+  std::string out = dir_ + "/text.png";
+  EXPECT_EQ(Plxview("png " + text + " -o " + out).status, 0);
+  EXPECT_TRUE(IsPng(out));
+  // The built-in sample needs no file at all.
+  std::string sample = dir_ + "/sample.png";
+  EXPECT_EQ(Plxview("png -o " + sample + " --first-screen").status, 0);
+  EXPECT_TRUE(IsPng(sample));
+}
+
 TEST_F(PlxviewView, MissingFileFailsWithTheViewsText) {
   Outcome r = Plxview("info " + dir_ + "/absent.doc");
   EXPECT_EQ(r.status, 3);

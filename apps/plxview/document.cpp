@@ -1,0 +1,283 @@
+// plxview text, rtf, copy and find: a document converted or searched through the view window's
+// messages (select all, copy, save as RTF, find), as a host drives it.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include <background.h>
+#include <viewwin.h>
+
+#include "commands.h"
+
+namespace {
+
+constexpr int kExitViewFailed = 3;
+constexpr int kExitNotFound = 4;
+
+std::string ExeDir() {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  buf[n] = 0;
+  std::string s = buf;
+  return s.substr(0, s.find_last_of('/'));
+}
+
+// One headless view window showing one file, read to its end.
+class DocumentHost {
+ public:
+  DocumentHost() = default;
+  ~DocumentHost() {
+    if (host_) DestroyWindow(host_);
+    PlxPumpUntilIdle();
+  }
+  DocumentHost(const DocumentHost&) = delete;
+  DocumentHost& operator=(const DocumentHost&) = delete;
+
+  // Opens the file with the host options given; false (reported) when it cannot be shown.
+  bool Open(const std::string& path, WORD options) {
+    PlxSetHeadless(TRUE);
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+      std::fprintf(stderr, "plxview: %s: %s\n", path.c_str(), std::strerror(errno ? errno : EISDIR));
+      return false;
+    }
+    lib_ = LoadLibrary((ExeDir() + "/VIEWWIN.DLL").c_str());
+    if (lib_ < 32) {
+      std::fprintf(stderr, "plxview: the view library cannot be loaded\n");
+      return false;
+    }
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "PlxDocumentHost";
+    RegisterClass(&wc);
+    host_ = CreateWindow("PlxDocumentHost", "plxview", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, 0, 0, 0, nullptr);
+    view_ = CreateWindow(PLXVW_VIEWCLASS, "", WS_CHILD | WS_VISIBLE, 0, 0, 800, 600, host_, 0, 0, nullptr);
+    if (!view_) {
+      std::fprintf(stderr, "plxview: no view window\n");
+      return false;
+    }
+    SendMessage(view_, PLXVW_SETOPTIONFLAGS, options, 0);
+    SendMessage(view_, PLXVW_VIEWFILE, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    ReadAll();
+    DWORD s = DWORD(SendMessage(view_, PLXVW_GETSTATUS, 0, 0));
+    if (LOWORD(s) != PLXVWS_NOERROR) {
+      std::string caption = Text(LOWORD(s)), message = Text(HIWORD(s));
+      std::fprintf(stderr, "plxview: %s: %s\n", path.c_str(), message.empty() ? caption.c_str() : message.c_str());
+      return false;
+    }
+    return true;
+  }
+
+  LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0) const { return SendMessage(view_, msg, wp, lp); }
+  HWND window() const { return host_; }
+
+ private:
+  void ReadAll() {
+    const bool tty = isatty(2);
+    for (long step = 0; step < 20000000; ++step) {
+      WORD f = WORD(Send(PLXVW_GETFLAGS));
+      if (!(f & PLXVWF_READING) || (f & PLXVWF_READCOMPLETE)) break;
+      PLXBKDOBACKGROUND(0);
+      if (tty && step % 200 == 0) std::fprintf(stderr, "\rreading... %ld", step);
+    }
+    if (tty) std::fprintf(stderr, "\r%*s\r", 24, "");
+  }
+
+  std::string Text(UINT id) const {
+    char buf[256] = {};
+    if (id) LoadString(lib_, id, buf, sizeof buf);
+    return buf;
+  }
+
+  HINSTANCE lib_ = 0;
+  HWND host_ = 0;
+  HWND view_ = 0;
+};
+
+// One clipboard format's bytes, up to the zero byte that ends the writers' text.
+std::string ClipData(UINT format) {
+  std::string out;
+  if (HGLOBAL h = GetClipboardData(format)) {
+    if (auto* p = static_cast<const char*>(GlobalLock(h))) {
+      out.assign(p, strnlen(p, GlobalSize(h)));
+      GlobalUnlock(h);
+    }
+  }
+  return out;
+}
+
+// The CF_TEXT of the current selection after a copy; empty when nothing was copied.
+std::string CopiedText(const DocumentHost& host) {
+  if (!OpenClipboard(host.window())) return "";
+  EmptyClipboard();
+  CloseClipboard();
+  host.Send(PLXVW_COPY);
+  if (!OpenClipboard(host.window())) return "";
+  std::string t = ClipData(CF_TEXT);
+  CloseClipboard();
+  return t;
+}
+
+bool WriteFile(const std::string& path, const std::string& data) {
+  FILE* f = path.empty() ? stdout : std::fopen(path.c_str(), "wb");
+  if (!f) {
+    std::fprintf(stderr, "plxview: %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  if (f == stdout) ok = std::fflush(f) == 0 && ok;
+  else ok = std::fclose(f) == 0 && ok;
+  if (!ok) std::fprintf(stderr, "plxview: %s: write failed\n", path.empty() ? "standard output" : path.c_str());
+  return ok;
+}
+
+// FILE [-o OUT] [extra flags]: false on anything else.
+struct Args {
+  std::vector<std::string> plain;
+  std::string out;
+  bool ignoreCase = false;
+};
+
+bool Parse(int argc, char** argv, Args* a, bool caseFlag) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "-o") {
+      if (i + 1 >= argc) return false;
+      a->out = argv[++i];
+    } else if (caseFlag && (arg == "-i" || arg == "--ignore-case")) {
+      a->ignoreCase = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return false;
+    } else {
+      a->plain.push_back(arg);
+    }
+  }
+  return true;
+}
+
+// A file name for a clipboard format: CF_TEXT is "text.txt", registered formats their name
+// with everything but letters and digits made '_'.
+std::string FormatFileName(UINT format) {
+  if (format == CF_TEXT) return "text.txt";
+  char name[80] = {};
+  if (!GetClipboardFormatName(format, name, sizeof name)) std::snprintf(name, sizeof name, "format-%u", format);
+  std::string s;
+  for (const char* p = name; *p; ++p) s += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return s + (std::strcmp(name, "Rich Text Format") == 0 ? ".rtf" : ".txt");
+}
+
+}  // namespace
+
+int RunText(int argc, char** argv) {
+  Args a;
+  if (!Parse(argc, argv, &a, false) || a.plain.size() != 1) {
+    std::fprintf(stderr, "usage: plxview text FILE [-o OUT]\n");
+    return kExitUsage;
+  }
+  DocumentHost host;
+  // Only CF_TEXT is wanted: the other writers need not run.
+  if (!host.Open(a.plain[0], PLXVWO_COPYTEXTONLY)) return kExitViewFailed;
+  host.Send(PLXVW_SELECTALL);
+  return WriteFile(a.out, CopiedText(host)) ? kExitOk : kExitCannotOpen;
+}
+
+int RunRtf(int argc, char** argv) {
+  Args a;
+  if (!Parse(argc, argv, &a, false) || a.plain.size() != 1 || a.out.empty()) {
+    std::fprintf(stderr, "usage: plxview rtf FILE -o OUT\n");
+    return kExitUsage;
+  }
+  DocumentHost host;
+  if (!host.Open(a.plain[0], 0)) return kExitViewFailed;
+  std::remove(a.out.c_str());
+  LRESULT r = host.Send(PLXVW_SAVEASRTF, 0, reinterpret_cast<LPARAM>(a.out.c_str()));
+  struct stat st;
+  if (r != 0 || ::stat(a.out.c_str(), &st) != 0) {
+    std::fprintf(stderr, "plxview: %s: the RTF file could not be written\n", a.out.c_str());
+    return kExitCannotOpen;
+  }
+  return kExitOk;
+}
+
+int RunCopy(int argc, char** argv) {
+  Args a;
+  if (!Parse(argc, argv, &a, false) || a.plain.size() != 1 || a.out.empty()) {
+    std::fprintf(stderr, "usage: plxview copy FILE -o DIR\n");
+    return kExitUsage;
+  }
+  if (::mkdir(a.out.c_str(), 0777) != 0 && errno != EEXIST) {
+    std::fprintf(stderr, "plxview: %s: %s\n", a.out.c_str(), std::strerror(errno));
+    return kExitCannotOpen;
+  }
+  DocumentHost host;
+  if (!host.Open(a.plain[0], 0)) return kExitViewFailed;
+  host.Send(PLXVW_SELECTALL);
+  if (OpenClipboard(host.window())) {
+    EmptyClipboard();
+    CloseClipboard();
+  }
+  host.Send(PLXVW_COPY);
+  if (!OpenClipboard(host.window())) {
+    std::fprintf(stderr, "plxview: the clipboard cannot be opened\n");
+    return kExitViewFailed;
+  }
+  int status = kExitOk;
+  for (UINT f = EnumClipboardFormats(0); f; f = EnumClipboardFormats(f)) {
+    std::string path = a.out + "/" + FormatFileName(f);
+    std::string data = ClipData(f);
+    if (!WriteFile(path, data)) {
+      status = kExitCannotOpen;
+      continue;
+    }
+    std::printf("%s: %zu bytes\n", path.c_str(), data.size());
+  }
+  CloseClipboard();
+  return status;
+}
+
+int RunFind(int argc, char** argv) {
+  Args a;
+  if (!Parse(argc, argv, &a, true) || a.plain.size() != 2 || a.plain[1].empty() || a.plain[1].size() > 80) {
+    std::fprintf(stderr, "usage: plxview find FILE TEXT [-i]   (TEXT: 1 to 80 bytes)\n");
+    return kExitUsage;
+  }
+  DocumentHost host;
+  if (!host.Open(a.plain[0], PLXVWO_COPYTEXTONLY)) return kExitViewFailed;
+  // The view reports no positions itself: each match it selects is placed in the document's
+  // plain text (select all, copy), after the previous one, as line and column.
+  host.Send(PLXVW_SELECTALL);
+  const std::string all = CopiedText(host);
+  PLXSEARCHINFO s = {};
+  std::memcpy(s.text, a.plain[1].data(), a.plain[1].size());
+  s.length = WORD(a.plain[1].size());
+  s.matchCase = a.ignoreCase ? 2 : 1;
+  s.origin = 1;
+  s.direction = 1;
+  size_t from = 0, line = 1, lineStart = 0, scanned = 0;
+  int found = 0;
+  for (LRESULT r = host.Send(PLXVW_FINDTEXT, 0, reinterpret_cast<LPARAM>(&s)); r == 0; r = host.Send(PLXVW_FINDNEXT, 1)) {
+    const std::string match = CopiedText(host);
+    size_t at = match.empty() ? std::string::npos : all.find(match, from);
+    if (at == std::string::npos) break;  // the copy and the text disagree: stop rather than guess
+    for (; scanned < at; ++scanned)
+      if (all[scanned] == '\n') {
+        ++line;
+        lineStart = scanned + 1;
+      }
+    size_t end = all.find_first_of("\r\n", at);
+    std::printf("%zu:%zu: %s\n", line, at - lineStart + 1, all.substr(lineStart, (end == std::string::npos ? all.size() : end) - lineStart).c_str());
+    ++found;
+    from = at + match.size();
+  }
+  std::fprintf(stderr, "%d match%s\n", found, found == 1 ? "" : "es");
+  return found ? kExitOk : kExitNotFound;
+}
