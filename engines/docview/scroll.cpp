@@ -1,6 +1,7 @@
 // Scrolling, the caret, the keyboard and the mouse.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine.h"
 
@@ -382,6 +383,37 @@ void WPKEYDOWN(DocView* v, WPARAM key) {
   }
 }
 
+namespace {
+
+// A double click on an embedded graphic asks the view to open it, with the picture's rectangle
+// standing on the bottom of its line.
+void OpenGraphicAt(DocView* v, int x, int y) {
+  WPGETDC(v);
+  struct Give {
+    DocView* v;
+    ~Give() { WPRELEASEDC(v); }
+  } give{v};
+  WPPOS hit = HitTest(v, x, y);
+  const WPMAPENTRY e = v->map.entries[hit.index];
+  if (!(e.code & WPMAP_GRAPHIC)) return;
+  DVGRAPHICINFO gi;
+  std::memset(&gi, 0, sizeof gi);
+  if (!WPGETGRAPHICOBJECT(v, e.code & 0x7FFF, &gi.object)) return;
+  int px, py;
+  WPPOSTOPOINT(hit, &px, &py, v);
+  const int bottom = py + int(WPLINEHEIGHT(hit, v));
+  const int div = v->tpu * v->upp;
+  gi.dc = v->curDC;
+  gi.rect[0] = int16_t(px);
+  gi.rect[2] = int16_t(px + std::max<LONG>(0, gi.object.shownWidth) / div);
+  gi.rect[3] = int16_t(bottom);
+  gi.rect[1] = int16_t(bottom - std::max<LONG>(0, gi.object.shownHeight) / div);
+  gi.key = MAKELONG(hit.offset, WORD(hit.chunk));
+  SendMessage(WPVIEWWINDOW(v), PLXVW_OPENGRAPHIC, 0, reinterpret_cast<LPARAM>(&gi));
+}
+
+}  // namespace
+
 void WPMOUSE(DocView* v, UINT msg, WPARAM wParam, LPARAM lParam) {
   (void)wParam;
   HWND w = v->hdr->display;
@@ -419,6 +451,7 @@ void WPMOUSE(DocView* v, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
       if (!(v->mouse & WPMS_LTRACK)) return;
       release();
+      if ((v->mouse & WPMS_LDBL) && !(o & PLXVWO_CLICKNOTIFY) && v->lastChunk >= 0) OpenGraphicAt(v, x, y);
       v->mouse &= WORD(~(WPMS_LDOWN | WPMS_LDBL | WPMS_LTRACK));
       break;
     case WM_RBUTTONDOWN:

@@ -421,3 +421,107 @@ TEST(DocviewReal, PlainTextThroughTheChunker) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DocviewDisplay, ChunkTextIsAnnouncedWithItsMap) {
+  EngineHost h(400, 300, PLXVWO_CHUNKTEXT);
+  std::vector<std::string> texts;
+  h.onMessage = [&](UINT msg, WPARAM, LPARAM lp) {
+    if (msg != PLXVN_CHUNKTEXT) return;
+    if (!lp) {
+      texts.push_back("END");
+      return;
+    }
+    auto* info = reinterpret_cast<const PLXCHUNKTEXTINFO*>(lp);
+    auto* t = static_cast<const char*>(GlobalLock(info->text));
+    texts.push_back(std::to_string(info->chunk) + ":" + std::string(t, info->length));
+    GlobalUnlock(info->text);
+    GlobalFree(info->text);
+    GlobalFree(info->map);
+  };
+  FakeSection s;
+  s.chunks.push_back(TextChunk({"ab", "c"}));
+  h.Show(s);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "0:ab\rc\r");
+  EXPECT_EQ(texts[1], "END");
+}
+
+TEST(DocviewDisplay, ScreenFontChangeRemeasures) {
+  EngineHost h(400, 100);
+  h.Show(Lines(3, 10));
+  EXPECT_EQ(h.Layout(0).lines[0].height, 16);
+  DVFONTINFO fi;
+  std::memset(&fi, 0, sizeof fi);
+  fi.halfPoints = 48;
+  std::strcpy(fi.face, "Courier");
+  fi.backBrush = HBRUSH(GetStockObject(WHITE_BRUSH));
+  h.Send(PLXD_SETSCREENFONT, 0, reinterpret_cast<LPARAM>(&fi));
+  EXPECT_EQ(h.Layout(1).lines[0].height, 32);
+  EXPECT_TRUE(WPCHUNKENTRY(h.view(), 2).flags & CHCF_REMEASURE);
+  EXPECT_EQ(WPLINECOUNT(2, h.view()), 10);
+  EXPECT_FALSE(WPCHUNKENTRY(h.view(), 2).flags & CHCF_REMEASURE);
+}
+
+TEST(DocviewDisplay, PreviewLaysOutInTwipsPastSixteenBits) {
+  EngineHost h(400, 300);
+  FakeSection s;
+  s.chunks.push_back(TextChunk({std::string(300, 'w') + " tail"}));
+  h.Show(s);
+  HDC printer = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+  int16_t page[4] = {1440, 1440, 1440 + 9360, 15000};
+  h.Send(PLXD_PRINTERCHANGED, WPARAM(printer), reinterpret_cast<LPARAM>(page));
+  h.Send(PLXD_DOMENUITEM, 0, WPMODE_PREVIEW);
+  DocView* v = h.view();
+  ASSERT_EQ(v->mode, WPMODE_PREVIEW);
+  EXPECT_EQ(v->tpu, 1);
+  EXPECT_EQ(v->upp, 15);
+  const WPCHUNKLAYOUT& l = h.Layout(0);
+  ASSERT_EQ(l.lines.size(), 2u);
+  EXPECT_EQ(l.lines[0].width, 300 * 120);  // 12-point glyphs are 120 twips wide
+  EXPECT_EQ(l.lines[0].xOffset, 1440);
+  h.PaintTrace();
+  h.Send(PLXD_DOMENUITEM, 0, WPMODE_NORMAL);
+  EXPECT_EQ(v->tpu, 15);
+  h.Send(PLXD_CLOSEDISPLAY);
+  DeleteDC(printer);
+  g_dvOptions.displayMode = WPMODE_NORMAL;
+}
+
+TEST(DocviewMouse, DoubleClickOnAGraphicOpensIt) {
+  FakeSection s;
+  CHGRAPHICOBJECT g;
+  std::memset(&g, 0, sizeof g);
+  g.size = sizeof g;
+  g.shownWidth = 1500;
+  g.shownHeight = 600;
+  s.graphics.push_back(g);
+  ChunkBuilder b;
+  b.Opening().Text("ab").Graphic(0).Text("c").Eof().End();
+  s.chunks.push_back(b.bytes());
+  EngineHost h(400, 300);
+  h.Show(s);
+  std::vector<DVGRAPHICINFO> opened;
+  h.onMessage = [&](UINT msg, WPARAM, LPARAM lp) {
+    if (msg == PLXVW_OPENGRAPHIC) opened.push_back(*reinterpret_cast<const DVGRAPHICINFO*>(lp));
+  };
+  const LPARAM at = MAKELONG(10 + 16 + 30, 20);
+  h.Send(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  h.Send(WM_LBUTTONUP, 0, at);
+  h.Send(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+  h.Send(WM_LBUTTONUP, 0, at);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].rect[0], 26);
+  EXPECT_EQ(opened[0].rect[2], 126);
+  EXPECT_EQ(opened[0].rect[3], 40 + 4);  // the line: ascent 40 and the font's descent
+  EXPECT_EQ(opened[0].rect[1], 4);
+  EXPECT_EQ(HIWORD(opened[0].key), 0);
+  // The graphic is drawn by the view in Normal mode, with no frame of its own.
+  int drawn = 0;
+  h.onMessage = [&](UINT msg, WPARAM, LPARAM) { drawn += msg == PLXVW_DRAWGRAPHIC; };
+  h.PaintTrace();
+  EXPECT_EQ(drawn, 1);
+}
+
+}  // namespace

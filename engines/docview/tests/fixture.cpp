@@ -71,6 +71,7 @@ int16_t FakeTotal(int16_t, HGLOBAL) { return int16_t(g_fake->chunks.size()); }
 LRESULT CALLBACK ViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg >= WM_USER) {
     g_viewLog.push_back(std::to_string(msg) + " " + std::to_string(wp));
+    if (g_host && g_host->onMessage) g_host->onMessage(msg, wp, lp);
     if (msg == PLXVW_READAHEAD && g_host && g_host->onReadAhead) {
       g_host->onReadAhead();
       g_host->Send(PLXD_READAHEADDONE);

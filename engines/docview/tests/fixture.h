@@ -49,6 +49,8 @@ class EngineHost {
   std::vector<std::string>& viewLog();
   // Paints the whole window into a traced DC and answers the trace.
   std::string PaintTrace();
+  // Every message the view window receives from the engine.
+  std::function<void(UINT, WPARAM, LPARAM)> onMessage;
   // Grows the fake section on a read-ahead request.
   std::function<void()> onReadAhead;
   FakeSection& section();
