@@ -160,6 +160,21 @@ TEST(ViewOpen, UnknownFilesTakeTheHostsFallbackOrTheOption) {
   EXPECT_FALSE(kit.Flags() & PLXVWF_READEROPEN);
 }
 
+TEST(ViewOpen, NoReaderForTheFormatRetriesWithTheFallback) {
+  ViewKit kit;
+  // Identified as RTF, which the stand-in has no reader for; the fallback id is served.
+  std::string path = kit.Write("doc.rtf", "{\\rtf1\\ansi hello}\ntext hello\npara\neof\n");
+  EXPECT_EQ(kit.View(path, PLXVW_FALLBACK | SCRIPT_FORMAT_ID), PLXVWR_OK);
+  EXPECT_TRUE(kit.Flags() & PLXVWF_DISPLAY);
+  PLXVWFILEINFO fi = {};
+  fi.size = sizeof fi;
+  SendMessage(kit.view(), PLXVW_GETFILEINFO, 0, reinterpret_cast<LPARAM>(&fi));
+  EXPECT_EQ(fi.formatId, FIID_RTF);
+  // Without a fallback: no viewer.
+  EXPECT_EQ(kit.View(path), PLXVWR_NOVIEWER);
+  EXPECT_EQ(kit.Status(), Pair(PLXVWS_NOVIEWER, PLXVWE_NOVIEWER));
+}
+
 TEST(ViewOpen, MissingPath) {
   ViewKit kit;
   EXPECT_EQ(kit.View(kit.dir() + "/no/such/file"), PLXVWR_OPENFAILED);
@@ -451,6 +466,62 @@ TEST(ViewHost, UnusedNumbersGetTheDefaultProcessing) {
   // Refusals of what this build does not serve.
   EXPECT_EQ(SendMessage(kit.view(), PLXVW_PRINT, 0, 1), 0);
   EXPECT_EQ(SendMessage(kit.view(), PLXVW_FINDDIALOG, 0, 0), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ViewHost, ScreenFontReachesAStartedEngine) {
+  ViewKit kit;
+  PLXVWFONTREQ req = {};
+  req.textColour = RGB(0, 0, 128);
+  req.backColour = RGB(255, 255, 224);
+  LOGFONT lf = {};
+  lf.lfHeight = -16;
+  std::strcpy(lf.lfFaceName, "Courier");
+  std::memcpy(req.logFont, &lf, sizeof lf);
+  // Before a file is read the engine is not told.
+  SendMessage(kit.view(), PLXVW_SETSCREENFONT, 0, reinterpret_cast<LPARAM>(&req));
+  ASSERT_EQ(kit.View(kit.Write("d.script", "text a\npara\neof\n"), SCRIPT_FORMAT_ID), PLXVWR_OK);
+  kit.ClearSpy();
+  SendMessage(kit.view(), PLXVW_SETSCREENFONT, 0, reinterpret_cast<LPARAM>(&req));
+  EXPECT_EQ(kit.Spy(), (std::vector<std::string>{"SPYVIEW SETSCREENFONT 0"}));
+}
+
+TEST(ViewHost, EngineInfoWithoutADisplay) {
+  ViewKit kit;
+  PLXVWENGINEINFO info;
+  std::memset(&info, 0x7F, sizeof info);
+  SendMessage(kit.view(), PLXVW_GETENGINEINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.shown, DWORD(PLXVWSHOWN_NOTHING));
+  EXPECT_EQ(info.name[0], 0);
+  EXPECT_EQ(info.menu, 0);
+}
+
+TEST(ViewNoFile, PaintsTheStatusPairInRed) {
+  ViewKit kit;
+  kit.View(kit.dir() + "/missing");
+  HWND display = HWND(HIWORD(SendMessage(kit.view(), PLXVW_GETHANDLES, 0, 0)));
+  PlxPumpUntilIdle();
+  InvalidateRect(display, nullptr, TRUE);
+  UpdateWindow(display);
+  HDC dc = GetDC(display);
+  RECT rc;
+  GetClientRect(display, &rc);
+  int red = 0, dark = 0;
+  for (int y = 0; y < 80; ++y)
+    for (int x = 0; x < rc.right; x += 2) {
+      COLORREF c = GetPixel(dc, x, y) & 0xFFFFFF;
+      if (GetRValue(c) > 200 && GetGValue(c) < 80 && GetBValue(c) < 80) ++red;
+      if (GetRValue(c) < 80 && GetGValue(c) < 80 && GetBValue(c) < 80) ++dark;
+    }
+  ReleaseDC(display, dc);
+  EXPECT_GT(red, 10);   // "Error"
+  EXPECT_GT(dark, 10);  // "View window could not open the file"
+  // Closing gives "No Error" back, and a window with nothing on it.
+  SendMessage(kit.view(), PLXVW_CLOSEFILE, 0, 0);
+  EXPECT_EQ(kit.Status(), DWORD(PLXVWS_NOERROR));
 }
 
 }  // namespace
