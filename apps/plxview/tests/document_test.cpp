@@ -1,0 +1,134 @@
+// plxview text, rtf, copy and find over generated documents and the RTF sample, run as a user
+// runs them.
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "test_env.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out;  // standard output only
+};
+
+Result Plxview(const std::string& args) {
+  std::string cmd = std::string(PLX_BIN_DIR) + "/plxview " + args + " 2>/dev/null";
+  Result r{-1, {}};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool Built(const char* module) { return fs::exists(std::string(PLX_BIN_DIR) + "/" + module); }
+
+class PlxviewDocument : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Built("rdasc.so") || !Built("docview.so") || !Built("filterhub.so")) GTEST_SKIP() << "the text reader, reader access or docview is not built";
+    dir_ = PlxTestTempDir();
+    file_ = dir_ + "/doc.txt";
+    // Several chunks of plain text; a needle on lines 3 and 2500 (columns 5 and 1).
+    std::ofstream f(file_, std::ios::binary);
+    for (int i = 1; i <= 3000; ++i) {
+      std::string line = "Line " + std::to_string(i) + " of the generated document.";
+      if (i == 3) line = "abc Needle here";
+      if (i == 2500) line = "needle at the start";
+      f << line << "\r\n";
+      text_ += line + "\r\n";
+    }
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+  std::string dir_, file_, text_;
+};
+
+TEST_F(PlxviewDocument, TextIsTheWholeDocument) {
+  Result r = Plxview("text " + file_);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.size(), text_.size());
+  EXPECT_TRUE(r.out == text_) << r.out.substr(0, 200);
+  std::string out = dir_ + "/out.txt";
+  EXPECT_EQ(Plxview("text " + file_ + " -o " + out).status, 0);
+  EXPECT_TRUE(Slurp(out) == text_);
+}
+
+TEST_F(PlxviewDocument, RtfAndBackToText) {
+  std::string out = dir_ + "/doc.rtf";
+  ASSERT_EQ(Plxview("rtf " + file_ + " -o " + out).status, 0);
+  std::string rtf = Slurp(out);
+  EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
+  EXPECT_NE(rtf.find("Line 2999 of the generated document.\\par"), std::string::npos);
+  if (!Built("rdrtf.so")) GTEST_SKIP() << "the RTF reader is not built";
+  Result back = Plxview("text " + out);
+  ASSERT_EQ(back.status, 0);
+  EXPECT_NE(back.out.find("Line 1 of the generated document.\r\nLine 2 of"), std::string::npos);
+  EXPECT_NE(back.out.find("Line 3000 of the generated document."), std::string::npos);
+}
+
+TEST_F(PlxviewDocument, CopyWritesEachOfferedFormat) {
+  std::string out = dir_ + "/clip";
+  Result r = Plxview("copy " + file_ + " -o " + out);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_TRUE(Slurp(out + "/text.txt") == text_);
+  EXPECT_EQ(Slurp(out + "/Rich_Text_Format.rtf").rfind("{\\rtf1", 0), 0u);
+  EXPECT_NE(r.out.find("text.txt: " + std::to_string(text_.size()) + " bytes"), std::string::npos) << r.out;
+}
+
+TEST_F(PlxviewDocument, FindReportsLineAndColumn) {
+  Result r = Plxview("find " + file_ + " Needle");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "3:5: abc Needle here\n");
+  r = Plxview("find " + file_ + " NEEDLE -i");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "3:5: abc Needle here\n2500:1: needle at the start\n");
+  EXPECT_EQ(Plxview("find " + file_ + " zebra").status, 4);
+}
+
+TEST_F(PlxviewDocument, FailuresAreReported) {
+  EXPECT_EQ(Plxview("text " + dir_ + "/missing.txt").status, 3);
+  EXPECT_EQ(Plxview("text " + dir_).status, 3);
+  EXPECT_EQ(Plxview("rtf " + file_).status, 1);   // no -o
+  EXPECT_EQ(Plxview("find " + file_).status, 1);  // no text
+  EXPECT_EQ(Plxview("rtf " + file_ + " -o " + dir_ + "/no/such/dir.rtf").status, 2);
+}
+
+TEST(PlxviewSample, RtfSample) {
+  const std::string sample = PLX_SAMPLES_DIR "/testRTF.rtf";
+  if (!fs::exists(sample)) GTEST_SKIP() << "sample absent";
+  if (!Built("rdrtf.so") || !Built("docview.so") || !Built("filterhub.so")) GTEST_SKIP() << "the RTF reader is not built";
+  Result t = Plxview("text " + sample);
+  ASSERT_EQ(t.status, 0);
+  EXPECT_NE(t.out.find("Sluwe Sjaantje sloeg de slome slager"), std::string::npos) << t.out.substr(0, 300);
+  Result f = Plxview("find " + sample + " SLAGER -i");
+  EXPECT_EQ(f.status, 0);
+  EXPECT_GT(std::count(f.out.begin(), f.out.end(), '\n'), 1);
+  std::string dir = PlxTestTempDir();
+  EXPECT_EQ(Plxview("rtf " + sample + " -o " + dir + "/s.rtf").status, 0);
+  EXPECT_NE(Slurp(dir + "/s.rtf").find("Sluwe Sjaantje"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+}  // namespace
