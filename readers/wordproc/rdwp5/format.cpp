@@ -209,11 +209,21 @@ void SpanStep(WP5PROC* p) {
   }
 }
 
+// A read that stops at one of the cell breaks leaves WP5P_CLOSING set; the table code is then
+// taken again and the closing goes on after the break already sent.
 Wp5Flow CloseCells(WP5PROC* p) {
   WP5FORMAT& s = p->spot.fmt;
+  bool resumed = (s.pending & WP5P_CLOSING) != 0;
+  s.pending &= uint8_t(~WP5P_CLOSING);
   do {
-    ++s.currentCell;
-    if (Wp5Put<SORTN_PUTBREAK>(p, int16_t(SOBREAK_TABLECELL), int32_t(0)) == 1) return Wp5Flow::Stop;
+    if (!resumed) {
+      ++s.currentCell;
+      if (Wp5Put<SORTN_PUTBREAK>(p, int16_t(SOBREAK_TABLECELL), int32_t(0)) == 1) {
+        s.pending |= WP5P_CLOSING;
+        return Wp5Flow::Stop;
+      }
+    }
+    resumed = false;
     SpanStep(p);
   } while (s.spanCounter > 0);
   CellEnd(p);
@@ -321,19 +331,7 @@ Wp5Flow TableCell(WP5PROC* p, Wp5Data& d) {
   uint16_t just = d.W() & 7;
   if (!(i & 2)) attr = col.defAttr;
   if (!(i & 1)) just = col.defJust;
-  if (j != 0) {
-    // The cell's values go into the spot first: a read that stops while closing the cells
-    // before it starts the cell when it resumes.
-    s.pending |= WP5P_CELLSTART;
-    Wp5Flow f = CloseCells(p);
-    if (f == Wp5Flow::Stop) {
-      col.span = span, col.span2 = span2;
-      s.cellAttr = attr, s.cellJust = just;
-      s.spanCounter = span & 0x3F;
-      return f;
-    }
-    s.pending &= uint8_t(~WP5P_CELLSTART);
-  }
+  if (j != 0 && CloseCells(p) == Wp5Flow::Stop) return Wp5Flow::Stop;
   col.span = span, col.span2 = span2;
   s.cellAttr = attr;
   s.cellJust = just;
@@ -344,14 +342,8 @@ Wp5Flow TableCell(WP5PROC* p, Wp5Data& d) {
 
 Wp5Flow TableEnd(WP5PROC* p, bool hardPage) {
   WP5FORMAT& s = p->spot.fmt;
+  if (CloseCells(p) == Wp5Flow::Stop) return Wp5Flow::Stop;
   s.inTable = 0;
-  if (CloseCells(p) == Wp5Flow::Stop) {
-    // The table still ends when the read resumes.
-    s.pending |= WP5P_ENDTABLE;
-    s.rowsBegun = 0;
-    s.tableColumns = 0;
-    return Wp5Flow::Stop;
-  }
   Wp5GiveRow(p);
   s.pending |= hardPage ? (WP5P_ENDTABLE | WP5P_HARDPAGE) : WP5P_ENDTABLE;
   s.currentCell = 0;

@@ -57,7 +57,9 @@ enum : uint8_t {
 enum : uint8_t {
   WP5P_ENDTABLE = 0x01,
   WP5P_HARDPAGE = 0x02,
-  WP5P_CELLSTART = 0x04,  // a cell code stopped while closing the cells before it
+  // A read stopped at a cell break while closing the cells of a row: the stream is back at the
+  // table code, which the next read takes again, going on after that break.
+  WP5P_CLOSING = 0x08,
 };
 // Sub-document states.
 enum : uint8_t { WP5SUB_NONE = 0, WP5SUB_DOC = 1, WP5SUB_INITIAL = 2 };

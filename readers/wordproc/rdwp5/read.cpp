@@ -235,6 +235,7 @@ Wp5Flow SubdocEnd(WP5PROC* p) {
 
 Wp5Flow Group(WP5PROC* p, int c, std::vector<uint8_t>& buf) {
   int32_t codePos = VXTELL(&p->frame.stream) - 1;
+  int32_t leftBefore = p->spot.fmt.bytesLeft + 1;  // the code byte was counted too
   int sub = Wp5Get(p);
   uint16_t lo = uint16_t(Wp5Get(p));
   uint16_t length = uint16_t(lo | Wp5Get(p) << 8);
@@ -266,7 +267,15 @@ Wp5Flow Group(WP5PROC* p, int c, std::vector<uint8_t>& buf) {
         UnderlineMode(p, d);
       }
       return Wp5Flow::Go;
-    default: return Wp5Group(p, c, sub, d, codePos);
+    default: {
+      Wp5Flow f = Wp5Group(p, c, sub, d, codePos);
+      if (f == Wp5Flow::Stop && (p->spot.fmt.pending & WP5P_CLOSING)) {
+        // Taken again by the next read, which goes on where the cells' closing stopped.
+        Wp5Seek(&p->frame.stream, codePos);
+        if (p->spot.fmt.subdocState != WP5SUB_NONE) p->spot.fmt.bytesLeft = leftBefore;
+      }
+      return f;
+    }
   }
 }
 
@@ -296,9 +305,9 @@ int16_t Wp5StreamRead(HFILE file, HPROC proc) {
   p->work.file = file;
   WP5FORMAT& s = p->spot.fmt;
   if (s.pending & WP5P_ENDTABLE) Wp5Put<SORTN_ENDTABLE>(p);
-  if (s.pending & WP5P_HARDPAGE) PutSpecial(p, SOSPECIAL_HARDPAGE, 2);
-  bool cellOwed = (s.pending & WP5P_CELLSTART) != 0;
-  s.pending = 0;
+  // Counted, as the row or table end that owes it sends it when the read goes on.
+  if (s.pending & WP5P_HARDPAGE) PutSpecial(p, SOSPECIAL_HARDPAGE, SOCF_COUNT);
+  s.pending &= WP5P_CLOSING;
   s.paraContent = 0;
   p->work.alignOverride = p->work.tabSetSent = p->work.rightMarginTab = 0;
   if (s.hdrKind) Wp5Put<SORTN_SUBDOCINFO>(p, s.hdrKind, s.hdrOccurrence);
@@ -306,7 +315,6 @@ int16_t Wp5StreamRead(HFILE file, HPROC proc) {
   Wp5Put<SORTN_PUTCHARHEIGHT>(p, Wp5RelHeight(s));
   Wp5Put<SORTN_PUTCHARFONTBYID>(p, int32_t(s.fontId));
   Wp5ReadFormatStart(p);
-  if (cellOwed) Wp5CellStart(p);
 
   std::vector<uint8_t> buf;
   for (;;) {

@@ -315,6 +315,47 @@ TEST(RdWp5Tables, CellAttributesAndJustification) {
             "ALIGN 1; CHAR 98; BREAK TABLECELL; ROWFORMAT 0 0 3 120 1 2");
 }
 
+// The table content of a reading: breaks, rows, cells, characters and the table's ends.
+std::vector<std::string> TableContent(const std::vector<std::string>& log) {
+  std::vector<std::string> out;
+  for (const std::string& l : log)
+    for (const char* k : {"BREAK", "ROWFORMAT", "CELLINFO", "CHAR", "BEGINTABLE", "ENDTABLE", "SPECIAL 4"})
+      if (l.rfind(k, 0) == 0) out.push_back(l);
+  return out;
+}
+
+// A read that ends at any break of a table, spanning cells and page rows included, loses
+// nothing: the next read goes on with the same content as one reading without a stop.
+TEST(RdWp5Tables, StoppingAtAnyBreakLosesNothing) {
+  Wp5Codes c;
+  c.TableDef({{1000}, {1000}, {1000}}).Row().Cell(0).Text("a").Cell(1, 2).Text("b");
+  c.Row(0, {}, 0xDD, 3).Cell(0, 3).Text("c").Row().Cell(0).Text("d").Cell(1).Text("e").Cell(2).Text("f");
+  c.TableEnd(0xDD).Text("z");
+  std::vector<std::string> whole;
+  {
+    Doc doc(Wp5Doc().Body(c));
+    doc.Start();
+    doc.Driver().ReadToEnd();
+    whole = TableContent(doc.Rec().Log());
+  }
+  size_t breaks = 0;
+  for (auto& l : whole) breaks += l.rfind("BREAK", 0) == 0;
+  ASSERT_GT(breaks, 10u);
+  for (size_t n = 1; n < breaks; ++n) {
+    Doc doc(Wp5Doc().Body(c));
+    doc.Start();
+    doc.Rec().StopAtBreak(n);
+    ASSERT_TRUE(doc.Driver().Read());
+    std::vector<uint8_t> spot = doc.Driver().SaveSpot();
+    std::vector<std::string> log = doc.Rec().Log();
+    doc.Rec().Clear();
+    doc.Driver().RestoreSpot(spot);
+    doc.Driver().ReadToEnd();
+    for (auto& l : doc.Rec().Log()) log.push_back(l);
+    EXPECT_EQ(TableContent(log), whole) << "stopped at break " << n;
+  }
+}
+
 TEST(RdWp5Faults, TableColumnsClampedTo32) {
   std::vector<Wp5Codes::TableColumn> cols(40, Wp5Codes::TableColumn{500});
   std::vector<uint16_t> borders;
