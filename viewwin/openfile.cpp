@@ -172,7 +172,16 @@ void RefreshViewHandle(HGLOBAL filter, int16_t handle) {
   for (const FilterView& fv : g_filters) {
     if (fv.filter != filter) continue;
     VwLockedState locked(fv.view);
-    if (PLXVIEWSTATE* vs = locked.get()) vs->dosHandle = handle;
+    PLXVIEWSTATE* vs = locked.get();
+    if (!vs) return;
+    vs->dosHandle = handle;
+    // The engine's header names the file too.
+    if (HGLOBAL block = vs->display ? GetWindowWord(vs->display, VW_DISPLAYBLOCK) : 0) {
+      if (auto* hdr = static_cast<PLXDISPLAYHEADER*>(GlobalLock(block))) {
+        hdr->dosFile = handle;
+        GlobalUnlock(block);
+      }
+    }
     return;
   }
 }
@@ -229,9 +238,11 @@ int VwViewRequest(PLXVIEWSTATE* vs, WORD hostId, LPCSTR path, bool deleteWhenClo
   }
   if (vs->optionFlags & PLXVWO_TIMERREAD) VwStartTimer(vs);
 
+  // A path longer than the view keeps is refused: cut short it could name another file.
   char pathCopy[PLXVW_PATHSIZE];
   VwCopy(pathCopy, path, sizeof pathCopy);
-  HFILE h = path ? OpenFile(pathCopy, &r.of, OF_READ | OF_SHARE_DENY_NONE) : HFILE_ERROR;
+  bool fits = path && std::strlen(pathCopy) == strnlen(path, sizeof pathCopy);
+  HFILE h = fits ? OpenFile(pathCopy, &r.of, OF_READ | OF_SHARE_DENY_NONE) : HFILE_ERROR;
   if (h == HFILE_ERROR) {
     Fail(r, kOpenFailed);
     vs->flags &= ~PLXVWF_FILEKNOWN;

@@ -525,3 +525,48 @@ TEST(ViewNoFile, PaintsTheStatusPairInRed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewSleep, EngineHeaderFollowsTheReadersFile) {
+  ViewKit kit;
+  ScriptWriter w;
+  for (int i = 0; i < 20; ++i) w.LongText(900).Para();
+  SendMessage(kit.view(), PLXVW_SETOPTIONFLAGS, PLXVWO_READERSLEEP, 0);
+  ASSERT_EQ(kit.View(kit.Write("doc.script", w.Eof().str()), SCRIPT_FORMAT_ID), PLXVWR_OK);
+  HWND display = HWND(HIWORD(SendMessage(kit.view(), PLXVW_GETHANDLES, 0, 0)));
+  SendMessage(kit.view(), PLXBK_TICK, 0, 0);
+  kit.ClearSpy();
+  SendMessage(display, SPY_HEADER, 0, 0);
+  // Between reading steps the reader's file is closed: the header says so instead of naming a
+  // descriptor that may since belong to another file.
+  EXPECT_EQ(kit.Spy().size(), 1u);
+  EXPECT_TRUE(Contains(kit.Spy(), "file=no"));
+}
+
+TEST(ViewEngines, EngineMenuItemsFromTheEngine) {
+  setenv("SPYVIEW_FEATURES", "8", 1);
+  ViewKit kit;
+  SendMessage(kit.view(), PLXVW_SETCOMMANDBASE, 7000, 0);
+  ASSERT_EQ(kit.View(kit.Write("d.script", kDoc), SCRIPT_FORMAT_ID), PLXVWR_OK);
+  EXPECT_TRUE(Contains(kit.Spy(), "FILLMENU 8000"));
+  EXPECT_TRUE(kit.Flags() & PLXVWF_ENGINEMENU);
+  PLXVWENGINEINFO info = {};
+  SendMessage(kit.view(), PLXVW_GETENGINEINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_NE(info.menu, 0);
+  EXPECT_EQ(GetMenuItemCount(info.menu), 1);
+  unsetenv("SPYVIEW_FEATURES");
+}
+
+TEST(ViewOpen, PathLongerThanTheViewKeepsIsRefused) {
+  ViewKit kit;
+  std::string dir = kit.dir() + "/" + std::string(120, 'd');
+  std::filesystem::create_directories(dir);
+  std::string longPath = dir + "/doc.script";
+  std::ofstream(longPath) << kDoc;
+  ASSERT_GE(longPath.size(), size_t(PLXVW_PATHSIZE));
+  // Cut at 143 characters it would name the directory's prefix: never opened.
+  EXPECT_EQ(kit.View(longPath, SCRIPT_FORMAT_ID), PLXVWR_OPENFAILED);
+}
+
+}  // namespace

@@ -73,12 +73,16 @@ PLXAPI LRESULT SPYWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, voi
         case PLXDGI_DISPLAYCLASS: return Setting("CLASS", PLXDC_SECTIONS);
         case PLXDGI_SECTIONTYPE: return Setting("TYPE", 0);
         case PLXDGI_FLAGS: return Setting("FLAGS", 1);
-        case PLXDGI_FEATURES: return 0;
+        case PLXDGI_FEATURES: return Setting("FEATURES", 0);
         case PLXDGI_NAME:
           if (lParam) std::snprintf(reinterpret_cast<char*>(lParam), 16, "%s", Stem().c_str());
           return 0;
         default: return 0;
       }
+    case PLXD_FILLMENU:
+      Log("FILLMENU " + std::to_string(lParam));
+      AppendMenu(HMENU(wParam), MF_STRING, UINT(lParam), "Spy item");
+      return 1;
     case PLXD_LOADOPTIONS:
     case PLXD_SAVEOPTIONS: {
       Log(msg == PLXD_LOADOPTIONS ? "LOADOPTIONS" : "SAVEOPTIONS");
@@ -107,6 +111,10 @@ PLXAPI LRESULT SPYWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, voi
       SendMessage(view, PLXVW_READAHEAD, 0, 0);
     }
     return 1;
+  }
+  if (msg == SPY_HEADER) {
+    Log("HEADER " + Header(hdr));
+    return 0;
   }
   if (msg == SPY_CANCOPY) {
     SendMessage(GetParent(hwnd), PLXVN_CANCOPYCHANGED, wParam, 0);
