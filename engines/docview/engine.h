@@ -255,6 +255,10 @@ size_t WPREADTABS(const BYTE* p, size_t n, size_t at, WPPARASTATE* s);
 // Attribute token: the display bits changed in key.
 void WPAPPLYATTR(BYTE code, BYTE on, UTFONTSPEC* key);
 BOOL WPFONTLOOKUP(DocView* v, LONG id, ATOM* face, WORD* family);
+// A token of the font key (attributes; outside Draft mode height and font id) at t (its FF),
+// applied to key; false for any other token. italicEnds: italic went off, so the italic
+// font's overhang is owed once.
+bool WPKEYTOKEN(DocView* v, const BYTE* t, UTFONTSPEC* key, bool* italicEnds = nullptr);
 BOOL WPGETGRAPHICOBJECT(DocView* v, LONG n, CHGRAPHICOBJECT* out);
 // Tag tokens during a pass.
 void WPTAGBEGIN(WPLAYOUTCURSOR* c, DWORD tag, size_t past);
@@ -331,6 +335,18 @@ int WPISLINEVISIBLE(const WPPOS& p, DocView* v);
 [[noreturn]] void WPNOMEMORY();
 
 // ---- Painting (paint.cpp, borders.cpp) -----------------------------------------------------
+// The window DC borrowed for the scope of one operation.
+class DcLoan {
+ public:
+  explicit DcLoan(DocView* v);
+  ~DcLoan();
+  DcLoan(const DcLoan&) = delete;
+  DcLoan& operator=(const DcLoan&) = delete;
+  HDC dc;
+
+ private:
+  DocView* v_;
+};
 #define WPPAINT_PRINT 0x01
 #define WPPAINT_NEWPAGE 0x02
 struct WPPAINTFLAGS {

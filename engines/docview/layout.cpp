@@ -234,22 +234,19 @@ int WPLAYOUTLINE(WPLAYOUTCURSOR* c, DocView* v) {
     if (it.kind != DvItem::TOKEN) continue;
     const BYTE* t = p + it.at;
     switch (it.code) {
-      case CHT_ATTR: {
-        UTFONTSPEC k = key;
-        WPAPPLYATTR(t[2], t[3], &k);
-        if ((key.attributes & UTFONTATTR_ITALIC) && !(k.attributes & UTFONTATTR_ITALIC)) x += f->overhang;
-        refont(k);
-        break;
-      }
+      case CHT_ATTR:
       case CHT_HEIGHT:
       case CHT_FONTID: {
-        if (draft) break;
         UTFONTSPEC k = key;
-        if (it.code == CHT_HEIGHT) k.size = int16_t(DvWord(t + 2));
-        else WPFONTLOOKUP(v, DvLong(t + 2), &k.faceAtom, &k.family);
+        bool italicEnds;
+        WPKEYTOKEN(v, t, &k, &italicEnds);
+        if (italicEnds) x += f->overhang;
         refont(k);
-        ascent = std::max<LONG>(ascent, f->ascent);
-        descent = std::max<LONG>(descent, f->height - f->ascent);
+        // Size and face raise the line; attributes never change its height.
+        if (it.code != CHT_ATTR && !draft) {
+          ascent = std::max<LONG>(ascent, f->ascent);
+          descent = std::max<LONG>(descent, f->height - f->ascent);
+        }
         break;
       }
       case CHT_SPECIALCHAR: {
@@ -393,7 +390,6 @@ void WPBUILDLINEMAP(const WPPOS& pos, DocView* v) {
   ChunkLock ch(v->chunkHandle);
   const BYTE* p = ch.data();
   const size_t n = ch.size();
-  const bool draft = v->mode == WPMODE_DRAFT;
   UTFONTSPEC key = ln.font;
   const UTFONTINFO* f = WPFONT(dc, key);
   int count = 0;
@@ -432,27 +428,16 @@ void WPBUILDLINEMAP(const WPPOS& pos, DocView* v) {
       }
       const BYTE* t = p + it.at;
       switch (it.code) {
-        case CHT_ATTR: {
+        case CHT_ATTR:
+        case CHT_HEIGHT:
+        case CHT_FONTID: {
           UTFONTSPEC k = key;
-          WPAPPLYATTR(t[2], t[3], &k);
-          if ((key.attributes & UTFONTATTR_ITALIC) && !(k.attributes & UTFONTATTR_ITALIC)) x += f->overhang;
+          bool italicEnds;
+          WPKEYTOKEN(v, t, &k, &italicEnds);
+          if (italicEnds) x += f->overhang;
           refont(k);
           break;
         }
-        case CHT_HEIGHT:
-          if (!draft) {
-            UTFONTSPEC k = key;
-            k.size = int16_t(DvWord(t + 2));
-            refont(k);
-          }
-          break;
-        case CHT_FONTID:
-          if (!draft) {
-            UTFONTSPEC k = key;
-            WPFONTLOOKUP(v, DvLong(t + 2), &k.faceAtom, &k.family);
-            refont(k);
-          }
-          break;
         case CHT_SPECIALCHAR: {
           if (t[2] & SOCF_HIDDEN) break;
           BYTE kind = t[3];

@@ -48,6 +48,9 @@ void WPPAINTAREA(DocView* v, HDC dc, const RECT& r) {
   }
 }
 
+DcLoan::DcLoan(DocView* v) : dc(WPGETDC(v)), v_(v) {}
+DcLoan::~DcLoan() { WPRELEASEDC(v_); }
+
 void WPPAINT(DocView* v) {
   HWND w = v->hdr->display;
   PAINTSTRUCT ps;
@@ -117,18 +120,14 @@ int DrawGraphic(DocView* v, HDC dc, LONG number, WORD offset, int16_t chunk, int
 }  // namespace
 
 LONG WPPAINTLINE(int16_t chunk, int line, int x0, int y, WPPAINTFLAGS* pf, DocView* v, WPCELLCONTEXT* cell) {
-  HDC dc = WPGETDC(v);
-  struct Give {
-    DocView* v;
-    ~Give() { WPRELEASEDC(v); }
-  } give{v};
+  DcLoan loan(v);
+  HDC dc = loan.dc;
   HDC fontDC = (v->viewFlags & WPVF_PRINTTODC) ? v->measureDC : dc;
   WPCHUNKLAYOUT& lay = WPMAKECURRENT(chunk, v, cell);
   if (lay.lines.empty()) return 0;
   const WPLINE ln = lay.lines[std::min<size_t>(size_t(line), lay.lines.size() - 1)];
   const std::vector<WPRUN> runs(lay.runs.begin() + ln.firstRun, lay.runs.begin() + ln.firstRun + ln.runCount);
   const bool printing = pf->in & WPPAINT_PRINT;
-  const bool draft = v->mode == WPMODE_DRAFT;
   const int baseline = printing ? int(y - ln.ascent / v->upp) : int(y + ln.ascent / v->upp);
 
   SelectObject(dc, GetStockObject(BLACK_PEN));
@@ -183,27 +182,16 @@ LONG WPPAINTLINE(int16_t chunk, int line, int x0, int y, WPPAINTFLAGS* pf, DocVi
       flush();
       const BYTE* t = p + it.at;
       switch (it.code) {
-        case CHT_ATTR: {
+        case CHT_ATTR:
+        case CHT_HEIGHT:
+        case CHT_FONTID: {
           UTFONTSPEC k = key;
-          WPAPPLYATTR(t[2], t[3], &k);
-          if ((key.attributes & UTFONTATTR_ITALIC) && !(k.attributes & UTFONTATTR_ITALIC)) x += f->overhang;
+          bool italicEnds;
+          WPKEYTOKEN(v, t, &k, &italicEnds);
+          if (italicEnds) x += f->overhang;
           if (std::memcmp(&k, &key, sizeof k)) refont(k);
           break;
         }
-        case CHT_HEIGHT:
-          if (!draft) {
-            UTFONTSPEC k = key;
-            k.size = int16_t(DvWord(t + 2));
-            refont(k);
-          }
-          break;
-        case CHT_FONTID:
-          if (!draft) {
-            UTFONTSPEC k = key;
-            WPFONTLOOKUP(v, DvLong(t + 2), &k.faceAtom, &k.family);
-            refont(k);
-          }
-          break;
         case CHT_SPECIALCHAR: {
           if (t[2] & SOCF_HIDDEN) break;
           BYTE kind = t[3];

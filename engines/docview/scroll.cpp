@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine.h"
+#include "selection.h"
 
 namespace {
 
@@ -220,84 +221,6 @@ void WPPLACECARET(DocView* v) {
   }
 }
 
-// ---- Positions by map entry ----------------------------------------------------------------
-
-namespace {
-
-WPPOS Entry(const WPPOS& line, int idx, DocView* v) {
-  const WPLINEMAP& m = v->map;
-  idx = std::clamp(idx, 0, m.count - 1);
-  return WPPOS{line.chunk, m.entries[idx].offset, line.line, WORD(idx)};
-}
-
-int FindEntry(const WPPOS& p, DocView* v) {
-  WPBUILDLINEMAP(p, v);
-  const WPLINEMAP& m = v->map;
-  for (int i = 0; i < m.count; i++)
-    if (m.entries[i].offset == p.offset) return i;
-  return m.count;
-}
-
-WPPOS NextChar(const WPPOS& p, DocView* v) {
-  int i = FindEntry(p, v);
-  const int count = v->map.count;
-  if (i < count && v->map.entries[i].code == WPMAP_ICON) i++;
-  if (i >= count) return p;
-  if (i == count - 1) {
-    WPPOS q = p;
-    if (!WPNEXTLINE(&q, v)) return p;
-    WPBUILDLINEMAP(q, v);
-    return Entry(q, 0, v);
-  }
-  return Entry(p, i + 1, v);
-}
-
-WPPOS PrevChar(const WPPOS& p, DocView* v) {
-  int i = FindEntry(p, v);
-  if (i >= v->map.count) return p;
-  if (i > 0) return Entry(p, i - 1, v);
-  WPPOS q = p;
-  if (!WPPREVLINE(&q, v)) return p;
-  WPBUILDLINEMAP(q, v);
-  return Entry(q, v->map.count - 1, v);
-}
-
-WPPOS LineStep(const WPPOS& p, bool down, DocView* v) {
-  WPBUILDLINEMAP(p, v);
-  int idx = p.index;
-  WPPOS q = p;
-  if (!(down ? WPNEXTLINE(&q, v) : WPPREVLINE(&q, v))) return p;
-  WPBUILDLINEMAP(q, v);
-  return Entry(q, idx, v);
-}
-
-WPPOS Bound(const WPPOS& p, bool end, DocView* v) {
-  WPBUILDLINEMAP(p, v);
-  return Entry(p, end ? v->map.count - 1 : 0, v);
-}
-
-// The position nearest to a window point.
-WPPOS HitTest(DocView* v, int x, int y) {
-  WPPOS l = v->top;
-  LONG sum = 0;
-  for (;;) {
-    sum += WPLINEHEIGHT(l, v);
-    if (sum > y) break;
-    WPPOS q = l;
-    if (!WPNEXTLINE(&q, v)) break;
-    l = q;
-  }
-  WPBUILDLINEMAP(l, v);
-  const WPLINEMAP& m = v->map;
-  const LONG dx = x + v->hOffset;
-  int i = 0;
-  while (i < m.count && m.entries[i].x < dx) i++;
-  if (i > 0 && (i == m.count || dx - m.entries[i - 1].x < m.entries[i].x - dx)) i--;
-  return Entry(l, i, v);
-}
-
-}  // namespace
-
 void WPSHOWPOS(DocView* v, const WPPOS& p) {
   HWND w = v->hdr->display;
   int cmp = WPCOMPARELINES(p, v->top, v);
@@ -348,30 +271,9 @@ void WPKEYDOWN(DocView* v, WPARAM key) {
   if (v->lastChunk < 0) return;
   const WORD o = v->hdr->options;
   if (o & PLXVWO_TAGNAVIGATION) return;  // tagged-run navigation comes with the selection
-  WPGETDC(v);
-  struct Give {
-    DocView* v;
-    ~Give() { WPRELEASEDC(v); }
-  } give{v};
-  if (o & PLXVWO_CARET) {
-    if (GetKeyState(VK_SHIFT) < 0) return;  // extending a selection comes with the selection
-    WPPOS from = v->anchor, to = from;
-    switch (key) {
-      case VK_PRIOR: WPPAGEBACK(&to, from, v->clientH, v); WPLINESTARTPOS(&to, v); break;
-      case VK_NEXT: WPPAGEFORWARD(&to, from, v->clientH, v); WPLINESTARTPOS(&to, v); break;
-      case VK_HOME: to = Bound(from, false, v); break;
-      case VK_END: to = Bound(from, true, v); break;
-      case VK_LEFT: to = PrevChar(from, v); break;
-      case VK_RIGHT: to = NextChar(from, v); break;
-      case VK_UP: to = LineStep(from, false, v); break;
-      case VK_DOWN: to = LineStep(from, true, v); break;
-      default: return;
-    }
-    v->anchor = v->active = to;
-    WPSHOWPOS(v, to);
-    WPPLACECARET(v);
-    return;
-  }
+  DcLoan loan(v);
+  // With a caret the keys move it (WPSELECTKEY); without one they scroll.
+  if (o & PLXVWO_CARET) return;
   switch (key) {
     case VK_PRIOR: WPPAGEUP(v); break;
     case VK_NEXT: WPPAGEDOWN(v); break;
@@ -388,12 +290,9 @@ namespace {
 // A double click on an embedded graphic asks the view to open it, with the picture's rectangle
 // standing on the bottom of its line.
 void OpenGraphicAt(DocView* v, int x, int y) {
-  WPGETDC(v);
-  struct Give {
-    DocView* v;
-    ~Give() { WPRELEASEDC(v); }
-  } give{v};
-  WPPOS hit = HitTest(v, x, y);
+  DcLoan loan(v);
+  WPPOS hit;
+  WPHITTEST(x, y, &hit, v);
   const WPMAPENTRY e = v->map.entries[hit.index];
   if (!(e.code & WPMAP_GRAPHIC)) return;
   DVGRAPHICINFO gi;
@@ -403,7 +302,7 @@ void OpenGraphicAt(DocView* v, int x, int y) {
   WPPOSTOPOINT(hit, &px, &py, v);
   const int bottom = py + int(WPLINEHEIGHT(hit, v));
   const int div = v->tpu * v->upp;
-  gi.dc = v->curDC;
+  gi.dc = loan.dc;
   gi.rect[0] = int16_t(px);
   gi.rect[2] = int16_t(px + std::max<LONG>(0, gi.object.shownWidth) / div);
   gi.rect[3] = int16_t(bottom);
@@ -436,9 +335,10 @@ void WPMOUSE(DocView* v, UINT msg, WPARAM wParam, LPARAM lParam) {
       if ((o & PLXVWO_CARET) && v->lastChunk >= 0) {
         if (GetFocus() != w) SetFocus(w);
         // A click puts the caret at the point; selecting by dragging comes with the selection.
-        WPGETDC(v);
-        v->anchor = v->active = HitTest(v, x, y);
-        WPRELEASEDC(v);
+        DcLoan loan(v);
+        WPPOS hit;
+        WPHITTEST(x, y, &hit, v);
+        v->anchor = v->active = hit;
         WPPLACECARET(v);
       }
       break;

@@ -115,6 +115,26 @@ BOOL WPFONTLOOKUP(DocView* v, LONG id, ATOM* face, WORD* family) {
   return found;
 }
 
+bool WPKEYTOKEN(DocView* v, const BYTE* t, UTFONTSPEC* key, bool* italicEnds) {
+  const bool draft = v->mode == WPMODE_DRAFT;
+  if (italicEnds) *italicEnds = false;
+  switch (t[1]) {
+    case CHT_ATTR: {
+      const bool wasItalic = key->attributes & UTFONTATTR_ITALIC;
+      WPAPPLYATTR(t[2], t[3], key);
+      if (italicEnds) *italicEnds = wasItalic && !(key->attributes & UTFONTATTR_ITALIC);
+      return true;
+    }
+    case CHT_HEIGHT:
+      if (!draft) key->size = int16_t(DvWord(t + 2));
+      return true;
+    case CHT_FONTID:
+      if (!draft) WPFONTLOOKUP(v, DvLong(t + 2), &key->faceAtom, &key->family);
+      return true;
+    default: return false;
+  }
+}
+
 BOOL WPGETGRAPHICOBJECT(DocView* v, LONG n, CHGRAPHICOBJECT* out) {
   CHSECTIONINFO sec;
   std::memset(&sec, 0, sizeof sec);
@@ -184,13 +204,7 @@ int WPSTARTPARAGRAPH(WPLAYOUTCURSOR* c, DocView* v) {
     const BYTE* t = p + it.at;
     bool stop = false;
     switch (it.code) {
-      case CHT_ATTR: WPAPPLYATTR(t[2], t[3], &key); break;
-      case CHT_HEIGHT:
-        if (!draft) key.size = int16_t(DvWord(t + 2));
-        break;
-      case CHT_FONTID:
-        if (!draft) WPFONTLOOKUP(v, DvLong(t + 2), &key.faceAtom, &key.family);
-        break;
+      case CHT_ATTR: case CHT_HEIGHT: case CHT_FONTID: WPKEYTOKEN(v, t, &key); break;
       case CHT_PARAALIGN: s.align = DvWord(t + 2); break;
       case CHT_PARAINDENTS:
         s.leftIndent = DvLong(t + 2);
