@@ -464,6 +464,8 @@ int16_t WpfStreamRead(HFILE, HPROC proc) {
   if (s.bold) PutAttr(p, SOATTR_BOLD, true);
   if (s.strikeout) PutAttr(p, SOATTR_STRIKEOUT, true);
   if (s.underline) PutAttr(p, UnderlineAttr(s.underlineMode), true);
+  // A raise owed to the next character is in force too when a read begins between them.
+  if (s.scriptPending) PutAttr(p, s.scriptPending == 1 ? SOATTR_SUBSCRIPT : SOATTR_SUPERSCRIPT, true);
   Put<SORTN_PUTCHARHEIGHT>(p, s.fontSize);
   ParaReset(p);
   Put<SORTN_PUTPARAALIGN>(p, uint16_t(SOALIGN_LEFT));

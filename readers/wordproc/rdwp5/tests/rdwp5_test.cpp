@@ -544,6 +544,45 @@ TEST(RdWp5Spot, ReplayFromEverySpotGivesTheSameCalls) {
   }
 }
 
+// The content of a reading: what a stop and a resumed read must give the same of, whatever
+// formatting each read sends first.
+std::vector<std::string> Content(const std::vector<std::string>& log) {
+  std::vector<std::string> out;
+  for (const std::string& l : log)
+    for (const char* k : {"CHAR", "SPECIAL", "BREAK", "ROWFORMAT", "CELLINFO", "GRAPHIC", "BEGINTABLE", "ENDTABLE"})
+      if (l.rfind(k, 0) == 0) out.push_back(l);
+  return out;
+}
+
+// Stopping at any break of a long document and going on from the spot loses and repeats
+// nothing.
+TEST(RdWp5Spot, StoppingAtAnyBreakKeepsTheContent) {
+  Wp5Doc d = Wp5Doc().InitialCodes(Wp5Codes().Margins(1500, 1500)).Picture("PIC").Body(Wp5LongBody(90));
+  std::vector<std::string> whole;
+  {
+    Doc doc(d);
+    doc.Start();
+    doc.Driver().ReadToEnd();
+    whole = Content(doc.Rec().Log());
+  }
+  size_t breaks = 0;
+  for (auto& l : whole) breaks += l.rfind("BREAK", 0) == 0;
+  for (size_t n = 1; n < breaks; ++n) {
+    Doc doc(d);
+    doc.Start();
+    doc.Rec().StopAtBreak(n);
+    ASSERT_TRUE(doc.Driver().Read());
+    std::vector<uint8_t> spot = doc.Driver().SaveSpot();
+    std::vector<std::string> log = doc.Rec().Log();
+    doc.Rec().Clear();
+    ASSERT_TRUE(doc.Driver().Reopen());
+    doc.Driver().RestoreSpot(spot);
+    doc.Driver().ReadToEnd();
+    for (auto& l : doc.Rec().Log()) log.push_back(l);
+    ASSERT_EQ(Content(log), whole) << "stopped at break " << n;
+  }
+}
+
 // The words of a text: runs of letters, digits and bytes above 127.
 std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> words;

@@ -218,6 +218,43 @@ TEST(RdWpfAttributes, EveryReadSendsTheAttributesInForce) {
   Wp42Codes c;
   c.Byte(0x9D).Byte(0x92).Function(0xDA, {0, 2}).Byte(0x94).Text("a").HardReturn().Text("b");
   EXPECT_EQ(NextRead(c, 1, 4), "ATTR 2 1; ATTR 12 1; ATTR 4 1; HEIGHT 24");
+  // A superscript owed to the next character.
+  EXPECT_EQ(NextRead(Wp42Codes().Byte(0xBC).HardReturn().Text("x"), 1, 2), "ATTR 11 1; HEIGHT 24");
+}
+
+std::vector<std::string> Content(const std::vector<std::string>& log) {
+  std::vector<std::string> out;
+  for (const std::string& l : log)
+    for (const char* k : {"CHAR", "SPECIAL", "BREAK"})
+      if (l.rfind(k, 0) == 0) out.push_back(l);
+  return out;
+}
+
+// Stopping at any break and going on from the spot loses and repeats nothing.
+TEST(RdWpfSpot, StoppingAtAnyBreakKeepsTheContent) {
+  Wp42Codes d = Wp42LongDocument(60);
+  std::vector<std::string> whole;
+  {
+    Doc doc(d);
+    doc.Start();
+    doc.Driver().ReadToEnd();
+    whole = Content(doc.Rec().Log());
+  }
+  size_t breaks = 0;
+  for (auto& l : whole) breaks += l.rfind("BREAK", 0) == 0;
+  for (size_t n = 1; n < breaks; ++n) {
+    Doc doc(d);
+    doc.Start();
+    doc.Rec().StopAtBreak(n);
+    ASSERT_TRUE(doc.Driver().Read());
+    std::vector<uint8_t> spot = doc.Driver().SaveSpot();
+    std::vector<std::string> log = doc.Rec().Log();
+    doc.Rec().Clear();
+    doc.Driver().RestoreSpot(spot);
+    doc.Driver().ReadToEnd();
+    for (auto& l : doc.Rec().Log()) log.push_back(l);
+    ASSERT_EQ(Content(log), whole) << "stopped at break " << n;
+  }
 }
 
 TEST(RdWpfSpot, ReplayFromEverySpotGivesTheSameCalls) {
