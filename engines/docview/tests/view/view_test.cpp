@@ -124,3 +124,27 @@ TEST(DocviewInView, PlainTextShownByTheView) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a user runs: plxview draws the first screen of a text file into a PNG.
+TEST(DocviewInView, PlxviewPngOfAPageOfText) {
+  const std::string plxview = std::string(PLX_BIN_DIR) + "/plxview";
+  if (!fs::exists(plxview)) GTEST_SKIP() << "plxview not built";
+  std::string dir = PlxTestTempDir();
+  std::string text;
+  for (int i = 0; i < 200; i++) text += "Line " + std::to_string(i) + " of text on a page shown by plxview.\r\n";
+  std::ofstream(dir + "/page.txt", std::ios::binary) << text;
+  std::ofstream(dir + "/blank.txt", std::ios::binary) << "\r\n";
+  for (const char* name : {"page", "blank"}) {
+    std::string cmd = "'" + plxview + "' png '" + dir + "/" + name + ".txt' -o '" + dir + "/" + name + ".png' --size 400x300 --first-screen";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
+  // A page of text compresses far worse than an empty window.
+  const auto page = fs::file_size(dir + "/page.png"), blank = fs::file_size(dir + "/blank.png");
+  EXPECT_GT(page, blank + 2000) << page << " " << blank;
+  if (const char* keep = std::getenv("DOCVIEW_KEEP_PNG")) fs::copy_file(dir + "/page.png", std::string(keep) + "/plxview_page.png", fs::copy_options::overwrite_existing);
+  fs::remove_all(dir);
+}
+
+}  // namespace
