@@ -1,7 +1,5 @@
 // plxview info and png: the real view window, headless, driven through its messages as a host
 // drives it.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +15,7 @@
 #include <viewwin.h>
 
 #include "commands.h"
+#include "viewhost.h"
 
 namespace {
 
@@ -44,44 +43,17 @@ struct Args {
   bool hex = false;
 };
 
-std::string ExeDir() {
-  char buf[4096];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  buf[n] = 0;
-  std::string s = buf;
-  return s.substr(0, s.find_last_of('/'));
-}
-
-class Host {
+// The built-in sample written to a temporary file for the view, removed afterwards.
+class SampleFile {
  public:
-  Host() = default;
-  ~Host() {
-    if (host_) DestroyWindow(host_);
-    PlxPumpUntilIdle();
-    if (sample_.size()) std::remove(sample_.c_str());
+  SampleFile() = default;
+  ~SampleFile() {
+    if (!path_.empty()) std::remove(path_.c_str());
   }
-  Host(const Host&) = delete;
-  Host& operator=(const Host&) = delete;
-
-  bool Start(int width, int height) {
-    lib_ = LoadLibrary((ExeDir() + "/VIEWWIN.DLL").c_str());
-    if (lib_ < 32) {
-      std::fprintf(stderr, "plxview: the view library cannot be loaded\n");
-      return false;
-    }
-    WNDCLASS wc = {};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "PlxViewHost";
-    RegisterClass(&wc);
-    host_ = CreateWindow("PlxViewHost", "plxview", WS_POPUP | WS_VISIBLE, 0, 0, width, height, 0, 0, 0, nullptr);
-    view_ = CreateWindow(PLXVW_VIEWCLASS, "", WS_CHILD | WS_VISIBLE, 0, 0, width, height, host_, 0, 0, nullptr);
-    if (!view_) std::fprintf(stderr, "plxview: no view window\n");
-    return view_ != 0;
-  }
-
-  // The path to view: the file, or the built-in sample written to a temporary file.
-  std::string PathFor(const std::string& file) {
+  SampleFile(const SampleFile&) = delete;
+  SampleFile& operator=(const SampleFile&) = delete;
+  // The path to view: the file, or the sample.
+  const std::string& PathFor(const std::string& file) {
     if (!file.empty()) return file;
     char name[PLX_MAXPATH];
     GetTempFileName(0, "PXS", 0, name);
@@ -89,49 +61,12 @@ class Host {
       std::fwrite(kSample, 1, sizeof kSample - 1, f);
       std::fclose(f);
     }
-    sample_ = name;
-    return sample_;
+    path_ = name;
+    return path_;
   }
-
-  LRESULT View(const std::string& path, WORD id) {
-    return SendMessage(view_, PLXVW_VIEWFILE, id, reinterpret_cast<LPARAM>(path.c_str()));
-  }
-
-  WORD Flags() const { return WORD(SendMessage(view_, PLXVW_GETFLAGS, 0, 0)); }
-
-  // Background reading as a host drives it, until the input is over (or a limit).
-  void ReadAll() {
-    bool tty = isatty(2);
-    for (long step = 0; step < 2000000; ++step) {
-      WORD f = Flags();
-      if (!(f & PLXVWF_READING) || (f & PLXVWF_READCOMPLETE)) break;
-      PLXBKDOBACKGROUND(0);
-      if (tty && step % 200 == 0) std::fprintf(stderr, "\rreading... %ld", step);
-    }
-    if (tty) std::fprintf(stderr, "\r%*s\r", 24, "");
-  }
-
-  std::string Text(UINT id) const {
-    char buf[256] = {};
-    if (id) LoadString(lib_, id, buf, sizeof buf);
-    return buf;
-  }
-
-  // The status pair as texts; false when the view shows no document.
-  bool Status(std::string* caption, std::string* message) const {
-    DWORD s = DWORD(SendMessage(view_, PLXVW_GETSTATUS, 0, 0));
-    *caption = Text(LOWORD(s));
-    *message = Text(HIWORD(s));
-    return LOWORD(s) == PLXVWS_NOERROR;
-  }
-
-  HWND view() const { return view_; }
 
  private:
-  HINSTANCE lib_ = 0;
-  HWND host_ = 0;
-  HWND view_ = 0;
-  std::string sample_;
+  std::string path_;
 };
 
 const char* ShownName(DWORD shown) {
@@ -228,11 +163,11 @@ int RunInfo(int argc, char** argv) {
     std::fprintf(stderr, "usage: plxview info [FILE] [--hex]\n");
     return kExitUsage;
   }
-  PlxSetHeadless(TRUE);
-  Host host;
+  SampleFile sample;  // outlives the view that shows it
+  PlxViewHost host;
   if (!host.Start(a.width, a.height)) return kExitViewFailed;
-  std::string path = host.PathFor(a.file);
-  LRESULT result = host.View(path, a.hex ? FIID_HEX : 0);
+  const std::string& path = sample.PathFor(a.file);
+  LRESULT result = host.Send(PLXVW_VIEWFILE, a.hex ? FIID_HEX : 0, reinterpret_cast<LPARAM>(path.c_str()));
   host.ReadAll();
   std::string caption, message;
   bool ok = host.Status(&caption, &message);
@@ -271,11 +206,11 @@ int RunPng(int argc, char** argv) {
                  "usage: plxview png [FILE] -o OUT [--size WxH] [--scroll N] [--section N] [--first-screen] [--hex]\n");
     return kExitUsage;
   }
-  PlxSetHeadless(TRUE);
-  Host host;
+  SampleFile sample;  // outlives the view that shows it
+  PlxViewHost host;
   if (!host.Start(a.width, a.height)) return kExitViewFailed;
-  std::string path = host.PathFor(a.file);
-  host.View(path, a.hex ? FIID_HEX : 0);
+  const std::string& path = sample.PathFor(a.file);
+  host.Send(PLXVW_VIEWFILE, a.hex ? FIID_HEX : 0, reinterpret_cast<LPARAM>(path.c_str()));
   if (!a.firstScreen) host.ReadAll();
   if (a.section > 0) GoToSection(host.view(), a.section);
   if (HWND display = DisplayOf(host.view())) {

@@ -1,0 +1,69 @@
+#include "viewhost.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include <background.h>
+#include <viewwin.h>
+
+namespace {
+
+std::string ExeDir() {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  buf[n] = 0;
+  std::string s = buf;
+  return s.substr(0, s.find_last_of('/'));
+}
+
+}  // namespace
+
+PlxViewHost::~PlxViewHost() {
+  if (host_) DestroyWindow(host_);
+  PlxPumpUntilIdle();
+}
+
+bool PlxViewHost::Start(int width, int height) {
+  PlxSetHeadless(TRUE);
+  lib_ = LoadLibrary((ExeDir() + "/VIEWWIN.DLL").c_str());
+  if (lib_ < 32) {
+    std::fprintf(stderr, "plxview: the view library cannot be loaded\n");
+    return false;
+  }
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "PlxViewHost";
+  RegisterClass(&wc);
+  host_ = CreateWindow("PlxViewHost", "plxview", WS_POPUP | WS_VISIBLE, 0, 0, width, height, 0, 0, 0, nullptr);
+  view_ = CreateWindow(PLXVW_VIEWCLASS, "", WS_CHILD | WS_VISIBLE, 0, 0, width, height, host_, 0, 0, nullptr);
+  if (!view_) std::fprintf(stderr, "plxview: no view window\n");
+  return view_ != 0;
+}
+
+WORD PlxViewHost::Flags() const { return WORD(Send(PLXVW_GETFLAGS)); }
+
+void PlxViewHost::ReadAll() const {
+  const bool tty = isatty(2);
+  for (long step = 0; step < 20000000; ++step) {
+    WORD f = Flags();
+    if (!(f & PLXVWF_READING) || (f & PLXVWF_READCOMPLETE)) break;
+    PLXBKDOBACKGROUND(0);
+    if (tty && step % 200 == 0) std::fprintf(stderr, "\rreading... %ld", step);
+  }
+  if (tty) std::fprintf(stderr, "\r%*s\r", 24, "");
+}
+
+std::string PlxViewHost::Text(UINT id) const {
+  char buf[256] = {};
+  if (id) LoadString(lib_, id, buf, sizeof buf);
+  return buf;
+}
+
+bool PlxViewHost::Status(std::string* caption, std::string* message) const {
+  DWORD s = DWORD(Send(PLXVW_GETSTATUS));
+  *caption = Text(LOWORD(s));
+  *message = Text(HIWORD(s));
+  return LOWORD(s) == PLXVWS_NOERROR;
+}

@@ -1,0 +1,35 @@
+// The host side of plxview: one headless view window inside a host window, loaded from beside
+// the binary and driven through the view's messages as any host drives it.
+#pragma once
+
+#include <string>
+
+#include <windows.h>
+
+class PlxViewHost {
+ public:
+  PlxViewHost() = default;
+  ~PlxViewHost();
+  PlxViewHost(const PlxViewHost&) = delete;
+  PlxViewHost& operator=(const PlxViewHost&) = delete;
+
+  // Loads the view library and makes the windows (width x height); false, reported on
+  // standard error, when that fails.
+  bool Start(int width, int height);
+  LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const { return SendMessage(view_, msg, wParam, lParam); }
+  WORD Flags() const;
+  // Background reading as a host drives it, until the input is over (or a limit), with a
+  // progress line on standard error when it is a terminal.
+  void ReadAll() const;
+  // A text of the view library's string table ("" for 0 or a missing one).
+  std::string Text(UINT id) const;
+  // The status pair as texts; true while it is "No Error".
+  bool Status(std::string* caption, std::string* message) const;
+  HWND view() const { return view_; }
+  HWND window() const { return host_; }
+
+ private:
+  HINSTANCE lib_ = 0;
+  HWND host_ = 0;
+  HWND view_ = 0;
+};
