@@ -116,3 +116,37 @@ TEST(DocviewScript, LongTableAcrossChunks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random documents through the real chunker (tables, fonts, tags, graphics, sub-documents,
+// long paragraphs): every chunk lays out, every line maps, pages paint.
+TEST(DocviewScript, RandomDocumentsShow) {
+  for (uint32_t seed = 1; seed <= 6; seed++) {
+    std::string dir = PlxTestTempDir();
+    ScriptWriter w;
+    w.Line(RandomScript(seed));
+    std::string path = w.WriteTo(dir);
+    ReaderHost reader(ScriptReaderModule(), path, SCRIPT_FORMAT_ID);
+    ASSERT_TRUE(reader.ok());
+    EngineHost h(500, 300, PLXVWO_CARET);
+    h.Show(reader);
+    DocView* v = h.view();
+    ASSERT_GE(v->lastChunk, 0) << seed;
+    for (int c = 0; c <= v->lastChunk; c++) {
+      const size_t lines = h.Layout(c).lines.size();
+      ASSERT_GE(lines, 1u);
+      EXPECT_EQ(WPLINECOUNT(int16_t(c), v), int(lines)) << "seed " << seed << " chunk " << c;
+      for (size_t i = 0; i < lines; i++) WPBUILDLINEMAP(WPPOS{int16_t(c), 0, WORD(i), 0}, v);
+    }
+    for (int pos : {0, WPVBARMAX(v) / 3, WPVBARMAX(v)}) {
+      h.Send(WM_VSCROLL, SB_THUMBPOSITION, pos);
+      h.PaintTrace();
+      h.Send(WM_VSCROLL, SB_PAGEDOWN);
+      h.Send(WM_KEYDOWN, VK_DOWN);
+    }
+    std::filesystem::remove_all(dir);
+  }
+}
+
+}  // namespace
