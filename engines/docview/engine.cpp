@@ -81,6 +81,8 @@ void InitDisplay(DocView* v) {
   if (v->sec.type != CHSEC_WP) return;
   v->totalChunks = g_dvChunker.totalChunks(v->hdr->section, v->hdr->filter);
   v->lastChunk = LastComplete(v);
+  // Counts an earlier display left in the chunk table were made for its own width and fonts.
+  WPREMEASUREALL(v);
   if (v->lastChunk >= 0) WPANNOUNCECHUNKS(v, 0, v->lastChunk);
   if (v->sec.flags & CHSF_COMPLETE) {
     v->state |= WPSF_COMPLETE;
