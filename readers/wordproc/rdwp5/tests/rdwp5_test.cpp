@@ -297,6 +297,29 @@ TEST(RdWp5Tables, SecondRowClosesTheFirst) {
   EXPECT_EQ(cells, 4);
 }
 
+std::vector<std::string> CellInfos(const Wp5Codes& c) {
+  Doc doc(Wp5Doc().Body(c));
+  doc.Start();
+  doc.Driver().ReadToEnd();
+  std::vector<std::string> out;
+  for (auto& l : doc.Rec().Log())
+    if (l.rfind("CELLINFO ", 0) == 0) out.push_back(l.substr(9));
+  return out;
+}
+
+TEST(RdWp5Tables, RowBordersAndMergeFlags) {
+  // Column 0: top 1, left 2, bottom 2, right 1; a vertical merge in the second row.
+  Wp5Codes c;
+  c.TableDef({{1000}, {1000}}).Row(0, {0x0A11}).Cell(0).Text("a").Cell(1).Text("b");
+  c.Row().Cell(0, 0x81).Text("c").Cell(1).Text("d").TableEnd();
+  std::vector<std::string> cells = CellInfos(c);
+  ASSERT_EQ(cells.size(), 4u);
+  const std::string single = "15000000FF000000", doubled = "3F000000FF000200";
+  EXPECT_EQ(cells[0], "B00400000000" + doubled + single + single + doubled);
+  EXPECT_EQ(cells[2].substr(0, 8), "B0040400");  // bit 2: merged with the cell above
+  EXPECT_EQ(cells[3].substr(0, 8), "B0040000");
+}
+
 TEST(RdWp5Tables, DecimalCellStartsWithItsOwnStop) {
   Wp5Codes c;
   c.TableDef({{1000, 0, 4}}).Row().Cell(0).Text("1.5").TableEnd();
