@@ -356,6 +356,31 @@ static_assert(offsetof(PLXDISPLAYHEADER, engineMenu) == 40);
 static_assert(offsetof(PLXDISPLAYHEADER, formatId) == 54);
 static_assert(offsetof(PLXDISPLAYHEADER, screenIC) == 56);
 
+// lParam of PLXD_PRINT and PLXVW_PRINTPAGE; the view also keeps one as its page metrics.
+struct PLXPRINTINFO {
+  HDC dc;                    // map mode twips
+  WORD wholeSection;         // 1 the whole section, 0 the selection
+  PLXFONTINFO font;
+  int16_t page[4];           // left, top, right, bottom: twips from the printable area's corner, y down
+  int16_t header[4];         // in the context's twips (y negative)
+  WORD pageNumber;
+  WORD zero68[8];
+  WORD patternRects;         // the printer takes DRAWPATTERNRECT
+  WORD reservedAbove;        // twips above the page rectangle
+  WORD lastPageUsed;         // written by the engine
+  WORD physHeight;           // twips
+  WORD physWidth;
+  WORD offsetX;              // left unprintable strip
+  WORD stripRight;
+  WORD offsetY;              // top unprintable strip
+  WORD stripBottom;
+  int16_t band[4];           // current band, logical twips
+};
+static_assert(sizeof(PLXPRINTINFO) == 110);
+static_assert(offsetof(PLXPRINTINFO, page) == 50);
+static_assert(offsetof(PLXPRINTINFO, patternRects) == 84);
+static_assert(offsetof(PLXPRINTINFO, band) == 102);
+
 // lParam of PLXD_DOOPTIONS.
 struct PLXDOPTIONSREQ {
   DWORD kind;                // 1 clipboard, 2 print, 4 display

@@ -206,6 +206,7 @@ LRESULT CreateDisplayBlock(HWND hwnd, PLXDISPLAYPROC proc, const PLXVIEWSTATE* v
   hdr->engineMenu = vs->engineMenu;
   hdr->firstCommand = WORD(vs->commandBase + 1000);
   hdr->printerIC = vs->printerIC;
+  if (vs->printerIC) std::memcpy(hdr->page, vs->pageMetrics.page, sizeof hdr->page);
   hdr->formatId = vs->formatId;
   hdr->screenIC = vs->screenIC;
   GlobalUnlock(h);

@@ -251,7 +251,11 @@ HGLOBAL VwCreateState(HWND view, bool mdiChild) {
     VwCopy(vs->printerPort, g_lib.printerPort, sizeof vs->printerPort);
     VwCopy(vs->printerDriver, g_lib.printerDriver, sizeof vs->printerDriver);
     vs->printerIC = CreateIC(vs->printerDriver, vs->printerDevice, vs->printerPort, nullptr);
-    if (vs->printerIC) SetMapMode(vs->printerIC, MM_TWIPS);
+    if (vs->printerIC) {
+      SetMapMode(vs->printerIC, MM_TWIPS);
+      vs->pageMetrics.dc = vs->printerIC;
+      VwComputePageMetrics(vs, vs->printerIC, &vs->pageMetrics);
+    }
   }
 
   vs->optionFlags = PLXVWO_CARET;

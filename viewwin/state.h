@@ -51,6 +51,7 @@ struct PLXVIEWSTATE {
   LONG sectionType;
   HDC screenIC;
   HDC printerIC;
+  PLXPRINTINFO pageMetrics;  // of the selected printer
   char printerDevice[128];
   char printerPort[128];
   char printerDriver[128];
@@ -102,6 +103,10 @@ extern ViewLibrary g_lib;
 LRESULT VwNotifyParent(PLXVIEWSTATE* vs, UINT message, LPARAM lParam);
 void VwSetStatus(PLXVIEWSTATE* vs, WORD caption, WORD message);
 void VwLayout(PLXVIEWSTATE* vs);
+
+// pagemetrics.cpp: the page geometry of hdc (map mode twips) from its metrics and the view's
+// print options, into *info.
+void VwComputePageMetrics(const PLXVIEWSTATE* vs, HDC hdc, PLXPRINTINFO* info);
 
 // openfile.cpp
 int VwViewRequest(PLXVIEWSTATE* vs, WORD id, LPCSTR path, bool deleteWhenClosed);

@@ -570,3 +570,27 @@ TEST(ViewOpen, PathLongerThanTheViewKeepsIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewPrinter, HeaderCarriesThePageOfTheDefaultPrinter) {
+  ViewKit kit;
+  ASSERT_EQ(kit.View(kit.Write("d.script", kDoc), SCRIPT_FORMAT_ID), PLXVWR_OK);
+  HWND display = HWND(HIWORD(SendMessage(kit.view(), PLXVW_GETHANDLES, 0, 0)));
+  kit.ClearSpy();
+  SendMessage(display, SPY_HEADER, 0, 0);
+  auto spy = kit.Spy();
+  ASSERT_EQ(spy.size(), 1u);
+  int l = 0, t = 0, r = 0, b = 0;
+  size_t at = spy[0].find("page=");
+  ASSERT_NE(at, std::string::npos) << spy[0];
+  ASSERT_EQ(std::sscanf(spy[0].c_str() + at, "page=%d,%d,%d,%d", &l, &t, &r, &b), 4);
+  EXPECT_NE(spy[0].find("printer=yes"), std::string::npos);
+  // Letter paper less two 0.5in margins across; the header line makes the top at least 270.
+  EXPECT_EQ(r - l, 12240 - 1440);
+  EXPECT_GE(t, 270);
+  EXPECT_GT(b, t);
+  EXPECT_LE(b - t, 15840 - 1440);
+}
+
+}  // namespace

@@ -113,7 +113,10 @@ PLXAPI LRESULT SPYWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, voi
     return 1;
   }
   if (msg == SPY_HEADER) {
-    Log("HEADER " + Header(hdr));
+    char page[96];
+    std::snprintf(page, sizeof page, " printer=%s page=%d,%d,%d,%d", hdr->printerIC ? "yes" : "no", hdr->page[0],
+                  hdr->page[1], hdr->page[2], hdr->page[3]);
+    Log("HEADER " + Header(hdr) + page);
     return 0;
   }
   if (msg == SPY_CANCOPY) {
