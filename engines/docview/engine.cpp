@@ -100,6 +100,7 @@ void InitDisplay(DocView* v) {
   WPFREESELECTION(v);
   v->sel = WPSELSTATE{};
   if (w) SendMessage(WPVIEWWINDOW(v), PLXVN_CANCOPYCHANGED, 0, 0);
+  WPSTARTSELECTION(v);
 }
 
 void CloseDisplay(DVBLOCK* b) {
@@ -410,12 +411,17 @@ PLXAPI LRESULT LVWORDWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case PLXVW_CLEARHIGHLIGHTS:
     case PLXVW_FINDHIGHLIGHT: return 0;
     case PLXBK_TICK:
-      PLXBKBACKGROUNDOFF(hwnd);
+      if (shown) WPAUTOSCROLLTICK(v);
+      else PLXBKBACKGROUNDOFF(hwnd);
       return 0;
     default: break;
   }
   if (message >= WM_MOUSEFIRST && message <= WM_RBUTTONDBLCLK) {
-    if (shown) WPMOUSE(v, message, wParam, lParam);
+    if (shown) {
+      const WPMOUSESAVE saved = WPMOUSEBEFORE(message, wParam, lParam, v);
+      WPMOUSE(v, message, wParam, lParam);
+      WPMOUSEAFTER(message, wParam, lParam, saved, v);
+    }
     return 0;
   }
   return hwnd ? DefWindowProc(hwnd, message, wParam, lParam) : 0;

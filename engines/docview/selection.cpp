@@ -148,6 +148,18 @@ void WPPAINTSELECTION(DocView* v, const RECT& painted) {
 
 bool WPSELECTKEY(DocView* v, WPARAM key) {
   const WORD o = v->hdr->options;
+  if ((o & PLXVWO_TAGNAVIGATION) && v->lastChunk >= 0) {
+    if (key != VK_LEFT && key != VK_UP && key != VK_RIGHT && key != VK_DOWN) return false;
+    BorrowedDC dc(v);
+    WPPOS s, e;
+    const int found = (key == VK_LEFT || key == VK_UP) ? WPPREVTAG(&s, &e, v) : WPNEXTTAG(&s, &e, v);
+    if (found) {
+      WPSELECTRANGE(s, e, v);
+      WPNOTIFYTAG(2, v);
+      WPSHOWPOS(v, v->anchor);
+    }
+    return true;
+  }
   if (!(o & PLXVWO_CARET) || (o & PLXVWO_TAGNAVIGATION) || v->lastChunk < 0) return false;
   switch (key) {
     case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:

@@ -21,11 +21,31 @@ struct WPSEARCHSTATE {
   WORD count = 0;
 };
 
+// The right-drag image of a word dragged out of the view.
+struct WPDRAGSTATE {
+  bool active = false;       // the drag image is valid
+  bool notShown = true;      // not drawn on the screen yet
+  int left = 0, top = 0;     // on the screen
+  int width = 0, height = 0;
+  HDC memDC = 0;
+  HBITMAP bitmap = 0, oldBitmap = 0;
+  int grabX = 0, grabY = 0;  // the mouse inside the image
+  int frameX = 0, frameY = 0;
+  char text[40] = {};
+};
+
 // What the selection keeps beside anchor and active end (which live in DocView).
 struct WPSELSTATE {
   bool wordMode = false;
   bool tagSelected = false;
   WPSEARCHSTATE search;
+  WPDRAGSTATE drag;
+};
+
+// The selection and anchor ends saved around the view's own mouse handling.
+struct WPMOUSESAVE {
+  WPPOS anchor, active;
+  WORD mouse;
 };
 
 // ---- Positions (positions.cpp) -------------------------------------------------------------
@@ -60,6 +80,31 @@ bool WPSELECTKEY(DocView* v, WPARAM key);
 LRESULT WPCOPY(DocView* v);
 LRESULT WPSAVEASRTF(DocView* v, LPCSTR path);
 void WPFREESELECTION(DocView* v);
+
+// ---- Mouse selection, tagged runs and drag-out (mouse.cpp) ---------------------------------
+void WPCLICKSELECT(HDC dc, int x, int y, bool word, DocView* v);
+void WPEXTENDSELECT(HDC dc, int x, int y, DocView* v);
+void WPAUTOSCROLL(int* x, int* y, DocView* v);
+void WPENDSELECT(DocView* v);
+int WPTAGAT(int x, int y, WPPOS* start, WPPOS* end, DocView* v);
+int WPFIRSTTAG(WPPOS* start, WPPOS* end, DocView* v);
+int WPPREVTAG(WPPOS* start, WPPOS* end, DocView* v);
+int WPNEXTTAG(WPPOS* start, WPPOS* end, DocView* v);
+// The current run's value and text: at most capacity - 1 characters and a zero byte.
+int WPTAGTEXT(DWORD* value, char* text, int capacity, bool valueOnly, DocView* v);
+void WPSTARTDRAG(int x, int y, DocView* v);
+void WPMOVEDRAG(int x, int y, DocView* v);
+void WPDROPDRAG(int x, int y, DocView* v);
+LRESULT WPNOTIFYWORD(const char* text, DocView* v);
+LRESULT WPNOTIFYTAG(WORD event, DocView* v);
+// Around the view's own handling of a mouse message (WPMOUSE: state bits, capture, focus):
+// the selection work that comes before it, and after it.
+WPMOUSESAVE WPMOUSEBEFORE(UINT msg, WPARAM wParam, LPARAM lParam, DocView* v);
+void WPMOUSEAFTER(UINT msg, WPARAM wParam, LPARAM lParam, const WPMOUSESAVE& saved, DocView* v);
+// A background tick: the mouse held outside the window keeps the selection growing.
+void WPAUTOSCROLLTICK(DocView* v);
+// At display start with tag navigation the first tagged run is the selection.
+void WPSTARTSELECTION(DocView* v);
 
 // ---- Search (search.cpp) -------------------------------------------------------------------
 // Index of the first match of the pattern in the text, or -1. The third word is not used.

@@ -1,0 +1,468 @@
+// Mouse selection: clicks, Shift-clicks and double-click word selection with word-granular
+// dragging, scrolling while the mouse is held outside the window, tagged runs (selecting,
+// stepping and reporting them), the right-button drag of a word out of the view, and the
+// report of the word under a right double click.
+#include <algorithm>
+#include <cstring>
+
+#include "engine.h"
+
+namespace {
+
+struct BorrowedDC {
+  explicit BorrowedDC(DocView* v) : v(v), dc(WPGETDC(v)) {}
+  ~BorrowedDC() { WPRELEASEDC(v); }
+  BorrowedDC(const BorrowedDC&) = delete;
+  BorrowedDC& operator=(const BorrowedDC&) = delete;
+  DocView* v;
+  HDC dc;
+};
+
+bool Shift(WPARAM keys) { return (keys & MK_SHIFT) != 0; }
+
+// The run at (chunk, index) as positions; false when there is none.
+bool TagRun(int16_t chunk, int index, WPPOS* start, WPPOS* end, DocView* v) {
+  if (chunk < 0 || index < 0) return false;
+  const WPCHUNKLAYOUT& lay = WPMAKECURRENT(chunk, v, nullptr);
+  if (size_t(index) >= lay.tags.size()) return false;
+  const WPTAGSPAN t = lay.tags[size_t(index)];
+  *start = WPPOS{t.beginChunk, t.beginOffset, 0, 0};
+  *end = WPPOS{t.endChunk, t.endOffset, 0, 0};
+  WPNORMALIZEPOS(start, v);
+  WPNORMALIZEPOS(end, v);
+  return true;
+}
+
+int TagCount(int16_t chunk, DocView* v) { return int(WPMAKECURRENT(chunk, v, nullptr).tags.size()); }
+
+bool MakeCurrentTag(int16_t chunk, int index, WPPOS* start, WPPOS* end, DocView* v) {
+  if (!TagRun(chunk, index, start, end, v)) return false;
+  v->tagChunk = chunk;
+  v->tagIndex = int16_t(index);
+  return true;
+}
+
+void Frame(DocView* v) {
+  const WPDRAGSTATE& d = v->sel.drag;
+  BorrowedDC dc(v);
+  if (!dc.dc) return;
+  HGDIOBJ oldBrush = SelectObject(dc.dc, GetStockObject(NULL_BRUSH));
+  int oldRop = SetROP2(dc.dc, R2_NOT);
+  Rectangle(dc.dc, d.frameX, d.frameY, d.frameX + d.width, d.frameY + d.height);
+  SetROP2(dc.dc, oldRop);
+  SelectObject(dc.dc, oldBrush);
+}
+
+// The drag image drawn with SRCINVERT on the screen (a second draw removes it).
+void DrawImage(DocView* v) {
+  const WPDRAGSTATE& d = v->sel.drag;
+  HDC screen = GetDC(0);
+  if (!screen) return;
+  BitBlt(screen, d.left, d.top, d.width, d.height, d.memDC, 0, 0, SRCINVERT);
+  ReleaseDC(0, screen);
+}
+
+void Capture(DocView* v) {
+  SetCapture(v->hdr->display);
+  v->paintFlags |= WPPF_CAPTURE;
+}
+
+void Release(DocView* v) {
+  if (v->paintFlags & WPPF_CAPTURE) ReleaseCapture();
+  v->paintFlags &= WORD(~WPPF_CAPTURE);
+}
+
+}  // namespace
+
+// ---- Selecting with the mouse ---------------------------------------------------------------
+
+void WPCLICKSELECT(HDC dc, int x, int y, bool word, DocView* v) {
+  if (v->hdr->options & PLXVWO_TAGNAVIGATION) {
+    v->sel.tagSelected = false;
+    WPPOS s, e;
+    if (WPTAGAT(x, y, &s, &e, v) && WPCOMPAREPOS(s, v->anchor, v) != 0) {
+      WPSELECTRANGE(s, e, v);
+      v->sel.tagSelected = true;
+    }
+  } else if (word) {
+    WPHIDESELECTION(v);
+    WPPOS ws, we;
+    WPWORDAT(x, y, &ws, &we, nullptr, 0, v);
+    v->anchor = v->active = ws;
+    v->wordAnchor[0] = ws;
+    v->wordAnchor[1] = we;
+    WPMOVEACTIVE(dc, we, v);
+    v->state |= WPSF_SELECTION;
+    v->sel.wordMode = true;
+    return;
+  } else {
+    WPHIDESELECTION(v);
+    WPPOS hit;
+    WPHITTEST(x, y, &hit, v);
+    v->anchor = v->active = hit;
+  }
+  // A click leaves an empty range marked shown; the button-up (WPENDSELECT) corrects it.
+  v->state |= WPSF_SELECTION;
+  v->sel.wordMode = false;
+}
+
+void WPEXTENDSELECT(HDC dc, int x, int y, DocView* v) {
+  WPAUTOSCROLL(&x, &y, v);
+  if (v->hdr->options & PLXVWO_TAGNAVIGATION) {
+    WPPOS s, e;
+    if (WPTAGAT(x, y, &s, &e, v) && WPCOMPAREPOS(s, v->anchor, v) != 0) {
+      WPSELECTRANGE(s, e, v);
+      v->sel.tagSelected = true;
+    }
+    return;
+  }
+  if (v->sel.wordMode) {
+    const WPPOS wa0 = v->wordAnchor[0], wa1 = v->wordAnchor[1];
+    WPPOS ws, we;
+    WPWORDAT(x, y, &ws, &we, nullptr, 0, v);
+    const int a = WPCOMPAREPOS(v->active, wa0, v);
+    const int b = WPCOMPAREPOS(ws, a == 1 ? wa1 : wa0, v);
+    if (a * b == -1) {
+      // The point crossed to the other side of the double-clicked word: start again from it.
+      WPINVERTRANGE(dc, v->anchor, v->active, v);
+      v->anchor = b == -1 ? wa1 : wa0;
+      v->active = v->anchor;
+    }
+    if (b == -1) {
+      v->anchor = wa1;
+      if (a == 0) v->active = wa0;
+      WPMOVEACTIVE(dc, ws, v);
+    } else if (b == 1) {
+      v->anchor = wa0;
+      if (a == 0) v->active = wa1;
+      WPMOVEACTIVE(dc, we, v);
+    } else if (a == -1) {
+      v->anchor = wa1;
+      WPMOVEACTIVE(dc, ws, v);
+    } else if (a == 1) {
+      v->anchor = wa0;
+      WPMOVEACTIVE(dc, we, v);
+    }
+    return;
+  }
+  WPPOS hit;
+  WPHITTEST(x, y, &hit, v);
+  WPMOVEACTIVE(dc, hit, v);
+}
+
+void WPAUTOSCROLL(int* x, int* y, DocView* v) {
+  HWND w = v->hdr->display;
+  const int right = v->clientW, bottom = v->clientH;
+  bool scrolled = false;
+  if (*y > bottom) {
+    WPSCROLLDOWN(v, (*y - bottom) / 10 + 1);
+    UpdateWindow(w);
+    *y = bottom;
+    scrolled = true;
+  } else if (*y < 0) {
+    WPSCROLLUP(v, (0 - *y) / 10 + 1);
+    UpdateWindow(w);
+    *y = 0;
+    scrolled = true;
+  }
+  if (*x > right) {
+    WPHSCROLL(v, SB_LINEDOWN, 0);
+    UpdateWindow(w);
+    *x = right;
+    scrolled = true;
+  } else if (*x < 0) {
+    WPHSCROLL(v, SB_LINEUP, 0);
+    UpdateWindow(w);
+    *x = 0;
+    scrolled = true;
+  }
+  if (scrolled) {
+    v->state |= WPSF_AUTOSCROLL;
+    PLXBKBACKGROUNDON(w, 2);
+  } else {
+    v->state &= BYTE(~WPSF_AUTOSCROLL);
+  }
+}
+
+void WPAUTOSCROLLTICK(DocView* v) {
+  HWND w = v->hdr->display;
+  if (!(v->state & WPSF_AUTOSCROLL)) {
+    PLXBKBACKGROUNDOFF(w);
+    return;
+  }
+  POINT pt;
+  GetCursorPos(&pt);
+  ScreenToClient(w, &pt);
+  SendMessage(w, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+}
+
+void WPENDSELECT(DocView* v) {
+  v->state &= BYTE(~WPSF_AUTOSCROLL);
+  HWND view = WPVIEWWINDOW(v);
+  if (v->anchor.chunk == v->active.chunk && v->anchor.offset == v->active.offset) {
+    v->state &= BYTE(~WPSF_SELECTION);
+    v->sel.wordMode = false;
+    SendMessage(view, PLXVN_CANCOPYCHANGED, 0, 0);
+  } else {
+    v->state |= WPSF_SELECTION;
+    SendMessage(view, PLXVN_CANCOPYCHANGED, 1, 0);
+  }
+  if ((v->hdr->options & PLXVWO_TAGNAVIGATION) && (v->state & WPSF_SELECTION) && v->sel.tagSelected) WPNOTIFYTAG(2, v);
+}
+
+// ---- Tagged runs ----------------------------------------------------------------------------
+
+int WPTAGAT(int x, int y, WPPOS* start, WPPOS* end, DocView* v) {
+  if (v->lastChunk < 0) return 0;
+  WPPOS p;
+  WPHITTEST(x, y, &p, v);
+  const WPCHUNKLAYOUT& lay = WPMAKECURRENT(p.chunk, v, nullptr);
+  for (size_t i = 0; i < lay.tags.size(); i++) {
+    const WPTAGSPAN& t = lay.tags[i];
+    if (t.beginOffset <= p.offset && p.offset <= t.endOffset) return MakeCurrentTag(p.chunk, int(i), start, end, v) ? 1 : 0;
+  }
+  return 0;
+}
+
+int WPFIRSTTAG(WPPOS* start, WPPOS* end, DocView* v) {
+  if (v->lastChunk < 0) return 0;
+  return MakeCurrentTag(0, 0, start, end, v) ? 1 : 0;
+}
+
+int WPNEXTTAG(WPPOS* start, WPPOS* end, DocView* v) {
+  if (v->tagChunk < 0) return 0;
+  if (v->tagIndex + 1 < TagCount(v->tagChunk, v)) return MakeCurrentTag(v->tagChunk, v->tagIndex + 1, start, end, v) ? 1 : 0;
+  // Only chunks already read are searched.
+  for (int c = WPNEXTCHUNK(v->tagChunk, false, v); c >= 0; c = WPNEXTCHUNK(c, false, v))
+    if (TagCount(int16_t(c), v) > 0) return MakeCurrentTag(int16_t(c), 0, start, end, v) ? 1 : 0;
+  return 0;
+}
+
+int WPPREVTAG(WPPOS* start, WPPOS* end, DocView* v) {
+  if (v->tagChunk < 0) return 0;
+  if (v->tagIndex > 0) return MakeCurrentTag(v->tagChunk, v->tagIndex - 1, start, end, v) ? 1 : 0;
+  for (int c = WPPREVCHUNK(v->tagChunk, v); c >= 0; c = WPPREVCHUNK(c, v)) {
+    const int n = TagCount(int16_t(c), v);
+    if (n > 0) return MakeCurrentTag(int16_t(c), n - 1, start, end, v) ? 1 : 0;
+  }
+  return 0;
+}
+
+int WPTAGTEXT(DWORD* value, char* text, int capacity, bool valueOnly, DocView* v) {
+  if (text && capacity > 0) text[0] = 0;
+  if (v->tagChunk < 0) return 0;
+  const WPCHUNKLAYOUT& lay = WPMAKECURRENT(v->tagChunk, v, nullptr);
+  if (size_t(v->tagIndex) >= lay.tags.size()) return 0;
+  const WPTAGSPAN t = lay.tags[size_t(v->tagIndex)];
+  *value = t.tag;
+  if (valueOnly || !text || capacity <= 0) return 1;
+  ChunkLock ch(g_dvChunker.getChunk(v->hdr->section, t.beginChunk, v->hdr->filter));
+  if (!ch.data()) return 1;
+  const BYTE* p = ch.data();
+  const size_t end = std::min<size_t>(t.endOffset, ch.size());
+  int len = 0;
+  for (size_t at = t.beginOffset; at < end && len + 1 < capacity;) {
+    DvItem it = DvReadItem(p, ch.size(), at);
+    if (it.kind == DvItem::END || it.at >= end) break;
+    at = it.next;
+    if (it.kind == DvItem::CHAR) text[len++] = char(it.ch);
+    else if (it.code == CHT_CHARX && it.at + 3 < ch.size() && !(p[it.at + 2] & SOCF_HIDDEN)) text[len++] = char(p[it.at + 3]);
+  }
+  text[len] = 0;
+  return 1;
+}
+
+LRESULT WPNOTIFYWORD(const char* text, DocView* v) {
+  if (!text) return 0;
+  PLXDRAGINFO info;
+  std::memset(&info, 0, sizeof info);
+  info.event = 4;
+  info.content = 1;
+  lstrcpyn(info.text, text, sizeof info.text);
+  return SendMessage(WPVIEWWINDOW(v), PLXVW_WORDNOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+LRESULT WPNOTIFYTAG(WORD event, DocView* v) {
+  PLXDRAGINFO info;
+  std::memset(&info, 0, sizeof info);
+  DWORD value = 0;
+  // The text field holds 254 characters and the zero byte.
+  if (!WPTAGTEXT(&value, info.text, int(sizeof info.text), (v->hdr->options & PLXVWO_TAGVALUEONLY) != 0, v)) return 0;
+  info.event = event;
+  info.content = 2;
+  info.tagValue = value;
+  return SendMessage(WPVIEWWINDOW(v), PLXVW_WORDNOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void WPSTARTSELECTION(DocView* v) {
+  if (!(v->hdr->options & PLXVWO_TAGNAVIGATION) || v->lastChunk < 0) return;
+  WPPOS s, e;
+  if (WPFIRSTTAG(&s, &e, v)) {
+    WPSELECTRANGE(s, e, v);
+    v->state |= WPSF_SELECTION;
+  }
+}
+
+// ---- Dragging a word out --------------------------------------------------------------------
+
+void WPSTARTDRAG(int x, int y, DocView* v) {
+  WPDRAGSTATE& d = v->sel.drag;
+  WPPOS s, e;
+  if (!WPWORDAT(x, y, &s, &e, d.text, int(sizeof d.text), v)) {
+    d.active = false;
+    return;
+  }
+  d.active = true;
+  int xs, xe, top, ye;
+  WPPOSTOPOINT(s, &xs, &top, v);
+  WPPOSTOPOINT(e, &xe, &ye, v);
+  d.grabX = x - xs;
+  d.grabY = y - top;
+  d.width = xe - xs + 2;
+  d.height = int(WPLINEHEIGHT(s, v));
+  d.frameX = xs - 1;
+  d.frameY = top + 1;
+  d.notShown = true;
+  Frame(v);
+  HDC screen = GetDC(0);
+  d.memDC = CreateCompatibleDC(screen);
+  d.bitmap = CreateCompatibleBitmap(screen, d.width, d.height);
+  ReleaseDC(0, screen);
+  if (d.memDC && d.bitmap) {
+    d.oldBitmap = HBITMAP(SelectObject(d.memDC, d.bitmap));
+    HGDIOBJ oldBrush = SelectObject(d.memDC, GetStockObject(BLACK_BRUSH));
+    PatBlt(d.memDC, 0, 0, d.width, d.height, PATCOPY);
+    SelectObject(d.memDC, oldBrush);
+    SetTextColor(d.memDC, RGB(255, 255, 0));
+    SetBkMode(d.memDC, TRANSPARENT);
+    TextOut(d.memDC, 1, 0, d.text, lstrlen(d.text));
+  }
+  ShowCursor(FALSE);
+}
+
+void WPMOVEDRAG(int x, int y, DocView* v) {
+  WPDRAGSTATE& d = v->sel.drag;
+  if (!d.active) return;
+  POINT pt{x, y};
+  ClientToScreen(v->hdr->display, &pt);
+  if (!d.notShown) DrawImage(v);
+  d.notShown = false;
+  d.left = pt.x - d.grabX;
+  d.top = pt.y - d.grabY;
+  DrawImage(v);
+}
+
+void WPDROPDRAG(int x, int y, DocView* v) {
+  WPDRAGSTATE& d = v->sel.drag;
+  if (!d.active) return;
+  d.active = false;
+  if (!d.notShown) DrawImage(v);
+  if (d.memDC) {
+    if (d.oldBitmap) SelectObject(d.memDC, d.oldBitmap);
+    DeleteDC(d.memDC);
+  }
+  if (d.bitmap) DeleteObject(d.bitmap);
+  d.memDC = 0;
+  d.bitmap = d.oldBitmap = 0;
+  Frame(v);
+  ShowCursor(TRUE);
+  POINT pt{x, y};
+  ClientToScreen(v->hdr->display, &pt);
+  PLXDRAGINFO info;
+  std::memset(&info, 0, sizeof info);
+  info.event = 1;
+  info.content = 1;
+  lstrcpyn(info.text, d.text, sizeof info.text);
+  info.dropX = int16_t(pt.x);
+  info.dropY = int16_t(pt.y);
+  SendMessage(WPVIEWWINDOW(v), PLXVW_DROPSELECTION, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+// ---- The mouse messages ---------------------------------------------------------------------
+
+WPMOUSESAVE WPMOUSEBEFORE(UINT msg, WPARAM, LPARAM lParam, DocView* v) {
+  WPMOUSESAVE saved{v->anchor, v->active, v->mouse};
+  if (v->lastChunk < 0) return saved;
+  const WORD o = v->hdr->options;
+  const int x = int16_t(LOWORD(lParam)), y = int16_t(HIWORD(lParam));
+  switch (msg) {
+    case WM_MOUSEMOVE:
+      if (v->mouse & WPMS_LTRACK) {
+        if (o & (PLXVWO_CARET | PLXVWO_TAGNAVIGATION)) {
+          BorrowedDC dc(v);
+          WPEXTENDSELECT(dc.dc, x, y, v);
+        } else {
+          int px = x, py = y;
+          WPAUTOSCROLL(&px, &py, v);
+        }
+      } else if ((v->mouse & WPMS_RTRACK) && (v->mouse & WPMS_RDOWN) && (o & PLXVWO_RBUTTONDRAG)) {
+        WPMOVEDRAG(x, y, v);
+      }
+      break;
+    case WM_LBUTTONUP:
+      if (!(v->mouse & WPMS_LTRACK)) break;
+      if (o & (PLXVWO_CARET | PLXVWO_TAGNAVIGATION)) {
+        BorrowedDC dc(v);
+        WPEXTENDSELECT(dc.dc, x, y, v);
+        WPENDSELECT(v);
+        WPPLACECARET(v);
+      } else {
+        v->state &= BYTE(~WPSF_AUTOSCROLL);
+      }
+      if ((o & PLXVWO_CLICKNOTIFY) && (v->mouse & WPMS_LDBL)) {
+        WPPOS s, e;
+        if (WPTAGAT(x, y, &s, &e, v)) WPNOTIFYTAG(3, v);
+      }
+      break;
+    case WM_RBUTTONUP:
+      if (!(v->mouse & WPMS_RTRACK)) break;
+      if ((v->mouse & WPMS_RDOWN) && (o & PLXVWO_RBUTTONDRAG)) {
+        WPDROPDRAG(x, y, v);
+        Release(v);
+      } else if (v->mouse & WPMS_RDBL) {
+        WPPOS s, e;
+        if (WPTAGAT(x, y, &s, &e, v)) {
+          WPSELECTRANGE(s, e, v);
+          WPNOTIFYTAG(4, v);
+        } else {
+          char word[56];
+          if (WPWORDAT(x, y, &s, &e, word, sizeof word, v)) WPNOTIFYWORD(word, v);
+        }
+      }
+      break;
+    default: break;
+  }
+  return saved;
+}
+
+void WPMOUSEAFTER(UINT msg, WPARAM wParam, LPARAM lParam, const WPMOUSESAVE& saved, DocView* v) {
+  if (v->lastChunk < 0) return;
+  const WORD o = v->hdr->options;
+  const int x = int16_t(LOWORD(lParam)), y = int16_t(HIWORD(lParam));
+  // The press was taken (not ignored during the other button's tracking).
+  const bool leftTaken = !(saved.mouse & WPMS_LTRACK) && (v->mouse & WPMS_LTRACK);
+  switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      if (!leftTaken && msg == WM_LBUTTONDOWN) break;
+      if (msg == WM_LBUTTONDBLCLK && ((o & PLXVWO_CLICKNOTIFY) || (v->mouse & WPMS_RTRACK))) break;
+      if (!(o & (PLXVWO_CARET | PLXVWO_TAGNAVIGATION))) break;
+      // The selection's ends as they were before the view's own caret placing.
+      v->anchor = saved.anchor;
+      v->active = saved.active;
+      if (GetFocus() != v->hdr->display) SetFocus(v->hdr->display);
+      BorrowedDC dc(v);
+      if (Shift(wParam)) WPEXTENDSELECT(dc.dc, x, y, v);
+      else WPCLICKSELECT(dc.dc, x, y, msg == WM_LBUTTONDBLCLK, v);
+      WPPLACECARET(v);
+      break;
+    }
+    case WM_RBUTTONDOWN:
+      if ((saved.mouse & WPMS_RTRACK) || !(v->mouse & WPMS_RTRACK) || !(o & PLXVWO_RBUTTONDRAG)) break;
+      if (GetFocus() != v->hdr->display) SetFocus(v->hdr->display);
+      Capture(v);
+      WPSTARTDRAG(x, y, v);
+      break;
+    default: break;
+  }
+}
