@@ -19,6 +19,7 @@
 #include "bytebuilder.h"
 #include "reader_driver.h"
 #include "recording_routines.h"
+#include "spotcheck.h"
 #include "test_env.h"
 #include "wpbuilder.h"
 
@@ -340,11 +341,7 @@ TEST(RdWp5Tables, CellAttributesAndJustification) {
 
 // The table content of a reading: breaks, rows, cells, characters and the table's ends.
 std::vector<std::string> TableContent(const std::vector<std::string>& log) {
-  std::vector<std::string> out;
-  for (const std::string& l : log)
-    for (const char* k : {"BREAK", "ROWFORMAT", "CELLINFO", "CHAR", "BEGINTABLE", "ENDTABLE", "SPECIAL 4"})
-      if (l.rfind(k, 0) == 0) out.push_back(l);
-  return out;
+  return ContentOf(log, {"BREAK", "ROWFORMAT", "CELLINFO", "CHAR", "BEGINTABLE", "ENDTABLE", "SPECIAL 4"});
 }
 
 // A read that ends at any break of a table, spanning cells and page rows included, loses
@@ -361,21 +358,11 @@ TEST(RdWp5Tables, StoppingAtAnyBreakLosesNothing) {
     doc.Driver().ReadToEnd();
     whole = TableContent(doc.Rec().Log());
   }
-  size_t breaks = 0;
-  for (auto& l : whole) breaks += l.rfind("BREAK", 0) == 0;
-  ASSERT_GT(breaks, 10u);
-  for (size_t n = 1; n < breaks; ++n) {
+  ASSERT_GT(BreaksIn(whole), 10u);
+  for (size_t n = 1; n < BreaksIn(whole); ++n) {
     Doc doc(Wp5Doc().Body(c));
     doc.Start();
-    doc.Rec().StopAtBreak(n);
-    ASSERT_TRUE(doc.Driver().Read());
-    std::vector<uint8_t> spot = doc.Driver().SaveSpot();
-    std::vector<std::string> log = doc.Rec().Log();
-    doc.Rec().Clear();
-    doc.Driver().RestoreSpot(spot);
-    doc.Driver().ReadToEnd();
-    for (auto& l : doc.Rec().Log()) log.push_back(l);
-    EXPECT_EQ(TableContent(log), whole) << "stopped at break " << n;
+    EXPECT_EQ(TableContent(StopAndResume(doc.Driver(), n)), whole) << "stopped at break " << n;
   }
 }
 
@@ -554,27 +541,14 @@ TEST(RdWp5Spot, ReplayFromEverySpotGivesTheSameCalls) {
                 .Body(Wp5LongBody(120)));
     ASSERT_EQ(doc.Open(), VWERR_OK);
     doc.Driver().Section();
-    std::vector<ReaderPass> passes = doc.Driver().ReadPasses(breaks);
-    ASSERT_FALSE(doc.Driver().BailedOut());
-    ASSERT_GT(passes.size(), 20u);
-    ASSERT_TRUE(doc.Driver().Reopen());
-    for (size_t i = passes.size(); i-- > 0;) {
-      ReaderPass again = doc.Driver().Replay(passes[i]);
-      ASSERT_EQ(again.calls.size(), passes[i].calls.size()) << "pass " << i;
-      for (size_t k = 0; k < again.calls.size(); ++k)
-        ASSERT_EQ(again.calls[k].text, passes[i].calls[k].text) << "pass " << i << " call " << k;
-    }
+    size_t passes = 0;
+    EXPECT_EQ(ReplayDifference(doc.Driver(), breaks, &passes), "");
+    EXPECT_GT(passes, 20u);
   }
 }
 
-// The content of a reading: what a stop and a resumed read must give the same of, whatever
-// formatting each read sends first.
 std::vector<std::string> Content(const std::vector<std::string>& log) {
-  std::vector<std::string> out;
-  for (const std::string& l : log)
-    for (const char* k : {"CHAR", "SPECIAL", "BREAK", "ROWFORMAT", "CELLINFO", "GRAPHIC", "BEGINTABLE", "ENDTABLE"})
-      if (l.rfind(k, 0) == 0) out.push_back(l);
-  return out;
+  return ContentOf(log, {"CHAR", "SPECIAL", "BREAK", "ROWFORMAT", "CELLINFO", "GRAPHIC", "BEGINTABLE", "ENDTABLE"});
 }
 
 // Stopping at any break of a long document and going on from the spot loses and repeats
@@ -588,21 +562,10 @@ TEST(RdWp5Spot, StoppingAtAnyBreakKeepsTheContent) {
     doc.Driver().ReadToEnd();
     whole = Content(doc.Rec().Log());
   }
-  size_t breaks = 0;
-  for (auto& l : whole) breaks += l.rfind("BREAK", 0) == 0;
-  for (size_t n = 1; n < breaks; ++n) {
+  for (size_t n = 1; n < BreaksIn(whole); ++n) {
     Doc doc(d);
     doc.Start();
-    doc.Rec().StopAtBreak(n);
-    ASSERT_TRUE(doc.Driver().Read());
-    std::vector<uint8_t> spot = doc.Driver().SaveSpot();
-    std::vector<std::string> log = doc.Rec().Log();
-    doc.Rec().Clear();
-    ASSERT_TRUE(doc.Driver().Reopen());
-    doc.Driver().RestoreSpot(spot);
-    doc.Driver().ReadToEnd();
-    for (auto& l : doc.Rec().Log()) log.push_back(l);
-    ASSERT_EQ(Content(log), whole) << "stopped at break " << n;
+    ASSERT_EQ(Content(StopAndResume(doc.Driver(), n)), whole) << "stopped at break " << n;
   }
 }
 

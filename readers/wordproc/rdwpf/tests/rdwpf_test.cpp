@@ -14,6 +14,7 @@
 #include "bytebuilder.h"
 #include "reader_driver.h"
 #include "recording_routines.h"
+#include "spotcheck.h"
 #include "test_env.h"
 #include "wpbuilder.h"
 
@@ -222,14 +223,6 @@ TEST(RdWpfAttributes, EveryReadSendsTheAttributesInForce) {
   EXPECT_EQ(NextRead(Wp42Codes().Byte(0xBC).HardReturn().Text("x"), 1, 2), "ATTR 11 1; HEIGHT 24");
 }
 
-std::vector<std::string> Content(const std::vector<std::string>& log) {
-  std::vector<std::string> out;
-  for (const std::string& l : log)
-    for (const char* k : {"CHAR", "SPECIAL", "BREAK"})
-      if (l.rfind(k, 0) == 0) out.push_back(l);
-  return out;
-}
-
 // Stopping at any break and going on from the spot loses and repeats nothing.
 TEST(RdWpfSpot, StoppingAtAnyBreakKeepsTheContent) {
   Wp42Codes d = Wp42LongDocument(60);
@@ -238,22 +231,13 @@ TEST(RdWpfSpot, StoppingAtAnyBreakKeepsTheContent) {
     Doc doc(d);
     doc.Start();
     doc.Driver().ReadToEnd();
-    whole = Content(doc.Rec().Log());
+    whole = ContentOf(doc.Rec().Log(), {"CHAR", "SPECIAL", "BREAK"});
   }
-  size_t breaks = 0;
-  for (auto& l : whole) breaks += l.rfind("BREAK", 0) == 0;
-  for (size_t n = 1; n < breaks; ++n) {
+  for (size_t n = 1; n < BreaksIn(whole); ++n) {
     Doc doc(d);
     doc.Start();
-    doc.Rec().StopAtBreak(n);
-    ASSERT_TRUE(doc.Driver().Read());
-    std::vector<uint8_t> spot = doc.Driver().SaveSpot();
-    std::vector<std::string> log = doc.Rec().Log();
-    doc.Rec().Clear();
-    doc.Driver().RestoreSpot(spot);
-    doc.Driver().ReadToEnd();
-    for (auto& l : doc.Rec().Log()) log.push_back(l);
-    ASSERT_EQ(Content(log), whole) << "stopped at break " << n;
+    ASSERT_EQ(ContentOf(StopAndResume(doc.Driver(), n), {"CHAR", "SPECIAL", "BREAK"}), whole)
+        << "stopped at break " << n;
   }
 }
 
@@ -261,16 +245,9 @@ TEST(RdWpfSpot, ReplayFromEverySpotGivesTheSameCalls) {
   for (size_t breaks : {1u, 4u}) {
     Doc doc(Wp42LongDocument(150));
     doc.Start();
-    std::vector<ReaderPass> passes = doc.Driver().ReadPasses(breaks);
-    ASSERT_FALSE(doc.Driver().BailedOut());
-    ASSERT_GT(passes.size(), 20u);
-    ASSERT_TRUE(doc.Driver().Reopen());
-    for (size_t i = passes.size(); i-- > 0;) {
-      ReaderPass again = doc.Driver().Replay(passes[i]);
-      ASSERT_EQ(again.calls.size(), passes[i].calls.size()) << "pass " << i;
-      for (size_t k = 0; k < again.calls.size(); ++k)
-        ASSERT_EQ(again.calls[k].text, passes[i].calls[k].text) << "pass " << i << " call " << k;
-    }
+    size_t passes = 0;
+    EXPECT_EQ(ReplayDifference(doc.Driver(), breaks, &passes), "");
+    EXPECT_GT(passes, 20u);
   }
 }
 
