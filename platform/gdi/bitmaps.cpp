@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gdi/gdiobj.h"
+#include "gdi/metafile.h"
 
 namespace plx::gdi {
 
@@ -207,6 +208,7 @@ PLXAPI BOOL StretchBlt(HDC hdst, int xd, int yd, int wd, int hd, HDC hsrc, int x
   const bool usesSrc = RopUsesSource(rop);
   DC* src = usesSrc ? GetDC_(hsrc) : nullptr;
   if (usesSrc && !src) return FALSE;
+  if (dst->meta) return MetaBlt(dst, xd, yd, wd, hd, src, xs, ys, ws, hs, rop), TRUE;
   // Device corners; a sign difference between the extents mirrors.
   POINT d0 = LpToDp(dst, xd, yd), d1 = LpToDp(dst, xd + wd, yd + hd);
   d0.x += dst->originX, d0.y += dst->originY, d1.x += dst->originX, d1.y += dst->originY;

@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "gdi/gdiobj.h"
+#include "gdi/metafile.h"
 #include "gdi/printer.h"
 #include "gdi/surfacedc.h"
 #include "gdi/windowdc.h"
@@ -243,6 +244,7 @@ PLXAPI int SaveDC(HDC hdc) {
   DC* dc = GetDC_(hdc);
   if (!dc) return 0;
   GDI_TRACE(dc, "SaveDC");
+  if (dc->meta) MetaRec(dc, META_SAVEDC, {});
   dc->saved.push_back(dc->s);
   AddRefs(dc->s, +1);
   return int(dc->saved.size());
@@ -252,6 +254,7 @@ PLXAPI BOOL RestoreDC(HDC hdc, int level) {
   DC* dc = GetDC_(hdc);
   if (!dc) return FALSE;
   GDI_TRACE(dc, "RestoreDC %d", level);
+  if (dc->meta) MetaRec(dc, META_RESTOREDC, {level});
   int n = int(dc->saved.size());
   int index = level < 0 ? n + level : level - 1;
   if (index < 0 || index >= n) return FALSE;
@@ -329,10 +332,11 @@ PLXAPI DWORD GetDCOrg(HDC hdc) {
 
 // ---- Attributes -----------------------------------------------------------------------------
 template <typename T, typename V>
-static T SetAttr(HDC hdc, T DcState::*field, V value, const char* name, T fail) {
+static T SetAttr(HDC hdc, T DcState::*field, V value, const char* name, WORD record, T fail) {
   DC* dc = GetDC_(hdc);
   if (!dc) return fail;
   GDI_TRACE(dc, "%s %ld", name, long(value));
+  if (dc->meta) MetaRec(dc, record, {int(value)});
   T old = dc->s.*field;
   dc->s.*field = T(value);
   return old;
@@ -348,6 +352,7 @@ PLXAPI COLORREF SetTextColor(HDC hdc, COLORREF c) {
   DC* dc = GetDC_(hdc);
   if (!dc) return CLR_INVALID;
   GDI_TRACE(dc, "SetTextColor %06X", unsigned(c));
+  if (dc->meta) MetaRec(dc, META_SETTEXTCOLOR, {int(c & 0xFFFF), int(c >> 16)});
   COLORREF old = dc->s.textColor;
   dc->s.textColor = c;
   return old;
@@ -357,6 +362,7 @@ PLXAPI COLORREF SetBkColor(HDC hdc, COLORREF c) {
   DC* dc = GetDC_(hdc);
   if (!dc) return CLR_INVALID;
   GDI_TRACE(dc, "SetBkColor %06X", unsigned(c));
+  if (dc->meta) MetaRec(dc, META_SETBKCOLOR, {int(c & 0xFFFF), int(c >> 16)});
   COLORREF old = dc->s.bkColor;
   dc->s.bkColor = c;
   return old;
@@ -365,28 +371,28 @@ PLXAPI COLORREF GetBkColor(HDC hdc) { return GetAttr(hdc, &DcState::bkColor, COL
 
 PLXAPI int SetBkMode(HDC hdc, int mode) {
   if (mode != TRANSPARENT && mode != OPAQUE) return 0;
-  return SetAttr(hdc, &DcState::bkMode, mode, "SetBkMode", 0);
+  return SetAttr(hdc, &DcState::bkMode, mode, "SetBkMode", META_SETBKMODE, 0);
 }
 PLXAPI int GetBkMode(HDC hdc) { return GetAttr(hdc, &DcState::bkMode, 0); }
 PLXAPI int SetROP2(HDC hdc, int rop2) {
   if (rop2 < R2_BLACK || rop2 > R2_WHITE) return 0;
-  return SetAttr(hdc, &DcState::rop2, rop2, "SetROP2", 0);
+  return SetAttr(hdc, &DcState::rop2, rop2, "SetROP2", META_SETROP2, 0);
 }
 PLXAPI int GetROP2(HDC hdc) { return GetAttr(hdc, &DcState::rop2, 0); }
 PLXAPI int SetPolyFillMode(HDC hdc, int mode) {
   if (mode != ALTERNATE && mode != WINDING) return 0;
-  return SetAttr(hdc, &DcState::polyFill, mode, "SetPolyFillMode", 0);
+  return SetAttr(hdc, &DcState::polyFill, mode, "SetPolyFillMode", META_SETPOLYFILLMODE, 0);
 }
 PLXAPI int GetPolyFillMode(HDC hdc) { return GetAttr(hdc, &DcState::polyFill, 0); }
 PLXAPI int SetStretchBltMode(HDC hdc, int mode) {
   if (mode < BLACKONWHITE || mode > COLORONCOLOR) return 0;
-  return SetAttr(hdc, &DcState::stretchMode, mode, "SetStretchBltMode", 0);
+  return SetAttr(hdc, &DcState::stretchMode, mode, "SetStretchBltMode", META_SETSTRETCHBLTMODE, 0);
 }
 PLXAPI int GetStretchBltMode(HDC hdc) { return GetAttr(hdc, &DcState::stretchMode, 0); }
-PLXAPI UINT SetTextAlign(HDC hdc, UINT align) { return SetAttr(hdc, &DcState::textAlign, align, "SetTextAlign", 0u); }
+PLXAPI UINT SetTextAlign(HDC hdc, UINT align) { return SetAttr(hdc, &DcState::textAlign, align, "SetTextAlign", META_SETTEXTALIGN, 0u); }
 PLXAPI UINT GetTextAlign(HDC hdc) { return GetAttr(hdc, &DcState::textAlign, 0u); }
 PLXAPI int SetTextCharacterExtra(HDC hdc, int extra) {
-  return SetAttr(hdc, &DcState::charExtra, extra, "SetTextCharacterExtra", int(0x80000000));
+  return SetAttr(hdc, &DcState::charExtra, extra, "SetTextCharacterExtra", META_SETTEXTCHAREXTRA, int(0x80000000));
 }
 PLXAPI int GetTextCharacterExtra(HDC hdc) { return GetAttr(hdc, &DcState::charExtra, int(0x80000000)); }
 
@@ -394,6 +400,7 @@ PLXAPI int SetTextJustification(HDC hdc, int breakExtra, int breakCount) {
   DC* dc = GetDC_(hdc);
   if (!dc) return 0;
   GDI_TRACE(dc, "SetTextJustification %d %d", breakExtra, breakCount);
+  if (dc->meta) MetaRec(dc, META_SETTEXTJUSTIFICATION, {breakCount, breakExtra});
   dc->s.breakExtra = breakCount > 0 ? breakExtra : 0;
   dc->s.breakCount = breakCount > 0 ? breakCount : 0;
   return 1;
@@ -434,18 +441,21 @@ PLXAPI HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
     case OBJ_PEN:
       GDI_TRACE(dc, "SelectObject PEN %d %d %06X", static_cast<Pen*>(o)->lp.lopnStyle,
                 static_cast<Pen*>(o)->lp.lopnWidth.x, unsigned(static_cast<Pen*>(o)->lp.lopnColor));
+      if (dc->meta) MetaSelect(dc, h);
       old = dc->s.pen;
       Select(dc->s.pen, h);
       return old;
     case OBJ_BRUSH:
       GDI_TRACE(dc, "SelectObject BRUSH %d %06X %d", static_cast<Brush*>(o)->lb.lbStyle,
                 unsigned(static_cast<Brush*>(o)->lb.lbColor), static_cast<Brush*>(o)->lb.lbHatch);
+      if (dc->meta) MetaSelect(dc, h);
       old = dc->s.brush;
       Select(dc->s.brush, h);
       return old;
     case OBJ_FONT: {
       const LOGFONT& lf = static_cast<Font*>(o)->lf;
       GDI_TRACE(dc, "SelectObject FONT \"%s\" %d %d", lf.lfFaceName, lf.lfHeight, lf.lfWeight);
+      if (dc->meta) MetaSelect(dc, h);
       old = dc->s.font;
       Select(dc->s.font, h);
       return old;
@@ -463,6 +473,7 @@ PLXAPI HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
     }
     case OBJ_REGION: {
       GDI_TRACE(dc, "SelectObject REGION");
+      if (dc->meta) MetaSelectClip(dc, HRGN(h));
       dc->s.clip = static_cast<RegionObj*>(o)->rgn;
       return HGDIOBJ(dc->s.clip->Complexity());
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gdi/gdiobj.h"
+#include "gdi/metafile.h"
 
 namespace plx::gdi {
 
@@ -350,6 +351,7 @@ PLXAPI int SetDIBitsToDevice(HDC hdc, int xd, int yd, int cx, int cy, int xs, in
   DC* dc = GetDC_(hdc);
   if (!dc) return 0;
   GDI_TRACE(dc, "SetDIBitsToDevice %d %d %d %d %d %d %u %u", xd, yd, cx, cy, xs, ys, start, lines);
+  if (dc->meta) return MetaSetDibToDev(dc, xd, yd, cx, cy, xs, ys, start, lines, bits, bmi, usage), int(lines);
   DibImage img;
   std::vector<bool> valid;
   if (!DecodeDib(bmi, bits, usage, dc, int(start), int(lines), &img, &valid)) return 0;
@@ -376,6 +378,7 @@ PLXAPI int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys
   DC* dc = GetDC_(hdc);
   if (!dc) return 0;
   GDI_TRACE(dc, "StretchDIBits %d %d %d %d %d %d %d %d %06X", xd, yd, wd, hd, xs, ys, ws, hs, unsigned(rop));
+  if (dc->meta) return MetaStretchDib(dc, xd, yd, wd, hd, xs, ys, ws, hs, bits, bmi, usage, rop), hs < 0 ? -hs : hs;
   DibImage img;
   std::vector<bool> valid;
   DibFormat f;

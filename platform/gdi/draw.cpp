@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gdi/gdiobj.h"
+#include "gdi/metafile.h"
 
 namespace plx::gdi {
 
@@ -342,6 +343,11 @@ bool DrawArc(HDC hdc, ArcKind kind, int l, int t, int r, int b, int x1, int y1, 
   if (!dc) return false;
   GDI_TRACE(dc, "%s %d %d %d %d %d %d %d %d", kind == ArcKind::Arc ? "Arc" : kind == ArcKind::Chord ? "Chord" : "Pie",
             l, t, r, b, x1, y1, x2, y2);
+  if (dc->meta) {
+    MetaRec(dc, kind == ArcKind::Arc ? META_ARC : kind == ArcKind::Chord ? META_CHORD : META_PIE,
+            {y2, x2, y1, x1, b, r, t, l});
+    return true;
+  }
   RECT d = DevBox(dc, l, t, r, b);
   if (d.right - d.left < 1 || d.bottom - d.top < 1) return true;
   PenInfo pen = GetPen(dc);
@@ -401,6 +407,7 @@ PLXAPI BOOL MoveToEx(HDC hdc, int x, int y, POINT* prev) {
   DC* dc = GetDC_(hdc);
   if (!dc) return FALSE;
   GDI_TRACE(dc, "MoveTo %d %d", x, y);
+  if (dc->meta) MetaRec(dc, META_MOVETO, {y, x});
   if (prev) *prev = dc->s.cp;
   dc->s.cp = {x, y};
   return TRUE;
@@ -428,6 +435,11 @@ PLXAPI BOOL LineTo(HDC hdc, int x, int y) {
   DC* dc = GetDC_(hdc);
   if (!dc) return FALSE;
   GDI_TRACE(dc, "LineTo %d %d", x, y);
+  if (dc->meta) {
+    MetaRec(dc, META_LINETO, {y, x});
+    dc->s.cp = {x, y};
+    return TRUE;
+  }
   std::vector<POINT> pts{Dev(dc, dc->s.cp.x, dc->s.cp.y), Dev(dc, x, y)};
   dc->s.cp = {x, y};
   Polyline(dc, pts, false, false, ALTERNATE);
@@ -438,6 +450,7 @@ PLXAPI BOOL Polyline(HDC hdc, const POINT* pts, int count) {
   DC* dc = GetDC_(hdc);
   if (!dc || !pts || count < 2) return FALSE;
   GDI_TRACE(dc, "Polyline %d", count);
+  if (dc->meta) return MetaPoly(dc, META_POLYLINE, pts, count), TRUE;
   Polyline(dc, DevPoints(dc, pts, count), false, false, ALTERNATE);
   return TRUE;
 }
@@ -446,6 +459,7 @@ PLXAPI BOOL Polygon(HDC hdc, const POINT* pts, int count) {
   DC* dc = GetDC_(hdc);
   if (!dc || !pts || count < 2) return FALSE;
   GDI_TRACE(dc, "Polygon %d", count);
+  if (dc->meta) return MetaPoly(dc, META_POLYGON, pts, count), TRUE;
   Polyline(dc, DevPoints(dc, pts, count), true, true, dc->s.polyFill);
   return TRUE;
 }
@@ -454,6 +468,12 @@ PLXAPI BOOL PolyPolygon(HDC hdc, const POINT* pts, const int* counts, int polys)
   DC* dc = GetDC_(hdc);
   if (!dc || !pts || !counts || polys <= 0) return FALSE;
   GDI_TRACE(dc, "PolyPolygon %d", polys);
+  if (dc->meta) {
+    for (int i = 0; i < polys; ++i)
+      if (counts[i] < 0) return FALSE;
+    MetaPolyPolygon(dc, pts, counts, polys);
+    return TRUE;
+  }
   std::vector<std::vector<POINT>> v;
   size_t at = 0;
   for (int i = 0; i < polys; ++i) {
@@ -498,6 +518,7 @@ PLXAPI BOOL Rectangle(HDC hdc, int l, int t, int r, int b) {
   DC* dc = GetDC_(hdc);
   if (!dc) return FALSE;
   GDI_TRACE(dc, "Rectangle %d %d %d %d", l, t, r, b);
+  if (dc->meta) return MetaRec(dc, META_RECTANGLE, {b, r, t, l}), TRUE;
   RECT d = DevBox(dc, l, t, r, b);
   if (d.right - d.left < 1 || d.bottom - d.top < 1) return TRUE;
   PenInfo pen = GetPen(dc);
@@ -526,6 +547,7 @@ PLXAPI BOOL RoundRect(HDC hdc, int l, int t, int r, int b, int ew, int eh) {
   DC* dc = GetDC_(hdc);
   if (!dc) return FALSE;
   GDI_TRACE(dc, "RoundRect %d %d %d %d %d %d", l, t, r, b, ew, eh);
+  if (dc->meta) return MetaRec(dc, META_ROUNDRECT, {eh, ew, b, r, t, l}), TRUE;
   RECT d = DevBox(dc, l, t, r, b);
   if (d.right - d.left < 1 || d.bottom - d.top < 1) return TRUE;
   PenInfo pen = GetPen(dc);
@@ -571,6 +593,7 @@ PLXAPI BOOL Ellipse(HDC hdc, int l, int t, int r, int b) {
   DC* dc = GetDC_(hdc);
   if (!dc) return FALSE;
   GDI_TRACE(dc, "Ellipse %d %d %d %d", l, t, r, b);
+  if (dc->meta) return MetaRec(dc, META_ELLIPSE, {b, r, t, l}), TRUE;
   RECT d = DevBox(dc, l, t, r, b);
   if (d.right - d.left < 1 || d.bottom - d.top < 1) return TRUE;
   PenInfo pen = GetPen(dc);

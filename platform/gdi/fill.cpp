@@ -1,6 +1,7 @@
 // Rectangle fills and blits of patterns: FillRect, FrameRect, InvertRect, DrawFocusRect, PatBlt,
 // and single pixels.
 #include "gdi/gdiobj.h"
+#include "gdi/metafile.h"
 
 namespace plx::gdi {
 
@@ -41,6 +42,7 @@ PLXAPI int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   if (!dc || !rect) return 0;
   GDI_TRACE(dc, "FillRect %d %d %d %d", rect->left, rect->top, rect->right, rect->bottom);
   if (rect->right <= rect->left || rect->bottom <= rect->top) return 1;
+  if (dc->meta) return MetaFillRect(dc, *rect, brush), 1;
   FillSurfaceRect(dc, SurfaceRect(dc, *rect), brush);
   return 1;
 }
@@ -50,6 +52,7 @@ PLXAPI int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
   if (!dc || !rect) return 0;
   GDI_TRACE(dc, "FrameRect %d %d %d %d", rect->left, rect->top, rect->right, rect->bottom);
   if (rect->right <= rect->left || rect->bottom <= rect->top) return 1;
+  if (dc->meta) return MetaFrameRect(dc, *rect, brush), 1;
   RECT r = SurfaceRect(dc, *rect);
   FillSurfaceRect(dc, RECT{r.left, r.top, r.right, r.top + 1}, brush);
   FillSurfaceRect(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, brush);
@@ -62,6 +65,11 @@ PLXAPI void InvertRect(HDC hdc, const RECT* rect) {
   DC* dc = GetDC_(hdc);
   if (!dc || !rect) return;
   GDI_TRACE(dc, "InvertRect %d %d %d %d", rect->left, rect->top, rect->right, rect->bottom);
+  if (dc->meta) {
+    MetaRec(dc, META_PATBLT, {int(DSTINVERT & 0xFFFF), int(DSTINVERT >> 16), rect->bottom - rect->top,
+                              rect->right - rect->left, rect->top, rect->left});
+    return;
+  }
   ApplyRop3(dc, SurfaceRect(dc, *rect), nullptr, [](int, int) { return 0u; }, DSTINVERT);
 }
 
@@ -69,6 +77,7 @@ PLXAPI void DrawFocusRect(HDC hdc, const RECT* rect) {
   DC* dc = GetDC_(hdc);
   if (!dc || !rect) return;
   GDI_TRACE(dc, "DrawFocusRect %d %d %d %d", rect->left, rect->top, rect->right, rect->bottom);
+  if (dc->meta) return;  // a screen feedback: metafiles have no record for it
   RECT r = SurfaceRect(dc, *rect);
   if (r.right <= r.left || r.bottom <= r.top) return;
   // A dotted frame drawn with XOR: drawing it again removes it.
@@ -90,6 +99,11 @@ PLXAPI BOOL PatBlt(HDC hdc, int x, int y, int cx, int cy, DWORD rop) {
   DC* dc = GetDC_(hdc);
   if (!dc) return FALSE;
   GDI_TRACE(dc, "PatBlt %d %d %d %d %06X", x, y, cx, cy, unsigned(rop));
+  if (dc->meta) {
+    if (RopUsesSource(rop)) return FALSE;
+    MetaRec(dc, META_PATBLT, {int(rop & 0xFFFF), int(rop >> 16), cy, cx, y, x});
+    return TRUE;
+  }
   if (RopUsesSource(rop)) return FALSE;
   RECT r = SurfaceRect(dc, RECT{x, y, x + cx, y + cy});
   Source pat = BrushSourceEx(dc, dc->s.brush, true);
@@ -102,6 +116,7 @@ PLXAPI COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   DC* dc = GetDC_(hdc);
   if (!dc) return CLR_INVALID;
   GDI_TRACE(dc, "SetPixel %d %d %06X", x, y, unsigned(color));
+  if (dc->meta) return MetaRec(dc, META_SETPIXEL, {int(color & 0xFFFF), int(color >> 16), y, x}), color;
   POINT d = LpToDp(dc, x, y);
   d.x += dc->originX;
   d.y += dc->originY;

@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "gdi/gdiobj.h"
+#include "gdi/metafile.h"
+#include "gdi/printer.h"
 
 namespace plx::gdi {
 
@@ -61,9 +63,10 @@ PLXAPI int SetMapMode(HDC hdc, int mode) {
   DC* dc = GetDC_(hdc);
   if (!dc || mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
   GDI_TRACE(dc, "SetMapMode %d", mode);
+  if (dc->meta) MetaRec(dc, META_SETMAPMODE, {mode});
   DcState& s = dc->s;
   int old = s.mapMode;
-  int dpi = G().dpi;
+  int dpi = dc->printer ? kPrinterDpi : G().dpi;  // a printer's metric modes are at its resolution
   // Units per inch of the metric modes; y grows upwards in all of them.
   int perInch = 0;
   switch (mode) {
@@ -95,6 +98,7 @@ static BOOL SetOrg(HDC hdc, POINT DcState::*field, int x, int y, POINT* prev, co
   DC* dc = GetDC_(hdc);
   if (!dc) return FALSE;
   GDI_TRACE(dc, "%s %d %d", name, x, y);
+  if (dc->meta) MetaRec(dc, field == &DcState::winOrg ? META_SETWINDOWORG : META_SETVIEWPORTORG, {y, x});
   if (prev) *prev = dc->s.*field;
   dc->s.*field = {x, y};
   return TRUE;
@@ -104,6 +108,7 @@ static BOOL SetExt(HDC hdc, SIZE DcState::*field, int cx, int cy, SIZE* prev, co
   DC* dc = GetDC_(hdc);
   if (!dc) return FALSE;
   GDI_TRACE(dc, "%s %d %d", name, cx, cy);
+  if (dc->meta) MetaRec(dc, field == &DcState::winExt ? META_SETWINDOWEXT : META_SETVIEWPORTEXT, {cy, cx});
   if (prev) *prev = dc->s.*field;
   if (dc->s.mapMode != MM_ISOTROPIC && dc->s.mapMode != MM_ANISOTROPIC) return TRUE;
   if (cx == 0 || cy == 0) return FALSE;

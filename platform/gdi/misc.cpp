@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "gdi/gdiobj.h"
+#include "gdi/metafile.h"
 
 namespace plx::gdi {
 
@@ -40,6 +41,7 @@ PLXAPI BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
   DC* dc = GetDC_(hdc);
   if (!dc) return FALSE;
   GDI_TRACE(dc, "DrawIcon %d %d", x, y);
+  if (dc->meta) return FALSE;  // icons have no metafile record
   IconPixels px;
   if (!g_iconHook || !g_iconHook(icon, &px) || px.width <= 0 || px.height <= 0) return FALSE;
   if (px.color.size() < size_t(px.width) * px.height) return FALSE;
@@ -64,6 +66,7 @@ PLXAPI BOOL ExtFloodFill(HDC hdc, int x, int y, COLORREF color, UINT type) {
   DC* dc = GetDC_(hdc);
   if (!dc) return FALSE;
   GDI_TRACE(dc, "ExtFloodFill %d %d %06X %u", x, y, unsigned(color), type);
+  if (dc->meta) return MetaRec(dc, META_EXTFLOODFILL, {int(type), int(color & 0xFFFF), int(color >> 16), y, x}), TRUE;
   POINT d = LpToDp(dc, x, y);
   d.x += dc->originX;
   d.y += dc->originY;

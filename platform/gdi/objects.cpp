@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "gdi/gdiobj.h"
+#include "gdi/metafile.h"
 #include "gdi/printer.h"
 
 namespace plx::gdi {
@@ -231,6 +232,7 @@ PLXAPI BOOL DeleteObject(HGDIOBJ h) {
   // Deleting an object a DC still uses would leave the DC drawing with freed state.
   if (o->refs > 0) return FALSE;
   if (o->type == OBJ_BITMAP && static_cast<Bitmap*>(o)->selectedIn) return FALSE;
+  MetaForget(h);
   G().table.Remove(h);
   return TRUE;
 }

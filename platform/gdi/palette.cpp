@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gdi/gdiobj.h"
+#include "gdi/metafile.h"
 
 namespace plx::gdi {
 
@@ -30,6 +31,7 @@ PLXAPI HPALETTE SelectPalette(HDC hdc, HPALETTE hpal, BOOL background) {
   DC* dc = GetDC_(hdc);
   if (!dc || !Get<Palette>(hpal, OBJ_PAL)) return 0;
   GDI_TRACE(dc, "SelectPalette %d", background ? 1 : 0);
+  if (dc->meta) MetaSelectPalette(dc, hpal);
   HPALETTE old = dc->s.palette;
   Select(dc->s.palette, hpal);
   dc->s.paletteBackground = background != FALSE;
@@ -40,6 +42,7 @@ PLXAPI UINT RealizePalette(HDC hdc) {
   DC* dc = GetDC_(hdc);
   if (!dc) return 0;
   GDI_TRACE(dc, "RealizePalette");
+  if (dc->meta) return MetaRec(dc, META_REALIZEPALETTE, {}), 0u;
   Gdi& g = G();
   Palette* pal = Get<Palette>(dc->s.palette, OBJ_PAL);
   if (g.bits != 8 || !pal || pal->stock) return 0;

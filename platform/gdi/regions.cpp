@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gdi/gdiobj.h"
+#include "gdi/metafile.h"
 
 namespace plx::gdi {
 
@@ -214,6 +215,7 @@ PLXAPI BOOL FillRgn(HDC hdc, HRGN h, HBRUSH brush) {
   RegionObj* o = Rgn(h);
   if (!dc || !o) return FALSE;
   GDI_TRACE(dc, "FillRgn");
+  if (dc->meta) return MetaRegion(dc, META_FILLREGION, h, brush, 0, 0), TRUE;
   if (!BrushIsNull(brush)) PaintRegion(dc, o->rgn, BrushSource(dc, brush), R2_COPYPEN);
   return TRUE;
 }
@@ -223,6 +225,7 @@ PLXAPI BOOL PaintRgn(HDC hdc, HRGN h) {
   RegionObj* o = Rgn(h);
   if (!dc || !o) return FALSE;
   GDI_TRACE(dc, "PaintRgn");
+  if (dc->meta) return MetaRegion(dc, META_PAINTREGION, h, 0, 0, 0), TRUE;
   if (!BrushIsNull(dc->s.brush)) PaintRegion(dc, o->rgn, BrushSource(dc, dc->s.brush), dc->s.rop2);
   return TRUE;
 }
@@ -232,6 +235,7 @@ PLXAPI BOOL InvertRgn(HDC hdc, HRGN h) {
   RegionObj* o = Rgn(h);
   if (!dc || !o) return FALSE;
   GDI_TRACE(dc, "InvertRgn");
+  if (dc->meta) return MetaRegion(dc, META_INVERTREGION, h, 0, 0, 0), TRUE;
   Source white;
   white.color = 0xFFFFFF;
   PaintRegion(dc, o->rgn, white, R2_NOT);
@@ -244,6 +248,7 @@ PLXAPI BOOL FrameRgn(HDC hdc, HRGN h, HBRUSH brush, int w, int hgt) {
   RegionObj* o = Rgn(h);
   if (!dc || !o || w <= 0 || hgt <= 0) return FALSE;
   GDI_TRACE(dc, "FrameRgn %d %d", w, hgt);
+  if (dc->meta) return MetaRegion(dc, META_FRAMEREGION, h, brush, w, hgt), TRUE;
   // Interior: points whose neighbours (dx within w, dy within hgt) are all inside.
   Region inner = o->rgn;
   for (int dx : {-w, w}) {
@@ -268,6 +273,7 @@ PLXAPI int SelectClipRgn(HDC hdc, HRGN h) {
   DC* dc = GetDC_(hdc);
   if (!dc) return ERROR;
   GDI_TRACE(dc, "SelectClipRgn %s", h ? "rgn" : "0");
+  if (dc->meta) MetaSelectClip(dc, h);
   if (!h) {
     dc->s.clip.reset();
     return SIMPLEREGION;
@@ -286,6 +292,7 @@ PLXAPI int IntersectClipRect(HDC hdc, int l, int t, int r, int b) {
   DC* dc = GetDC_(hdc);
   if (!dc) return ERROR;
   GDI_TRACE(dc, "IntersectClipRect %d %d %d %d", l, t, r, b);
+  if (dc->meta) MetaRec(dc, META_INTERSECTCLIPRECT, {b, r, t, l});
   RECT d = LpRectToDp(dc, RECT{l, t, r, b});
   dc->s.clip = Region::Combine(CurrentClip(dc), Region::FromRect(d.left, d.top, d.right, d.bottom), RGN_AND);
   return ClipResult(dc);
@@ -295,6 +302,7 @@ PLXAPI int ExcludeClipRect(HDC hdc, int l, int t, int r, int b) {
   DC* dc = GetDC_(hdc);
   if (!dc) return ERROR;
   GDI_TRACE(dc, "ExcludeClipRect %d %d %d %d", l, t, r, b);
+  if (dc->meta) MetaRec(dc, META_EXCLUDECLIPRECT, {b, r, t, l});
   RECT d = LpRectToDp(dc, RECT{l, t, r, b});
   dc->s.clip = Region::Combine(CurrentClip(dc), Region::FromRect(d.left, d.top, d.right, d.bottom), RGN_DIFF);
   return ClipResult(dc);
@@ -304,6 +312,7 @@ PLXAPI int OffsetClipRgn(HDC hdc, int x, int y) {
   DC* dc = GetDC_(hdc);
   if (!dc) return ERROR;
   GDI_TRACE(dc, "OffsetClipRgn %d %d", x, y);
+  if (dc->meta) MetaRec(dc, META_OFFSETCLIPRGN, {y, x});
   if (dc->s.clip) {
     POINT a = LpToDp(dc, 0, 0), b = LpToDp(dc, x, y);
     dc->s.clip->Offset(b.x - a.x, b.y - a.y);

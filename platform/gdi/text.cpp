@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "gdi/fonts.h"
+#include "gdi/metafile.h"
 
 namespace plx::gdi {
 
@@ -89,6 +90,10 @@ int DrawRun(DC* dc, int x, int y, UINT options, const RECT* rect, const char* te
     }
   }
 
+  if (dc->meta) {
+    MetaText(dc, x, y, options, rect, text, n, dx);
+    return width;
+  }
   cairo_surface_t* s = dc->Target();
   if (!s) return width;
   Region clip = EffectiveClip(dc);

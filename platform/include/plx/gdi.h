@@ -866,6 +866,144 @@ PLXAPI UINT GetSystemPaletteUse(HDC hdc);
 PLXAPI UINT SetSystemPaletteUse(HDC hdc, UINT use);
 PLXAPI int UpdateColors(HDC hdc);
 
+// ---- Metafiles ----------------------------------------------------------------------------
+#pragma pack(push, 1)
+struct METAHEADER {
+  WORD mtType;          // 1 in memory, 2 on disk
+  WORD mtHeaderSize;    // in words: 9
+  WORD mtVersion;       // 0x0300
+  DWORD mtSize;         // the whole metafile in words
+  WORD mtNoObjects;     // slots of the object table
+  DWORD mtMaxRecord;    // the largest record in words
+  WORD mtNoParameters;  // unused
+};
+struct METARECORD {
+  DWORD rdSize;  // in words, these 3 included
+  WORD rdFunction;
+  WORD rdParm[1];
+};
+// The clipboard's CF_METAFILEPICT (a global block holding this).
+struct METAFILEPICT {
+  int16_t mm;
+  int16_t xExt;
+  int16_t yExt;
+  WORD hMF;
+};
+struct HANDLETABLE {
+  HGDIOBJ objectHandle[1];
+};
+#pragma pack(pop)
+static_assert(sizeof(METAHEADER) == 18);
+static_assert(offsetof(METAHEADER, mtSize) == 6);
+static_assert(offsetof(METAHEADER, mtMaxRecord) == 12);
+static_assert(sizeof(METARECORD) == 8);
+static_assert(sizeof(METAFILEPICT) == 8);
+static_assert(sizeof(HANDLETABLE) == 2);
+typedef METAHEADER* LPMETAHEADER;
+typedef METARECORD* LPMETARECORD;
+typedef METAFILEPICT* LPMETAFILEPICT;
+typedef HANDLETABLE* LPHANDLETABLE;
+
+// Record numbers: the low byte names the call, the high byte is its usual parameter count.
+#define META_SETBKCOLOR 0x0201
+#define META_SETBKMODE 0x0102
+#define META_SETMAPMODE 0x0103
+#define META_SETROP2 0x0104
+#define META_SETRELABS 0x0105
+#define META_SETPOLYFILLMODE 0x0106
+#define META_SETSTRETCHBLTMODE 0x0107
+#define META_SETTEXTCHAREXTRA 0x0108
+#define META_SETTEXTCOLOR 0x0209
+#define META_SETTEXTJUSTIFICATION 0x020A
+#define META_SETWINDOWORG 0x020B
+#define META_SETWINDOWEXT 0x020C
+#define META_SETVIEWPORTORG 0x020D
+#define META_SETVIEWPORTEXT 0x020E
+#define META_OFFSETWINDOWORG 0x020F
+#define META_SCALEWINDOWEXT 0x0410
+#define META_OFFSETVIEWPORTORG 0x0211
+#define META_SCALEVIEWPORTEXT 0x0412
+#define META_LINETO 0x0213
+#define META_MOVETO 0x0214
+#define META_EXCLUDECLIPRECT 0x0415
+#define META_INTERSECTCLIPRECT 0x0416
+#define META_ARC 0x0817
+#define META_ELLIPSE 0x0418
+#define META_FLOODFILL 0x0419
+#define META_PIE 0x081A
+#define META_RECTANGLE 0x041B
+#define META_ROUNDRECT 0x061C
+#define META_PATBLT 0x061D
+#define META_SAVEDC 0x001E
+#define META_SETPIXEL 0x041F
+#define META_OFFSETCLIPRGN 0x0220
+#define META_TEXTOUT 0x0521
+#define META_BITBLT 0x0922
+#define META_STRETCHBLT 0x0B23
+#define META_POLYGON 0x0324
+#define META_POLYLINE 0x0325
+#define META_ESCAPE 0x0626
+#define META_RESTOREDC 0x0127
+#define META_FILLREGION 0x0228
+#define META_FRAMEREGION 0x0429
+#define META_INVERTREGION 0x012A
+#define META_PAINTREGION 0x012B
+#define META_SELECTCLIPREGION 0x012C
+#define META_SELECTOBJECT 0x012D
+#define META_SETTEXTALIGN 0x012E
+#define META_DRAWTEXT 0x062F
+#define META_CHORD 0x0830
+#define META_SETMAPPERFLAGS 0x0231
+#define META_EXTTEXTOUT 0x0A32
+#define META_SETDIBTODEV 0x0D33
+#define META_SELECTPALETTE 0x0234
+#define META_REALIZEPALETTE 0x0035
+#define META_ANIMATEPALETTE 0x0436
+#define META_SETPALENTRIES 0x0037
+#define META_POLYPOLYGON 0x0538
+#define META_RESIZEPALETTE 0x0139
+#define META_DIBBITBLT 0x0940
+#define META_DIBSTRETCHBLT 0x0B41
+#define META_DIBCREATEPATTERNBRUSH 0x0142
+#define META_STRETCHDIB 0x0F43
+#define META_EXTFLOODFILL 0x0548
+#define META_RESETDC 0x014C
+#define META_STARTDOC 0x014D
+#define META_STARTPAGE 0x004F
+#define META_ENDPAGE 0x0050
+#define META_ABORTDOC 0x0052
+#define META_ENDDOC 0x005E
+#define META_DELETEOBJECT 0x01F0
+#define META_CREATEPALETTE 0x00F7
+#define META_CREATEBRUSH 0x00F8
+#define META_CREATEPATTERNBRUSH 0x01F9
+#define META_CREATEPENINDIRECT 0x02FA
+#define META_CREATEFONTINDIRECT 0x02FB
+#define META_CREATEBRUSHINDIRECT 0x02FC
+#define META_CREATEBITMAPINDIRECT 0x02FD
+#define META_CREATEBITMAP 0x06FE
+#define META_CREATEREGION 0x06FF
+
+// filename null: a metafile in memory; otherwise CloseMetaFile also writes the file.
+PLXAPI HDC CreateMetaFile(LPCSTR filename);
+PLXAPI HMETAFILE CloseMetaFile(HDC hdc);
+PLXAPI BOOL DeleteMetaFile(HMETAFILE mf);
+PLXAPI HMETAFILE GetMetaFile(LPCSTR filename);  // a disk metafile (a placeable header is skipped)
+PLXAPI HMETAFILE CopyMetaFile(HMETAFILE mf, LPCSTR filename);  // filename null: in memory
+// The metafile's bytes in a new global block; the metafile handle is no longer valid.
+PLXAPI HGLOBAL GetMetaFileBits(HMETAFILE mf);
+// A metafile from a global block of its bytes; the block is taken over (freed here).
+PLXAPI HMETAFILE SetMetaFileBits(HGLOBAL bits);
+PLXAPI HMETAFILE SetMetaFileBitsBetter(HGLOBAL bits);
+// Plays every record the data holds and can be trusted (sizes, counts and object indexes are
+// checked against the data; what does not fit is skipped). The DC's state is restored after and
+// the objects the metafile made are deleted.
+PLXAPI BOOL PlayMetaFile(HDC hdc, HMETAFILE mf);
+// One record, rdSize words long; objects made take free slots of the table (count slots).
+PLXAPI void PlayMetaFileRecord(HDC hdc, HANDLETABLE* table, const METARECORD* record, UINT count);
+typedef int (*MFENUMPROC)(HDC hdc, HANDLETABLE* table, METARECORD* record, int objects, LPARAM data);
+PLXAPI BOOL EnumMetaFile(HDC hdc, HMETAFILE mf, MFENUMPROC proc, LPARAM data);
+
 // ---- Settings and test hooks --------------------------------------------------------------
 // The virtual screen: size in pixels, dots per inch, bits per pixel (32 true colour; 8 a
 // 256-colour palette screen answering RC_PALETTE; 4 the 16 fixed colours). Drawing made before
