@@ -143,20 +143,18 @@ void DrawRaised(HDC dc, const RECT& r, bool pressed) {
   DeleteObject(shadow);
 }
 
-// The layer has no bitmap loader yet: the arrows are drawn as small filled triangles.
 void DrawArrow(HDC dc, const RECT& r, int resource, bool pressed) {
+  HBITMAP bmp = VwLoadBitmap(g_lib.instance, WORD(resource));
+  if (!bmp) return;
+  HDC mem = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(mem, bmp);
   int shift = pressed ? 1 : 0;
-  int cx = (r.left + r.right) / 2 + shift, cy = (r.top + r.bottom) / 2 + shift;
-  POINT pts[3];
-  if (resource == 101)
-    pts[0] = {cx - 2, cy}, pts[1] = {cx + 2, cy - 4}, pts[2] = {cx + 2, cy + 4};
-  else
-    pts[0] = {cx + 2, cy}, pts[1] = {cx - 2, cy - 4}, pts[2] = {cx - 2, cy + 4};
-  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
-  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
-  Polygon(dc, pts, 3);
-  SelectObject(dc, oldPen);
-  SelectObject(dc, oldBrush);
+  int x = r.left + (r.right - r.left - 9) / 2 + shift;
+  int y = r.top + (r.bottom - r.top - 9) / 2 + shift;
+  BitBlt(dc, x, y, 9, 9, mem, 0, 0, SRCAND);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(bmp);
 }
 
 bool Inside(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
@@ -269,8 +267,26 @@ void NoFileChord(HWND hwnd, UINT msg) {
   }
 }
 
-// The host's no-file bitmap: the layer cannot load bitmap resources yet, so none is shown.
-bool BitmapRect(HWND, RECT*, HBITMAP*) { return false; }
+// The host's no-file bitmap, centred in the client area.
+bool BitmapRect(HWND hwnd, RECT* out, HBITMAP* bmpOut) {
+  DWORD bmp = DWORD(SendMessage(GetParent(hwnd), PLXVW_GETNOFILEBITMAP, 0, 0));
+  if (!LOWORD(bmp) || !HIWORD(bmp)) return false;
+  HBITMAP h = VwLoadBitmap(HINSTANCE(HIWORD(bmp)), LOWORD(bmp));
+  if (!h) return false;
+  BITMAP info = {};
+  GetObject(h, sizeof info, &info);
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  out->left = (rc.right - info.bmWidth) / 2;
+  out->top = (rc.bottom - info.bmHeight) / 2;
+  out->right = out->left + info.bmWidth;
+  out->bottom = out->top + info.bmHeight;
+  if (bmpOut)
+    *bmpOut = h;
+  else
+    DeleteObject(h);
+  return true;
+}
 
 void FocusFrame(HWND hwnd, HDC dc) {
   RECT r;

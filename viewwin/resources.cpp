@@ -9,12 +9,31 @@ namespace {
 
 #define STR(id, text) {RT_STRING, id, nullptr, text, sizeof(text) - 1}
 
+// The section bar's arrows: 9 x 9 monochrome DIBs, black arrow on white (drawn with AND).
+struct Arrow {
+  BITMAPINFOHEADER header;
+  RGBQUAD colours[2];
+  BYTE rows[9 * 4];
+};
+constexpr BITMAPINFOHEADER kArrowHeader = {40, 9, 9, 1, 1, 0, 9 * 4, 0, 0, 2, 2};
+const Arrow kPrev = {kArrowHeader, {{0, 0, 0, 0}, {255, 255, 255, 0}},
+                     {0xFF, 0xFF, 0xFF, 0xFF, 0xFB, 0xFF, 0xFF, 0xFF, 0xF3, 0xFF, 0xFF, 0xFF,
+                      0xE3, 0xFF, 0xFF, 0xFF, 0xC3, 0xFF, 0xFF, 0xFF, 0xE3, 0xFF, 0xFF, 0xFF,
+                      0xF3, 0xFF, 0xFF, 0xFF, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+const Arrow kNext = {kArrowHeader, {{0, 0, 0, 0}, {255, 255, 255, 0}},
+                     {0xFF, 0xFF, 0xFF, 0xFF, 0xEF, 0xFF, 0xFF, 0xFF, 0xE7, 0xFF, 0xFF, 0xFF,
+                      0xE3, 0xFF, 0xFF, 0xFF, 0xE1, 0xFF, 0xFF, 0xFF, 0xE3, 0xFF, 0xFF, 0xFF,
+                      0xE7, 0xFF, 0xFF, 0xFF, 0xEF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+static_assert(sizeof(Arrow) == 84);
+
 }  // namespace
 
 PLX_RESOURCE_TABLE = {
     STR(1, "VAREVIRAZ67"),
     STR(2, "PLXDISPLAY67"),
     STR(3, "viewwin.CA"),
+    {RT_BITMAP, 101, nullptr, &kPrev, sizeof kPrev},
+    {RT_BITMAP, 102, nullptr, &kNext, sizeof kNext},
     STR(PLXVWS_NOERROR, "No Error"),
     STR(PLXVWS_ERROR, "Error"),
     STR(PLXVWS_EMPTY, "Empty"),

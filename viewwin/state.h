@@ -104,6 +104,9 @@ LRESULT VwNotifyParent(PLXVIEWSTATE* vs, UINT message, LPARAM lParam);
 void VwSetStatus(PLXVIEWSTATE* vs, WORD caption, WORD message);
 void VwLayout(PLXVIEWSTATE* vs);
 
+// bitmaps.cpp: a bitmap resource of module as a device bitmap (the caller deletes it), or 0.
+HBITMAP VwLoadBitmap(HINSTANCE module, WORD id);
+
 // pagemetrics.cpp: the page geometry of hdc (map mode twips) from its metrics and the view's
 // print options, into *info.
 void VwComputePageMetrics(const PLXVIEWSTATE* vs, HDC hdc, PLXPRINTINFO* info);
