@@ -278,7 +278,7 @@ void WPPAINTROW(const WPLINE& ln, int16_t chunk, int x0, int y, WPPAINTFLAGS* pf
   const int asc = int(ln.ascent / v->upp);
   const int contentTop = printing ? y - asc : y + asc;
   const int contentH = int(ln.height / v->upp) - asc;
-  const LONG rowX = rf ? rf->rowOffset : ln.xOffset;
+  const LONG rowX = rf ? LONG(rf->rowOffset) : ln.xOffset;
   const LONG gap = rf ? rf->gap : 0;
 
   int cellIndex = 0;

@@ -45,8 +45,8 @@ LONG WPTEXTWIDTH(const UTFONTINFO* f, LPCSTR text) {
 // One unit throughout: the picture and its borders are twips turned into layout units.
 void WPGRAPHICROOM(DocView* v, const CHGRAPHICOBJECT& g, LONG* w, LONG* h) {
   const CHBORDER* b = g.borders;  // left, top, bottom, right
-  *w = std::max<LONG>(0, g.shownWidth) / v->tpu + (LONG(b[0].width) + b[3].width) / v->tpu;
-  *h = std::max<LONG>(0, g.shownHeight) / v->tpu + (LONG(b[1].width) + b[2].width) / v->tpu;
+  *w = std::max<LONG>(0, LONG(g.shownWidth)) / v->tpu + (LONG(b[0].width) + b[3].width) / v->tpu;
+  *h = std::max<LONG>(0, LONG(g.shownHeight)) / v->tpu + (LONG(b[1].width) + b[2].width) / v->tpu;
 }
 
 namespace {

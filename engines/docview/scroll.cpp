@@ -304,9 +304,9 @@ void OpenGraphicAt(DocView* v, int x, int y) {
   const int div = v->tpu * v->upp;
   gi.dc = loan.dc;
   gi.rect[0] = int16_t(px);
-  gi.rect[2] = int16_t(px + std::max<LONG>(0, gi.object.shownWidth) / div);
+  gi.rect[2] = int16_t(px + std::max<LONG>(0, LONG(gi.object.shownWidth)) / div);
   gi.rect[3] = int16_t(bottom);
-  gi.rect[1] = int16_t(bottom - std::max<LONG>(0, gi.object.shownHeight) / div);
+  gi.rect[1] = int16_t(bottom - std::max<LONG>(0, LONG(gi.object.shownHeight)) / div);
   gi.key = MAKELONG(hit.offset, WORD(hit.chunk));
   SendMessage(WPVIEWWINDOW(v), PLXVW_OPENGRAPHIC, 0, reinterpret_cast<LPARAM>(&gi));
 }

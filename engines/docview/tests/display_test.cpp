@@ -437,8 +437,6 @@ TEST(DocviewDisplay, ChunkTextIsAnnouncedWithItsMap) {
     auto* t = static_cast<const char*>(GlobalLock(info->text));
     texts.push_back(std::to_string(info->chunk) + ":" + std::string(t, info->length));
     GlobalUnlock(info->text);
-    GlobalFree(info->text);
-    GlobalFree(info->map);
   };
   FakeSection s;
   s.chunks.push_back(TextChunk({"ab", "c"}));

@@ -72,6 +72,12 @@ LRESULT CALLBACK ViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg >= WM_USER) {
     g_viewLog.push_back(std::to_string(msg) + " " + std::to_string(wp));
     if (g_host && g_host->onMessage) g_host->onMessage(msg, wp, lp);
+    // The receiver owns an announced chunk's text and map.
+    if (msg == PLXVN_CHUNKTEXT && lp) {
+      auto* info = reinterpret_cast<const PLXCHUNKTEXTINFO*>(lp);
+      GlobalFree(info->text);
+      GlobalFree(info->map);
+    }
     if (msg == PLXVW_READAHEAD && g_host && g_host->onReadAhead) {
       g_host->onReadAhead();
       g_host->Send(PLXD_READAHEADDONE);

@@ -85,9 +85,9 @@ TEST(DocviewLayout, TabsPastTheStopsFallOnTheGrid) {
   const WPCHUNKLAYOUT& l = h.Layout(0);
   ASSERT_EQ(l.states.size(), 1u);
   const WPPARASTATE& s = l.states[0];
-  EXPECT_EQ(s.tabs[2].position, 5000);
-  EXPECT_EQ(s.tabs[3].position, 5040);
-  EXPECT_EQ(s.tabs[19].position, 5040 + 16 * 720);
+  EXPECT_EQ(LONG(s.tabs[2].position), 5000);
+  EXPECT_EQ(LONG(s.tabs[3].position), 5040);
+  EXPECT_EQ(LONG(s.tabs[19].position), 5040 + 16 * 720);
   EXPECT_EQ(l.runs[l.lines[0].firstRun + 4].x, 5040 / 15);
 }
 
@@ -97,12 +97,12 @@ TEST(DocviewLayout, EmptyStopsBecomeGridStops) {
   b.Opening().Tabs({Stop(CHTAB_LEFT, 1440), Stop(CHTAB_UNUSED, 0)}).Text("x").Eof().End();
   h.Show(One(b.bytes()));
   const WPPARASTATE& s = h.Layout(0).states[0];
-  EXPECT_EQ(s.tabs[1].type, CHTAB_LEFT);
-  EXPECT_EQ(s.tabs[1].position, 2160);
+  EXPECT_EQ(WORD(s.tabs[1].type), CHTAB_LEFT);
+  EXPECT_EQ(LONG(s.tabs[1].position), 2160);
   // The opening token's 20 empty stops: 720 ... 14400.
   EngineHost h2;
   h2.Show(One(TextChunk({"x"})));
-  EXPECT_EQ(h2.Layout(0).states[0].tabs[19].position, 14400);
+  EXPECT_EQ(LONG(h2.Layout(0).states[0].tabs[19].position), 14400);
 }
 
 TEST(DocviewLayout, IndentsAlignmentAndSpacing) {
