@@ -135,6 +135,20 @@ class WaitCursor {
   WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+}  // namespace
+
+// The focus passes on: back to the host when it leaves the display window (Tab), else into
+// the display window.
+void VwFocusRule(PLXVIEWSTATE* vs, HWND lost) {
+  HWND parent = GetParent(vs->view);
+  if (lost && vs->display && (lost == vs->display || IsChild(vs->display, lost)) && parent)
+    SetFocus(parent);
+  else if (vs->display)
+    SetFocus(vs->display);
+}
+
+namespace {
+
 void ViewerInfo(PLXVIEWSTATE* vs) { VwLvIdViewInfoDlg(vs->view); }
 
 // A relayed notification: the parent gets it with the view in wParam; its answer is ignored.
@@ -283,7 +297,7 @@ LRESULT Handle(PLXVIEWSTATE* vs, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
       *useDefault = true;
       return 0;
     case WM_SETFOCUS:
-      if (vs->display && !(vs->flags & PLXVWF_DISPLAY)) SetFocus(vs->display);
+      VwFocusRule(vs, HWND(wParam));
       *useDefault = true;
       return 0;
     case WM_ERASEBKGND: {

@@ -323,12 +323,8 @@ int VwViewRequest(PLXVIEWSTATE* vs, WORD hostId, LPCSTR path, bool deleteWhenClo
   InvalidateRect(vs->display, nullptr, TRUE);
   UpdateWindow(vs->display);
   HWND focus = GetFocus();
-  if (focus == 0 || focus == vs->display) {
-    if (!(vs->flags & PLXVWF_DISPLAY) && focus == vs->display) SetFocus(vs->view);
-  }
-  HWND view = vs->view;
+  if (focus == 0 || focus == vs->display) VwFocusRule(vs, focus);
   VwNotifyParent(vs, PLXVN_VIEWDONE, 0);
-  (void)view;
   _UTSETCURSOR(UTCURSOR_ARROW);
   return out.result;
 }

@@ -103,6 +103,8 @@ extern ViewLibrary g_lib;
 LRESULT VwNotifyParent(PLXVIEWSTATE* vs, UINT message, LPARAM lParam);
 void VwSetStatus(PLXVIEWSTATE* vs, WORD caption, WORD message);
 void VwLayout(PLXVIEWSTATE* vs);
+// The view's focus rule, for the window that lost the focus.
+void VwFocusRule(PLXVIEWSTATE* vs, HWND lost);
 
 // bitmaps.cpp: a bitmap resource of module as a device bitmap (the caller deletes it), or 0.
 HBITMAP VwLoadBitmap(HINSTANCE module, WORD id);

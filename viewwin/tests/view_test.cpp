@@ -594,3 +594,24 @@ TEST(ViewPrinter, HeaderCarriesThePageOfTheDefaultPrinter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewFocus, IntoTheDisplayAndOutWithTab) {
+  ViewKit kit;
+  HWND display = HWND(HIWORD(SendMessage(kit.view(), PLXVW_GETHANDLES, 0, 0)));
+  SetFocus(kit.host());
+  SetFocus(kit.view());
+  EXPECT_EQ(GetFocus(), display);
+  ASSERT_EQ(kit.View(kit.Write("d.script", kDoc), SCRIPT_FORMAT_ID), PLXVWR_OK);
+  SetFocus(kit.host());
+  SetFocus(kit.view());
+  EXPECT_EQ(GetFocus(), display);
+  // Tab leaves the view for its host; the engine never sees it.
+  kit.ClearSpy();
+  SendMessage(display, WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_EQ(GetFocus(), kit.host());
+  EXPECT_TRUE(kit.Spy().empty());
+}
+
+}  // namespace
