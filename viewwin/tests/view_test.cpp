@@ -80,6 +80,7 @@ TEST(ViewStartup, ProbeNeverTouchesTheUsersFile) {
   in >> text;
   EXPECT_EQ(text, "mine");
   EXPECT_TRUE(std::filesystem::exists(userDir + "/viewwin.CA"));
+  WritePrivateProfileString(PLXVW_VIEWCLASS, "userdir", nullptr, "PLX.INI");
   std::filesystem::remove_all(userDir);
 }
 
@@ -93,7 +94,7 @@ TEST(ViewOpen, ScriptThroughReaderChunkerAndEngine) {
     EXPECT_TRUE(f & bit) << std::hex << bit;
   auto spy = kit.Spy();
   ASSERT_GE(spy.size(), 4u);
-  EXPECT_EQ(spy[0], "SPYVIEW LOADOPTIONS");
+  EXPECT_EQ(spy[0], "SPYVIEW LOADOPTIONS new");
   EXPECT_EQ(spy[1], "SPYVIEW SETSCREENFONT 1");
   EXPECT_EQ(spy[2], "SPYVIEW SETPRINTERFONT 1");
   EXPECT_EQ(spy[3], "SPYVIEW INITDISPLAY options=1 filter=yes section=0 file=yes format=9901 first=6000");
@@ -612,6 +613,25 @@ TEST(ViewFocus, IntoTheDisplayAndOutWithTab) {
   SendMessage(display, WM_KEYDOWN, VK_TAB, 0);
   EXPECT_EQ(GetFocus(), kit.host());
   EXPECT_TRUE(kit.Spy().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ViewEngines, EngineOptionsLiveInTheChainFileUnderItsName) {
+  std::string userDir = PlxTestTempDir();
+  WritePrivateProfileString(PLXVW_VIEWCLASS, "userdir", userDir.c_str(), "PLX.INI");
+  {
+    ViewKit kit;
+    ASSERT_EQ(kit.View(kit.Write("d.script", kDoc), SCRIPT_FORMAT_ID), PLXVWR_OK);
+    EXPECT_TRUE(Contains(kit.Spy(), "LOADOPTIONS new"));
+  }  // the last view goes: the engine saves its block
+  ViewKit kit;
+  ASSERT_EQ(kit.View(kit.Write("d.script", kDoc), SCRIPT_FORMAT_ID), PLXVWR_OK);
+  EXPECT_TRUE(Contains(kit.Spy(), "LOADOPTIONS old"));
+  WritePrivateProfileString(PLXVW_VIEWCLASS, "userdir", nullptr, "PLX.INI");
+  std::filesystem::remove_all(userDir);
 }
 
 }  // namespace

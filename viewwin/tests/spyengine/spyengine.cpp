@@ -85,9 +85,11 @@ PLXAPI LRESULT SPYWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, voi
       return 1;
     case PLXD_LOADOPTIONS:
     case PLXD_SAVEOPTIONS: {
-      Log(msg == PLXD_LOADOPTIONS ? "LOADOPTIONS" : "SAVEOPTIONS");
-      BYTE options[6] = {'s', 'p', 'y', 0, 0, 0};
+      // Loading finds "new" unless a block was saved before; saving stores "old".
+      char options[6] = {};
+      std::strcpy(options, msg == PLXD_LOADOPTIONS ? "new" : "old");
       if (lParam) reinterpret_cast<PLXVWOPTIONSPROC>(lParam)(int16_t(wParam), sizeof options, options);
+      Log(std::string(msg == PLXD_LOADOPTIONS ? "LOADOPTIONS" : "SAVEOPTIONS") + (msg == PLXD_LOADOPTIONS ? std::string(" ") + options : ""));
       return 0;
     }
     default:
