@@ -523,3 +523,62 @@ TEST(DocviewMouse, DoubleClickOnAGraphicOpensIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DocviewDisplay, DraftShowsGraphicsAsFramesOnly) {
+  FakeSection s;
+  CHGRAPHICOBJECT g;
+  std::memset(&g, 0, sizeof g);
+  g.size = sizeof g;
+  g.shownWidth = 1500;
+  g.shownHeight = 600;
+  s.graphics.push_back(g);
+  ChunkBuilder b;
+  b.Opening().Graphic(0).Eof().End();
+  s.chunks.push_back(b.bytes());
+  g_dvOptions.displayMode = WPMODE_DRAFT;
+  EngineHost h(400, 300);
+  h.Show(s);
+  int drawn = 0;
+  h.onMessage = [&](UINT msg, WPARAM, LPARAM) { drawn += msg == PLXVW_DRAWGRAPHIC; };
+  std::string t = h.PaintTrace();
+  EXPECT_EQ(drawn, 0);
+  // A one-pixel black frame around the 100 x 40 picture standing on the baseline at 40.
+  for (const char* bar : {"PatBlt 9 -1 102 1", "PatBlt 9 40 102 1", "PatBlt 9 0 1 40", "PatBlt 110 0 1 40"})
+    EXPECT_NE(t.find(bar), std::string::npos) << bar << "\n" << t;
+  g_dvOptions.displayMode = WPMODE_NORMAL;
+}
+
+TEST(DocviewDisplay, PrinterFontChangesNothingOutsidePreview) {
+  EngineHost h(400, 100);
+  h.Show(Lines(2, 10));
+  h.Send(WM_VSCROLL, SB_LINEDOWN);
+  DVFONTINFO fi;
+  std::memset(&fi, 0, sizeof fi);
+  fi.halfPoints = 48;
+  std::strcpy(fi.face, "Courier");
+  h.Send(PLXD_SETPRINTERFONT, 0, reinterpret_cast<LPARAM>(&fi));
+  EXPECT_EQ(h.view()->top.line, 1);
+  EXPECT_EQ(h.Layout(0).lines[0].height, 16);
+}
+
+TEST(DocviewBorders, DoubleBorderIsTwoThirdLines) {
+  // 135 twips: 9 pixels, drawn as two 3-pixel bars 6 pixels apart.
+  FakeSection s;
+  s.tableStarts.push_back(0);
+  CHCELLFORMAT c = Cell(1440, 135);
+  c.borderTop.style = 0x02;
+  s.AddRow(0, 0, 0, 108, SOALIGN_LEFT, 1, {c}, true);
+  ChunkBuilder b;
+  b.Opening().TableBegin(0).Text("x").Break(CHBREAK_TABLECELL).Break(CHBREAK_TABLEROW).TableEnd().Eof().End();
+  s.chunks.push_back(b.bytes());
+  EngineHost h(600, 300);
+  h.Show(s);
+  std::string t = h.PaintTrace();
+  EXPECT_NE(t.find("PatBlt 15 0 87 3 "), std::string::npos) << t;
+  EXPECT_NE(t.find("PatBlt 15 6 87 3 "), std::string::npos) << t;
+  EXPECT_EQ(t.find("PatBlt 15 0 87 9 "), std::string::npos) << t;
+}
+
+}  // namespace
