@@ -635,3 +635,18 @@ TEST(ViewEngines, EngineOptionsLiveInTheChainFileUnderItsName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewStartup, MissingUserDirFallsBackToTheViewersDirectory) {
+  WritePrivateProfileString(PLXVW_VIEWCLASS, "userdir", "/nonexistent/plx/user", "PLX.INI");
+  {
+    ViewKit kit;
+    ASSERT_TRUE(kit.loaded());
+    EXPECT_TRUE(std::filesystem::exists(kit.dir() + "/viewer/viewwin.CA"));
+    EXPECT_FALSE(std::filesystem::exists("/nonexistent/plx/user"));
+  }
+  WritePrivateProfileString(PLXVW_VIEWCLASS, "userdir", nullptr, "PLX.INI");
+}
+
+}  // namespace
