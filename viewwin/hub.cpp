@@ -49,6 +49,11 @@ void VwHubLoad(LPCSTR viewerDir) {
   if (!g_hub.faOpen || !g_hub.faClose) g_hub.faOpen = nullptr;
 }
 
+void VwHubUnload() {
+  if (g_hub.module) FreeLibrary(g_hub.module);
+  g_hub = Hub{};
+}
+
 int VwLvIdInit(HLOCAL chainFile) { return g_hub.idInit ? g_hub.idInit(chainFile) : 0; }
 
 int VwLvIdGetName(int16_t id, char* buffer) {

@@ -13,6 +13,7 @@
 #define LVFAERR_OPENFAILED 4
 
 void VwHubLoad(LPCSTR viewerDir);
+void VwHubUnload();
 int VwLvIdInit(HLOCAL chainFile);
 // 1 and the name, or 0 and "Invalid File Id".
 int VwLvIdGetName(int16_t id, char* buffer /* 26 bytes */);

@@ -182,6 +182,7 @@ int WEP(int) {
     _CACLOSECHAINFILE(g_lib.chainFile);
     g_lib.chainFile = 0;
   }
+  VwHubUnload();
   return 1;
 }
 
