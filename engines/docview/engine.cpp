@@ -407,9 +407,9 @@ PLXAPI LRESULT LVWORDWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case PLXVW_FINDNEXT: return shown ? WPFINDNEXT(v, wParam) : -1;
     case PLXVW_SELECTALL: return shown ? WPSELECTALL(v) : 0;
     case PLXVW_SAVEASRTF: return shown ? WPSAVEASRTF(v, reinterpret_cast<LPCSTR>(lParam)) : 0;
-    case PLXVW_ADDHIGHLIGHT:
-    case PLXVW_CLEARHIGHLIGHTS:
-    case PLXVW_FINDHIGHLIGHT: return 0;
+    case PLXVW_ADDHIGHLIGHT: return WPADDHIGHLIGHT(wParam, reinterpret_cast<const void*>(lParam), v);
+    case PLXVW_CLEARHIGHLIGHTS: return shown ? WPCLEARHIGHLIGHTS(v) : (WPFREEHIGHLIGHTS(v), 0);
+    case PLXVW_FINDHIGHLIGHT: return shown ? WPFINDHIGHLIGHT(wParam, DWORD(lParam), v) : 0;
     case PLXBK_TICK:
       if (shown) WPAUTOSCROLLTICK(v);
       else PLXBKBACKGROUNDOFF(hwnd);

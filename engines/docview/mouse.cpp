@@ -401,6 +401,7 @@ WPMOUSESAVE WPMOUSEBEFORE(UINT msg, WPARAM, LPARAM lParam, DocView* v) {
       break;
     case WM_LBUTTONUP:
       if (!(v->mouse & WPMS_LTRACK)) break;
+      WPHLCLICK(x, y, (v->mouse & WPMS_LDBL) != 0, v);
       if (o & (PLXVWO_CARET | PLXVWO_TAGNAVIGATION)) {
         BorrowedDC dc(v);
         WPEXTENDSELECT(dc.dc, x, y, v);

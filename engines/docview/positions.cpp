@@ -25,7 +25,7 @@ int FindOffset(const WPPOS& p, DocView* v) {
 
 // The line at window y: line heights are added from the top line until they reach y; the
 // section's last line when the text ends first.
-WPPOS LineAt(int y, DocView* v) {
+WPPOS LineAtY(int y, DocView* v) {
   WPPOS l = v->top;
   LONG sum = 0;
   for (;;) {
@@ -57,6 +57,8 @@ RunClass ClassOf(const WPLINEMAP& m, int i) {
 }
 
 }  // namespace
+
+WPPOS WPLINEAT(int y, DocView* v) { return LineAtY(y, v); }
 
 int WPCOMPAREPOS(const WPPOS& a, const WPPOS& b, DocView* v) {
   int c = WPCOMPARECHUNKS(a.chunk, b.chunk, v);
@@ -150,7 +152,7 @@ int WPHITTEST(int x, int y, WPPOS* out, DocView* v) {
     *out = WPPOS{0, 0, 0, 0};
     return 0;
   }
-  WPPOS l = LineAt(y, v);
+  WPPOS l = LineAtY(y, v);
   WPBUILDLINEMAP(l, v);
   const WPLINEMAP& m = v->map;
   const LONG dx = x + v->hOffset;
@@ -168,7 +170,7 @@ int WPWORDAT(int x, int y, WPPOS* start, WPPOS* end, char* text, int capacity, D
     *start = *end = WPPOS{0, 0, 0, 0};
     return 0;
   }
-  WPPOS l = LineAt(y, v);
+  WPPOS l = LineAtY(y, v);
   WPBUILDLINEMAP(l, v);
   const WPLINEMAP& m = v->map;
   const LONG h = v->hOffset;

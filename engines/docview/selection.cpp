@@ -232,4 +232,7 @@ LRESULT WPSAVEASRTF(DocView* v, LPCSTR path) {
   return WrSaveAsRtf(&job, Wr(s), Wr(e), path);
 }
 
-void WPFREESELECTION(DocView* v) { WPFREESEARCH(v); }
+void WPFREESELECTION(DocView* v) {
+  WPFREESEARCH(v);
+  WPFREEHIGHLIGHTS(v);
+}

@@ -40,7 +40,51 @@ struct WPSELSTATE {
   bool tagSelected = false;
   WPSEARCHSTATE search;
   WPDRAGSTATE drag;
+  HGLOBAL highlights = 0;    // the host's highlights (highlights.cpp), 0 while there are none
 };
+
+// The host's highlight records and codes (PLXVW_ADDHIGHLIGHT, PLXVW_FINDHIGHLIGHT).
+#ifndef PLXHL_COLORS
+#define PLXHL_COLORS 1
+#define PLXHL_POINT 2
+#define PLXHL_HIDDEN 3
+#define PLXHLCLICK_SINGLE 1
+#define PLXHLCLICK_DOUBLE 2
+#define PLXHLCOLOR_NOBACK 0x10000000
+#define PLXHLCOLOR_NOTEXT 0x20000000
+#define PLXHLF_FIRST 1
+#define PLXHLF_LAST 2
+#define PLXHLF_PREVIOUS 3
+#define PLXHLF_NEXT 4
+#define PLXHLF_MASK 0x1000
+#define PLXHLF_EXACT 0x2000
+#pragma pack(push, 1)
+struct PLXHIGHLIGHTINFO {
+  DWORD value;
+  WORD startOffset, startChunk;
+  WORD endOffset, endChunk;    // a point highlight's end is set to its start
+  DWORD click;                 // PLXHLCLICK_*
+  DWORD data;                  // colours, or the icon in the low word
+};
+#pragma pack(pop)
+static_assert(sizeof(PLXHIGHLIGHTINFO) == 20);
+#endif
+
+// The walk of one line through the highlights, kept by the caller (layout, painting).
+struct WPHIGHLIGHTSCAN {
+  WORD hidden;               // 1 inside a hidden range
+  WORD textGiven, backGiven;
+  COLORREF text, back;
+  WORD icon;                 // the point highlight's icon handle
+  int16_t current;           // entry index, -1 none
+  WORD nextOffset, nextChunk;
+  WORD boundaryIsStart;
+  WORD firstCall;
+  int16_t marker;            // the point highlight whose marker was reported
+};
+#define WPHLSTEP_HIDDEN 1    // the hidden state changed
+#define WPHLSTEP_COLORS 2    // the colours changed
+#define WPHLSTEP_MARKER 4    // a marker stands before this byte
 
 // The selection and anchor ends saved around the view's own mouse handling.
 struct WPMOUSESAVE {
@@ -62,6 +106,8 @@ int WPLINEDOWN(const WPPOS& p, WPPOS* out, DocView* v);
 int WPHITTEST(int x, int y, WPPOS* out, DocView* v);
 // The run under a window point; 1 when it is a word. text may be null.
 int WPWORDAT(int x, int y, WPPOS* start, WPPOS* end, char* text, int capacity, DocView* v);
+// The line at window y (from the top line; the section's last line when the text ends first).
+WPPOS WPLINEAT(int y, DocView* v);
 int WPLINERECT(const WPPOS& p, int* left, int* right, int* top, int* bottom, DocView* v);
 
 // ---- The selection (selection.cpp) ---------------------------------------------------------
@@ -105,6 +151,20 @@ void WPMOUSEAFTER(UINT msg, WPARAM wParam, LPARAM lParam, const WPMOUSESAVE& sav
 void WPAUTOSCROLLTICK(DocView* v);
 // At display start with tag navigation the first tagged run is the selection.
 void WPSTARTSELECTION(DocView* v);
+
+// ---- Highlights (highlights.cpp) ----------------------------------------------------------
+// PLXVW_ADDHIGHLIGHT: 1 when the highlight was added.
+LRESULT WPADDHIGHLIGHT(WPARAM kind, const void* info, DocView* v);
+LRESULT WPCLEARHIGHLIGHTS(DocView* v);
+LRESULT WPFINDHIGHLIGHT(WPARAM mode, DWORD value, DocView* v);
+void WPFREEHIGHLIGHTS(DocView* v);
+// For layout and painting: 1 when the line starting at (chunk, offset) needs the scan.
+int WPHLSCANSTART(int16_t chunk, WORD offset, WPHIGHLIGHTSCAN* s, DocView* v);
+// Each byte of the line in order: WPHLSTEP_* bits.
+int WPHLSCANSTEP(int16_t chunk, WORD offset, WPHIGHLIGHTSCAN* s, DocView* v);
+void WPHLSCANEND(WPHIGHLIGHTSCAN* s);
+// A click at a window point: PLXVN_HIGHLIGHTHIT when the highlight under it asks; 1 when sent.
+int WPHLCLICK(int x, int y, bool doubleClick, DocView* v);
 
 // ---- Search (search.cpp) -------------------------------------------------------------------
 // Index of the first match of the pattern in the text, or -1. The third word is not used.

@@ -1,0 +1,314 @@
+// The host's highlights: coloured ranges, point markers and hidden ranges laid over the
+// document. They are kept in one movable block, stored in the order they were added and
+// chained in the order of their starts; layout and painting walk a line through them with
+// the scan, and the host moves the selection to them or hears of clicks on them.
+#include <algorithm>
+#include <cstring>
+
+#include "engine.h"
+
+namespace {
+
+using HLINFO = PLXHIGHLIGHTINFO;
+
+#pragma pack(push, 1)
+struct HLENTRY {
+  int16_t next, prev;
+  WORD kind;
+  HLINFO info;
+};
+static_assert(sizeof(HLENTRY) == 26);
+
+struct HLHEADER {
+  WORD count, capacity;
+  int16_t first, last;
+  WORD full;
+};
+static_assert(sizeof(HLHEADER) == 10);
+#pragma pack(pop)
+
+constexpr WORD kKindColors = PLXHL_COLORS, kKindPoint = PLXHL_POINT, kKindHidden = PLXHL_HIDDEN;
+constexpr DWORD kNoBack = PLXHLCOLOR_NOBACK, kNoText = PLXHLCOLOR_NOTEXT;
+constexpr WORD kGrowth = 10;
+
+const COLORREF kColours[16] = {
+    RGB(0, 0, 0),     RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0), RGB(0, 0, 128),   RGB(128, 0, 128),
+    RGB(0, 128, 128), RGB(192, 192, 192), RGB(128, 128, 128), RGB(255, 0, 0), RGB(0, 255, 0), RGB(255, 255, 0),
+    RGB(0, 0, 255),   RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255),
+};
+
+DWORD Key(WORD chunk, WORD offset) { return (DWORD(chunk) << 16) | offset; }
+DWORD StartOf(const HLENTRY& e) { return Key(e.info.startChunk, e.info.startOffset); }
+DWORD EndOf(const HLENTRY& e) { return Key(e.info.endChunk, e.info.endOffset); }
+
+size_t BlockSize(WORD capacity) { return sizeof(HLHEADER) + size_t(capacity) * sizeof(HLENTRY); }
+
+// The list locked for one call.
+class ListLock {
+ public:
+  explicit ListLock(HGLOBAL h) : h_(h), p_(h ? static_cast<BYTE*>(GlobalLock(h)) : nullptr) {}
+  ~ListLock() {
+    if (p_) GlobalUnlock(h_);
+  }
+  ListLock(const ListLock&) = delete;
+  ListLock& operator=(const ListLock&) = delete;
+  bool ok() const { return p_ != nullptr; }
+  HLHEADER& hdr() const { return *reinterpret_cast<HLHEADER*>(p_); }
+  HLENTRY& at(int i) const { return reinterpret_cast<HLENTRY*>(p_ + sizeof(HLHEADER))[i]; }
+
+ private:
+  HGLOBAL h_;
+  BYTE* p_;
+};
+
+// The action of entry i at one of its boundaries: the bit it reports.
+int Act(const ListLock& l, int i, bool on, WPHIGHLIGHTSCAN* s) {
+  const HLENTRY& e = l.at(i);
+  switch (e.kind) {
+    case kKindColors:
+      if (on) {
+        s->textGiven = (e.info.data & kNoText) ? 0 : 1;
+        s->text = kColours[(e.info.data >> 4) & 15];
+        s->backGiven = (e.info.data & kNoBack) ? 0 : 1;
+        s->back = kColours[e.info.data & 15];
+      } else {
+        s->textGiven = s->backGiven = 0;
+      }
+      return WPHLSTEP_COLORS;
+    case kKindPoint:
+      s->marker = int16_t(i);
+      s->icon = LOWORD(e.info.data);
+      return WPHLSTEP_MARKER;
+    case kKindHidden:
+      s->hidden = on ? 1 : 0;
+      return WPHLSTEP_HIDDEN;
+    default: return 0;
+  }
+}
+
+WPPOS PosOf(WORD chunk, WORD offset) { return WPPOS{int16_t(chunk), offset, 0, 0}; }
+
+}  // namespace
+
+LRESULT WPADDHIGHLIGHT(WPARAM kind, const void* info, DocView* v) {
+  if (!info) return 0;
+  HLINFO rec;
+  std::memcpy(&rec, info, sizeof rec);
+  if (kind == kKindPoint) {
+    rec.endOffset = rec.startOffset;
+    rec.endChunk = rec.startChunk;
+  }
+  HGLOBAL& h = v->sel.highlights;
+  if (!h) {
+    h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, BlockSize(kGrowth));
+    if (!h) return 0;
+    ListLock l(h);
+    if (!l.ok()) return 0;
+    l.at(0) = HLENTRY{-1, -1, WORD(kind), rec};
+    l.hdr() = HLHEADER{1, kGrowth, 0, 0, 0};
+    return 1;
+  }
+  {
+    ListLock l(h);
+    if (!l.ok() || l.hdr().full || l.hdr().count >= l.hdr().capacity) return 0;
+    HLHEADER& hd = l.hdr();
+    const int n = hd.count;
+    HLENTRY& e = l.at(n);
+    e = HLENTRY{-1, -1, WORD(kind), rec};
+    const DWORD start = StartOf(e);
+    if (hd.last >= 0 && start < StartOf(l.at(hd.last))) {
+      // Before the first entry that starts after it: equal starts keep the order of adding.
+      int i = hd.first;
+      while (i >= 0 && StartOf(l.at(i)) <= start) i = l.at(i).next;
+      const int prev = l.at(i).prev;
+      e.next = int16_t(i);
+      e.prev = int16_t(prev);
+      l.at(i).prev = int16_t(n);
+      if (prev >= 0) l.at(prev).next = int16_t(n);
+      else hd.first = int16_t(n);
+    } else {
+      e.prev = hd.last;
+      if (hd.last >= 0) l.at(hd.last).next = int16_t(n);
+      else hd.first = int16_t(n);
+      hd.last = int16_t(n);
+    }
+    hd.count++;
+    if (hd.count < hd.capacity) return 1;
+    // Full: grow by ten entries while the block stays below 64 KB (at most 2520 highlights).
+    if (BlockSize(WORD(hd.capacity + kGrowth)) >= 0x10000) {
+      hd.full = 1;
+      return 1;
+    }
+  }
+  WORD capacity;
+  {
+    ListLock l(h);
+    capacity = l.hdr().capacity;
+  }
+  HGLOBAL g = GlobalReAlloc(h, BlockSize(WORD(capacity + kGrowth)), GMEM_MOVEABLE | GMEM_ZEROINIT);
+  ListLock l(g ? g : h);
+  if (!g) {
+    if (l.ok()) l.hdr().full = 1;  // the list stays as it is and takes no more
+    return 1;
+  }
+  h = g;
+  if (l.ok()) l.hdr().capacity = WORD(capacity + kGrowth);
+  return 1;
+}
+
+void WPFREEHIGHLIGHTS(DocView* v) {
+  if (v->sel.highlights) GlobalFree(v->sel.highlights);
+  v->sel.highlights = 0;
+}
+
+LRESULT WPCLEARHIGHLIGHTS(DocView* v) {
+  if (!v->sel.highlights) return 0;
+  WPFREEHIGHLIGHTS(v);
+  if (v->lastChunk < 0) return 0;
+  // Every line may change: hidden text comes back and markers go.
+  WPRELAYOUT(v, false);
+  if (v->sel.wordMode) {
+    WPNORMALIZEPOS(&v->wordAnchor[0], v);
+    WPNORMALIZEPOS(&v->wordAnchor[1], v);
+  }
+  WPPLACECARET(v);
+  UpdateWindow(v->hdr->display);
+  return 0;
+}
+
+LRESULT WPFINDHIGHLIGHT(WPARAM mode, DWORD value, DocView* v) {
+  if (!v->sel.highlights || v->lastChunk < 0) return 0;
+  const bool mask = (mode & PLXHLF_MASK) != 0, exact = (mode & PLXHLF_EXACT) != 0;
+  if (!mask && !exact) return 0;
+  ListLock l(v->sel.highlights);
+  if (!l.ok()) return 0;
+  auto matches = [&](const HLENTRY& e) { return mask ? (e.info.value & value) == value : e.info.value == value; };
+  const DWORD anchor = Key(WORD(v->anchor.chunk), v->anchor.offset);
+  int i = -1;
+  bool forward = true;
+  switch (mode & 0xFF) {
+    case PLXHLF_FIRST: i = l.hdr().first; break;
+    case PLXHLF_LAST: i = l.hdr().last; forward = false; break;
+    case PLXHLF_NEXT:
+      i = l.hdr().first;
+      while (i >= 0 && StartOf(l.at(i)) <= anchor) i = l.at(i).next;
+      break;
+    case PLXHLF_PREVIOUS:
+      // The reference is the anchor, chunk and offset both.
+      i = l.hdr().last;
+      while (i >= 0 && EndOf(l.at(i)) >= anchor) i = l.at(i).prev;
+      forward = false;
+      break;
+    default: return 0;
+  }
+  while (i >= 0 && !matches(l.at(i))) i = forward ? l.at(i).next : l.at(i).prev;
+  if (i < 0) return 0;
+  const HLENTRY e = l.at(i);
+  WPPOS s = PosOf(e.info.startChunk, e.info.startOffset);
+  // A hidden range's text is not shown: its start is the whole selection.
+  WPPOS end = e.kind == kKindHidden ? s : PosOf(e.info.endChunk, e.info.endOffset);
+  WPNORMALIZEPOS(&s, v);
+  WPSHOWPOS(v, s);
+  WPSELECTRANGE(s, end, v);
+  return 3;
+}
+
+int WPHLSCANSTART(int16_t chunk, WORD offset, WPHIGHLIGHTSCAN* s, DocView* v) {
+  if (!v->sel.highlights) return 0;
+  ListLock l(v->sel.highlights);
+  if (!l.ok() || l.hdr().count == 0) return 0;
+  std::memset(s, 0, sizeof *s);
+  s->current = -1;
+  s->marker = -1;
+  s->firstCall = 1;
+  const DWORD at = Key(WORD(chunk), offset);
+  int i = l.hdr().first;
+  while (i >= 0 && EndOf(l.at(i)) < at) i = l.at(i).next;
+  if (i < 0) return 0;
+  s->current = int16_t(i);
+  const HLENTRY& e = l.at(i);
+  if (StartOf(e) >= at) {
+    s->nextChunk = e.info.startChunk;
+    s->nextOffset = e.info.startOffset;
+    s->boundaryIsStart = 1;
+  } else {
+    s->nextChunk = e.info.endChunk;
+    s->nextOffset = e.info.endOffset;
+    s->boundaryIsStart = 0;
+  }
+  return 1;
+}
+
+int WPHLSCANSTEP(int16_t chunk, WORD offset, WPHIGHLIGHTSCAN* s, DocView* v) {
+  if (!v->sel.highlights) return 0;
+  ListLock l(v->sel.highlights);
+  if (!l.ok()) return 0;
+  int bits = 0;
+  if (s->firstCall) {
+    // The line began inside the current highlight: it is on from the first byte.
+    if (!s->boundaryIsStart && s->current >= 0) bits |= Act(l, s->current, true, s);
+    s->firstCall = 0;
+  }
+  const DWORD at = Key(WORD(chunk), offset);
+  while (s->current >= 0 && Key(s->nextChunk, s->nextOffset) <= at) {
+    const HLENTRY& e = l.at(s->current);
+    bits |= Act(l, s->current, s->boundaryIsStart != 0, s);
+    if (s->boundaryIsStart) {
+      s->nextChunk = e.info.endChunk;
+      s->nextOffset = e.info.endOffset;
+      s->boundaryIsStart = 0;
+      continue;
+    }
+    // Highlights never nest: the next one is the first that starts here or later.
+    int i = e.next;
+    while (i >= 0 && StartOf(l.at(i)) < at) i = l.at(i).next;
+    s->current = int16_t(i);
+    if (i < 0) {
+      s->nextChunk = s->nextOffset = 0xFFFF;
+      break;
+    }
+    s->nextChunk = l.at(i).info.startChunk;
+    s->nextOffset = l.at(i).info.startOffset;
+    s->boundaryIsStart = 1;
+  }
+  return bits;
+}
+
+void WPHLSCANEND(WPHIGHLIGHTSCAN*) {}
+
+int WPHLCLICK(int x, int y, bool doubleClick, DocView* v) {
+  if (!v->sel.highlights || v->lastChunk < 0) return 0;
+  const WPPOS line = WPLINEAT(y, v);
+  WPBUILDLINEMAP(line, v);
+  const WPLINEMAP& m = v->map;
+  if (m.count == 0) return 0;
+  const LONG dx = x + v->hOffset;
+  int i = 0;
+  while (i < m.count && m.entries[i].x < dx) i++;
+  if (i > 0) i--;
+  const WPMAPENTRY target = m.entries[i];
+  int slot = target.slot;
+  if (slot < 0 && target.code != WPMAP_ICON) {
+    // The colour highlight over the entry, as the scan finds it along the line.
+    WPHIGHLIGHTSCAN s;
+    if (WPHLSCANSTART(line.chunk, m.entries[0].offset, &s, v)) {
+      std::vector<WORD> offsets;
+      for (int k = 0; k <= i; k++) offsets.push_back(m.entries[k].offset);
+      for (WORD off : offsets) WPHLSCANSTEP(line.chunk, off, &s, v);
+      if (s.hidden) return 0;
+      if (s.current >= 0 && !s.boundaryIsStart) {
+        ListLock l(v->sel.highlights);
+        if (l.ok() && l.at(s.current).kind == kKindColors) slot = s.current;
+      }
+    }
+  }
+  if (slot < 0) return 0;
+  ListLock l(v->sel.highlights);
+  if (!l.ok() || slot >= l.hdr().count) return 0;
+  const HLENTRY& e = l.at(slot);
+  const BYTE bits = BYTE(e.info.click);
+  if (!(bits & (doubleClick ? PLXHLCLICK_DOUBLE : PLXHLCLICK_SINGLE))) return 0;
+  PLXHIGHLIGHTHIT hit{DWORD(doubleClick ? 2 : 1), e.info.value};
+  SendMessage(WPVIEWWINDOW(v), PLXVN_HIGHLIGHTHIT, WPARAM(v->hdr->display), reinterpret_cast<LPARAM>(&hit));
+  return 1;
+}
