@@ -46,7 +46,8 @@ bool ParseFormat(const BITMAPINFO* bmi, UINT usage, DibFormat* f) {
     f->bits = h.biBitCount * std::max<int>(1, h.biPlanes);
     f->compression = h.biCompression;
     f->sizeImage = h.biSizeImage;
-    if (f->bits <= 8) f->colors = h.biClrUsed ? int(std::min<DWORD>(h.biClrUsed, 1u << f->bits)) : 1 << f->bits;
+    const DWORD used = h.biClrUsed;  // a copy: the packed field may sit unaligned
+    if (f->bits <= 8) f->colors = used ? int(std::min<DWORD>(used, 1u << f->bits)) : 1 << f->bits;
   } else {
     return false;
   }

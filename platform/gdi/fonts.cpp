@@ -225,7 +225,7 @@ std::unique_ptr<RealFont> RealizeInstalled(const DC* dc, const LOGFONT& lf) {
     if (b >= 0x20) maxW = std::max(maxW, f->advance[b]);
   }
   bool fixedPitch = FT_IS_FIXED_WIDTH(face);
-  tm.tmAveCharWidth = int16_t(avgWidth > 0 ? Round(avgWidth * xscale / upem) : f->advance['x']);
+  tm.tmAveCharWidth = int16_t(avgWidth > 0 ? Round(avgWidth * xscale / upem) : f->advance[size_t('x')]);
   tm.tmMaxCharWidth = int16_t(maxW);
   int fam = lf.lfPitchAndFamily & 0xF0;
   if (!fam) fam = fixedPitch ? FF_MODERN : (family.find("Serif") != std::string::npos ? FF_ROMAN : FF_SWISS);

@@ -360,7 +360,8 @@ size_t DibBytes(const uint8_t* p, size_t avail, UINT usage, long scans, size_t* 
     bits = bh.biBitCount * std::max<int>(1, bh.biPlanes);
     compression = bh.biCompression;
     sizeImage = bh.biSizeImage;
-    if (bits <= 8) colors = bh.biClrUsed ? int(std::min<DWORD>(bh.biClrUsed, 1u << bits)) : 1 << bits;
+    const DWORD used = bh.biClrUsed;
+    if (bits <= 8) colors = used ? int(std::min<DWORD>(used, 1u << bits)) : 1 << bits;
   } else {
     return 0;
   }

@@ -485,11 +485,22 @@ void PlayOne(Player& pl, const uint8_t* rec, size_t bytes) {
   Play(pl, fn, a);
 }
 
+// Deletes an object playback made; one still selected in the DC is first replaced there by the
+// stock object of its kind.
+void Release(HDC hdc, HGDIOBJ h) {
+  if (!h || DeleteObject(h) || !IsGDIObject(h)) return;
+  DC* dc = GetDC_(hdc);
+  if (!dc) return;
+  if (dc->s.pen == h) SelectObject(hdc, GetStockObject(BLACK_PEN));
+  if (dc->s.brush == h) SelectObject(hdc, GetStockObject(WHITE_BRUSH));
+  if (dc->s.font == h) SelectObject(hdc, GetStockObject(SYSTEM_FONT));
+  if (dc->s.palette == h) SelectPalette(hdc, HPALETTE(GetStockObject(DEFAULT_PALETTE)), FALSE);
+  DeleteObject(h);
+}
+
 void Finish(HDC hdc, std::vector<HGDIOBJ>& table, std::vector<HGDIOBJ>& undeleted) {
-  (void)hdc;
-  for (HGDIOBJ h : table)
-    if (h) DeleteObject(h);
-  for (HGDIOBJ h : undeleted) DeleteObject(h);
+  for (HGDIOBJ h : table) Release(hdc, h);
+  for (HGDIOBJ h : undeleted) Release(hdc, h);
 }
 
 }  // namespace
