@@ -149,6 +149,24 @@ void VwFocusRule(PLXVIEWSTATE* vs, HWND lost) {
 
 namespace {
 
+// A word, tag or text the engine reports goes to the parent in a block the parent frees.
+void WordReport(PLXVIEWSTATE* vs, const PLXDRAGINFO* engine) {
+  HWND parent = GetParent(vs->view);
+  if (!parent || !engine) return;
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(PLXDRAGINFO));
+  if (!h) return;
+  auto* d = static_cast<PLXDRAGINFO*>(GlobalLock(h));
+  std::memcpy(d, engine, offsetof(PLXDRAGINFO, view));
+  d->text[sizeof d->text - 1] = 0;
+  d->dropX = d->dropY = 0;
+  d->view = vs->view;
+  d->viewId = WORD(GetDlgCtrlID(vs->view));
+  d->droppedOn = 0;
+  d->droppedOnId = 0;
+  GlobalUnlock(h);
+  if (!PostMessage(parent, PLXVN_TEXTNOTIFY, h, 0)) GlobalFree(h);
+}
+
 void ViewerInfo(PLXVIEWSTATE* vs) { VwLvIdViewInfoDlg(vs->view); }
 
 // A relayed notification: the parent gets it with the view in wParam; its answer is ignored.
@@ -270,9 +288,11 @@ LRESULT Handle(PLXVIEWSTATE* vs, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     case PLXVW_DRAWGRAPHIC:
     case PLXVW_OPENGRAPHIC:
       return 0;
-    case PLXVW_DROPSELECTION:
     case PLXVW_WORDNOTIFY:
+      WordReport(vs, reinterpret_cast<const PLXDRAGINFO*>(lParam));
       return 0;
+    case PLXVW_DROPSELECTION:
+      return 0;  // no drop-target frame can be named yet, so every drop is ignored
     case PLXVW_BAILOUT:
       VwRecover(vs, int(int16_t(wParam)));
       return 0;

@@ -25,6 +25,18 @@ LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case PLXVN_FILECHANGED: ViewKit::Notes().push_back("FILECHANGED"); return 0;
     case PLXVN_VIEWDONE: ViewKit::Notes().push_back("VIEWDONE"); return 0;
     case PLXVN_CANCOPYCHANGED: ViewKit::Notes().push_back("CANCOPYCHANGED"); return 0;
+    case PLXVN_TEXTNOTIFY: {
+      // "TEXTNOTIFY event text tag dropX view=yes"; the receiver frees the block.
+      HGLOBAL h = HGLOBAL(wParam);
+      if (auto* d = static_cast<PLXDRAGINFO*>(GlobalLock(h))) {
+        ViewKit::Notes().push_back("TEXTNOTIFY " + std::to_string(d->event) + " " + d->text + " " +
+                                   std::to_string(d->tagValue) + " " + std::to_string(d->dropX) +
+                                   (d->view ? " view=yes" : " view=no"));
+        GlobalUnlock(h);
+      }
+      GlobalFree(h);
+      return 0;
+    }
     default: return DefWindowProc(hwnd, msg, wParam, lParam);
   }
 }

@@ -650,3 +650,17 @@ TEST(ViewStartup, MissingUserDirFallsBackToTheViewersDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewHost, WordReportsReachTheHostInABlockOfItsOwn) {
+  ViewKit kit;
+  ASSERT_EQ(kit.View(kit.Write("d.script", kDoc), SCRIPT_FORMAT_ID), PLXVWR_OK);
+  HWND display = HWND(HIWORD(SendMessage(kit.view(), PLXVW_GETHANDLES, 0, 0)));
+  ViewKit::Notes().clear();
+  SendMessage(display, SPY_WORD, 0, 0);
+  PlxPumpUntilIdle();
+  EXPECT_EQ(ViewKit::Notes(), (std::vector<std::string>{"TEXTNOTIFY 2 spied 77 0 view=yes"}));
+}
+
+}  // namespace

@@ -114,6 +114,16 @@ PLXAPI LRESULT SPYWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, voi
     }
     return 1;
   }
+  if (msg == SPY_WORD) {
+    PLXDRAGINFO info = {};
+    info.event = 2;
+    info.content = 1;
+    std::strcpy(info.text, "spied");
+    info.tagValue = 77;
+    info.dropX = 5;
+    SendMessage(GetParent(hwnd), PLXVW_WORDNOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+    return 0;
+  }
   if (msg == SPY_HEADER) {
     char page[96];
     std::snprintf(page, sizeof page, " printer=%s page=%d,%d,%d,%d", hdr->printerIC ? "yes" : "no", hdr->page[0],
