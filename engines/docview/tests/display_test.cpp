@@ -345,7 +345,11 @@ TEST(DocviewTable, MergedCellsShareOneRunAndBordersMakeRoom) {
   EXPECT_EQ(row.height, 16 + 2 + 2);         // and the last row's bottom border
   std::string t = h.PaintTrace();
   EXPECT_NE(t.find("TextOut " + std::to_string(10 + 108 / 15) + " 14 \"wide text here\""), std::string::npos) << t;
-  EXPECT_NE(t.find("PatBlt"), std::string::npos);
+  // Two-pixel edges down the row at 10, 202 and 298; none at 106 between the merged cells.
+  EXPECT_NE(t.find("PatBlt 9 2 2 16 "), std::string::npos) << t;
+  EXPECT_NE(t.find("PatBlt 201 2 2 16 "), std::string::npos) << t;
+  EXPECT_NE(t.find("PatBlt 297 2 2 16 "), std::string::npos) << t;
+  EXPECT_EQ(t.find("PatBlt 105 "), std::string::npos) << t;
 }
 
 TEST(DocviewTable, BorderlessTableShowsGreyGridlinesAndShading) {
