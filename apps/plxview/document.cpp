@@ -1,7 +1,6 @@
 // plxview text, rtf, copy and find: a document converted or searched through the view window's
 // messages (select all, copy, save as RTF, find), as a host drives it.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -12,95 +11,43 @@
 
 #include <windows.h>
 
-#include <background.h>
 #include <viewwin.h>
 
 #include "commands.h"
+#include "viewhost.h"
 
 namespace {
 
 constexpr int kExitViewFailed = 3;
 constexpr int kExitNotFound = 4;
 
-std::string ExeDir() {
-  char buf[4096];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  buf[n] = 0;
-  std::string s = buf;
-  return s.substr(0, s.find_last_of('/'));
-}
-
 // One headless view window showing one file, read to its end.
 class DocumentHost {
  public:
-  DocumentHost() = default;
-  ~DocumentHost() {
-    if (host_) DestroyWindow(host_);
-    PlxPumpUntilIdle();
-  }
-  DocumentHost(const DocumentHost&) = delete;
-  DocumentHost& operator=(const DocumentHost&) = delete;
-
   // Opens the file with the host options given; false (reported) when it cannot be shown.
   bool Open(const std::string& path, WORD options) {
-    PlxSetHeadless(TRUE);
     struct stat st;
     if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
       std::fprintf(stderr, "plxview: %s: %s\n", path.c_str(), std::strerror(errno ? errno : EISDIR));
       return false;
     }
-    lib_ = LoadLibrary((ExeDir() + "/VIEWWIN.DLL").c_str());
-    if (lib_ < 32) {
-      std::fprintf(stderr, "plxview: the view library cannot be loaded\n");
-      return false;
-    }
-    WNDCLASS wc = {};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "PlxDocumentHost";
-    RegisterClass(&wc);
-    host_ = CreateWindow("PlxDocumentHost", "plxview", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, 0, 0, 0, nullptr);
-    view_ = CreateWindow(PLXVW_VIEWCLASS, "", WS_CHILD | WS_VISIBLE, 0, 0, 800, 600, host_, 0, 0, nullptr);
-    if (!view_) {
-      std::fprintf(stderr, "plxview: no view window\n");
-      return false;
-    }
-    SendMessage(view_, PLXVW_SETOPTIONFLAGS, options, 0);
-    SendMessage(view_, PLXVW_VIEWFILE, 0, reinterpret_cast<LPARAM>(path.c_str()));
-    ReadAll();
-    DWORD s = DWORD(SendMessage(view_, PLXVW_GETSTATUS, 0, 0));
-    if (LOWORD(s) != PLXVWS_NOERROR) {
-      std::string caption = Text(LOWORD(s)), message = Text(HIWORD(s));
+    if (!host_.Start(800, 600)) return false;
+    host_.Send(PLXVW_SETOPTIONFLAGS, options);
+    host_.Send(PLXVW_VIEWFILE, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    host_.ReadAll();
+    std::string caption, message;
+    if (!host_.Status(&caption, &message)) {
       std::fprintf(stderr, "plxview: %s: %s\n", path.c_str(), message.empty() ? caption.c_str() : message.c_str());
       return false;
     }
     return true;
   }
 
-  LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0) const { return SendMessage(view_, msg, wp, lp); }
-  HWND window() const { return host_; }
+  LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0) const { return host_.Send(msg, wp, lp); }
+  HWND window() const { return host_.window(); }
 
  private:
-  void ReadAll() {
-    const bool tty = isatty(2);
-    for (long step = 0; step < 20000000; ++step) {
-      WORD f = WORD(Send(PLXVW_GETFLAGS));
-      if (!(f & PLXVWF_READING) || (f & PLXVWF_READCOMPLETE)) break;
-      PLXBKDOBACKGROUND(0);
-      if (tty && step % 200 == 0) std::fprintf(stderr, "\rreading... %ld", step);
-    }
-    if (tty) std::fprintf(stderr, "\r%*s\r", 24, "");
-  }
-
-  std::string Text(UINT id) const {
-    char buf[256] = {};
-    if (id) LoadString(lib_, id, buf, sizeof buf);
-    return buf;
-  }
-
-  HINSTANCE lib_ = 0;
-  HWND host_ = 0;
-  HWND view_ = 0;
+  PlxViewHost host_;
 };
 
 // One clipboard format's bytes, up to the zero byte that ends the writers' text.

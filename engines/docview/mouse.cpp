@@ -9,15 +9,6 @@
 
 namespace {
 
-struct BorrowedDC {
-  explicit BorrowedDC(DocView* v) : v(v), dc(WPGETDC(v)) {}
-  ~BorrowedDC() { WPRELEASEDC(v); }
-  BorrowedDC(const BorrowedDC&) = delete;
-  BorrowedDC& operator=(const BorrowedDC&) = delete;
-  DocView* v;
-  HDC dc;
-};
-
 bool Shift(WPARAM keys) { return (keys & MK_SHIFT) != 0; }
 
 // The run at (chunk, index) as positions; false when there is none.
@@ -44,13 +35,13 @@ bool MakeCurrentTag(int16_t chunk, int index, WPPOS* start, WPPOS* end, DocView*
 
 void Frame(DocView* v) {
   const WPDRAGSTATE& d = v->sel.drag;
-  BorrowedDC dc(v);
-  if (!dc.dc) return;
-  HGDIOBJ oldBrush = SelectObject(dc.dc, GetStockObject(NULL_BRUSH));
-  int oldRop = SetROP2(dc.dc, R2_NOT);
-  Rectangle(dc.dc, d.frameX, d.frameY, d.frameX + d.width, d.frameY + d.height);
-  SetROP2(dc.dc, oldRop);
-  SelectObject(dc.dc, oldBrush);
+  WPBORROWEDDC dc(v);
+  if (!dc.dc()) return;
+  HGDIOBJ oldBrush = SelectObject(dc.dc(), GetStockObject(NULL_BRUSH));
+  int oldRop = SetROP2(dc.dc(), R2_NOT);
+  Rectangle(dc.dc(), d.frameX, d.frameY, d.frameX + d.width, d.frameY + d.height);
+  SetROP2(dc.dc(), oldRop);
+  SelectObject(dc.dc(), oldBrush);
 }
 
 // The drag image drawn with SRCINVERT on the screen (a second draw removes it).
@@ -389,8 +380,8 @@ WPMOUSESAVE WPMOUSEBEFORE(UINT msg, WPARAM, LPARAM lParam, DocView* v) {
     case WM_MOUSEMOVE:
       if (v->mouse & WPMS_LTRACK) {
         if (o & (PLXVWO_CARET | PLXVWO_TAGNAVIGATION)) {
-          BorrowedDC dc(v);
-          WPEXTENDSELECT(dc.dc, x, y, v);
+          WPBORROWEDDC dc(v);
+          WPEXTENDSELECT(dc.dc(), x, y, v);
         } else {
           int px = x, py = y;
           WPAUTOSCROLL(&px, &py, v);
@@ -403,8 +394,8 @@ WPMOUSESAVE WPMOUSEBEFORE(UINT msg, WPARAM, LPARAM lParam, DocView* v) {
       if (!(v->mouse & WPMS_LTRACK)) break;
       WPHLCLICK(x, y, (v->mouse & WPMS_LDBL) != 0, v);
       if (o & (PLXVWO_CARET | PLXVWO_TAGNAVIGATION)) {
-        BorrowedDC dc(v);
-        WPEXTENDSELECT(dc.dc, x, y, v);
+        WPBORROWEDDC dc(v);
+        WPEXTENDSELECT(dc.dc(), x, y, v);
         WPENDSELECT(v);
         WPPLACECARET(v);
       } else {
@@ -452,9 +443,9 @@ void WPMOUSEAFTER(UINT msg, WPARAM wParam, LPARAM lParam, const WPMOUSESAVE& sav
       v->anchor = saved.anchor;
       v->active = saved.active;
       if (GetFocus() != v->hdr->display) SetFocus(v->hdr->display);
-      BorrowedDC dc(v);
-      if (Shift(wParam)) WPEXTENDSELECT(dc.dc, x, y, v);
-      else WPCLICKSELECT(dc.dc, x, y, msg == WM_LBUTTONDBLCLK, v);
+      WPBORROWEDDC dc(v);
+      if (Shift(wParam)) WPEXTENDSELECT(dc.dc(), x, y, v);
+      else WPCLICKSELECT(dc.dc(), x, y, msg == WM_LBUTTONDBLCLK, v);
       WPPLACECARET(v);
       break;
     }

@@ -187,11 +187,7 @@ LRESULT Run(DocView* v, int direction) {
   else if (direction == 2) r = Backward(v, v->anchor, &c, &s, &e);
   else return kFound;  // no direction: nothing searched, nothing changed
   if (r != kFound) return r;
-  WPGETDC(v);
-  struct Give {
-    DocView* v;
-    ~Give() { WPRELEASEDC(v); }
-  } give{v};
+  WPBORROWEDDC dc(v);
   WPPOS a{c, s, 0, 0}, b{c, e, 0, 0};
   WPNORMALIZEPOS(&a, v);
   WPNORMALIZEPOS(&b, v);

@@ -14,16 +14,6 @@
 
 namespace {
 
-// The window DC borrowed for one operation.
-struct BorrowedDC {
-  explicit BorrowedDC(DocView* v) : v(v), dc(WPGETDC(v)) {}
-  ~BorrowedDC() { WPRELEASEDC(v); }
-  BorrowedDC(const BorrowedDC&) = delete;
-  BorrowedDC& operator=(const BorrowedDC&) = delete;
-  DocView* v;
-  HDC dc;
-};
-
 void AnnounceCopy(DocView* v, bool can) {
   if (v->hdr->display) SendMessage(WPVIEWWINDOW(v), PLXVN_CANCOPYCHANGED, can ? 1 : 0, 0);
 }
@@ -81,14 +71,14 @@ void WPINVERTRANGE(HDC dc, const WPPOS& p, const WPPOS& q, DocView* v) {
 
 void WPHIDESELECTION(DocView* v) {
   if (!(v->state & WPSF_SELECTION)) return;
-  BorrowedDC dc(v);
-  WPINVERTRANGE(dc.dc, v->anchor, v->active, v);
+  WPBORROWEDDC dc(v);
+  WPINVERTRANGE(dc.dc(), v->anchor, v->active, v);
   v->state &= BYTE(~WPSF_SELECTION);
   WPPLACECARET(v);
 }
 
 void WPSELECTRANGE(const WPPOS& s, const WPPOS& e, DocView* v) {
-  BorrowedDC dc(v);
+  WPBORROWEDDC dc(v);
   WPHIDESELECTION(v);
   WPPOS a = s, b = e;
   WPNORMALIZEPOS(&a, v);
@@ -96,7 +86,7 @@ void WPSELECTRANGE(const WPPOS& s, const WPPOS& e, DocView* v) {
   v->anchor = a;
   v->active = b;
   if (WPCOMPAREPOS(a, b, v) != 0) {
-    WPINVERTRANGE(dc.dc, a, b, v);
+    WPINVERTRANGE(dc.dc(), a, b, v);
     v->state |= WPSF_SELECTION;
     AnnounceCopy(v, true);
   } else {
@@ -150,7 +140,7 @@ bool WPSELECTKEY(DocView* v, WPARAM key) {
   const WORD o = v->hdr->options;
   if ((o & PLXVWO_TAGNAVIGATION) && v->lastChunk >= 0) {
     if (key != VK_LEFT && key != VK_UP && key != VK_RIGHT && key != VK_DOWN) return false;
-    BorrowedDC dc(v);
+    WPBORROWEDDC dc(v);
     WPPOS s, e;
     const int found = (key == VK_LEFT || key == VK_UP) ? WPPREVTAG(&s, &e, v) : WPNEXTTAG(&s, &e, v);
     if (found) {
@@ -166,7 +156,7 @@ bool WPSELECTKEY(DocView* v, WPARAM key) {
     case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN: break;
     default: return false;
   }
-  BorrowedDC dc(v);
+  WPBORROWEDDC dc(v);
   auto move = [&](const WPPOS& from) {
     WPPOS to = from, s, e;
     switch (key) {
@@ -188,7 +178,7 @@ bool WPSELECTKEY(DocView* v, WPARAM key) {
       WPSELECTRANGE(v->anchor, to, v);
     } else if (WPCOMPAREPOS(to, v->anchor, v) != 0) {
       v->sel.wordMode = false;
-      WPMOVEACTIVE(dc.dc, to, v);
+      WPMOVEACTIVE(dc.dc(), to, v);
     } else {
       WPHIDESELECTION(v);
       v->active = v->anchor;

@@ -92,6 +92,23 @@ struct WPMOUSESAVE {
   WORD mouse;
 };
 
+HDC WPGETDC(DocView* v);
+void WPRELEASEDC(DocView* v);
+
+// The view's window DC borrowed for one operation (nested uses share one context).
+class WPBORROWEDDC {
+ public:
+  explicit WPBORROWEDDC(DocView* v) : v_(v), dc_(WPGETDC(v)) {}
+  ~WPBORROWEDDC() { WPRELEASEDC(v_); }
+  WPBORROWEDDC(const WPBORROWEDDC&) = delete;
+  WPBORROWEDDC& operator=(const WPBORROWEDDC&) = delete;
+  HDC dc() const { return dc_; }
+
+ private:
+  DocView* v_;
+  HDC dc_;
+};
+
 // ---- Positions (positions.cpp) -------------------------------------------------------------
 int WPCOMPAREPOS(const WPPOS& a, const WPPOS& b, DocView* v);
 void WPDOCSTART(WPPOS* p, DocView* v);
