@@ -167,7 +167,7 @@ void WordReport(PLXVIEWSTATE* vs, const PLXDRAGINFO* engine) {
   if (!PostMessage(parent, PLXVN_TEXTNOTIFY, h, 0)) GlobalFree(h);
 }
 
-void ViewerInfo(PLXVIEWSTATE* vs) { VwLvIdViewInfoDlg(vs->view); }
+void ViewerInfo() { VwLvIdViewInfoDlg(); }
 
 // A relayed notification: the parent gets it with the view in wParam; its answer is ignored.
 void Relay(PLXVIEWSTATE* vs, UINT msg, LPARAM lParam) { VwNotifyParent(vs, msg, lParam); }
@@ -216,7 +216,7 @@ LRESULT Handle(PLXVIEWSTATE* vs, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
       return 0;
     case PLXVW_SHOWVIEWERINFO:
     case PLXVW_VIEWERINFO:
-      ViewerInfo(vs);
+      ViewerInfo();
       return 0;
     case PLXVW_SETOPTIONFLAGS:
       vs->optionFlags = WORD(wParam);

@@ -12,7 +12,7 @@ typedef HGLOBAL (*FaOpenProc)(HFILE, LPCSTR, int16_t, int16_t*, int16_t*);
 typedef int (*FaCloseProc)(HGLOBAL);
 typedef void (*FaSetReopenProc)(HGLOBAL, const OFSTRUCT*);
 typedef void (*FaSetSleepAndWakeProc)(HGLOBAL, PLXFILTERSLEEPPROC, PLXFILTERWAKEPROC);
-typedef int (*IdViewInfoDlgProc)(HWND);
+typedef int (*IdViewInfoDlgProc)(void);
 
 struct Hub {
   HINSTANCE module = 0;
@@ -105,8 +105,8 @@ void VwLvFaSetSleepAndWake(HGLOBAL filter, PLXFILTERSLEEPPROC sleep, PLXFILTERWA
   }
 }
 
-BOOL VwLvIdViewInfoDlg(HWND owner) {
+BOOL VwLvIdViewInfoDlg() {
   if (!g_hub.viewInfoDlg) return FALSE;
-  g_hub.viewInfoDlg(owner);
+  g_hub.viewInfoDlg();
   return TRUE;
 }

@@ -22,4 +22,4 @@ void VwLvFaClose(HGLOBAL filter);
 void VwLvFaSetReopen(HGLOBAL filter, const OFSTRUCT* of);
 void VwLvFaSetSleepAndWake(HGLOBAL filter, PLXFILTERSLEEPPROC sleep, PLXFILTERWAKEPROC wake);
 // The reader information dialog; FALSE when reader access cannot show it.
-BOOL VwLvIdViewInfoDlg(HWND owner);
+BOOL VwLvIdViewInfoDlg();

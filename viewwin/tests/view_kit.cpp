@@ -130,6 +130,12 @@ int ViewKit::OpenReaders() const {
   return count ? count() : -1;
 }
 
+int ViewKit::InfoDialogs() const {
+  HMODULE hub = GetModuleHandle("FILTERHUB");
+  auto count = reinterpret_cast<int (*)()>(reinterpret_cast<void*>(GetProcAddress(hub, "FakeHubInfoDialogs")));
+  return count ? count() : -1;
+}
+
 int ViewKit::OpenDescriptors() {
   int n = 0;
   if (DIR* d = opendir("/proc/self/fd")) {

@@ -44,6 +44,8 @@ class ViewKit {
   static std::vector<std::string>& Notes();
   // Open filter blocks of the stand-in for reader access.
   int OpenReaders() const;
+  // Reader information dialogs the stand-in was asked to show.
+  int InfoDialogs() const;
   // Descriptors open in the process.
   static int OpenDescriptors();
 

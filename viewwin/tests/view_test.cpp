@@ -664,3 +664,28 @@ TEST(ViewHost, WordReportsReachTheHostInABlockOfItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+void Chord(HWND w) {
+  SendMessage(w, WM_LBUTTONDBLCLK, 0, 0);
+  SendMessage(w, WM_RBUTTONDBLCLK, 0, 0);
+  SendMessage(w, WM_LBUTTONUP, 0, 0);
+  SendMessage(w, WM_RBUTTONUP, 0, 0);
+  PlxPumpUntilIdle();
+}
+
+TEST(ViewHost, MouseChordShowsTheReaderInformation) {
+  ViewKit kit;
+  HWND display = HWND(HIWORD(SendMessage(kit.view(), PLXVW_GETHANDLES, 0, 0)));
+  int before = kit.InfoDialogs();
+  Chord(display);  // the no-file window
+  EXPECT_EQ(kit.InfoDialogs(), before + 1);
+  ASSERT_EQ(kit.View(kit.Write("d.script", kDoc), SCRIPT_FORMAT_ID), PLXVWR_OK);
+  Chord(display);  // with the engine bound
+  EXPECT_EQ(kit.InfoDialogs(), before + 2);
+  SendMessage(kit.view(), PLXVW_SHOWVIEWERINFO, 0, 0);
+  EXPECT_EQ(kit.InfoDialogs(), before + 3);
+}
+
+}  // namespace

@@ -116,9 +116,14 @@ PLXAPI void _LVFASETSLEEPANDWAKE(HGLOBAL h, PLXFILTERSLEEPPROC sleep, PLXFILTERW
 
 PLXAPI int FakeHubOpenCount(void) { return g_open; }
 
+int g_infoDialogs = 0;
+PLXAPI int _LVIDVIEWINFODLG(void) { return ++g_infoDialogs, 1; }
+PLXAPI int FakeHubInfoDialogs(void) { return g_infoDialogs; }
+
 PLX_EXPORT_TABLE = {
     PLX_EXPORT(23, _LVIDINIT),      PLX_EXPORT(4, _LVFAOPEN),
     PLX_EXPORT(5, _LVFACLOSE),     PLX_EXPORT(8, _LVFASETREOPEN),
     PLX_EXPORT(9, _LVFASETSLEEPANDWAKE), PLX_EXPORT(20, _LVIDGETNAME),
-    PLX_EXPORT(200, FakeHubOpenCount), PLX_EXPORT_END,
+    PLX_EXPORT(21, _LVIDVIEWINFODLG), PLX_EXPORT(200, FakeHubOpenCount),
+    PLX_EXPORT(201, FakeHubInfoDialogs), PLX_EXPORT_END,
 };
