@@ -326,6 +326,11 @@ TEST(DocviewTable, TallestCellSetsTheRowAndRulesBoundIt) {
     EngineHost h(600, 300);
     h.Show(Table({Cell(1440), Cell(1440)}, {longText, "b"}, 3, 720));
     EXPECT_EQ(h.Layout(0).lines[0].height, 48);
+    // Only the three lines that fit the exact height are painted.
+    std::string t = h.PaintTrace();
+    size_t lines = 0;
+    for (size_t at = t.find("\"word word \""); at != std::string::npos; at = t.find("\"word word \"", at + 1)) lines++;
+    EXPECT_EQ(lines, 3u) << t;
   }
   {
     EngineHost h(600, 300);
