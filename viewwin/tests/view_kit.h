@@ -3,6 +3,7 @@
 // view window inside it.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,18 @@ class ViewKit {
   HINSTANCE lib_ = 0;
   HWND host_ = 0;
   HWND view_ = 0;
+};
+
+// Sets an environment variable (the spy engine's answers) for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) { setenv(name, value, 1); }
+  ~ScopedEnv() { unsetenv(name_); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
 };
 
 // Texts of viewwin's string table, for the status pair.

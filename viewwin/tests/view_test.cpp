@@ -239,11 +239,10 @@ TEST(ViewOpen, SoundAndUnservedClassesAreUnknown) {
 }
 
 TEST(ViewOpen, EngineSmallerThanTheHeaderIsRefused) {
-  setenv("SPYVIEW_SIZE", "40", 1);
+  ScopedEnv size("SPYVIEW_SIZE", "40");
   ViewKit kit;
   EXPECT_EQ(kit.View(kit.Write("d.script", kDoc), SCRIPT_FORMAT_ID), PLXVWR_DISPLAYFAILED);
   EXPECT_EQ(kit.Status(), Pair(PLXVWS_ERROR, PLXVWE_NOMEMORY));
-  unsetenv("SPYVIEW_SIZE");
 }
 
 TEST(ViewOpen, EmptyFirstSection) {
@@ -546,7 +545,7 @@ TEST(ViewSleep, EngineHeaderFollowsTheReadersFile) {
 }
 
 TEST(ViewEngines, EngineMenuItemsFromTheEngine) {
-  setenv("SPYVIEW_FEATURES", "8", 1);
+  ScopedEnv features("SPYVIEW_FEATURES", "8");
   ViewKit kit;
   SendMessage(kit.view(), PLXVW_SETCOMMANDBASE, 7000, 0);
   ASSERT_EQ(kit.View(kit.Write("d.script", kDoc), SCRIPT_FORMAT_ID), PLXVWR_OK);
@@ -556,7 +555,6 @@ TEST(ViewEngines, EngineMenuItemsFromTheEngine) {
   SendMessage(kit.view(), PLXVW_GETENGINEINFO, 0, reinterpret_cast<LPARAM>(&info));
   EXPECT_NE(info.menu, 0);
   EXPECT_EQ(GetMenuItemCount(info.menu), 1);
-  unsetenv("SPYVIEW_FEATURES");
 }
 
 TEST(ViewOpen, PathLongerThanTheViewKeepsIsRefused) {
@@ -686,6 +684,26 @@ TEST(ViewHost, MouseChordShowsTheReaderInformation) {
   EXPECT_EQ(kit.InfoDialogs(), before + 2);
   SendMessage(kit.view(), PLXVW_SHOWVIEWERINFO, 0, 0);
   EXPECT_EQ(kit.InfoDialogs(), before + 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ViewLayout, NarrowViewClampsTheSectionBar) {
+  ViewKit kit;
+  ASSERT_EQ(kit.View(kit.Write("two.script", "text a\npara\nsection\ntext b\npara\neof\n"), SCRIPT_FORMAT_ID), PLXVWR_OK);
+  for (int i = 0; i < 100 && !(kit.Flags() & PLXVWF_READCOMPLETE); ++i) SendMessage(kit.view(), PLXBK_TICK, 0, 0);
+  ASSERT_TRUE(kit.Flags() & PLXVWF_SECTIONTABS);
+  MoveWindow(kit.view(), 0, 0, 120, 200, TRUE);
+  HWND hbar = GetWindow(kit.view(), GW_CHILD);  // the horizontal bar is the first child
+  RECT r;
+  GetWindowRect(hbar, &r);
+  POINT p = {r.left, r.top};
+  ScreenToClient(kit.view(), &p);
+  const int arrow = GetSystemMetrics(SM_CXHSCROLL), vbar = GetSystemMetrics(SM_CXVSCROLL);
+  // The bar's width b = w - 2 x arrow - vertical bar + 3; the horizontal bar starts at b - 1.
+  EXPECT_EQ(p.x, 120 - 2 * arrow - vbar + 3 - 1);
 }
 
 }  // namespace
