@@ -707,3 +707,31 @@ TEST(ViewLayout, NarrowViewClampsTheSectionBar) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewBailOut, EachCodeHasItsStatusPair) {
+  const struct {
+    int code;
+    WORD caption, message;
+  } cases[] = {
+      {1, PLXVWS_BAILOUT, PLXVWE_NOMEMORY},   {2, PLXVWS_BAILOUT, PLXVWE_CORRUPTFILE},
+      {3, PLXVWS_BAILOUT, PLXVWE_TEMPFULL},   {4, PLXVWS_BAILOUT, PLXVWE_FILECHANGED},
+      {100, PLXVWS_FAULT, PLXVWE_CANNOTVIEW}, {101, PLXVWS_FAULT, PLXVWE_NOTVIEWED},
+      {-1, PLXVWS_BAILOUT, PLXVWE_UNKNOWN},   {57, PLXVWS_BAILOUT, PLXVWE_UNKNOWN},
+  };
+  ViewKit kit;
+  std::string path = kit.Write("d.script", kDoc);
+  for (const auto& c : cases) {
+    ASSERT_EQ(kit.View(path, SCRIPT_FORMAT_ID), PLXVWR_OK);
+    kit.ClearSpy();
+    SendMessage(kit.view(), PLXVW_BAILOUT, WPARAM(uint16_t(int16_t(c.code))), 0);
+    EXPECT_EQ(kit.Status(), Pair(c.caption, c.message)) << c.code;
+    EXPECT_EQ(kit.Spy(), (std::vector<std::string>{"SPYVIEW DEINITDISPLAY"})) << c.code;
+    EXPECT_FALSE(kit.Flags() & (PLXVWF_FILEOPEN | PLXVWF_DISPLAY));
+  }
+  EXPECT_EQ(VwText(PLXVWS_FAULT), "Whoops");
+  EXPECT_EQ(kit.OpenReaders(), 0);
+}
+
+}  // namespace
