@@ -325,10 +325,11 @@ PLXAPI LRESULT LVWORDWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       }
       return 0;
     case WM_PAINT: {
-      RECT painted{0, 0, 0, 0};
-      GetUpdateRect(hwnd, &painted, FALSE);
+      HRGN painted = CreateRectRgn(0, 0, 0, 0);
+      if (painted) GetUpdateRgn(hwnd, painted, FALSE);
       WPPAINT(v);
       WPPAINTSELECTION(v, painted);
+      if (painted) DeleteObject(painted);
       return 0;
     }
     case WM_CLOSE:

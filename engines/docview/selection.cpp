@@ -105,7 +105,7 @@ void WPREADALL(DocView* v) {
   // A step that brings nothing new is tried a few times: a view that stopped reading (an
   // error, a bail-out) must not keep the engine waiting for ever.
   int idle = 0;
-  while (!(v->state & WPSF_COMPLETE) && idle < 8) {
+  while (!(v->state & WPSF_COMPLETE) && idle < 64) {
     const int before = v->lastChunk, total = v->totalChunks;
     SendMessage(WPVIEWWINDOW(v), PLXVW_READAHEAD, 0, 0);
     idle = (v->lastChunk == before && v->totalChunks == total) ? idle + 1 : 0;
@@ -126,12 +126,14 @@ LRESULT WPSELECTALL(DocView* v) {
   return 0;
 }
 
-void WPPAINTSELECTION(DocView* v, const RECT& painted) {
-  if (!(v->state & WPSF_SELECTION) || v->lastChunk < 0 || !v->hdr->display) return;
-  if (painted.right <= painted.left || painted.bottom <= painted.top) return;
+void WPPAINTSELECTION(DocView* v, HRGN painted) {
+  if (!(v->state & WPSF_SELECTION) || v->lastChunk < 0 || !v->hdr->display || !painted) return;
+  RECT box;
+  if (GetRgnBox(painted, &box) == NULLREGION) return;
   HDC dc = GetDC(v->hdr->display);
   if (!dc) return;
-  IntersectClipRect(dc, painted.left, painted.top, painted.right, painted.bottom);
+  // Only what was painted: inverting anything else would take its selection away.
+  SelectClipRgn(dc, painted);
   WPINVERTRANGE(dc, v->anchor, v->active, v);
   ReleaseDC(v->hdr->display, dc);
 }

@@ -135,8 +135,8 @@ void WPINVERTRANGE(HDC dc, const WPPOS& p, const WPPOS& q, DocView* v);
 LRESULT WPSELECTALL(DocView* v);
 // Reads ahead until the section is complete (or reading stops).
 void WPREADALL(DocView* v);
-// The selection inverted again over what a paint just drew (clip: the painted rectangle).
-void WPPAINTSELECTION(DocView* v, const RECT& painted);
+// The selection inverted again over what a paint just drew (the region it painted).
+void WPPAINTSELECTION(DocView* v, HRGN painted);
 // Keys that move or extend the selection; false when the key is not one of them.
 bool WPSELECTKEY(DocView* v, WPARAM key);
 // PLXVW_COPY and PLXVW_SAVEASRTF (lParam the path).

@@ -216,6 +216,27 @@ TEST(DocviewSelection, InvertingTwiceRestoresAndReselectingIsStable) {
   EXPECT_EQ(Pixel(h, px, py), plain);
 }
 
+TEST(DocviewSelection, APartialRepaintKeepsTheSelection) {
+  EngineHost h(400, 200);
+  h.Show(Paras({{"aaaaaaaa", "bbbbbbbb", "cccccccc"}}));
+  DocView* v = h.view();
+  Paint(h);
+  WPPOS s, e;
+  WPDOCSTART(&s, v);
+  WPHITTEST(10 + 8 * 8, 40, &e, v);
+  WPSELECTRANGE(s, e, v);
+  const int px = 10 + 8 * 3 + 3;
+  const COLORREF line0 = Pixel(h, px, 8), line1 = Pixel(h, px, 24), line2 = Pixel(h, px, 40);
+  // Two strips apart, lines 0 and 2, repainted in one paint: line 1 must stay as it was.
+  RECT r0{0, 0, 400, 16}, r2{0, 32, 400, 48};
+  InvalidateRect(h.display(), &r0, TRUE);
+  InvalidateRect(h.display(), &r2, TRUE);
+  UpdateWindow(h.display());
+  EXPECT_EQ(Pixel(h, px, 8), line0);
+  EXPECT_EQ(Pixel(h, px, 24), line1);
+  EXPECT_EQ(Pixel(h, px, 40), line2);
+}
+
 TEST(DocviewSelection, ShiftKeysExtendAndPlainKeysCollapse) {
   EngineHost h(400, 100, PLXVWO_CARET);
   std::vector<std::string> lines;
