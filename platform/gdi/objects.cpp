@@ -4,6 +4,7 @@
 #include "gdi/gdiobj.h"
 #include "gdi/metafile.h"
 #include "gdi/printer.h"
+#include "ole/olecli.h"
 
 namespace plx::gdi {
 
@@ -94,6 +95,7 @@ Gdi& G() {
     // joins on first use rather than at load, so the kernel's module table exists by then.
     PlxRegisterModule("GDI", nullptr, nullptr);
     RegisterPrinterDriver();
+    plx::ole::RegisterModule();
   }
   return *g;
 }

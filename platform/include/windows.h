@@ -7,3 +7,4 @@
 #include "plx/keyboard.h"
 #include "plx/user.h"
 #include "plx/gdi.h"
+#include "plx/ole.h"
