@@ -95,9 +95,14 @@ struct Args {
 };
 
 bool Parse(int argc, char** argv, Args* a, bool caseFlag) {
+  bool options = true;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "-o") {
+    if (!options) {
+      a->plain.push_back(arg);
+    } else if (arg == "--") {
+      options = false;  // what follows is a file or a text, even when it starts with '-'
+    } else if (arg == "-o") {
       if (i + 1 >= argc) return false;
       a->out = argv[++i];
     } else if (caseFlag && (arg == "-i" || arg == "--ignore-case")) {
@@ -194,7 +199,7 @@ int RunCopy(int argc, char** argv) {
 int RunFind(int argc, char** argv) {
   Args a;
   if (!Parse(argc, argv, &a, true) || a.plain.size() != 2 || a.plain[1].empty() || a.plain[1].size() > 80) {
-    std::fprintf(stderr, "usage: plxview find FILE TEXT [-i]   (TEXT: 1 to 80 bytes)\n");
+    std::fprintf(stderr, "usage: plxview find FILE [-i] [--] TEXT   (TEXT: 1 to 80 bytes)\n");
     return kExitUsage;
   }
   DocumentHost host;

@@ -227,4 +227,13 @@ LRESULT WPSAVEASRTF(DocView* v, LPCSTR path) {
 void WPFREESELECTION(DocView* v) {
   WPFREESEARCH(v);
   WPFREEHIGHLIGHTS(v);
+  // A right drag cut short by the display closing: its image and the hidden cursor.
+  WPDRAGSTATE& d = v->sel.drag;
+  if (d.memDC) {
+    if (d.oldBitmap) SelectObject(d.memDC, d.oldBitmap);
+    DeleteDC(d.memDC);
+  }
+  if (d.bitmap) DeleteObject(d.bitmap);
+  if (d.active) ShowCursor(TRUE);
+  d = WPDRAGSTATE{};
 }

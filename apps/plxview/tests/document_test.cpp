@@ -105,6 +105,8 @@ TEST_F(PlxviewDocument, FindReportsLineAndColumn) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "3:5: abc Needle here\n2500:1: needle at the start\n");
   EXPECT_EQ(Plxview("find " + file_ + " zebra").status, 4);
+  EXPECT_EQ(Plxview("find " + file_ + " -- -x").status, 4);  // a text that starts with '-'
+  EXPECT_EQ(Plxview("find " + file_ + " -x").status, 1);
 }
 
 TEST_F(PlxviewDocument, FailuresAreReported) {
