@@ -103,7 +103,8 @@ class Wp5Codes {
   // D1 1: font change (the long form).
   Wp5Codes& FontChange(uint16_t size1200, uint8_t fontId, uint8_t flags) {
     ByteBuilder d;
-    d.U8(0).Le16(0).Le16(size1200).Repeat(0, 22).U8(fontId).Repeat(0, 4).U8(flags).Repeat(0, 3);
+    // 5.1 form: old size and pitch, then the new font id and its size (1/50 point).
+    d.U8(0).Le16(size1200).Le16(120).Repeat(0, 22).U8(fontId).Le16(size1200).Repeat(0, 2).U8(flags).Repeat(0, 3);
     return Group(0xD1, 1, d);
   }
   // D3 0: decimal alignment character.

@@ -155,8 +155,7 @@ Wp5Flow Fixed(WP5PROC* p, int c) {
 void FontChange(WP5PROC* p, Wp5Data& d, uint16_t length) {
   WP5FORMAT& s = p->spot.fmt;
   d.Skip(3);
-  s.fontSize = uint16_t(d.W() / 25);
-  Wp5Put<SORTN_PUTCHARHEIGHT>(p, Wp5RelHeight(s));
+  uint16_t size = d.W();
   uint8_t flags;
   if (length == 32) {
     d.Skip(13);
@@ -164,11 +163,16 @@ void FontChange(WP5PROC* p, Wp5Data& d, uint16_t length) {
     d.Skip(8);
     s.fontId = d.B();
   } else {
+    // The 5.1 form: the word read above is the old font's pitch (120 for 10 cpi), not a size;
+    // the new point size (1/50 point) follows the new font id.
     d.Skip(22);
     s.fontId = d.B();
-    d.Skip(4);
+    size = d.W();
+    d.Skip(2);
     flags = d.B();
   }
+  s.fontSize = uint16_t(size / 25);
+  Wp5Put<SORTN_PUTCHARHEIGHT>(p, Wp5RelHeight(s));
   struct Bit {
     uint8_t flag, font, own, ownBits;  // ownBits 0: attr, 1: fontBits
     uint16_t attr;

@@ -159,6 +159,11 @@ TEST(RdWp5Codes, OneByteCodesAndFunctions) {
       {Wp5Codes().Group(0xD8, 3, ByteBuilder().Le16(0)), "SPECIAL 8 2"},
       {Wp5Codes().FontChange(600, 2, 0x88), "HEIGHT 24; ATTR 2 1; ATTR 3 1; FONTID 2"},
       {Wp5Codes().AttrOn(12).FontChange(600, 2, 0x80), "ATTR 2 1; HEIGHT 24; FONTID 2"},
+      // A 5.1 font change as a word processor writes it: the old pitch (120) comes where the
+      // 5.0 form keeps the size, and the 12-point size (600) follows the font id.
+      {Wp5Codes().Raw(std::string_view("\xD1\x01\x23\x00\x00\x58\x02\x78\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x20"
+                                       "\x50\x00\x00\x01\x00\x01\x11\x01\x10\x00\x00\x00\x58\x02\x40\x23\x00\x01\xD1", 39)),
+       "HEIGHT 24; FONTID 0"},
       {Wp5Codes().AttrOn(14).UnderlineMode(0).UnderlineMode(0), "ATTR 4 1; ATTR 4 0; ATTR 13 1"},
       {Wp5Codes().UnderlineMode(0).AttrOn(14), "ATTR 13 1"},
   };
