@@ -1,9 +1,12 @@
 // Positions, the selection, select-all and copy, and search, on made-up sections under the
 // fixed-metric fonts: the text starts at x 10, every glyph is 8 pixels wide, every line 16 high.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "fixture.h"
+#include "test_env.h"
 
 namespace {
 
@@ -45,6 +48,26 @@ void Paint(EngineHost& h) {
   UpdateWindow(h.display());
 }
 
+// The search record as the host lays it out.
+#pragma pack(push, 1)
+struct SearchRec {
+  char text[80];
+  WORD length, matchCase, origin, direction;
+};
+#pragma pack(pop)
+static_assert(sizeof(SearchRec) == 88);
+
+SearchRec Search(const std::string& text, WORD matchCase = 1, WORD origin = 1, WORD direction = 1) {
+  SearchRec s;
+  std::memset(&s, 0, sizeof s);
+  std::memcpy(s.text, text.data(), std::min<size_t>(text.size(), sizeof s.text));
+  s.length = WORD(text.size());
+  s.matchCase = matchCase;
+  s.origin = origin;
+  s.direction = direction;
+  return s;
+}
+
 TEST(DocviewSelection, SelectAllThenCopyGivesTheText) {
   EngineHost h(400, 200);
   h.Show(Paras({{"first line", "second"}, {"third"}}));
@@ -81,6 +104,30 @@ TEST(DocviewSelection, SelectAllWaitsForTheWholeSection) {
   EXPECT_EQ(v->active.chunk, 3);
   h.Send(PLXVW_COPY);
   EXPECT_EQ(ClipText(h.display()), "chunk 0\r\nchunk 1\r\nchunk 2\r\nchunk 3");
+}
+
+TEST(DocviewSelection, SelectAllReadsAPlainTextDocumentToItsEnd) {
+  const std::string module = std::string(PLX_BIN_DIR) + "/rdasc.so";
+  if (!std::filesystem::exists(module)) GTEST_SKIP() << "rdasc.so not built";
+  std::string dir = PlxTestTempDir();
+  std::string path = dir + "/doc.txt", text;
+  for (int i = 0; i < 2000; i++) text += "Line " + std::to_string(i) + " of the document.\r\n";
+  std::ofstream(path, std::ios::binary) << text;
+  ReaderHost reader(module, path, 4000);
+  ASSERT_TRUE(reader.ok());
+  EngineHost h(600, 200);
+  h.Show(reader, false);  // a few chunks read; the rest comes by read-ahead
+  DocView* v = h.view();
+  ASSERT_FALSE(v->state & WPSF_COMPLETE);
+  h.Send(PLXVW_SELECTALL);
+  EXPECT_TRUE(v->state & WPSF_COMPLETE);
+  h.Send(PLXVW_COPY);
+  EXPECT_TRUE(ClipText(h.display()) == text);
+  // Search finds the last line, read last.
+  SearchRec last = Search("Line 1999 ");
+  EXPECT_EQ(h.Send(PLXVW_FINDTEXT, 0, reinterpret_cast<LPARAM>(&last)), 0);
+  EXPECT_EQ(v->anchor.chunk, v->lastChunk);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(DocviewSelection, CopyWithoutSelectionLeavesTheClipboard) {
@@ -284,26 +331,6 @@ TEST(DocviewSelection, ShiftKeysExtendAndPlainKeysCollapse) {
 }
 
 // ---- Search --------------------------------------------------------------------------------
-
-// The search record as the host lays it out.
-#pragma pack(push, 1)
-struct SearchRec {
-  char text[80];
-  WORD length, matchCase, origin, direction;
-};
-#pragma pack(pop)
-static_assert(sizeof(SearchRec) == 88);
-
-SearchRec Search(const std::string& text, WORD matchCase = 1, WORD origin = 1, WORD direction = 1) {
-  SearchRec s;
-  std::memset(&s, 0, sizeof s);
-  std::memcpy(s.text, text.data(), std::min<size_t>(text.size(), sizeof s.text));
-  s.length = WORD(text.size());
-  s.matchCase = matchCase;
-  s.origin = origin;
-  s.direction = direction;
-  return s;
-}
 
 LRESULT Find(EngineHost& h, const SearchRec& s) { return h.Send(PLXVW_FINDTEXT, 0, reinterpret_cast<LPARAM>(&s)); }
 
