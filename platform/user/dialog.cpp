@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include <plx/dlgtemplate.h>
+
 #include "user/internal.h"
 
 namespace plx::user {
@@ -14,110 +16,19 @@ namespace {
 
 // ---- Templates -----------------------------------------------------------------------------
 
-struct ItemT {
-  int x, y, cx, cy;
-  WORD id;
-  DWORD style;
-  std::string cls;
-  std::string text;
-  WORD textId = 0;  // text given as a resource id
-  std::vector<BYTE> extra;
-};
-
-struct DialogT {
-  DWORD style = 0;
-  int x = 0, y = 0, cx = 0, cy = 0;
-  std::string menu;
-  WORD menuId = 0;
-  std::string cls;
-  std::string caption;
-  WORD points = 0;
-  std::string face;
-  std::vector<ItemT> items;
-};
-
-class Reader {
- public:
-  Reader(const BYTE* p, size_t n) : p_(p), n_(n) {}
-  bool Byte(BYTE* v) {
-    if (pos_ + 1 > n_) return false;
-    *v = p_[pos_++];
-    return true;
-  }
-  bool Word(WORD* v) {
-    if (pos_ + 2 > n_) return false;
-    *v = WORD(p_[pos_] | (p_[pos_ + 1] << 8));
-    pos_ += 2;
-    return true;
-  }
-  bool Dword(DWORD* v) {
-    WORD lo, hi;
-    if (!Word(&lo) || !Word(&hi)) return false;
-    *v = DWORD(lo) | (DWORD(hi) << 16);
-    return true;
-  }
-  bool Str(std::string* s) {
-    size_t start = pos_;
-    while (pos_ < n_ && p_[pos_]) ++pos_;
-    if (pos_ >= n_) return false;
-    s->assign(reinterpret_cast<const char*>(p_ + start), pos_ - start);
-    ++pos_;
-    return true;
-  }
-  // A string, or 0xFF and a WORD id.
-  bool StrOrId(std::string* s, WORD* id) {
-    if (pos_ < n_ && p_[pos_] == 0xFF) {
-      ++pos_;
-      return Word(id);
-    }
-    return Str(s);
-  }
-  bool Bytes(size_t count, std::vector<BYTE>* out) {
-    if (pos_ + count > n_) return false;
-    out->assign(p_ + pos_, p_ + pos_ + count);
-    pos_ += count;
-    return true;
-  }
-
- private:
-  const BYTE* p_;
-  size_t n_;
-  size_t pos_ = 0;
-};
-
-bool Parse(const void* data, size_t size, DialogT* t) {
-  if (!data) return false;
-  Reader r(static_cast<const BYTE*>(data), size);
-  BYTE count;
-  WORD x, y, cx, cy;
-  if (!r.Dword(&t->style) || !r.Byte(&count) || !r.Word(&x) || !r.Word(&y) || !r.Word(&cx) || !r.Word(&cy))
-    return false;
-  t->x = int16_t(x), t->y = int16_t(y), t->cx = int16_t(cx), t->cy = int16_t(cy);
-  if (!r.StrOrId(&t->menu, &t->menuId) || !r.Str(&t->cls) || !r.Str(&t->caption)) return false;
-  if (t->style & DS_SETFONT)
-    if (!r.Word(&t->points) || !r.Str(&t->face)) return false;
-  static const char* kClasses[] = {"BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR", "COMBOBOX"};
-  for (int i = 0; i < count; ++i) {
-    ItemT it{};
-    WORD id;
-    BYTE first, extra;
-    if (!r.Word(&x) || !r.Word(&y) || !r.Word(&cx) || !r.Word(&cy) || !r.Word(&id) || !r.Dword(&it.style)) return false;
-    it.x = int16_t(x), it.y = int16_t(y), it.cx = int16_t(cx), it.cy = int16_t(cy), it.id = id;
-    if (!r.Byte(&first)) return false;
-    if (first & 0x80) {
-      if (first > 0x85) return false;
-      it.cls = kClasses[first - 0x80];
-    } else if (first == 0) {
-      return false;  // an item needs a class
-    } else {
-      std::string rest;
-      if (!r.Str(&rest)) return false;
-      it.cls = std::string(1, char(first)) + rest;
-    }
-    if (!r.StrOrId(&it.text, &it.textId) || !r.Byte(&extra) || !r.Bytes(extra, &it.extra)) return false;
-    t->items.push_back(std::move(it));
+// A template read with the shared reader, every item with a class it can be made of.
+bool Parse(const void* data, size_t size, plx::DlgTemplateInfo* t) {
+  if (!plx::ParseDlgTemplate(data, size, t)) return false;
+  for (const plx::DlgItemInfo& it : t->items) {
+    if (it.classByte > plx::kDlgComboBox) return false;
+    if (!it.classByte && it.className.empty()) return false;  // an item needs a class
   }
   return true;
+}
+
+const char* ItemClass(const plx::DlgItemInfo& it) {
+  static const char* const kClasses[] = {"BUTTON", "EDIT", "STATIC", "LISTBOX", "SCROLLBAR", "COMBOBOX"};
+  return it.classByte ? kClasses[it.classByte - plx::kDlgButton] : it.className.c_str();
 }
 
 // ---- Dialog state --------------------------------------------------------------------------
@@ -131,7 +42,7 @@ struct DialogData : CtlBase {
   WORD defId = IDOK;
   bool hasDefId = false;
   int unitX = 0, unitY = 0;  // dialog base units of this dialog's font
-  bool ownsFont = false;
+  HFONT ownFont = 0;  // made from the template; a font set later stays its owner's
 };
 
 DialogData* DD(HWND hwnd) { return DataOf<DialogData>(hwnd); }
@@ -250,7 +161,7 @@ namespace {
 
 HWND CreateFromTemplate(HINSTANCE instance, const void* data, size_t size, HWND owner, DLGPROC proc, LPARAM param,
                         LPCSTR name, bool modal) {
-  DialogT t;
+  plx::DlgTemplateInfo t;
   if (!Parse(data, size, &t)) return 0;
   auto info = std::make_unique<DialogData>();
   info->proc = proc;
@@ -263,8 +174,8 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* data, size_t size, HWND 
       ReleaseDC(0, hdc);
       if (dpi <= 0) dpi = 96;
     }
-    font = CreateFont(-MulDiv(t.points, dpi, 72), 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, t.face.c_str());
-    info->ownsFont = font != 0;
+    font = CreateFont(-MulDiv(t.pointSize, dpi, 72), 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, t.face.c_str());
+    info->ownFont = font;
   }
   info->font = font;
   BaseUnits(font, &info->unitX, &info->unitY);
@@ -276,8 +187,8 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* data, size_t size, HWND 
   DWORD exStyle = (t.style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0;
   RECT rc{0, 0, px(t.cx), py(t.cy)};
   HMENU menu = 0;
-  if (!(style & WS_CHILD) && (t.menuId || !t.menu.empty()))
-    menu = LoadMenu(instance, t.menuId ? MAKEINTRESOURCE(t.menuId) : t.menu.c_str());
+  if (!(style & WS_CHILD) && (t.menu.id || !t.menu.text.empty()))
+    menu = LoadMenu(instance, t.menu.id ? MAKEINTRESOURCE(t.menu.id) : t.menu.text.c_str());
   AdjustWindowRectEx(&rc, style, menu != 0, exStyle);
   POINT at{px(t.x), py(t.y)};
   if (!(t.style & DS_ABSALIGN) && W(owner) && !(style & WS_CHILD)) ClientToScreen(owner, &at);
@@ -289,13 +200,13 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* data, size_t size, HWND 
     ~Pending() {
       // Never handed over (the class did not reach DefDlgProc): not leaked.
       if (g_pending) {
-        if (g_pending->ownsFont && g_pending->font) DeleteObject(g_pending->font);
+        if (g_pending->ownFont) DeleteObject(g_pending->ownFont);
         delete g_pending;
         g_pending = nullptr;
       }
     }
   } pending;
-  const char* cls = t.cls.empty() ? "#32770" : t.cls.c_str();
+  const char* cls = t.className.empty() ? "#32770" : t.className.c_str();
   HWND hDlg = CreateWindowEx(exStyle, cls, t.caption.c_str(), style, rc.left, rc.top, rc.right - rc.left,
                              rc.bottom - rc.top, owner, menu, instance, reinterpret_cast<void*>(param));
   if (!hDlg) return 0;
@@ -309,11 +220,11 @@ HWND CreateFromTemplate(HINSTANCE instance, const void* data, size_t size, HWND 
   } unmade{hDlg};
   if (DD(hDlg) != raw) return 0;
   if (font) SendMessage(hDlg, WM_SETFONT, font, FALSE);
-  for (const ItemT& it : t.items) {
+  for (const plx::DlgItemInfo& it : t.items) {
     if (!IsWindow(hDlg)) return 0;
     const void* create = it.extra.empty() ? nullptr : it.extra.data();
-    LPCSTR text = it.textId ? MAKEINTRESOURCE(it.textId) : it.text.c_str();
-    HWND c = CreateWindowEx(WS_EX_NOPARENTNOTIFY, it.cls.c_str(), text, it.style | WS_CHILD, px(it.x), py(it.y),
+    LPCSTR text = it.text.id ? MAKEINTRESOURCE(it.text.id) : it.text.text.c_str();
+    HWND c = CreateWindowEx(WS_EX_NOPARENTNOTIFY, ItemClass(it), text, it.style | WS_CHILD, px(it.x), py(it.y),
                             px(it.cx), py(it.cy), hDlg, HMENU(it.id), instance, const_cast<void*>(create));
     if (!c) return 0;
     if (font) SendMessage(c, WM_SETFONT, font, FALSE);
@@ -601,10 +512,10 @@ PLXAPI LRESULT DefDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETFONT:
       return d ? d->font : 0;
     case WM_NCDESTROY:
-      if (d && d->ownsFont && d->font) {
-        DeleteObject(d->font);
-        d->font = 0;
-        d->ownsFont = false;
+      if (d && d->ownFont) {
+        DeleteObject(d->ownFont);
+        if (d->font == d->ownFont) d->font = 0;
+        d->ownFont = 0;
       }
       break;
     case WM_CTLCOLOR:

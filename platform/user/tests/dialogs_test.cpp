@@ -235,6 +235,23 @@ TEST_F(Dialogs, DialogUnitsComeFromTheDialogFont) {
   PlxSetFixedMetricFonts(FALSE);
 }
 
+TEST_F(Dialogs, OnlyTheTemplatesOwnFontDiesWithTheDialog) {
+  plx::DlgTemplate t = plx::DlgTemplate(WS_POPUP, 0, 0, 100, 80).Font(8, "Helv");
+  HWND hDlg = CreateDialogIndirect(0, t.data(), 0, nullptr);
+  ASSERT_TRUE(hDlg);
+  HFONT own = HFONT(SendMessage(hDlg, WM_GETFONT, 0, 0));
+  ASSERT_TRUE(own);
+  // A font the program hands the dialog later stays the program's.
+  HFONT mine = CreateFont(-20, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Helv");
+  ASSERT_TRUE(mine);
+  SendMessage(hDlg, WM_SETFONT, mine, FALSE);
+  DestroyWindow(hDlg);
+  LOGFONT lf;
+  EXPECT_NE(GetObject(mine, sizeof lf, &lf), 0);
+  EXPECT_EQ(GetObject(own, sizeof lf, &lf), 0);
+  DeleteObject(mine);
+}
+
 TEST_F(Dialogs, DlgItemIntegers) {
   plx::DlgTemplate t = plx::DlgTemplate(WS_POPUP, 0, 0, 100, 80)
                            .Item(plx::kDlgEdit, 0, 0, 50, 12, kEdit, WS_VISIBLE | ES_AUTOHSCROLL, "");
