@@ -273,7 +273,7 @@ PLXAPI BOOL RestoreDC(HDC hdc, int level) {
 PLXAPI int GetDeviceCaps(HDC hdc, int index) {
   DC* dc = GetDC_(hdc);
   if (!dc) return 0;
-  if (dc->printer) return PrinterCaps(dc, index);
+  if (int v; dc->printer && PrinterCaps(dc, index, &v)) return v;
   if (dc->meta) return index == TECHNOLOGY ? DT_METAFILE : 0;
   const Gdi& g = G();
   const bool palette = g.bits == 8;

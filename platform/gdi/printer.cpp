@@ -344,38 +344,31 @@ HDC CreatePrinterDC(LPCSTR device, LPCSTR, const void* devmode, bool infoOnly) {
   return h;
 }
 
-int PrinterCaps(const DC* dc, int index) {
+bool PrinterCaps(const DC* dc, int index, int* value) {
   const PrintJob& j = *dc->printer;
+  int v = 0;
   switch (index) {
-    case DRIVERVERSION: return 0x0100;
-    case TECHNOLOGY: return DT_RASPRINTER;
-    case HORZSIZE: return j.widthMm;
-    case VERTSIZE: return j.heightMm;
-    case HORZRES: return j.width;
-    case VERTRES: return j.height;
-    case BITSPIXEL: return 24;
-    case PLANES: return 1;
-    case NUMBRUSHES: case NUMPENS: case NUMCOLORS: return -1;
-    case NUMMARKERS: case NUMFONTS: case PDEVICESIZE: return 0;
-    case CURVECAPS:
-      return CC_CIRCLES | CC_PIE | CC_CHORD | CC_ELLIPSES | CC_WIDE | CC_STYLED | CC_WIDESTYLED | CC_INTERIORS | CC_ROUNDRECT;
-    case LINECAPS: return LC_POLYLINE | LC_MARKER | LC_POLYMARKER | LC_WIDE | LC_STYLED | LC_WIDESTYLED | LC_INTERIORS;
-    case POLYGONALCAPS:
-      return PC_POLYGON | PC_RECTANGLE | PC_WINDPOLYGON | PC_SCANLINE | PC_WIDE | PC_STYLED | PC_WIDESTYLED | PC_INTERIORS;
-    case TEXTCAPS:
-      return TC_OP_CHARACTER | TC_OP_STROKE | TC_CP_STROKE | TC_CR_ANY | TC_SF_X_YINDEP | TC_SA_DOUBLE | TC_SA_INTEGER |
-             TC_SA_CONTIN | TC_EA_DOUBLE | TC_IA_ABLE | TC_UA_ABLE | TC_SO_ABLE | TC_RA_ABLE;
-    case CLIPCAPS: return CP_REGION;
+    case DRIVERVERSION: v = 0x0100; break;
+    case TECHNOLOGY: v = DT_RASPRINTER; break;
+    case HORZSIZE: v = j.widthMm; break;
+    case VERTSIZE: v = j.heightMm; break;
+    case HORZRES: v = j.width; break;
+    case VERTRES: v = j.height; break;
+    case BITSPIXEL: v = 24; break;
+    case PLANES: v = 1; break;
+    case NUMBRUSHES: case NUMPENS: case NUMCOLORS: v = -1; break;
+    case NUMMARKERS: case NUMFONTS: case PDEVICESIZE: case SIZEPALETTE: case NUMRESERVED: v = 0; break;
     case RASTERCAPS:
-      return RC_BITBLT | RC_BANDING | RC_BITMAP64 | RC_GDI20_OUTPUT | RC_DI_BITMAP | RC_DIBTODEV | RC_BIGFONT |
-             RC_STRETCHBLT | RC_STRETCHDIB;
-    case ASPECTX: case ASPECTY: return kPrinterDpi;
-    case ASPECTXY: return 424;  // the diagonal of a 300 x 300 dot
-    case LOGPIXELSX: case LOGPIXELSY: return kPrinterDpi;
-    case SIZEPALETTE: case NUMRESERVED: return 0;
-    case COLORRES: return 24;
-    default: return 0;
+      v = RC_BITBLT | RC_BANDING | RC_BITMAP64 | RC_GDI20_OUTPUT | RC_DI_BITMAP | RC_DIBTODEV | RC_BIGFONT |
+          RC_STRETCHBLT | RC_STRETCHDIB;
+      break;
+    case ASPECTX: case ASPECTY: case LOGPIXELSX: case LOGPIXELSY: v = kPrinterDpi; break;
+    case ASPECTXY: v = 424; break;  // the diagonal of a 300 x 300 dot
+    case COLORRES: v = 24; break;
+    default: return false;  // the curve, line, polygon, text and clip abilities are the display's
   }
+  *value = v;
+  return true;
 }
 
 int PrinterEscape(HDC hdc, DC* dc, int escape, int inSize, LPCSTR inData, void* outData) {

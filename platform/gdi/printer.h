@@ -31,7 +31,8 @@ struct PrintJob {
 
 bool IsPrinterDriver(LPCSTR driver);
 HDC CreatePrinterDC(LPCSTR device, LPCSTR output, const void* devmode, bool infoOnly);
-int PrinterCaps(const DC* dc, int index);
+// false: the index answers as the display's does.
+bool PrinterCaps(const DC* dc, int index, int* value);
 int PrinterEscape(HDC hdc, DC* dc, int escape, int inSize, LPCSTR inData, void* outData);
 void RegisterPrinterDriver();  // the built-in module "PLXPDF.DRV"
 
