@@ -20,9 +20,13 @@ const PlxCommand kCommands[] = {
 void PrintUsage(FILE* out) {
   std::fprintf(out, "usage: plxview COMMAND ARGS...\n\ncommands:\n");
   for (const PlxCommand& c : kCommands) {
-    char line[64];
+    char line[160];
     std::snprintf(line, sizeof line, "%s %s", c.name, c.synopsis);
-    std::fprintf(out, "  plxview %-24s %s\n", line, c.summary);
+    // A long synopsis gets its own line, its summary the next one.
+    if (std::strlen(line) > 24)
+      std::fprintf(out, "  plxview %s\n  %-32s %s\n", line, "", c.summary);
+    else
+      std::fprintf(out, "  plxview %-24s %s\n", line, c.summary);
   }
 }
 
