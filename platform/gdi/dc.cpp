@@ -274,7 +274,8 @@ PLXAPI int GetDeviceCaps(HDC hdc, int index) {
   DC* dc = GetDC_(hdc);
   if (!dc) return 0;
   if (int v; dc->printer && PrinterCaps(dc, index, &v)) return v;
-  if (dc->meta) return index == TECHNOLOGY ? DT_METAFILE : 0;
+  // A metafile DC answers as the display does (callers scale fonts by its resolution).
+  if (dc->meta && index == TECHNOLOGY) return DT_METAFILE;
   const Gdi& g = G();
   const bool palette = g.bits == 8;
   switch (index) {

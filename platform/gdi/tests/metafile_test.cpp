@@ -122,6 +122,7 @@ int Differences(const MemDC& a, const MemDC& b) {
 HMETAFILE RecordScene(HDC source, LPCSTR file = nullptr) {
   HDC mdc = CreateMetaFile(file);
   EXPECT_EQ(GetDeviceCaps(mdc, TECHNOLOGY), DT_METAFILE);
+  EXPECT_EQ(GetDeviceCaps(mdc, LOGPIXELSY), 96);
   Scene(mdc, source);
   return CloseMetaFile(mdc);
 }
