@@ -30,15 +30,23 @@ struct Player {
 
   DC* Dc() const { return GetDC_(hdc); }
 
+  size_t hint = 0;  // every slot below it is taken
+
   // A new object takes the lowest free slot; without one it is not kept.
   void Put(HGDIOBJ h) {
     if (!h) return;
-    for (size_t i = 0; i < objects; ++i)
-      if (!table[i]) {
-        table[i] = h;
-        return;
-      }
-    DeleteObject(h);
+    HGDIOBJ* end = table + objects;
+    HGDIOBJ* free = std::find(table + std::min(hint, objects), end, HGDIOBJ(0));
+    hint = size_t(free - table);
+    if (free == end) {
+      DeleteObject(h);
+      return;
+    }
+    *free = h;
+  }
+  void Clear(size_t i) {
+    table[i] = 0;
+    hint = std::min(hint, i);
   }
   HGDIOBJ Slot(size_t i) const { return i < objects ? table[i] : 0; }
 };
@@ -308,7 +316,7 @@ void Play(Player& pl, WORD fn, const Params& a) {
     case META_DELETEOBJECT:
       if (need(1) && pl.Slot(a.U(0))) {
         HGDIOBJ h = pl.table[a.U(0)];
-        pl.table[a.U(0)] = 0;
+        pl.Clear(a.U(0));
         if (!DeleteObject(h) && pl.undeleted && IsGDIObject(h)) pl.undeleted->push_back(h);
       }
       break;

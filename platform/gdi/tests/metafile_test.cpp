@@ -290,6 +290,15 @@ const Case kCases[] = {
     {"scaling by zero", [](Builder& b) { b.Rec(META_SETMAPMODE, {MM_ANISOTROPIC}); b.Rec(META_SCALEWINDOWEXT, {0, 1, 0, 1}); b.Rec(META_SETMAPMODE, {MM_TEXT}); }, true},
     {"bitmap blit with a short bitmap", [](Builder& b) { b.Rec(META_BITBLT, {0x0020, 0x00CC, 0, 0, 8, 8, 0, 0, 1, 8, 8, 2, 0x0101}); }, true},
     {"unknown record", [](Builder& b) { b.Rec(0x0999, {1, 2, 3}); }, true},
+    {"creations past the table",
+     [](Builder& b) {
+       for (int i = 0; i < 3; ++i) b.Rec(META_CREATEBRUSHINDIRECT, {BS_SOLID, 0, 0, 0});
+       b.Rec(META_SELECTOBJECT, {1});
+       b.Rec(META_DELETEOBJECT, {0});
+       b.Rec(META_CREATEPENINDIRECT, {PS_NULL, 0, 0, 0, 0});
+       b.Rec(META_SELECTOBJECT, {0});
+     },
+     true},
 };
 
 TEST(GdiMetafile, DamagedRecordsAreSkipped) {
