@@ -209,6 +209,20 @@ void MetaSelectPalette(DC* dc, HPALETTE pal) {
   if (slot >= 0) r->Add(META_SELECTPALETTE, {WORD(slot)});
 }
 
+void MetaPaletteChange(HPALETTE pal, WORD fn, UINT start, UINT count, const PALETTEENTRY* entries) {
+  for (MetaRecorder* r : Recorders()) {
+    DC* dc = GetDC_(r->hdc);
+    if (!dc || dc->s.palette != pal) continue;
+    if (fn == META_RESIZEPALETTE) {
+      r->Add(fn, {W(int(count))});
+      continue;
+    }
+    std::vector<uint16_t> p{W(int(start)), W(int(count))};
+    PushBytes(p, entries, size_t(count) * sizeof(PALETTEENTRY));
+    r->Add(fn, p);
+  }
+}
+
 void MetaForget(HGDIOBJ obj) {
   for (MetaRecorder* r : Recorders()) {
     int slot = r->Find(obj);
@@ -443,6 +457,7 @@ PLXAPI HDC CreateMetaFile(LPCSTR filename) {
   HDC h = NewDC(DcKind::Info);
   if (DC* dc = GetDC_(h)) {
     dc->meta = std::make_shared<MetaRecorder>();
+    dc->meta->hdc = h;
     if (filename) dc->meta->path = filename;
   }
   return h;

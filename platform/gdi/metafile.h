@@ -29,6 +29,7 @@ struct MetaRecorder {
   size_t maxObjects = 0;
   DWORD maxRecord = 0;
   std::string path;  // a disk metafile's file; empty for one in memory
+  HDC hdc = 0;       // the metafile DC
 
   void Add(WORD fn, const std::vector<uint16_t>& params);
   int Find(HGDIOBJ h) const;
@@ -62,6 +63,9 @@ void MetaStretchDib(DC* dc, int x, int y, int w, int h, int xs, int ys, int ws, 
 void MetaSetDibToDev(DC* dc, int x, int y, int w, int h, int xs, int ys, UINT start, UINT scans, const void* bits,
                      const BITMAPINFO* info, UINT usage);
 void MetaSelectPalette(DC* dc, HPALETTE pal);
+// A palette's entries change (META_SETPALENTRIES, META_ANIMATEPALETTE, META_RESIZEPALETTE with
+// entries null): every metafile DC that has it selected records the change.
+void MetaPaletteChange(HPALETTE pal, WORD fn, UINT start, UINT count, const PALETTEENTRY* entries);
 // An object is being deleted: every recorder holding it records the deletion.
 void MetaForget(HGDIOBJ obj);
 

@@ -83,6 +83,7 @@ PLXAPI UINT SetPaletteEntries(HPALETTE hpal, UINT start, UINT count, const PALET
   Palette* p = Get<Palette>(hpal, OBJ_PAL);
   if (!p || !in || p->stock || start >= p->entries.size()) return 0;
   UINT n = std::min<UINT>(count, UINT(p->entries.size()) - start);
+  MetaPaletteChange(hpal, META_SETPALENTRIES, start, n, in);
   std::copy_n(in, n, p->entries.begin() + start);
   return n;
 }
@@ -93,6 +94,8 @@ PLXAPI UINT SetPaletteEntries(HPALETTE hpal, UINT start, UINT count, const PALET
 PLXAPI void AnimatePalette(HPALETTE hpal, UINT start, UINT count, const PALETTEENTRY* in) {
   Palette* p = Get<Palette>(hpal, OBJ_PAL);
   if (!p || !in || p->stock) return;
+  if (start < p->entries.size())
+    MetaPaletteChange(hpal, META_ANIMATEPALETTE, start, std::min<UINT>(count, UINT(p->entries.size()) - start), in);
   Gdi& g = G();
   for (UINT i = 0; i < count && start + i < p->entries.size(); ++i) {
     PALETTEENTRY& e = p->entries[start + i];
@@ -122,6 +125,7 @@ PLXAPI void AnimatePalette(HPALETTE hpal, UINT start, UINT count, const PALETTEE
 PLXAPI BOOL ResizePalette(HPALETTE hpal, UINT count) {
   Palette* p = Get<Palette>(hpal, OBJ_PAL);
   if (!p || p->stock || count == 0 || count > 1024) return FALSE;
+  MetaPaletteChange(hpal, META_RESIZEPALETTE, 0, count, nullptr);
   p->entries.resize(count, PALETTEENTRY{0, 0, 0, 0});
   return TRUE;
 }

@@ -335,3 +335,40 @@ TEST(GdiMetafile, DamagedHeaderIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiMetafile, PaletteChangesOfASelectedPaletteAreRecorded) {
+  struct {
+    WORD version, count;
+    PALETTEENTRY e[2];
+  } lp{0x300, 2, {{255, 0, 0, PC_RESERVED}, {0, 255, 0, 0}}};
+  HPALETTE pal = CreatePalette(reinterpret_cast<LOGPALETTE*>(&lp));
+  HPALETTE other = CreatePalette(reinterpret_cast<LOGPALETTE*>(&lp));
+  HDC mdc = CreateMetaFile(nullptr);
+  SelectPalette(mdc, pal, FALSE);
+  RealizePalette(mdc);
+  PALETTEENTRY blue{0, 0, 255, 0};
+  SetPaletteEntries(pal, 1, 1, &blue);
+  AnimatePalette(pal, 0, 1, &blue);
+  ResizePalette(pal, 4);
+  SetPaletteEntries(other, 0, 1, &blue);  // not selected there: not recorded
+  SelectPalette(mdc, HPALETTE(GetStockObject(DEFAULT_PALETTE)), FALSE);
+  HMETAFILE mf = CloseMetaFile(mdc);
+  std::vector<WORD> seen;
+  MemDC m(4, 4);
+  EnumMetaFile(m.dc, mf, [](HDC hdc, HANDLETABLE* t, METARECORD* r, int n, LPARAM p) -> int {
+    reinterpret_cast<std::vector<WORD>*>(p)->push_back(r->rdFunction);
+    PlayMetaFileRecord(hdc, t, r, UINT(n));
+    return 1;
+  }, LPARAM(&seen));
+  std::vector<WORD> want{META_CREATEPALETTE, META_SELECTPALETTE, META_REALIZEPALETTE, META_SETPALENTRIES,
+                         META_ANIMATEPALETTE, META_RESIZEPALETTE, META_CREATEPALETTE, META_SELECTPALETTE};
+  EXPECT_EQ(seen, want);
+  EXPECT_TRUE(PlayMetaFile(m.dc, mf));
+  DeleteMetaFile(mf);
+  DeleteObject(pal);
+  DeleteObject(other);
+}
+
+}  // namespace
