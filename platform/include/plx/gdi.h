@@ -646,8 +646,8 @@ PLXAPI BOOL DeviceMode(HWND hwnd, HINSTANCE driver, LPSTR device, LPSTR port);
 #define PLXPDF_ID_A4 102
 #define PLXPDF_ID_PORTRAIT 111
 #define PLXPDF_ID_LANDSCAPE 112
-// Where the port "FILE:" writes the next document (null: "print.pdf" in the current directory,
-// or print1.pdf, print2.pdf ... when that exists).
+// Where the port "FILE:" writes each document from now on (null: "print.pdf" in the current
+// directory, or the first of print1.pdf, print2.pdf ... that does not exist).
 PLXAPI void PlxSetPrintFile(LPCSTR path);
 
 // ---- Attributes ---------------------------------------------------------------------------
@@ -984,6 +984,10 @@ typedef HANDLETABLE* LPHANDLETABLE;
 #define META_CREATEBITMAP 0x06FE
 #define META_CREATEREGION 0x06FF
 
+// A metafile DC records each drawing call (shapes, text, blits as DIBs, regions, clipping, modes,
+// mapping, the objects it selects, palettes) and draws nothing; it answers GetDeviceCaps as the
+// display does, TECHNOLOGY aside (DT_METAFILE). FillRect, FrameRect and InvertRect are recorded
+// as pattern blits; DrawIcon and DrawFocusRect have no record.
 // filename null: a metafile in memory; otherwise CloseMetaFile also writes the file.
 PLXAPI HDC CreateMetaFile(LPCSTR filename);
 PLXAPI HMETAFILE CloseMetaFile(HDC hdc);
