@@ -18,11 +18,7 @@ int16_t BlockSize(const RECBUFFER* rec) {
 int RECFILLBUF(RECBUFFER* rec) {
   int32_t start = rec->start + rec->valid;
   rec->count = 0;
-  SHORT done = 0;
-  if (VXBLOCKSEEK(rec->handle, start, 0) != 0 ||
-      VXBLOCKREAD(rec->handle, rec->data, BlockSize(rec), &done) != 0 || done < 0) {
-    done = 0;
-  }
+  SHORT done = ReadSpan(rec->handle, start, rec->data, BlockSize(rec));
   rec->start = start;
   rec->valid = done;
   rec->next = rec->data + (done ? 1 : 0);

@@ -39,11 +39,7 @@ void Select(BUFWINDOWS* bw, bool b) {
 int BUFFILL(BUFWINDOWS* bw) {
   int32_t start = bw->start + bw->valid;
   bw->remaining = 0;
-  SHORT done = 0;
-  if (VXBLOCKSEEK(bw->file, start, 0) != 0 ||
-      VXBLOCKREAD(bw->file, Window(bw), WindowSize(bw), &done) != 0 || done < 0) {
-    done = 0;
-  }
+  SHORT done = ReadSpan(bw->file, start, Window(bw), WindowSize(bw));
   bw->start = start;
   bw->valid = done;
   bw->next = Window(bw) + (done ? 1 : 0);
