@@ -43,7 +43,8 @@ bool ParseFormat(const BITMAPINFO* bmi, UINT usage, DibFormat* f) {
       f->topDown = true;
       f->height = h.biHeight == INT32_MIN ? 0 : -h.biHeight;
     }
-    f->bits = h.biBitCount * std::max<int>(1, h.biPlanes);
+    const int64_t depth = int64_t(h.biBitCount) * std::max<int>(1, h.biPlanes);  // both from the data
+    f->bits = depth > 32 ? 0 : int(depth);
     f->compression = h.biCompression;
     f->sizeImage = h.biSizeImage;
     const DWORD used = h.biClrUsed;  // a copy: the packed field may sit unaligned

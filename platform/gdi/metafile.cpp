@@ -371,7 +371,8 @@ size_t DibBytes(const uint8_t* p, size_t avail, UINT usage, long scans, size_t* 
     std::memcpy(&bh, p, sizeof bh);
     w = bh.biWidth;
     h = bh.biHeight == INT32_MIN ? 0 : (bh.biHeight < 0 ? -bh.biHeight : bh.biHeight);
-    bits = bh.biBitCount * std::max<int>(1, bh.biPlanes);
+    const int64_t depth = int64_t(bh.biBitCount) * std::max<int>(1, bh.biPlanes);  // both from the data
+    bits = depth > 32 ? 0 : int(depth);
     compression = bh.biCompression;
     sizeImage = bh.biSizeImage;
     const DWORD used = bh.biClrUsed;
