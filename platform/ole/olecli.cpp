@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -105,10 +107,10 @@ OLESTATUS ReadPicture(Reader& r, OLEOBJECT* o) {
   if (!r.String(&cls) || !r.Dword(&w) || !r.Dword(&h) || !r.Dword(&size)) return OLE_ERROR_STREAM;
   std::vector<uint8_t> data;
   if (!r.Blob(size, &data)) return OLE_ERROR_STREAM;
-  o->width = LONG(w);
-  o->height = LONG(h);
-  if (o->height < 0) o->height = -o->height;  // some writers store it negative
-  if (o->width < 0) o->width = -o->width;
+  // Some writers store the height negative; the extent is its size either way.
+  auto extent = [](DWORD v) { return LONG(std::min<int64_t>(std::llabs(int64_t(int32_t(v))), 0x7FFFFFFF)); };
+  o->width = extent(w);
+  o->height = extent(h);
   if (cls == "METAFILEPICT") {
     // A Win16 METAFILEPICT (8 bytes) before the metafile's bits.
     if (data.size() < 8 + sizeof(METAHEADER)) return OLE_ERROR_METAFILE;
@@ -138,7 +140,8 @@ OLESTATUS ReadPicture(Reader& r, OLEOBJECT* o) {
     std::memcpy(&bh, data.data() + 4, 2);
     std::memcpy(&widthBytes, data.data() + 6, 2);
     int bpp = data[8] * data[9];
-    if (bw <= 0 || bh <= 0 || (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32)) return OLE_ERROR_FORMAT;
+    if (bw <= 0 || bh <= 0 || int64_t(bw) * bh > (int64_t(1) << 24)) return OLE_ERROR_FORMAT;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return OLE_ERROR_FORMAT;
     if (widthBytes != ((size_t(bw) * bpp + 15) / 16) * 2 || size_t(widthBytes) * bh > data.size() - 14)
       return OLE_ERROR_FORMAT;
     o->bitmap = CreateBitmap(bw, bh, 1, UINT(bpp), data.data() + 14);
