@@ -99,6 +99,8 @@ LRESULT WPADDHIGHLIGHT(WPARAM kind, const void* info, DocView* v) {
     rec.endChunk = rec.startChunk;
   }
   HGLOBAL& h = v->sel.highlights;
+  // The line map carries the highlight over each entry: rebuild it on the next use.
+  v->map.chunk = -1;
   if (!h) {
     h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, BlockSize(kGrowth));
     if (!h) return 0;
@@ -276,6 +278,21 @@ int WPHLSCANSTEP(int16_t chunk, WORD offset, WPHIGHLIGHTSCAN* s, DocView* v) {
 
 void WPHLSCANEND(WPHIGHLIGHTSCAN*) {}
 
+int16_t WPHLCOLOURSLOT(const WPHIGHLIGHTSCAN* s, DocView* v) {
+  // Highlights never nest: inside a range the current entry is that range, past its start.
+  if (!v->sel.highlights || s->current < 0 || s->boundaryIsStart) return -1;
+  ListLock l(v->sel.highlights);
+  if (!l.ok() || s->current >= l.hdr().count) return -1;
+  return l.at(s->current).kind == kKindColors ? s->current : -1;
+}
+
+LONG WPHLICONWIDTH(DocView* v, bool printing) {
+  if (!printing) return 32;
+  int dpi = v->hdr && v->hdr->screenIC ? GetDeviceCaps(v->hdr->screenIC, LOGPIXELSY) : 96;
+  if (dpi <= 0) dpi = 96;
+  return 46080 / dpi;  // 32 screen pixels in twips
+}
+
 int WPHLCLICK(int x, int y, bool doubleClick, DocView* v) {
   if (!v->sel.highlights || v->lastChunk < 0) return 0;
   const WPPOS line = WPLINEAT(y, v);
@@ -286,22 +303,9 @@ int WPHLCLICK(int x, int y, bool doubleClick, DocView* v) {
   int i = 0;
   while (i < m.count && m.entries[i].x < dx) i++;
   if (i > 0) i--;
-  const WPMAPENTRY target = m.entries[i];
-  int slot = target.slot;
-  if (slot < 0 && target.code != WPMAP_ICON) {
-    // The colour highlight over the entry, as the scan finds it along the line.
-    WPHIGHLIGHTSCAN s;
-    if (WPHLSCANSTART(line.chunk, m.entries[0].offset, &s, v)) {
-      std::vector<WORD> offsets;
-      for (int k = 0; k <= i; k++) offsets.push_back(m.entries[k].offset);
-      for (WORD off : offsets) WPHLSCANSTEP(line.chunk, off, &s, v);
-      if (s.hidden) return 0;
-      if (s.current >= 0 && !s.boundaryIsStart) {
-        ListLock l(v->sel.highlights);
-        if (l.ok() && l.at(s.current).kind == kKindColors) slot = s.current;
-      }
-    }
-  }
+  // Layout gave every entry the colour highlight over it and every marker its point
+  // highlight; hidden text has no entries and cannot be hit.
+  const int slot = m.entries[i].slot;
   if (slot < 0) return 0;
   ListLock l(v->sel.highlights);
   if (!l.ok() || slot >= l.hdr().count) return 0;

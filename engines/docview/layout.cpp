@@ -203,6 +203,10 @@ int WPLAYOUTLINE(WPLAYOUTCURSOR* c, DocView* v) {
     x += w;
     return x > avail && cand.has;
   };
+  // The host's highlights: hidden text takes no room, a marker takes an icon's.
+  WPHIGHLIGHTSCAN hl;
+  const bool scan = WPHLSCANSTART(c->chunk, ln.start, &hl, v) != 0;
+  const LONG iconRoom = (v->viewFlags & WPVF_PRINTING) ? WPHLICONWIDTH(v, true) : 32 * v->upp;
 
   while (how == GOON) {
     DvItem it = DvReadItem(p, n, at);
@@ -214,9 +218,21 @@ int WPLAYOUTLINE(WPLAYOUTCURSOR* c, DocView* v) {
       how = ENDPARA;
       break;
     }
+    // Highlights at every item but the end of the data, which lies past the last run (the map
+    // and painting never reach it).
+    bool hidden = false;
+    if (scan) {
+      if (WPHLSCANSTEP(c->chunk, WORD(it.at), &hl, v) & WPHLSTEP_MARKER) {
+        x += iconRoom;
+        ascent = std::max(ascent, iconRoom);
+      }
+      hidden = hl.hidden != 0;
+    }
     int ch = -1;
     if (it.kind == DvItem::CHAR) ch = it.ch;
     else if (it.code == CHT_CHARX && !(p[it.at + 2] & SOCF_HIDDEN)) ch = p[it.at + 3];
+    if (hidden && (ch >= 0 || (it.kind == DvItem::TOKEN && (it.code == CHT_SPECIALCHAR || it.code == CHT_GRAPHICOBJECT))))
+      continue;
     if (ch == ' ') {
       if (!inSpaces) takeCandidate(it.at, it.next);
       inSpaces = true;
@@ -365,6 +381,7 @@ int WPLAYOUTLINE(WPLAYOUTCURSOR* c, DocView* v) {
     }
   }
   ln.runCount = WORD(runs.size() - ln.firstRun);
+  if (scan) WPHLSCANEND(&hl);
   WPFINISHLINE(c, v, effIndent, s);
   return how == ENDPARA ? 0 : 1;
 }
@@ -396,14 +413,17 @@ void WPBUILDLINEMAP(const WPPOS& pos, DocView* v) {
   LONG x = 0;
   bool ended = false;
   WORD endOffset = 0;
+  int16_t slot = -1;  // the colour highlight over the following entries
   auto add = [&](WORD off, WORD code) {
-    if (count < WP_MAPENTRIES - 1) m.entries[count++] = WPMAPENTRY{off, x, code, -1};
+    if (count < WP_MAPENTRIES - 1) m.entries[count++] = WPMAPENTRY{off, x, code, slot};
   };
+  WPHIGHLIGHTSCAN hl;
+  const bool row = ln.flags & WPLF_ROW;
+  const bool scan = !row && WPHLSCANSTART(pos.chunk, ln.start, &hl, v) != 0;
   auto refont = [&](const UTFONTSPEC& k) {
     key = k;
     f = WPFONT(dc, key);
   };
-  const bool row = ln.flags & WPLF_ROW;
   for (size_t r = 0; r < runs.size() && !ended && p; r++) {
     x = (ln.xOffset + runs[r].x) / v->upp;
     if (row) {
@@ -416,11 +436,23 @@ void WPBUILDLINEMAP(const WPPOS& pos, DocView* v) {
       DvItem it = DvReadItem(p, n, at);
       if (it.at >= runs[r].end) break;
       at = it.next;
+      bool hidden = false;
+      if (scan) {
+        const int bits = WPHLSCANSTEP(pos.chunk, WORD(it.at), &hl, v);
+        if (bits & WPHLSTEP_COLORS) slot = WPHLCOLOURSLOT(&hl, v);
+        if ((bits & WPHLSTEP_MARKER) && count < WP_MAPENTRIES - 1) {
+          m.entries[count++] = WPMAPENTRY{WORD(it.at), x, WPMAP_ICON, hl.marker};
+          x += 32;
+        }
+        hidden = hl.hidden != 0;
+      }
       if (it.kind == DvItem::END) {
         ended = true;
         endOffset = WORD(it.at);
         break;
       }
+      if (hidden && (it.kind == DvItem::CHAR || it.code == CHT_SPECIALCHAR || it.code == CHT_CHARX || it.code == CHT_GRAPHICOBJECT))
+        continue;
       if (it.kind == DvItem::CHAR) {
         add(WORD(it.at), it.ch);
         x += f->widths[it.ch];
@@ -487,7 +519,8 @@ void WPBUILDLINEMAP(const WPPOS& pos, DocView* v) {
   }
   if (row) ended = true;
   if ((key.attributes & UTFONTATTR_ITALIC)) x += f->overhang;
-  m.entries[count] = WPMAPENTRY{endOffset, x, WORD(ended ? WPMAP_BREAK : WPMAP_WRAP), -1};
+  m.entries[count] = WPMAPENTRY{endOffset, x, WORD(ended ? WPMAP_BREAK : WPMAP_WRAP), slot};
   m.count = count + 1;
+  if (scan) WPHLSCANEND(&hl);
   WPRELEASEDC(v);
 }

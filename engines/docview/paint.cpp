@@ -161,6 +161,23 @@ LONG WPPAINTLINE(int16_t chunk, int line, int x0, int y, WPPAINTFLAGS* pf, DocVi
   };
   std::string text;
   int textX = 0;
+  // The host's highlights, consulted at every byte of the line.
+  WPHIGHLIGHTSCAN hl;
+  const bool scan = WPHLSCANSTART(chunk, ln.start, &hl, v) != 0;
+  const int iconRoom = int(WPHLICONWIDTH(v, printing));
+  auto colours = [&]() {
+    if (WPHLCOLOURSLOT(&hl, v) >= 0) {
+      SetTextColor(dc, hl.textGiven ? hl.text : RGB(0, 0, 0));
+      SetBkColor(dc, hl.backGiven ? hl.back : RGB(255, 255, 255));
+      SetBkMode(dc, OPAQUE);
+    } else {
+      // Past the highlight the line goes on in its own colours.
+      SetTextColor(dc, printing ? RGB(0, 0, 0) : v->textColour);
+      SetBkColor(dc, printing ? RGB(255, 255, 255) : v->backColour);
+      SetBkMode(dc, TRANSPARENT);
+    }
+  };
+  bool coloured = false;
   for (const WPRUN& run : runs) {
     if (!p) break;
     int x = x0 + int((ln.xOffset + run.x) / v->upp);
@@ -173,6 +190,22 @@ LONG WPPAINTLINE(int16_t chunk, int line, int x0, int y, WPPAINTFLAGS* pf, DocVi
       DvItem it = DvReadItem(p, n, at);
       if (it.kind == DvItem::END || it.at >= run.end) break;
       at = it.next;
+      bool hidden = false;
+      if (scan) {
+        const int bits = WPHLSCANSTEP(chunk, WORD(it.at), &hl, v);
+        if (bits) flush();
+        if (bits & WPHLSTEP_COLORS) {
+          colours();
+          coloured = true;
+        }
+        if (bits & WPHLSTEP_MARKER) {
+          if (!printing && hl.icon) DrawIcon(dc, x, baseline - 32, HICON(hl.icon));
+          x += iconRoom;
+        }
+        hidden = hl.hidden != 0;
+      }
+      if (hidden && (it.kind == DvItem::CHAR || it.code == CHT_SPECIALCHAR || it.code == CHT_CHARX || it.code == CHT_GRAPHICOBJECT))
+        continue;
       if (it.kind == DvItem::CHAR) {
         if (text.empty()) textX = x;
         text += char(it.ch);
@@ -223,6 +256,12 @@ LONG WPPAINTLINE(int16_t chunk, int line, int x0, int y, WPPAINTFLAGS* pf, DocVi
       }
     }
     flush();
+  }
+  if (scan) WPHLSCANEND(&hl);
+  if (coloured) {
+    // The next line starts from the view's colours.
+    hl.current = -1;
+    colours();
   }
   SelectObject(dc, GetStockObject(SYSTEM_FONT));
   return ln.height;

@@ -43,33 +43,6 @@ struct WPSELSTATE {
   HGLOBAL highlights = 0;    // the host's highlights (highlights.cpp), 0 while there are none
 };
 
-// The host's highlight records and codes (PLXVW_ADDHIGHLIGHT, PLXVW_FINDHIGHLIGHT).
-#ifndef PLXHL_COLORS
-#define PLXHL_COLORS 1
-#define PLXHL_POINT 2
-#define PLXHL_HIDDEN 3
-#define PLXHLCLICK_SINGLE 1
-#define PLXHLCLICK_DOUBLE 2
-#define PLXHLCOLOR_NOBACK 0x10000000
-#define PLXHLCOLOR_NOTEXT 0x20000000
-#define PLXHLF_FIRST 1
-#define PLXHLF_LAST 2
-#define PLXHLF_PREVIOUS 3
-#define PLXHLF_NEXT 4
-#define PLXHLF_MASK 0x1000
-#define PLXHLF_EXACT 0x2000
-#pragma pack(push, 1)
-struct PLXHIGHLIGHTINFO {
-  DWORD value;
-  WORD startOffset, startChunk;
-  WORD endOffset, endChunk;    // a point highlight's end is set to its start
-  DWORD click;                 // PLXHLCLICK_*
-  DWORD data;                  // colours, or the icon in the low word
-};
-#pragma pack(pop)
-static_assert(sizeof(PLXHIGHLIGHTINFO) == 20);
-#endif
-
 // The walk of one line through the highlights, kept by the caller (layout, painting).
 struct WPHIGHLIGHTSCAN {
   WORD hidden;               // 1 inside a hidden range
@@ -180,6 +153,11 @@ int WPHLSCANSTART(int16_t chunk, WORD offset, WPHIGHLIGHTSCAN* s, DocView* v);
 // Each byte of the line in order: WPHLSTEP_* bits.
 int WPHLSCANSTEP(int16_t chunk, WORD offset, WPHIGHLIGHTSCAN* s, DocView* v);
 void WPHLSCANEND(WPHIGHLIGHTSCAN* s);
+// After a step reporting WPHLSTEP_COLORS: the colour highlight in effect (the slot of the
+// following map entries), -1 outside colour highlights.
+int16_t WPHLCOLOURSLOT(const WPHIGHLIGHTSCAN* s, DocView* v);
+// A marker's room: 32 pixels on screen, their twips while printing.
+LONG WPHLICONWIDTH(DocView* v, bool printing);
 // A click at a window point: PLXVN_HIGHLIGHTHIT when the highlight under it asks; 1 when sent.
 int WPHLCLICK(int x, int y, bool doubleClick, DocView* v);
 

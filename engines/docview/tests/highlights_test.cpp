@@ -133,7 +133,7 @@ TEST_F(Highlights, FindByMaskExactAndDirection) {
   EXPECT_EQ(v()->active.offset - base_, 12);
   EXPECT_TRUE(v()->state & WPSF_SELECTION);
   EXPECT_EQ(find(PLXHLF_NEXT | PLXHLF_MASK, 6), 3);  // 0x16 at 25
-  EXPECT_EQ(at(), 25);
+  EXPECT_EQ(at(), 27);  // its text has no place on the line: the character after it
   EXPECT_EQ(WPCOMPAREPOS(v()->anchor, v()->active, v()), 0);  // hidden: only its start
   EXPECT_EQ(find(PLXHLF_NEXT | PLXHLF_EXACT, 7), 3);
   EXPECT_EQ(at(), 30);
@@ -178,6 +178,134 @@ TEST_F(Highlights, ClicksAreReportedWhenAsked) {
   host_->Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(x(6), y));
   host_->Send(WM_LBUTTONUP, 0, MAKELONG(x(6), y));
   EXPECT_EQ(g_hits, 1);
+}
+
+// Where the trace shows `what`, or npos.
+size_t At(const std::string& t, const std::string& what) { return t.find(what); }
+
+TEST_F(Highlights, ColouredRunIsPaintedInItsColoursThenTheLinesOwn) {
+  Add(PLXHL_COLORS, 1, 4, 8, 0x9E);  // red on cyan
+  const std::string t = host_->PaintTrace();
+  const size_t before = At(t, "TextOut 10 12 \"0123\""), red = At(t, "SetTextColor 0000FF"),
+               cyan = At(t, "SetBkColor FFFF00"), run = At(t, "TextOut 42 12 \"4567\""),
+               after = At(t, "TextOut 74 12 \"89abcdefghijklmnopqrstuvwxyz\"");
+  ASSERT_NE(before, std::string::npos) << t;
+  ASSERT_NE(run, std::string::npos) << t;
+  ASSERT_NE(after, std::string::npos) << t;
+  EXPECT_TRUE(before < red && red < run && before < cyan && cyan < run) << t;
+  // The rest of the line is back in the view's colours.
+  const size_t back = t.find("SetTextColor 000000", run);
+  EXPECT_TRUE(back != std::string::npos && back < after) << t;
+  // The laid-out entries carry the highlight: slot 0 over 4..7, none at 8.
+  WPPOS p;
+  WPDOCSTART(&p, v());
+  WPBUILDLINEMAP(p, v());
+  for (int i = 0; i < v()->map.count; i++) {
+    const WPMAPENTRY& e = v()->map.entries[i];
+    EXPECT_EQ(e.slot, (e.offset >= base_ + 4 && e.offset < base_ + 8) ? 0 : -1) << i;
+  }
+}
+
+TEST_F(Highlights, NoColoursGivenPaintBlackOnWhite) {
+  v()->textColour = RGB(0, 0, 128);
+  v()->backColour = RGB(192, 192, 192);
+  Add(PLXHL_COLORS, 1, 4, 8, PLXHLCOLOR_NOTEXT | PLXHLCOLOR_NOBACK | 0x9E);
+  const std::string t = host_->PaintTrace();
+  const size_t run = At(t, "TextOut 42 12 \"4567\"");
+  ASSERT_NE(run, std::string::npos) << t;
+  const size_t black = t.rfind("SetTextColor 000000", run), white = t.rfind("SetBkColor FFFFFF", run);
+  const size_t first = At(t, "TextOut 10 12 \"0123\"");
+  EXPECT_TRUE(black != std::string::npos && black > first) << t;
+  EXPECT_TRUE(white != std::string::npos && white > first) << t;
+}
+
+TEST_F(Highlights, MarkerTakesItsRoomOnTheLineAndIsClickable) {
+  Add(PLXHL_POINT, 0x77, 5, 5, 0x1234, PLXHLCLICK_SINGLE);
+  WPRELAYOUT(v(), true);
+  const WPLINE& ln = host_->Layout(0).lines[0];
+  EXPECT_GE(ln.ascent, 32);
+  EXPECT_EQ(ln.width, 8 * 36 + 32);
+  WPPOS p;
+  WPDOCSTART(&p, v());
+  WPBUILDLINEMAP(p, v());
+  const WPLINEMAP& m = v()->map;
+  ASSERT_GT(m.count, 7);
+  EXPECT_EQ(m.entries[4].code, '4');
+  EXPECT_EQ(m.entries[5].code, WPMAP_ICON);
+  EXPECT_EQ(m.entries[5].offset, base_ + 5);
+  EXPECT_EQ(m.entries[5].x, 10 + 40);
+  EXPECT_EQ(m.entries[5].slot, 0);
+  EXPECT_EQ(m.entries[6].code, '5');
+  EXPECT_EQ(m.entries[6].x, 10 + 40 + 32);
+  EXPECT_EQ(m.entries[6].slot, -1);
+  const int baseline = int(ln.ascent);
+  const std::string t = host_->PaintTrace();
+  const size_t before = At(t, "TextOut 10 " + std::to_string(baseline) + " \"01234\""),
+               icon = At(t, "DrawIcon 50 " + std::to_string(baseline - 32)),
+               after = At(t, "TextOut 82 " + std::to_string(baseline) + " \"56789");
+  ASSERT_NE(before, std::string::npos) << t;
+  ASSERT_NE(icon, std::string::npos) << t;
+  ASSERT_NE(after, std::string::npos) << t;
+  EXPECT_TRUE(before < icon && icon < after) << t;
+  EXPECT_EQ(WPHLCLICK(10 + 40 + 16, 4, false, v()), 1);
+  EXPECT_EQ(g_hit.user, 0x77u);
+  EXPECT_EQ(WPHLCLICK(10 + 40 + 32 + 4, 4, false, v()), 0);  // the character after it
+}
+
+TEST_F(Highlights, HiddenTextTakesNoRoomAndIsNotPainted) {
+  Add(PLXHL_HIDDEN, 1, 3, 6);
+  WPRELAYOUT(v(), true);
+  EXPECT_EQ(host_->Layout(0).lines[0].width, 8 * (36 - 3));
+  WPPOS p;
+  WPDOCSTART(&p, v());
+  WPBUILDLINEMAP(p, v());
+  const WPLINEMAP& m = v()->map;
+  EXPECT_EQ(m.entries[2].code, '2');
+  EXPECT_EQ(m.entries[3].code, '6');
+  EXPECT_EQ(m.entries[3].x, 10 + 24);
+  const std::string t = host_->PaintTrace();
+  EXPECT_NE(At(t, "TextOut 10 12 \"012\""), std::string::npos) << t;
+  EXPECT_NE(At(t, "TextOut 34 12 \"6789"), std::string::npos) << t;
+  EXPECT_EQ(At(t, "345"), std::string::npos) << t;
+}
+
+// A colour highlight over two lines of a wrapped paragraph, and over a chunk's end.
+TEST(HighlightsLayout, ColourGoesOnAcrossAWrapAndAChunk) {
+  EngineHost h(80, 200);
+  FakeSection s;
+  s.chunks.push_back(TextChunk({"aaaa bbbb cccc"}, false));
+  s.chunks.push_back(TextChunk({"dddd"}));
+  h.Show(s);
+  WPPOS p;
+  WPDOCSTART(&p, h.view());
+  const WORD base = p.offset;
+  ASSERT_EQ(h.Layout(0).lines.size(), 3u);
+  // From the middle of "aaaa" to the middle of "dddd" in the next chunk.
+  HlInfo hl{5, WORD(base + 2), 0, WORD(base + 2), 1, 0, 0x9E};
+  h.Send(PLXVW_ADDHIGHLIGHT, PLXHL_COLORS, reinterpret_cast<LPARAM>(&hl));
+  const std::string t = h.PaintTrace();
+  const size_t red = At(t, "SetTextColor 0000FF");
+  ASSERT_NE(red, std::string::npos) << t;
+  const size_t aa = At(t, "TextOut 26 12 \"aa \""), bb = At(t, "TextOut 10 28 \"bbbb \""),
+               dd = At(t, "TextOut 10 60 \"dd\""), rest = At(t, "TextOut 26 60 \"dd\"");
+  ASSERT_NE(aa, std::string::npos) << t;
+  ASSERT_NE(bb, std::string::npos) << t;
+  ASSERT_NE(dd, std::string::npos) << t;
+  ASSERT_NE(rest, std::string::npos) << t;
+  // Each line that begins inside the highlight sets its colours before its first text.
+  for (size_t line : {bb, dd}) {
+    const size_t last = t.rfind("SetTextColor", line);
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(t.compare(last, 19, "SetTextColor 0000FF"), 0) << t;
+  }
+  const size_t last = t.rfind("SetTextColor", rest);
+  EXPECT_EQ(t.compare(last, 19, "SetTextColor 000000"), 0) << t;
+  // The second chunk's map knows the highlight up to its end.
+  WPPOS q{1, base, 0, 0};
+  WPBUILDLINEMAP(q, h.view());
+  EXPECT_EQ(h.view()->map.entries[0].slot, 0);
+  EXPECT_EQ(h.view()->map.entries[1].slot, 0);
+  EXPECT_EQ(h.view()->map.entries[2].slot, -1);
 }
 
 }  // namespace
