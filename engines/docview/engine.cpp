@@ -418,11 +418,7 @@ PLXAPI LRESULT LVWORDWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     default: break;
   }
   if (message >= WM_MOUSEFIRST && message <= WM_RBUTTONDBLCLK) {
-    if (shown) {
-      const WPMOUSESAVE saved = WPMOUSEBEFORE(message, wParam, lParam, v);
-      WPMOUSE(v, message, wParam, lParam);
-      WPMOUSEAFTER(message, wParam, lParam, saved, v);
-    }
+    if (shown) WPMOUSE(v, message, wParam, lParam);
     return 0;
   }
   return hwnd ? DefWindowProc(hwnd, message, wParam, lParam) : 0;

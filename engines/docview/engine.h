@@ -379,7 +379,6 @@ void WPHSCROLL(DocView* v, int code, int pos);
 void WPPLACECARET(DocView* v);
 void WPSHOWPOS(DocView* v, const WPPOS& p);
 void WPKEYDOWN(DocView* v, WPARAM key);
-void WPMOUSE(DocView* v, UINT msg, WPARAM wParam, LPARAM lParam);
 // The scroll bar's positions for the virtual range 0 to 20 x chunks - 1, exact at any size.
 int WPVBARMAX(DocView* v);
 

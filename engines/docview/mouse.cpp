@@ -371,15 +371,66 @@ void WPDROPDRAG(int x, int y, DocView* v) {
 
 // ---- The mouse messages ---------------------------------------------------------------------
 
-WPMOUSESAVE WPMOUSEBEFORE(UINT msg, WPARAM, LPARAM lParam, DocView* v) {
-  WPMOUSESAVE saved{v->anchor, v->active, v->mouse};
-  if (v->lastChunk < 0) return saved;
+namespace {
+
+// A double click on an embedded graphic asks the view to open it, with the picture's rectangle
+// standing on the bottom of its line.
+void OpenGraphicAt(DocView* v, int x, int y) {
+  WPBORROWEDDC dc(v);
+  WPPOS hit;
+  WPHITTEST(x, y, &hit, v);
+  const WPMAPENTRY e = v->map.entries[hit.index];
+  if (!(e.code & WPMAP_GRAPHIC)) return;
+  DVGRAPHICINFO gi;
+  std::memset(&gi, 0, sizeof gi);
+  if (!WPGETGRAPHICOBJECT(v, e.code & 0x7FFF, &gi.object)) return;
+  int px, py;
+  WPPOSTOPOINT(hit, &px, &py, v);
+  const int bottom = py + int(WPLINEHEIGHT(hit, v));
+  const int div = v->tpu * v->upp;
+  gi.dc = dc.dc();
+  gi.rect[0] = int16_t(px);
+  gi.rect[2] = int16_t(px + std::max<LONG>(0, LONG(gi.object.shownWidth)) / div);
+  gi.rect[3] = int16_t(bottom);
+  gi.rect[1] = int16_t(bottom - std::max<LONG>(0, LONG(gi.object.shownHeight)) / div);
+  gi.key = MAKELONG(hit.offset, WORD(hit.chunk));
+  SendMessage(WPVIEWWINDOW(v), PLXVW_OPENGRAPHIC, 0, reinterpret_cast<LPARAM>(&gi));
+}
+
+void TakeFocus(DocView* v) {
+  if (GetFocus() != v->hdr->display) SetFocus(v->hdr->display);
+}
+
+}  // namespace
+
+void WPMOUSE(DocView* v, UINT msg, WPARAM wParam, LPARAM lParam) {
   const WORD o = v->hdr->options;
   const int x = int16_t(LOWORD(lParam)), y = int16_t(HIWORD(lParam));
+  const bool shown = v->lastChunk >= 0;
+  // Tag navigation selects tagged runs with the same clicks the caret uses for text.
+  const bool selects = shown && (o & (PLXVWO_CARET | PLXVWO_TAGNAVIGATION));
   switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      const bool dbl = msg == WM_LBUTTONDBLCLK;
+      const bool tracking = (v->mouse & WPMS_LTRACK) != 0;
+      v->mouse = dbl ? WORD((v->mouse | WPMS_LDBL) & ~WPMS_LDOWN) : WORD((v->mouse | WPMS_LDOWN) & ~WPMS_LDBL);
+      if (v->mouse & WPMS_RTRACK) return;
+      v->mouse |= WPMS_LTRACK;
+      if (dbl && (o & PLXVWO_CLICKNOTIFY)) return;  // the button-up reports the run
+      Capture(v);
+      if (!selects || (tracking && !dbl)) return;  // a second press before the release
+      TakeFocus(v);
+      WPBORROWEDDC dc(v);
+      if (Shift(wParam)) WPEXTENDSELECT(dc.dc(), x, y, v);
+      else WPCLICKSELECT(dc.dc(), x, y, dbl, v);
+      WPPLACECARET(v);
+      return;
+    }
     case WM_MOUSEMOVE:
+      if (!shown) return;
       if (v->mouse & WPMS_LTRACK) {
-        if (o & (PLXVWO_CARET | PLXVWO_TAGNAVIGATION)) {
+        if (selects) {
           WPBORROWEDDC dc(v);
           WPEXTENDSELECT(dc.dc(), x, y, v);
         } else {
@@ -389,29 +440,47 @@ WPMOUSESAVE WPMOUSEBEFORE(UINT msg, WPARAM, LPARAM lParam, DocView* v) {
       } else if ((v->mouse & WPMS_RTRACK) && (v->mouse & WPMS_RDOWN) && (o & PLXVWO_RBUTTONDRAG)) {
         WPMOVEDRAG(x, y, v);
       }
-      break;
+      return;
     case WM_LBUTTONUP:
-      if (!(v->mouse & WPMS_LTRACK)) break;
-      WPHLCLICK(x, y, (v->mouse & WPMS_LDBL) != 0, v);
-      if (o & (PLXVWO_CARET | PLXVWO_TAGNAVIGATION)) {
-        WPBORROWEDDC dc(v);
-        WPEXTENDSELECT(dc.dc(), x, y, v);
-        WPENDSELECT(v);
-        WPPLACECARET(v);
-      } else {
-        v->state &= BYTE(~WPSF_AUTOSCROLL);
+      if (!(v->mouse & WPMS_LTRACK)) return;
+      Release(v);
+      if (shown) {
+        const bool dbl = (v->mouse & WPMS_LDBL) != 0;
+        WPHLCLICK(x, y, dbl, v);
+        if (selects) {
+          WPBORROWEDDC dc(v);
+          WPEXTENDSELECT(dc.dc(), x, y, v);
+          WPENDSELECT(v);
+          WPPLACECARET(v);
+        } else {
+          v->state &= BYTE(~WPSF_AUTOSCROLL);
+        }
+        if (dbl && (o & PLXVWO_CLICKNOTIFY)) {
+          WPPOS s, e;
+          if (WPTAGAT(x, y, &s, &e, v)) WPNOTIFYTAG(3, v);
+        } else if (dbl) {
+          OpenGraphicAt(v, x, y);
+        }
       }
-      if ((o & PLXVWO_CLICKNOTIFY) && (v->mouse & WPMS_LDBL)) {
-        WPPOS s, e;
-        if (WPTAGAT(x, y, &s, &e, v)) WPNOTIFYTAG(3, v);
-      }
-      break;
+      v->mouse &= WORD(~(WPMS_LDOWN | WPMS_LDBL | WPMS_LTRACK));
+      return;
+    case WM_RBUTTONDOWN: {
+      const bool tracking = (v->mouse & WPMS_RTRACK) != 0;
+      v->mouse = WORD((v->mouse | WPMS_RDOWN) & ~WPMS_RDBL);
+      if (v->mouse & WPMS_LTRACK) return;
+      v->mouse |= WPMS_RTRACK;
+      if (!shown || tracking || !(o & PLXVWO_RBUTTONDRAG)) return;
+      TakeFocus(v);
+      Capture(v);
+      WPSTARTDRAG(x, y, v);
+      return;
+    }
     case WM_RBUTTONUP:
-      if (!(v->mouse & WPMS_RTRACK)) break;
-      if ((v->mouse & WPMS_RDOWN) && (o & PLXVWO_RBUTTONDRAG)) {
+      if (!(v->mouse & WPMS_RTRACK)) return;
+      if (shown && (v->mouse & WPMS_RDOWN) && (o & PLXVWO_RBUTTONDRAG)) {
         WPDROPDRAG(x, y, v);
         Release(v);
-      } else if (v->mouse & WPMS_RDBL) {
+      } else if (shown && (v->mouse & WPMS_RDBL)) {
         WPPOS s, e;
         if (WPTAGAT(x, y, &s, &e, v)) {
           WPSELECTRANGE(s, e, v);
@@ -421,40 +490,12 @@ WPMOUSESAVE WPMOUSEBEFORE(UINT msg, WPARAM, LPARAM lParam, DocView* v) {
           if (WPWORDAT(x, y, &s, &e, word, sizeof word, v)) WPNOTIFYWORD(word, v);
         }
       }
-      break;
-    default: break;
-  }
-  return saved;
-}
-
-void WPMOUSEAFTER(UINT msg, WPARAM wParam, LPARAM lParam, const WPMOUSESAVE& saved, DocView* v) {
-  if (v->lastChunk < 0) return;
-  const WORD o = v->hdr->options;
-  const int x = int16_t(LOWORD(lParam)), y = int16_t(HIWORD(lParam));
-  // The press was taken (not ignored during the other button's tracking).
-  const bool leftTaken = !(saved.mouse & WPMS_LTRACK) && (v->mouse & WPMS_LTRACK);
-  switch (msg) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      if (!leftTaken && msg == WM_LBUTTONDOWN) break;
-      if (msg == WM_LBUTTONDBLCLK && ((o & PLXVWO_CLICKNOTIFY) || (v->mouse & WPMS_RTRACK))) break;
-      if (!(o & (PLXVWO_CARET | PLXVWO_TAGNAVIGATION))) break;
-      // The selection's ends as they were before the view's own caret placing.
-      v->anchor = saved.anchor;
-      v->active = saved.active;
-      if (GetFocus() != v->hdr->display) SetFocus(v->hdr->display);
-      WPBORROWEDDC dc(v);
-      if (Shift(wParam)) WPEXTENDSELECT(dc.dc(), x, y, v);
-      else WPCLICKSELECT(dc.dc(), x, y, msg == WM_LBUTTONDBLCLK, v);
-      WPPLACECARET(v);
-      break;
-    }
-    case WM_RBUTTONDOWN:
-      if ((saved.mouse & WPMS_RTRACK) || !(v->mouse & WPMS_RTRACK) || !(o & PLXVWO_RBUTTONDRAG)) break;
-      if (GetFocus() != v->hdr->display) SetFocus(v->hdr->display);
-      Capture(v);
-      WPSTARTDRAG(x, y, v);
-      break;
-    default: break;
+      v->mouse &= WORD(~(WPMS_RDOWN | WPMS_RDBL | WPMS_RTRACK));
+      return;
+    case WM_RBUTTONDBLCLK:
+      v->mouse = WORD((v->mouse | WPMS_RDBL) & ~WPMS_RDOWN);
+      if (!(v->mouse & WPMS_LTRACK)) v->mouse |= WPMS_RTRACK;
+      return;
+    default: return;
   }
 }

@@ -270,10 +270,9 @@ void WPKEYDOWN(DocView* v, WPARAM key) {
   }
   if (v->lastChunk < 0) return;
   const WORD o = v->hdr->options;
-  if (o & PLXVWO_TAGNAVIGATION) return;  // tagged-run navigation comes with the selection
+  // Tag navigation takes only the arrows (WPSELECTKEY); the caret's keys never come here.
+  if (o & PLXVWO_TAGNAVIGATION) return;
   DcLoan loan(v);
-  // With a caret the keys move it (WPSELECTKEY); without one they scroll.
-  if (o & PLXVWO_CARET) return;
   switch (key) {
     case VK_PRIOR: WPPAGEUP(v); break;
     case VK_NEXT: WPPAGEDOWN(v); break;
@@ -281,92 +280,6 @@ void WPKEYDOWN(DocView* v, WPARAM key) {
     case VK_RIGHT: WPHSCROLL(v, SB_LINEDOWN, 0); break;
     case VK_UP: WPSCROLLUP(v, 1); break;
     case VK_DOWN: WPSCROLLDOWN(v, 1); break;
-    default: break;
-  }
-}
-
-namespace {
-
-// A double click on an embedded graphic asks the view to open it, with the picture's rectangle
-// standing on the bottom of its line.
-void OpenGraphicAt(DocView* v, int x, int y) {
-  DcLoan loan(v);
-  WPPOS hit;
-  WPHITTEST(x, y, &hit, v);
-  const WPMAPENTRY e = v->map.entries[hit.index];
-  if (!(e.code & WPMAP_GRAPHIC)) return;
-  DVGRAPHICINFO gi;
-  std::memset(&gi, 0, sizeof gi);
-  if (!WPGETGRAPHICOBJECT(v, e.code & 0x7FFF, &gi.object)) return;
-  int px, py;
-  WPPOSTOPOINT(hit, &px, &py, v);
-  const int bottom = py + int(WPLINEHEIGHT(hit, v));
-  const int div = v->tpu * v->upp;
-  gi.dc = loan.dc;
-  gi.rect[0] = int16_t(px);
-  gi.rect[2] = int16_t(px + std::max<LONG>(0, LONG(gi.object.shownWidth)) / div);
-  gi.rect[3] = int16_t(bottom);
-  gi.rect[1] = int16_t(bottom - std::max<LONG>(0, LONG(gi.object.shownHeight)) / div);
-  gi.key = MAKELONG(hit.offset, WORD(hit.chunk));
-  SendMessage(WPVIEWWINDOW(v), PLXVW_OPENGRAPHIC, 0, reinterpret_cast<LPARAM>(&gi));
-}
-
-}  // namespace
-
-void WPMOUSE(DocView* v, UINT msg, WPARAM wParam, LPARAM lParam) {
-  (void)wParam;
-  HWND w = v->hdr->display;
-  const WORD o = v->hdr->options;
-  const int x = int16_t(LOWORD(lParam)), y = int16_t(HIWORD(lParam));
-  auto capture = [&]() {
-    SetCapture(w);
-    v->paintFlags |= WPPF_CAPTURE;
-  };
-  auto release = [&]() {
-    if (v->paintFlags & WPPF_CAPTURE) ReleaseCapture();
-    v->paintFlags &= WORD(~WPPF_CAPTURE);
-  };
-  switch (msg) {
-    case WM_LBUTTONDOWN:
-      v->mouse = WORD((v->mouse | WPMS_LDOWN) & ~WPMS_LDBL);
-      if (v->mouse & WPMS_RTRACK) return;
-      v->mouse |= WPMS_LTRACK;
-      capture();
-      if ((o & PLXVWO_CARET) && v->lastChunk >= 0) {
-        if (GetFocus() != w) SetFocus(w);
-        // A click puts the caret at the point; selecting by dragging comes with the selection.
-        DcLoan loan(v);
-        WPPOS hit;
-        WPHITTEST(x, y, &hit, v);
-        v->anchor = v->active = hit;
-        WPPLACECARET(v);
-      }
-      break;
-    case WM_LBUTTONDBLCLK:
-      v->mouse = WORD((v->mouse | WPMS_LDBL) & ~WPMS_LDOWN);
-      if (v->mouse & WPMS_RTRACK) return;
-      v->mouse |= WPMS_LTRACK;
-      if (!(o & PLXVWO_CLICKNOTIFY)) capture();
-      break;
-    case WM_LBUTTONUP:
-      if (!(v->mouse & WPMS_LTRACK)) return;
-      release();
-      if ((v->mouse & WPMS_LDBL) && !(o & PLXVWO_CLICKNOTIFY) && v->lastChunk >= 0) OpenGraphicAt(v, x, y);
-      v->mouse &= WORD(~(WPMS_LDOWN | WPMS_LDBL | WPMS_LTRACK));
-      break;
-    case WM_RBUTTONDOWN:
-      v->mouse = WORD((v->mouse | WPMS_RDOWN) & ~WPMS_RDBL);
-      if (v->mouse & WPMS_LTRACK) return;
-      v->mouse |= WPMS_RTRACK;
-      break;
-    case WM_RBUTTONUP:
-      if (!(v->mouse & WPMS_RTRACK)) return;
-      v->mouse &= WORD(~(WPMS_RDOWN | WPMS_RDBL | WPMS_RTRACK));
-      break;
-    case WM_RBUTTONDBLCLK:
-      v->mouse = WORD((v->mouse | WPMS_RDBL) & ~WPMS_RDOWN);
-      if (!(v->mouse & WPMS_LTRACK)) v->mouse |= WPMS_RTRACK;
-      break;
     default: break;
   }
 }

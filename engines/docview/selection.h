@@ -59,12 +59,6 @@ struct WPHIGHLIGHTSCAN {
 #define WPHLSTEP_COLORS 2    // the colours changed
 #define WPHLSTEP_MARKER 4    // a marker stands before this byte
 
-// The selection and anchor ends saved around the view's own mouse handling.
-struct WPMOUSESAVE {
-  WPPOS anchor, active;
-  WORD mouse;
-};
-
 HDC WPGETDC(DocView* v);
 void WPRELEASEDC(DocView* v);
 
@@ -133,10 +127,9 @@ void WPMOVEDRAG(int x, int y, DocView* v);
 void WPDROPDRAG(int x, int y, DocView* v);
 LRESULT WPNOTIFYWORD(const char* text, DocView* v);
 LRESULT WPNOTIFYTAG(WORD event, DocView* v);
-// Around the view's own handling of a mouse message (WPMOUSE: state bits, capture, focus):
-// the selection work that comes before it, and after it.
-WPMOUSESAVE WPMOUSEBEFORE(UINT msg, WPARAM wParam, LPARAM lParam, DocView* v);
-void WPMOUSEAFTER(UINT msg, WPARAM wParam, LPARAM lParam, const WPMOUSESAVE& saved, DocView* v);
+// The seven mouse messages: button state, capture and focus, and the selection, tag, drag,
+// highlight and graphic work each one starts.
+void WPMOUSE(DocView* v, UINT msg, WPARAM wParam, LPARAM lParam);
 // A background tick: the mouse held outside the window keeps the selection growing.
 void WPAUTOSCROLLTICK(DocView* v);
 // At display start with tag navigation the first tagged run is the selection.
