@@ -1,7 +1,7 @@
 // Mouse selection: clicks, Shift-clicks and double-click word selection with word-granular
 // dragging, scrolling while the mouse is held outside the window, tagged runs (selecting,
 // stepping and reporting them), the right-button drag of a word out of the view, and the
-// report of the word under a right double click.
+// report of the word under a right double click; and the dispatch of the mouse messages.
 #include <algorithm>
 #include <cstring>
 

@@ -1,4 +1,4 @@
-// Scrolling, the caret, the keyboard and the mouse.
+// Scrolling, the caret and the keyboard (the mouse messages are mouse.cpp's).
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -260,7 +260,7 @@ void WPSHOWPOS(DocView* v, const WPPOS& p) {
   }
 }
 
-// ---- Keyboard and mouse --------------------------------------------------------------------
+// ---- Keyboard ------------------------------------------------------------------------------
 
 void WPKEYDOWN(DocView* v, WPARAM key) {
   HWND w = v->hdr->display;
