@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,31 @@ TEST(PlxviewSample, RtfSample) {
   EXPECT_EQ(Plxview("rtf " + sample + " -o " + dir + "/s.rtf").status, 0);
   EXPECT_NE(Slurp(dir + "/s.rtf").find("Sluwe Sjaantje"), std::string::npos);
   fs::remove_all(dir);
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> w;
+  std::istringstream in(text);
+  for (std::string s; in >> s;) w.push_back(s);
+  return w;
+}
+
+// What a user converting a WordPerfect document gets is the same text as another converter gives.
+TEST(PlxviewSample, WordPerfectTextMatchesWpd2text) {
+  const std::string sample = PLX_SAMPLES_DIR "/testWordPerfect_51_52.doc";
+  if (!fs::exists(sample)) GTEST_SKIP() << "sample absent";
+  if (!Built("rdwp5.so") || !Built("docview.so") || !Built("filterhub.so")) GTEST_SKIP() << "the WordPerfect reader is not built";
+  if (std::system("command -v wpd2text >/dev/null 2>&1") != 0) GTEST_SKIP() << "wpd2text absent";
+  Result t = Plxview("text " + sample);
+  ASSERT_EQ(t.status, 0);
+  std::string other;
+  FILE* p = popen(("wpd2text " + sample + " 2>/dev/null").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) other.append(buf, n);
+  pclose(p);
+  ASSERT_FALSE(Words(other).empty());
+  EXPECT_EQ(Words(t.out), Words(other));
 }
 
 }  // namespace
