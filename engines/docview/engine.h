@@ -99,7 +99,6 @@ struct WPTAGSPAN {
 #define WPMAP_BREAK 0x2001
 #define WPMAP_ICON 0x4000
 #define WPMAP_GRAPHIC 0x8000
-#define WP_MAPENTRIES 512
 
 struct WPMAPENTRY {
   WORD offset;
@@ -113,7 +112,9 @@ struct WPLINEMAP {
   int16_t cellKey = 0;
   int line = -1;
   int count = 0;
-  WPMAPENTRY entries[WP_MAPENTRIES];
+  // Every position of the line, the final entry last. A word is never split, so one line
+  // may hold a whole chunk's characters: the map grows to hold them all.
+  std::vector<WPMAPENTRY> entries;
 };
 
 // The content of one table cell being formatted or painted on its own.

@@ -396,8 +396,9 @@ void WPBUILDLINEMAP(const WPPOS& pos, DocView* v) {
   m.cellKey = 0;
   m.line = pos.line;
   m.count = 0;
+  m.entries.clear();
   if (lay.lines.empty()) {
-    m.entries[0] = WPMAPENTRY{0, 0, WPMAP_BREAK, -1};
+    m.entries.push_back(WPMAPENTRY{0, 0, WPMAP_BREAK, -1});
     m.count = 1;
     return;
   }
@@ -409,14 +410,11 @@ void WPBUILDLINEMAP(const WPPOS& pos, DocView* v) {
   const size_t n = ch.size();
   UTFONTSPEC key = ln.font;
   const UTFONTINFO* f = WPFONT(dc, key);
-  int count = 0;
   LONG x = 0;
   bool ended = false;
   WORD endOffset = 0;
   int16_t slot = -1;  // the colour highlight over the following entries
-  auto add = [&](WORD off, WORD code) {
-    if (count < WP_MAPENTRIES - 1) m.entries[count++] = WPMAPENTRY{off, x, code, slot};
-  };
+  auto add = [&](WORD off, WORD code) { m.entries.push_back(WPMAPENTRY{off, x, code, slot}); };
   WPHIGHLIGHTSCAN hl;
   const bool row = ln.flags & WPLF_ROW;
   const bool scan = !row && WPHLSCANSTART(pos.chunk, ln.start, &hl, v) != 0;
@@ -432,7 +430,7 @@ void WPBUILDLINEMAP(const WPPOS& pos, DocView* v) {
       continue;
     }
     size_t at = runs[r].start;
-    while (at < runs[r].end && count < WP_MAPENTRIES - 1) {
+    while (at < runs[r].end) {
       DvItem it = DvReadItem(p, n, at);
       if (it.at >= runs[r].end) break;
       at = it.next;
@@ -440,8 +438,8 @@ void WPBUILDLINEMAP(const WPPOS& pos, DocView* v) {
       if (scan) {
         const int bits = WPHLSCANSTEP(pos.chunk, WORD(it.at), &hl, v);
         if (bits & WPHLSTEP_COLORS) slot = WPHLCOLOURSLOT(&hl, v);
-        if ((bits & WPHLSTEP_MARKER) && count < WP_MAPENTRIES - 1) {
-          m.entries[count++] = WPMAPENTRY{WORD(it.at), x, WPMAP_ICON, hl.marker};
+        if (bits & WPHLSTEP_MARKER) {
+          m.entries.push_back(WPMAPENTRY{WORD(it.at), x, WPMAP_ICON, hl.marker});
           x += 32;
         }
         hidden = hl.hidden != 0;
@@ -519,8 +517,8 @@ void WPBUILDLINEMAP(const WPPOS& pos, DocView* v) {
   }
   if (row) ended = true;
   if ((key.attributes & UTFONTATTR_ITALIC)) x += f->overhang;
-  m.entries[count] = WPMAPENTRY{endOffset, x, WORD(ended ? WPMAP_BREAK : WPMAP_WRAP), slot};
-  m.count = count + 1;
+  m.entries.push_back(WPMAPENTRY{endOffset, x, WORD(ended ? WPMAP_BREAK : WPMAP_WRAP), slot});
+  m.count = int(m.entries.size());
   if (scan) WPHLSCANEND(&hl);
   WPRELEASEDC(v);
 }

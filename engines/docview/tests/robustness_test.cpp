@@ -1,6 +1,7 @@
 // Damaged chunks and sections: layout, line maps and painting end, whatever the bytes say.
 #include <cstring>
 #include <random>
+#include <string>
 
 #include "fixture.h"
 
@@ -89,6 +90,41 @@ TEST(DocviewRobust, DeinitInsideAPaintEndsItAndReleasesTheDc) {
   h.Send(PLXD_DEINITDISPLAY);
   EXPECT_EQ(h.view(), nullptr);
   EXPECT_EQ(GetCapture(), HWND(0));
+}
+
+// A word is never split, so one line can hold far more positions than a screenful: every one
+// of them can still be reached, selected and copied.
+TEST(DocviewRobust, AWordOfAThousandLettersKeepsEveryPosition) {
+  std::string word;
+  for (int i = 0; i < 1500; i++) word += char('a' + i % 26);
+  EngineHost h(400, 200, PLXVWO_CARET);
+  FakeSection s;
+  s.chunks.push_back(TextChunk({word, "next"}));
+  h.Show(s);
+  DocView* v = h.view();
+  ASSERT_EQ(h.Layout(0).lines.size(), 2u);
+  WPPOS start;
+  WPDOCSTART(&start, v);
+  WPBUILDLINEMAP(start, v);
+  ASSERT_EQ(v->map.count, 1501);
+  EXPECT_EQ(v->map.entries[1499].code, word.back());
+  EXPECT_EQ(v->map.entries[1499].x, 10 + 8 * 1499);
+  EXPECT_EQ(v->map.entries[1500].code, WPMAP_BREAK);
+  // The line's end and the character before it.
+  WPPOS end, prev;
+  WPLINEBOUNDS(start, &start, &end, v);
+  EXPECT_EQ(end.index, 1500);
+  WPPREVCHAR(end, &prev, v);
+  EXPECT_EQ(prev.index, 1499);
+  EXPECT_EQ(prev.offset, start.offset + 1499);
+  h.Send(PLXVW_SELECTALL);
+  h.Send(PLXVW_COPY);
+  OpenClipboard(h.display());
+  HGLOBAL t = GetClipboardData(CF_TEXT);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(t))), word + "\r\nnext");
+  GlobalUnlock(t);
+  CloseClipboard();
 }
 
 }  // namespace
