@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace wr {
 
@@ -504,33 +505,49 @@ void WrCopy(WRJOB* job, WRPOS anchor, WRPOS activeEnd) {
   }
   if (!OpenClipboard(job->owner)) return;
   EmptyClipboard();
-  WORD reported = 0;
+  // Each writer's result, shown once the clipboard is closed again: a message box runs a modal
+  // loop, and other programs must not find the clipboard held open all that time.
+  struct Ran {
+    WORD status;
+    char formatName[sizeof job->formatName];
+  };
+  std::vector<Ran> ran;
+  auto note = [&] {
+    Ran r{job->status, {}};
+    memcpy(r.formatName, job->formatName, sizeof r.formatName);
+    ran.push_back(r);
+  };
   WORD formats = job->options.formats;
-  auto warn = [&] { reported |= WrWarn(job, job->status, reported); };
   if (!job->options.copyTextOnly) {
     if (formats & WRFMT_RTF) {
       WrWriteRtf(job, start, end, TRUE);
-      warn();
+      note();
     }
     static const struct { WORD bit; int variant; } ami[] = {
         {WRFMT_AMI, WRAMI_AMI}, {WRFMT_AMI12, WRAMI_AMI12}, {WRFMT_PWP, WRAMI_PWP}};
     for (const auto& a : ami)
       if (formats & a.bit) {
         WrWriteAmi(job, start, end, a.variant);
-        warn();
+        note();
       }
     static const struct { WORD bit; int variant; } ws[] = {{WRFMT_WSWIN, WRWS_WSWIN}, {WRFMT_LEGACY, WRWS_LEGACY}};
     for (const auto& w : ws)
       if (formats & w.bit) {
         WrWriteWsWin(job, start, end, w.variant);
-        warn();
+        note();
       }
   }
   if (formats & WRFMT_TEXT) {
     WrWriteText(job, start, end);
-    warn();
+    note();
   }
   CloseClipboard();
+  WORD reported = 0;
+  for (const Ran& r : ran) {
+    memcpy(job->formatName, r.formatName, sizeof r.formatName);
+    reported |= WrWarn(job, r.status, reported);
+  }
+  if (!ran.empty()) job->status = ran.back().status;
 }
 
 // Text only (not the block's zero padding), every write checked; a file that could not be

@@ -180,9 +180,23 @@ class RtfWriter : public Writer {
     out_.Str("\\f");
     out_.Num(n);
     out_.Str(family);
-    out_.Str(face);
+    // A ';', brace or backslash in a face name would end the entry or break the table.
+    for (char ch : face) {
+      BYTE c = BYTE(ch);
+      if (c == ';' || c == '{' || c == '}' || c == '\\' || c < 0x20 || c >= 0x80)
+        Hex(c);
+      else
+        out_.Ch(c);
+    }
     out_.Str(";\r\n");
   }
+
+  void Hex(BYTE c) {
+    static const char hex[] = "0123456789ABCDEF";
+    char e[4] = {'\\', '\'', hex[c >> 4], hex[c & 15]};
+    out_.Put(e, 4);
+  }
+
 
   void Break(BYTE kind) {
     switch (kind) {
@@ -250,10 +264,9 @@ class RtfWriter : public Writer {
     if (c == '\\' || c == '{' || c == '}') {
       out_.Ch('\\');
       out_.Ch(c);
-    } else if (c >= 0x80) {
-      static const char hex[] = "0123456789ABCDEF";
-      char e[4] = {'\\', '\'', hex[c >> 4], hex[c & 15]};
-      out_.Put(e, 4);
+    } else if (c >= 0x80 || c < 0x20) {
+      // Readers drop raw CR and LF and stop at NUL: control bytes travel escaped.
+      Hex(c);
     } else {
       out_.Ch(c);
     }

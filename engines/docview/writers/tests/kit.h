@@ -134,11 +134,14 @@ struct Boxes {
   struct Box {
     std::string text, caption;
     UINT style;
+    bool clipboardFree;  // the clipboard could be opened while the box was up
   };
   Boxes() {
     shown().clear();
     old = PlxSetMessageBoxHook([](HWND, LPCSTR text, LPCSTR caption, UINT style) {
-      shown().push_back({text ? text : "", caption ? caption : "", style});
+      bool free = OpenClipboard(0) != 0;
+      if (free) CloseClipboard();
+      shown().push_back({text ? text : "", caption ? caption : "", style, free});
       return IDOK;
     });
   }

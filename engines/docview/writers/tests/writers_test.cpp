@@ -115,6 +115,15 @@ TEST(WritersRtf, SectionFontsOnlyWithTheFaceBit) {
   EXPECT_EQ(TextOf(s.Rtf({0, 0}, {0, 200})), std::string(kRtfHead) + "\\pard \\plain \\f0 \\fs20 ab}");
 }
 
+TEST(WritersRtf, FaceNamesAndControlBytesAreEscaped) {
+  Section s;
+  s.Fonts({{7, {SOFAMILY_ROMAN, "A;B{c}\\d"}}});
+  s.Add(ChunkBuilder().FontId(7).Text("x").Byte(0x0A).Byte(0x0D).Byte(0x01).Text("y").End());
+  std::string t = TextOf(s.Rtf({0, 0}, {0, 200}));
+  EXPECT_NE(t.find("\\f0\\froman A\\'3BB\\'7Bc\\'7D\\'5Cd;\r\n"), std::string::npos) << t;
+  EXPECT_NE(t.find("x\\'0A\\'0D\\'01y"), std::string::npos) << t;
+}
+
 TEST(WritersRtf, HeightOnlyWithTheSizeBit) {
   Section s;
   s.Add(ChunkBuilder().Height(24).Text("a").Height(30).Text("b").End());
@@ -496,6 +505,7 @@ TEST(WritersCopy, TheGraphicsWarningComesOncePerCopy) {
   s.job.options.formats = WRFMT_RTF | WRFMT_AMI | WRFMT_TEXT;
   WrCopy(&s.job, {0, 0}, {0, 100});
   ASSERT_EQ(boxes.shown().size(), 1u);
+  EXPECT_TRUE(boxes.shown()[0].clipboardFree) << "warnings come after the clipboard is closed";
   EXPECT_EQ(boxes.shown()[0].caption, "Format: Rich Text Format");
   EXPECT_EQ(boxes.shown()[0].text, kGraphicsText);
   EXPECT_EQ(boxes.shown()[0].style, UINT(MB_ICONSTOP | MB_OK));
@@ -532,6 +542,7 @@ TEST(WritersCopy, AFormatOutOfMemoryIsLeftOutAndTheOthersRun) {
   EXPECT_EQ(boxes.shown()[0].caption, "Format: Rich Text Format");
   EXPECT_EQ(boxes.shown()[0].text, "Not enough memory to copy selection.");
   EXPECT_EQ(boxes.shown()[1].caption, "Format: Text");
+  EXPECT_TRUE(boxes.shown()[0].clipboardFree && boxes.shown()[1].clipboardFree);
 }
 
 TEST(WritersCopy, NothingWhenTheClipboardIsBusy) {
