@@ -250,10 +250,18 @@ PLXAPI BOOL StretchBlt(HDC hdst, int xd, int yd, int wd, int hd, HDC hsrc, int x
     // Shrinking in BLACKONWHITE (AND) or WHITEONBLACK (OR) keeps every eliminated pixel's say.
     int ax = sr.left + int(std::floor(fx * sx)), bx = std::max(ax + 1, sr.left + int(std::ceil((fx + 1) * sx)));
     int ay = sr.top + int(std::floor(fy * sy)), by = std::max(ay + 1, sr.top + int(std::ceil((fy + 1) * sy)));
+    bx = std::min(bx, int(sr.right));
+    by = std::min(by, int(sr.bottom));
+    // Pixels beyond the source's surface read as white: only those within it are visited, so
+    // a huge source rectangle costs no more than the source has.
+    const int ix0 = std::max(ax, bs.x0), ix1 = std::min(bx, bs.x0 + bs.w);
+    const int iy0 = std::max(ay, bs.y0), iy1 = std::min(by, bs.y0 + bs.h);
+    const bool someOutside = ix0 > ax || ix1 < bx || iy0 > ay || iy1 < by;
+    if (someOutside && mode != BLACKONWHITE) return 0xFFFFFFu;
     uint32_t acc = mode == BLACKONWHITE ? 0xFFFFFF : 0;
-    for (int py = ay; py < by && py < sr.bottom; ++py)
-      for (int px = ax; px < bx && px < sr.right; ++px) {
-        uint32_t p = bs.Inside(px, py) ? bs.Convert(bs.Raw(px, py)) : 0xFFFFFF;
+    for (int py = iy0; py < iy1; ++py)
+      for (int px = ix0; px < ix1; ++px) {
+        uint32_t p = bs.Convert(bs.Raw(px, py));
         acc = mode == BLACKONWHITE ? (acc & p) : (acc | p);
       }
     return acc;
