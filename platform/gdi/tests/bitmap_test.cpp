@@ -341,4 +341,20 @@ TEST(GdiClip, RegionsPaintInLogicalUnits) {
   DeleteObject(r);
 }
 
+// A source rectangle reaching far beyond its bitmap: what lies outside reads as white.
+TEST(GdiBlt, ShrinkingFromBeyondTheSource) {
+  MemDC src(4, 4), dst(2, 2);
+  SetPixel(src.dc, 1, 1, RGB(0, 0, 0));
+  SetStretchBltMode(dst.dc, BLACKONWHITE);
+  StretchBlt(dst.dc, 0, 0, 2, 2, src.dc, 0, 0, 20000, 20000, SRCCOPY);
+  EXPECT_EQ(dst.At(0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(dst.At(1, 1), RGB(255, 255, 255));
+  SetStretchBltMode(dst.dc, WHITEONBLACK);
+  PatBlt(src.dc, 0, 0, 4, 4, BLACKNESS);
+  StretchBlt(dst.dc, 0, 0, 2, 2, src.dc, 0, 0, 20000, 20000, SRCCOPY);
+  EXPECT_EQ(dst.At(0, 0), RGB(255, 255, 255));
+  StretchBlt(dst.dc, 0, 0, 2, 2, src.dc, 0, 0, 4, 4, SRCCOPY);
+  EXPECT_EQ(dst.At(0, 0), RGB(0, 0, 0));
+}
+
 }  // namespace
