@@ -104,13 +104,18 @@ PLXAPI int wvsprintf(LPSTR out, LPCSTR format, va_list args) {
       else if (*f == '#') alt = true;
       else break;
     }
-    int width = 0;
-    while (*f >= '0' && *f <= '9') width = width * 10 + (*f++ - '0');
+    // Nothing wider than the output can show: larger numbers are read but held there.
+    auto number = [&f] {
+      int v = 0;
+      for (; *f >= '0' && *f <= '9'; ++f)
+        if (v < int(kWsprintfLimit)) v = v * 10 + (*f - '0');
+      return v;
+    };
+    int width = number();
     int prec = -1;
     if (*f == '.') {
       ++f;
-      prec = 0;
-      while (*f >= '0' && *f <= '9') prec = prec * 10 + (*f++ - '0');
+      prec = number();
     }
     bool lng = false;
     if (*f == 'l' || *f == 'L') {
@@ -128,6 +133,7 @@ PLXAPI int wvsprintf(LPSTR out, LPCSTR format, va_list args) {
     char buf[40];
     const char* text = buf;
     size_t len = 0;
+    int zeros = 0;  // a number's precision zeros, put out ahead of its digits
     const char* prefix = "";
     switch (type) {
       case '%':
@@ -170,11 +176,10 @@ PLXAPI int wvsprintf(LPSTR out, LPCSTR format, va_list args) {
           mag /= base;
         } while (mag);
         if (prec == 0 && nd == 1 && tmp[0] == '0') nd = 0;  // "%.0d" of 0 prints nothing
-        int zeros = prec > nd ? prec - nd : 0;
+        zeros = prec > nd ? prec - nd : 0;
         if (neg) prefix = "-";
         else if (alt && base == 16 && !(nd == 1 && tmp[0] == '0')) prefix = type == 'X' ? "0X" : "0x";
         char* p = buf;
-        for (int i = 0; i < zeros; ++i) *p++ = '0';
         while (nd) *p++ = tmp[--nd];
         len = size_t(p - buf);
         break;
@@ -185,11 +190,13 @@ PLXAPI int wvsprintf(LPSTR out, LPCSTR format, va_list args) {
         continue;
     }
     const int plen = int(std::strlen(prefix));
-    const int pad = width > int(len) + plen ? width - int(len) - plen : 0;
+    const int body = int(len) + zeros + plen;
+    const int pad = width > body ? width - body : 0;
     const bool padZero = zero && !left && type != 's' && type != 'c' && prec < 0;
     if (!left && !padZero) o.Repeat(' ', pad);
     for (const char* p = prefix; *p; ++p) o.Put(*p);
     if (padZero) o.Repeat('0', pad);
+    o.Repeat('0', zeros);
     for (size_t i = 0; i < len; ++i) o.Put(text[i]);
     if (left) o.Repeat(' ', pad);
   }

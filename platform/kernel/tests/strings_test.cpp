@@ -60,6 +60,23 @@ TEST(KernelWsprintf, OutputIsCutAt1024Bytes) {
   EXPECT_EQ(out[1024], '\x7F');
 }
 
+TEST(KernelWsprintf, LongPrecisionAndWidthStayWithinTheOutput) {
+  std::string out(1100, '\x7F');
+  // Precision zeros past any conversion buffer, and widths too large for an int.
+  EXPECT_EQ(wsprintf(out.data(), "%.60d", 42), 60);
+  EXPECT_EQ(std::string(out.c_str()), std::string(58, '0') + "42");
+  EXPECT_EQ(wsprintf(out.data(), "%-.50lX|", 0xABCL), 51);
+  EXPECT_EQ(std::string(out.c_str()), std::string(47, '0') + "ABC|");
+  EXPECT_EQ(wsprintf(out.data(), "%8.5d", -3), 8);
+  EXPECT_STREQ(out.c_str(), "  -00003");
+  EXPECT_EQ(wsprintf(out.data(), "%.2000u", 1), 1023);
+  EXPECT_EQ(out[1023], '\0');
+  EXPECT_EQ(out[1024], '\x7F');
+  EXPECT_EQ(wsprintf(out.data(), "%99999999999d|", 5), 1023);
+  EXPECT_EQ(wsprintf(out.data(), "%.99999999999s|", "ab"), 3);
+  EXPECT_STREQ(out.c_str(), "ab|");
+}
+
 TEST(KernelAnsi, UpperLowerStringAndOneCharacter) {
   char s[] = "ab\xE9\xFF\xDF" "Z1";
   AnsiUpper(s);
