@@ -223,16 +223,17 @@ PLXAPI BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm) {
   const double sx = std::fabs(double(dc->s.winExt.cx) / dc->s.vpExt.cx);
   const double sy = std::fabs(double(dc->s.winExt.cy) / dc->s.vpExt.cy);
   if (sx != 1.0 || sy != 1.0) {
-    auto X = [&](int16_t& v) { v = int16_t(std::lround(v * sx)); };
-    auto Y = [&](int16_t& v) { v = int16_t(std::lround(v * sy)); };
-    Y(tm->tmHeight);
-    Y(tm->tmAscent);
-    Y(tm->tmDescent);
-    Y(tm->tmInternalLeading);
-    Y(tm->tmExternalLeading);
-    X(tm->tmAveCharWidth);
-    X(tm->tmMaxCharWidth);
-    X(tm->tmOverhang);
+    // TEXTMETRIC is packed: its fields are scaled by value, never bound to references.
+    auto X = [&](int16_t v) { return int16_t(std::lround(v * sx)); };
+    auto Y = [&](int16_t v) { return int16_t(std::lround(v * sy)); };
+    tm->tmHeight = Y(tm->tmHeight);
+    tm->tmAscent = Y(tm->tmAscent);
+    tm->tmDescent = Y(tm->tmDescent);
+    tm->tmInternalLeading = Y(tm->tmInternalLeading);
+    tm->tmExternalLeading = Y(tm->tmExternalLeading);
+    tm->tmAveCharWidth = X(tm->tmAveCharWidth);
+    tm->tmMaxCharWidth = X(tm->tmMaxCharWidth);
+    tm->tmOverhang = X(tm->tmOverhang);
   }
   return TRUE;
 }

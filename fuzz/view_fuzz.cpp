@@ -1,0 +1,158 @@
+// The whole road from a file to the screen: the input's first byte picks the format the view is
+// asked for (identification, text, RTF, WordPerfect 5.x or 4.2, hex), the rest is the file. A
+// headless view window views it, reads it to the end (bounded), paints, scrolls by page both
+// ways and to the end by thumb, selects all and copies when the engine can, and closes.
+// Closing must let go of everything the file held, and the view's windows must be gone once it
+// is destroyed. The window is small to keep painting cheap.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <windows.h>
+
+#include <background.h>
+#include <fileid.h>
+#include <viewwin.h>
+
+#ifndef PLX_FUZZ_BIN_DIR
+#error "PLX_FUZZ_BIN_DIR: the directory of the view library and the modules it loads"
+#endif
+
+namespace {
+
+const WORD kFormats[] = {0, FIID_ASCII, FIID_RTF, 1038, 1005, 1023, FIID_HEX};
+
+// Bounds a reading that never completes; a true hang is libFuzzer's timeout to find.
+constexpr int kMaxReadSteps = 20000;
+
+const std::string& InputPath() {
+  static const std::string path = [] {
+    // The view takes paths of at most 144 bytes: keep the directory short.
+    std::string t = "/tmp/plxvf.XXXXXX";
+    if (!mkdtemp(t.data())) std::abort();
+    return t + "/INPUT.DOC";
+  }();
+  return path;
+}
+
+bool WriteInput(const uint8_t* data, size_t size) {
+  FILE* f = std::fopen(InputPath().c_str(), "wb");
+  if (!f) return false;
+  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
+
+// Keeps every module mapped for the whole run: libFuzzer's counters of an instrumented module
+// must outlive each view that loads and frees it.
+void PinModules() {
+  const char* names[] = {"viewwin", "filterhub", "fileid", "chunker", "hexview", "docview", "rdasc",
+                         "rdrtf", "rdwp5", "rdwpf", "utils", "streamio", "chainfile", "background"};
+  for (const char* n : names) dlopen((std::string(PLX_FUZZ_BIN_DIR "/") + n + ".so").c_str(), RTLD_NOW | RTLD_NODELETE);
+}
+
+HWND Host() {
+  static HWND host = [] {
+    PinModules();
+    PlxSetHeadless(TRUE);
+    if (LoadLibrary(PLX_FUZZ_BIN_DIR "/VIEWWIN.DLL") < 32) std::abort();
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "PlxViewFuzzHost";
+    RegisterClass(&wc);
+    HWND h = CreateWindow("PlxViewFuzzHost", "fuzz", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, 0, 0, 0, nullptr);
+    if (!h) std::abort();
+    return h;
+  }();
+  return host;
+}
+
+struct ScrollBars {
+  HWND vert = 0;
+};
+
+BOOL CALLBACK FindVert(HWND hwnd, LPARAM lParam) {
+  char cls[32] = {};
+  GetClassName(hwnd, cls, sizeof cls);
+  if (lstrcmpi(cls, "SCROLLBAR") == 0 && (GetWindowLong(hwnd, GWL_STYLE) & SBS_VERT) && IsWindowVisible(hwnd)) {
+    reinterpret_cast<ScrollBars*>(lParam)->vert = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+void ReadAll(HWND view) {
+  for (int step = 0; step < kMaxReadSteps; ++step) {
+    WORD f = WORD(SendMessage(view, PLXVW_GETFLAGS, 0, 0));
+    if (!(f & PLXVWF_READING) || (f & PLXVWF_READCOMPLETE)) break;
+    PLXBKDOBACKGROUND(0);
+  }
+}
+
+void Paint(HWND view) {
+  InvalidateRect(view, nullptr, TRUE);
+  UpdateWindow(view);
+  if (HWND display = HWND(HIWORD(SendMessage(view, PLXVW_GETHANDLES, 0, 0)))) {
+    InvalidateRect(display, nullptr, TRUE);
+    UpdateWindow(display);
+  }
+  PlxPumpUntilIdle();
+}
+
+void Scroll(HWND view) {
+  HWND display = HWND(HIWORD(SendMessage(view, PLXVW_GETHANDLES, 0, 0)));
+  if (!display || !IsWindow(display)) return;
+  for (int i = 0; i < 3; ++i) SendMessage(display, WM_VSCROLL, SB_PAGEDOWN, 0);
+  for (int i = 0; i < 3; ++i) SendMessage(display, WM_VSCROLL, SB_PAGEUP, 0);
+  ScrollBars bars;
+  EnumChildWindows(view, FindVert, reinterpret_cast<LPARAM>(&bars));
+  int lo = 0, hi = 1000;
+  if (bars.vert) GetScrollRange(bars.vert, SB_CTL, &lo, &hi);
+  LPARAM end = MAKELPARAM(WORD(hi), WORD(bars.vert));
+  SendMessage(display, WM_VSCROLL, SB_THUMBTRACK, end);
+  SendMessage(display, WM_VSCROLL, SB_THUMBPOSITION, end);
+  SendMessage(display, WM_VSCROLL, SB_ENDSCROLL, 0);
+  SendMessage(display, WM_HSCROLL, SB_PAGEDOWN, 0);
+  PlxPumpUntilIdle();
+}
+
+void CopyAll(HWND view) {
+  if (!SendMessage(view, PLXVW_CANCOPY, 0, 0)) return;
+  SendMessage(view, PLXVW_SELECTALL, 0, 0);
+  SendMessage(view, PLXVW_COPY, 0, 0);
+  PlxPumpUntilIdle();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  WORD format = kFormats[data[0] % (sizeof kFormats / sizeof kFormats[0])];
+  if (!WriteInput(data + 1, size - 1)) return 0;
+  HWND host = Host();
+  HWND view = CreateWindow(PLXVW_VIEWCLASS, "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 150, host, 0, 0, nullptr);
+  if (!view) std::abort();
+  SendMessage(view, PLXVW_VIEWFILE, format, reinterpret_cast<LPARAM>(InputPath().c_str()));
+  ReadAll(view);
+  Paint(view);
+  Scroll(view);
+  Paint(view);
+  CopyAll(view);
+  SendMessage(view, PLXVW_CLOSEFILE, 0, 0);
+  PlxPumpUntilIdle();
+  // Closing lets go of the file, the reader, the chunker and the engine.
+  const WORD held = PLXVWF_READING | PLXVWF_FILEOPEN | PLXVWF_READEROPEN | PLXVWF_CHUNKEROPEN | PLXVWF_DISPLAY;
+  if (WORD(SendMessage(view, PLXVW_GETFLAGS, 0, 0)) & held) __builtin_trap();
+  DestroyWindow(view);
+  PlxPumpUntilIdle();
+  if (IsWindow(view) || GetWindow(host, GW_CHILD)) __builtin_trap();  // a window left behind
+  if (OpenClipboard(0)) {
+    EmptyClipboard();
+    CloseClipboard();
+  }
+  return 0;
+}
