@@ -450,7 +450,8 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case LB_DELETESTRING:
       if (!valid(wParam)) return LB_ERR;
       DeleteItemNotify(hwnd, idx);
-      if (!(d = LD(hwnd))) return LB_ERR;
+      // An owner that changed the list while told of the deletion: the index names no item now.
+      if (!(d = LD(hwnd)) || int(d->items.size()) != n) return LB_ERR;
       d->items.erase(d->items.begin() + idx);
       if (d->cur == idx) d->cur = -1;
       else if (d->cur > idx) d->cur--;

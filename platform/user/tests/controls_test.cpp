@@ -254,12 +254,19 @@ class OwnerDraw : public Controls {
       *r = TRUE;
       return true;
     }
-    if (m == WM_DELETEITEM) deleted++;
+    if (m == WM_DELETEITEM) {
+      deleted++;
+      if (HWND lb = emptyOnDelete) {
+        emptyOnDelete = 0;
+        SendMessage(lb, LB_RESETCONTENT, 0, 0);
+      }
+    }
     return Controls::Parent(m, w, l, r);
   }
   std::vector<int> measured;
   std::vector<std::pair<UINT, uintptr_t>> drawn;
   int deleted = 0;
+  HWND emptyOnDelete = 0;  // the list the owner empties when told of a deletion
 };
 
 TEST_F(OwnerDraw, VariableHeightSortedWithoutStrings) {
@@ -277,6 +284,16 @@ TEST_F(OwnerDraw, VariableHeightSortedWithoutStrings) {
   EXPECT_EQ(drawn.size(), 3u);
   DestroyWindow(lb);
   EXPECT_EQ(deleted, 3);
+}
+
+TEST_F(OwnerDraw, AnOwnerThatEmptiesTheListWhileToldOfADeletion) {
+  HWND lb = Make("listbox", LBS_OWNERDRAWFIXED, 12, "", 150, 200);
+  for (uintptr_t d : {1u, 2u, 3u}) SendMessage(lb, LB_ADDSTRING, 0, LPARAM(d));
+  emptyOnDelete = lb;
+  EXPECT_EQ(SendMessage(lb, LB_DELETESTRING, 2, 0), LB_ERR);  // the item went meanwhile
+  EXPECT_EQ(SendMessage(lb, LB_GETCOUNT, 0, 0), 0);
+  EXPECT_EQ(deleted, 4);
+  DestroyWindow(lb);
 }
 
 TEST_F(OwnerDraw, FixedComboBoxDrawsItsSelection) {
