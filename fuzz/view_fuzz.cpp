@@ -55,17 +55,31 @@ void PinModules() {
   for (const char* n : names) dlopen((std::string(PLX_FUZZ_BIN_DIR "/") + n + ".so").c_str(), RTLD_NOW | RTLD_NODELETE);
 }
 
+HINSTANCE viewLib = 0;
+HWND hostWindow = 0;
+
+// At exit the view library is freed as a host frees it, so that what it holds for its lifetime
+// (its option file) is let go before the leak check.
+void EndHost() {
+  if (hostWindow) DestroyWindow(hostWindow);
+  PlxPumpUntilIdle();
+  if (viewLib >= 32) FreeLibrary(viewLib);
+}
+
 HWND Host() {
   static HWND host = [] {
     PinModules();
     PlxSetHeadless(TRUE);
-    if (LoadLibrary(PLX_FUZZ_BIN_DIR "/VIEWWIN.DLL") < 32) std::abort();
+    viewLib = LoadLibrary(PLX_FUZZ_BIN_DIR "/VIEWWIN.DLL");
+    if (viewLib < 32) std::abort();
     WNDCLASS wc = {};
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "PlxViewFuzzHost";
     RegisterClass(&wc);
     HWND h = CreateWindow("PlxViewFuzzHost", "fuzz", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, 0, 0, 0, nullptr);
     if (!h) std::abort();
+    hostWindow = h;
+    std::atexit(EndHost);
     return h;
   }();
   return host;
@@ -128,6 +142,9 @@ void CopyAll(HWND view) {
 }
 
 }  // namespace
+
+// The font library keeps its configuration for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
