@@ -100,6 +100,9 @@ Gdi& G() {
   return *g;
 }
 
+// The kernel starts GDI with the built-in modules ("GDI", "PLXPDF.DRV", "OLECLI").
+void EnsureStarted() { G(); }
+
 DC* GetDC_(HDC hdc) {
   GdiObject* o = G().table.Get(hdc);
   return o && (o->type == OBJ_DC || o->type == OBJ_MEMDC) ? static_cast<DC*>(o) : nullptr;

@@ -23,6 +23,13 @@
 #include "kernel/modules.h"
 #include "kernel/paths.h"
 
+namespace plx::user {
+void EnsureStarted();
+}
+namespace plx::gdi {
+void EnsureStarted();
+}
+
 namespace {
 
 struct Module {
@@ -163,6 +170,10 @@ void EnsureBuiltins() {
   done = true;
   Register("KERNEL", kKernelExports, nullptr, true);
   Register("KEYBOARD", nullptr, nullptr, true);
+  // USER, GDI and the modules GDI brings ("PLXPDF.DRV", "OLECLI") register themselves when they
+  // start; start them now, so a LoadLibrary or GetModuleHandle before any drawing finds them.
+  plx::user::EnsureStarted();
+  plx::gdi::EnsureStarted();
 }
 
 bool IsFile(const std::string& p) {

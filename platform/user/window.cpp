@@ -134,6 +134,9 @@ void FreeTree(HWND hwnd) {
 
 State::State() {}
 
+// The kernel starts USER with the built-in modules, so "USER" is there before any window is.
+void EnsureStarted() { S(); }
+
 State& S() {
   static State state;
   static bool ready = false;
