@@ -35,9 +35,18 @@ void FreeData(UINT format, HANDLE h) {
       DeleteObject(h);
       return;
     case CF_METAFILEPICT:
-    case CF_DSPMETAFILEPICT:
+    case CF_DSPMETAFILEPICT: {
+      // The clipboard owns the picture and the metafile it names.
+      if (GlobalSize(h) >= sizeof(METAFILEPICT)) {
+        if (auto* mp = static_cast<const METAFILEPICT*>(GlobalLock(h))) {
+          HMETAFILE mf = mp->hMF;
+          GlobalUnlock(h);
+          if (mf) DeleteMetaFile(mf);
+        }
+      }
       GlobalFree(h);
       return;
+    }
   }
   if (format >= CF_GDIOBJFIRST && format <= CF_GDIOBJLAST) {
     DeleteObject(h);

@@ -231,6 +231,12 @@ TEST(GdiMetafile, PictureOnTheClipboard) {
   EXPECT_TRUE(PlayMetaFile(m.dc, p.hMF));
   EXPECT_EQ(m.At(0, 0), RGB(0, 0, 0));
   EXPECT_EQ(m.At(5, 5), RGB(255, 255, 255));
+  // Emptying the clipboard frees the picture and the metafile in it.
+  ASSERT_TRUE(OpenClipboard(0));
+  EmptyClipboard();
+  CloseClipboard();
+  EXPECT_FALSE(PlayMetaFile(m.dc, p.hMF));
+  EXPECT_FALSE(DeleteMetaFile(p.hMF));
 }
 
 // ---- Damaged metafiles --------------------------------------------------------------------
