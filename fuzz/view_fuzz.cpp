@@ -27,7 +27,8 @@ namespace {
 
 const WORD kFormats[] = {0, FIID_ASCII, FIID_RTF, 1038, 1005, 1023, FIID_HEX};
 
-// Bounds a reading that never completes; a true hang is libFuzzer's timeout to find.
+// A few kilobytes are read in far fewer background steps: a reading still going after this
+// many never ends.
 constexpr int kMaxReadSteps = 20000;
 
 const std::string& InputPath() {
@@ -102,9 +103,10 @@ BOOL CALLBACK FindVert(HWND hwnd, LPARAM lParam) {
 void ReadAll(HWND view) {
   for (int step = 0; step < kMaxReadSteps; ++step) {
     WORD f = WORD(SendMessage(view, PLXVW_GETFLAGS, 0, 0));
-    if (!(f & PLXVWF_READING) || (f & PLXVWF_READCOMPLETE)) break;
+    if (!(f & PLXVWF_READING) || (f & PLXVWF_READCOMPLETE)) return;
     PLXBKDOBACKGROUND(0);
   }
+  __builtin_trap();  // reading that never completes
 }
 
 void Paint(HWND view) {

@@ -80,14 +80,18 @@ void OpenReader(PLXVIEWSTATE* vs, LPCSTR path, OpenRequest& r) {
     return;
   }
   int16_t section = 0, isNew = 0;
-  _CHREADAHEAD(filter, &section, &isNew);
+  const bool more = _CHREADAHEAD(filter, &section, &isNew) != 0;
   vs->readSection = WORD(section);
   vs->flags |= PLXVWF_READING;
+  if (!more) vs->flags |= PLXVWF_READCOMPLETE;
   CHSECTIONINFO info = {};
   _CHGETSECINFO(filter, 0, &info);
   if (info.flags & CHSF_EMPTY) {
     r.displayClass = PLXDC_NONE;
     VwSetStatus(vs, PLXVWS_EMPTY, PLXVWE_NODATA);
+    // Reading still runs to the end (later sections may hold data), so that a host waiting
+    // for completion is not left waiting.
+    if (more) PLXBKBACKGROUNDON(vs->view, 1000);
     return;
   }
   r.sectionType = info.type;

@@ -39,7 +39,9 @@ PLXAPI void PLXVWTIMERFUNC(HWND, UINT, UINT, DWORD) {
 // ---- Reading ahead --------------------------------------------------------------------------------
 
 void VwReadAheadStep(PLXVIEWSTATE* vs) {
-  if ((vs->flags & PLXVWF_READCOMPLETE) || vs->displayClass != PLXDC_SECTIONS || !(vs->flags & PLXVWF_CHUNKEROPEN)) {
+  // A file whose first section is empty has no display (class none) but is still read.
+  const bool read = vs->displayClass == PLXDC_SECTIONS || vs->displayClass == PLXDC_NONE;
+  if ((vs->flags & PLXVWF_READCOMPLETE) || !read || !(vs->flags & PLXVWF_CHUNKEROPEN)) {
     PLXBKBACKGROUNDOFF(vs->view);
     return;
   }

@@ -251,6 +251,9 @@ TEST(ViewOpen, EmptyFirstSection) {
   EXPECT_EQ(kit.Status(), Pair(PLXVWS_EMPTY, PLXVWE_NODATA));
   EXPECT_TRUE(kit.Flags() & PLXVWF_CHUNKEROPEN);
   EXPECT_FALSE(kit.Flags() & PLXVWF_DISPLAY);
+  // Reading still comes to an end: a host waiting for it is not left waiting.
+  ReadAll(kit.view());
+  EXPECT_TRUE(kit.Flags() & PLXVWF_READCOMPLETE);
 }
 
 TEST(ViewClose, NothingLeftBehindAfterManyOpens) {
