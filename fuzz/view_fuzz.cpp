@@ -2,8 +2,8 @@
 // asked for (identification, text, RTF, WordPerfect 5.x or 4.2, hex), the rest is the file. A
 // headless view window views it, reads it to the end (bounded), paints, scrolls by page both
 // ways and to the end by thumb, selects all and copies when the engine can, and closes.
-// Closing must let go of everything the file held, and the view's windows must be gone once it
-// is destroyed. The window is small to keep painting cheap.
+// Closing must let go of everything the file held; once the view is destroyed its windows, global
+// and local blocks and GDI objects must be gone. The window is small to keep painting cheap.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -143,6 +143,22 @@ void CopyAll(HWND view) {
   PlxPumpUntilIdle();
 }
 
+// Live global and local blocks and GDI objects, by probing every 16-bit handle.
+struct Held {
+  int globals = 0, locals = 0, objects = 0;
+  bool operator<(const Held& o) const { return globals < o.globals || locals < o.locals || objects < o.objects; }
+};
+
+Held Count() {
+  Held h;
+  for (unsigned v = 1; v <= 0xFFFF; ++v) {
+    if (GlobalSize(HGLOBAL(v))) ++h.globals;
+    if (LocalSize(HLOCAL(v))) ++h.locals;
+    if (GetObjectType(HGDIOBJ(v))) ++h.objects;
+  }
+  return h;
+}
+
 }  // namespace
 
 // The font library keeps its configuration for the life of the process.
@@ -152,7 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   WORD format = kFormats[data[0] % (sizeof kFormats / sizeof kFormats[0])];
   if (!WriteInput(data + 1, size - 1)) return 0;
+  static bool first = true;  // the first view also makes the host's own objects
   HWND host = Host();
+  const Held before = Count();
   HWND view = CreateWindow(PLXVW_VIEWCLASS, "", WS_CHILD | WS_VISIBLE, 0, 0, 200, 150, host, 0, 0, nullptr);
   if (!view) std::abort();
   SendMessage(view, PLXVW_VIEWFILE, format, reinterpret_cast<LPARAM>(InputPath().c_str()));
@@ -169,6 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DestroyWindow(view);
   PlxPumpUntilIdle();
   if (IsWindow(view) || GetWindow(host, GW_CHILD)) __builtin_trap();  // a window left behind
+  if (!first && before < Count()) __builtin_trap();  // a block or GDI object left behind
+  first = false;
   if (OpenClipboard(0)) {
     EmptyClipboard();
     CloseClipboard();
