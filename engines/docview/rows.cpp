@@ -73,7 +73,7 @@ CHROWFORMAT* WPGETROWFORMAT(DocView* v, BYTE* data, size_t size, LONG table, WOR
 
 void WPCELLSPAN(const CHROWFORMAT* rf, int cell, LONG* left, LONG* right) {
   const int count = rf ? rf->cellCount : 0;
-  auto* cells = reinterpret_cast<const CHCELLFORMAT*>(rf + 1);
+  auto* cells = rf ? reinterpret_cast<const CHCELLFORMAT*>(rf + 1) : nullptr;
   LONG l = 0;
   for (int i = 0; i < std::min(cell, count); i++) l += cells[i].width;
   if (cell >= count) {

@@ -103,7 +103,7 @@ TEST(ViewOpen, ScriptThroughReaderChunkerAndEngine) {
   PLXVWENGINEINFO info = {};
   SendMessage(kit.view(), PLXVW_GETENGINEINFO, 0, reinterpret_cast<LPARAM>(&info));
   EXPECT_STREQ(info.name, "SPYVIEW");
-  EXPECT_EQ(info.shown, DWORD(PLXVWSHOWN_WP));
+  EXPECT_EQ(+info.shown, DWORD(PLXVWSHOWN_WP));
 
   ReadAll(kit.view());
   EXPECT_TRUE(kit.Flags() & PLXVWF_READCOMPLETE);
@@ -157,7 +157,7 @@ TEST(ViewOpen, UnknownFilesTakeTheHostsFallbackOrTheOption) {
   EXPECT_EQ(kit.View(path, PLXVW_FALLBACK | FIID_HEX), PLXVWR_OK);
   PLXVWENGINEINFO info = {};
   SendMessage(kit.view(), PLXVW_GETENGINEINFO, 0, reinterpret_cast<LPARAM>(&info));
-  EXPECT_EQ(info.shown, DWORD(PLXVWSHOWN_HEX));
+  EXPECT_EQ(+info.shown, DWORD(PLXVWSHOWN_HEX));
   EXPECT_FALSE(kit.Flags() & PLXVWF_READEROPEN);
 }
 
@@ -497,7 +497,7 @@ TEST(ViewHost, EngineInfoWithoutADisplay) {
   PLXVWENGINEINFO info;
   std::memset(&info, 0x7F, sizeof info);
   SendMessage(kit.view(), PLXVW_GETENGINEINFO, 0, reinterpret_cast<LPARAM>(&info));
-  EXPECT_EQ(info.shown, DWORD(PLXVWSHOWN_NOTHING));
+  EXPECT_EQ(+info.shown, DWORD(PLXVWSHOWN_NOTHING));
   EXPECT_EQ(info.name[0], 0);
   EXPECT_EQ(info.menu, 0);
 }

@@ -56,7 +56,7 @@ TEST(GdiObjects, StockObjectsAndSelection) {
   EXPECT_EQ(GetStockObject(9), 0);
   LOGBRUSH lb{};
   EXPECT_EQ(GetObject(GetStockObject(LTGRAY_BRUSH), sizeof lb, &lb), int(sizeof lb));
-  EXPECT_EQ(lb.lbColor, RGB(192, 192, 192));
+  EXPECT_EQ(+lb.lbColor, RGB(192, 192, 192));
   EXPECT_TRUE(DeleteObject(GetStockObject(WHITE_BRUSH)));  // ignored
   EXPECT_EQ(GetObjectType(GetStockObject(WHITE_BRUSH)), DWORD(OBJ_BRUSH));
 

@@ -163,12 +163,14 @@ TEST(GdiFonts, InstalledFacesThroughTheAliases) {
     EXPECT_EQ((tm.tmPitchAndFamily & TMPF_TRUETYPE) != 0, true);
     bool mono = std::strcmp(c.family, "Liberation Mono") == 0;
     EXPECT_EQ((tm.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0, mono) << c.face;
-    int w[2];
+    int w['m' - 'i' + 1];
     GetCharWidth(m.dc, 'i', 'm', w);
     int iw, mw;
     GetCharWidth(m.dc, 'i', 'i', &iw);
     GetCharWidth(m.dc, 'm', 'm', &mw);
     EXPECT_EQ(iw == mw, mono) << c.face;
+    EXPECT_EQ(w[0], iw) << c.face;
+    EXPECT_EQ(w['m' - 'i'], mw) << c.face;
     SelectObject(m.dc, old);
     DeleteObject(f);
   }

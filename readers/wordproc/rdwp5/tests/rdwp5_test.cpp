@@ -398,7 +398,7 @@ TEST(RdWp5Faults, GraphicsTableHoldsTheLastPicturesEnd) {
   ASSERT_EQ(g->data.size(), sizeof o);
   std::memcpy(&o, g->data.data(), sizeof o);
   EXPECT_EQ(o.formatId, FIID_WPGB);
-  EXPECT_EQ(o.picture.length, 7);
+  EXPECT_EQ(+o.picture.length, 7);
   // The picture's bytes are where the offset says.
   std::string bytes = Wp5Doc().Picture("AAAA").Picture("BBBBBBB").Body(Wp5Codes().GraphicBox(box)).Build().String();
   EXPECT_EQ(bytes.substr(size_t(o.picture.offset), 7), "BBBBBBB");
@@ -424,7 +424,7 @@ TEST(RdWp5Boxes, ScaledBoxCropsHalfItsNaturalWidth) {
   EXPECT_EQ(o.naturalWidth, 2400);
   EXPECT_EQ(o.shownWidth, 1440);
   EXPECT_EQ(o.drawFlags, 3);
-  EXPECT_EQ(o.sources, DWORD(SOGO_PICTURE));
+  EXPECT_EQ(+o.sources, DWORD(SOGO_PICTURE));
   // Figure borders 0x1234: left 1, right 2, top 3, bottom 4.
   EXPECT_EQ(o.borders[0].width, 21);
   EXPECT_EQ(o.borders[3].width, 63);
@@ -442,7 +442,7 @@ TEST(RdWp5Boxes, NamedBlockBecomesTheObjectSource) {
   CHGRAPHICOBJECT o{};
   for (auto& r : doc.Rec().Calls())
     if (r.id == SORTN_PUTGRAPHICOBJECT) std::memcpy(&o, r.data.data(), sizeof o);
-  EXPECT_EQ(o.sources, DWORD(SOGO_PICTURE | SOGO_OLE));
+  EXPECT_EQ(+o.sources, DWORD(SOGO_PICTURE | SOGO_OLE));
   EXPECT_EQ(o.object.length, 5);
 }
 
