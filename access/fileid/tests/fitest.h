@@ -19,18 +19,18 @@ class Image {
  public:
   Image() = default;
   // "0:31 BE 00 96:00": bytes at offsets; a gap between them is zero-filled.
-  explicit Image(std::string_view spec) { Spec(spec); }
+  explicit Image(std::string_view layout) { Spec(layout); }
 
-  Image& Spec(std::string_view spec) {
+  Image& Spec(std::string_view layout) {
     size_t at = 0;
     size_t i = 0;
-    while (i < spec.size()) {
-      if (spec[i] == ' ') {
+    while (i < layout.size()) {
+      if (layout[i] == ' ') {
         ++i;
         continue;
       }
-      size_t end = std::min(spec.find(' ', i), spec.size());
-      std::string word(spec.substr(i, end - i));
+      size_t end = std::min(layout.find(' ', i), layout.size());
+      std::string word(layout.substr(i, end - i));
       if (size_t colon = word.find(':'); colon != std::string::npos) {
         at = std::stoul(word.substr(0, colon));
         word = word.substr(colon + 1);

@@ -17,7 +17,7 @@ struct Case {
   int id;
 };
 
-Image With(Image image, const char* spec) { return image.Spec(spec); }
+Image With(Image image, const char* layout) { return image.Spec(layout); }
 
 TEST(FileIdFormatTests, PositiveAndNegativeImages) {
   const Case cases[] = {

@@ -300,11 +300,11 @@ TEST(FileIdPatterns, ExtensionRule) {
 }
 
 TEST(FileIdPatterns, IdentificationLeavesTheStreamAtTheStart) {
-  for (const char* spec : {"0:7B 5C 72 74 66 31", "0:41 42 43 44"}) {
-    ImageStream is{Image(spec)};
+  for (const char* layout : {"0:7B 5C 72 74 66 31", "0:41 42 43 44"}) {
+    ImageStream is{Image(layout)};
     FiIdentifyStream(is.Stream(), FiExtension{});
     EXPECT_EQ(VXTELL(&is.Record()), 0);
-    EXPECT_EQ(is.Stream().Get(), Image(spec).Bytes()[0]);
+    EXPECT_EQ(is.Stream().Get(), Image(layout).Bytes()[0]);
   }
 }
 
