@@ -8,3 +8,4 @@
 #include "plx/user.h"
 #include "plx/gdi.h"
 #include "plx/ole.h"
+#include "plx/locked.h"

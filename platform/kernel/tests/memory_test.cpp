@@ -189,3 +189,45 @@ TEST(KernelLocalMemory, FullHandleTableFailsCleanly) {
   EXPECT_NE(hs.back(), 0);
   for (HLOCAL h : hs) LocalFree(h);
 }
+
+TEST(KernelLockGuards, UnlockOnEveryExitAndRefuseShortBlocks) {
+  HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 16);
+  ASSERT_NE(g, 0);
+  {
+    GlobalLocked<DWORD> lk(g);
+    ASSERT_TRUE(lk);
+    EXPECT_EQ(lk.bytes(), 16u);
+    *lk = 7;
+    EXPECT_EQ(GlobalFlags(g) & GMEM_LOCKCOUNT, 1u);
+    GlobalLocked<DWORD> moved(std::move(lk));
+    EXPECT_FALSE(lk);
+    EXPECT_EQ(*moved, 7u);
+    EXPECT_EQ(GlobalFlags(g) & GMEM_LOCKCOUNT, 1u);
+  }
+  EXPECT_EQ(GlobalFlags(g) & GMEM_LOCKCOUNT, 0u);
+  {
+    GlobalLocked<> tooShort(g, 17);  // asks for more than the block holds
+    EXPECT_FALSE(tooShort);
+    EXPECT_EQ(GlobalFlags(g) & GMEM_LOCKCOUNT, 0u);
+  }
+  try {
+    GlobalLocked<> lk(g);
+    throw 1;
+  } catch (int) {
+  }
+  EXPECT_EQ(GlobalFlags(g) & GMEM_LOCKCOUNT, 0u);
+  GlobalFree(g);
+
+  HLOCAL l = LocalAlloc(LMEM_MOVEABLE, 8);
+  {
+    LocalLocked<char> lk(l);
+    ASSERT_TRUE(lk);
+    EXPECT_EQ(LocalFlags(l) & LMEM_LOCKCOUNT, 1u);
+    lk.Release();
+    EXPECT_FALSE(lk);
+    EXPECT_EQ(LocalFlags(l) & LMEM_LOCKCOUNT, 0u);
+  }
+  LocalFree(l);
+  LocalLocked<> none(0);
+  EXPECT_FALSE(none);
+}
