@@ -20,23 +20,6 @@ constexpr WORD kUserLimit = 4024;
 // The one store file open at a time, across every reader.
 HLOCAL g_openFile = 0;
 
-// A locked CHSTORE for the length of one operation.
-class Locked {
- public:
-  explicit Locked(HLOCAL h) : h_(h), s_(static_cast<CHSTORE*>(LocalLock(h))) {}
-  ~Locked() {
-    if (s_) LocalUnlock(h_);
-  }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-  CHSTORE* operator->() const { return s_; }
-  explicit operator bool() const { return s_ != nullptr; }
-
- private:
-  HLOCAL h_;
-  CHSTORE* s_;
-};
-
 // Makes the store's temporary file the open one: false when it cannot be made or opened.
 bool MakeCurrent(CHSTORE* s) {
   if (!s->file) {
@@ -94,15 +77,15 @@ LONG SeekLocked(CHSTORE* s, LONG o, int mode) {
 }
 
 int Transfer(HLOCAL h, void* data, WORD n, bool writing) {
-  Locked s(h);
+  LocalLocked<CHSTORE> s(h);
   if (!s) return -1;
   if (s->windowSize == 0) {
-    if (!MakeCurrent(s.operator->())) return -1;
+    if (!MakeCurrent(s.get())) return -1;
     return writing ? _UTWRITEFILE(s->file, data, n) : _UTREADFILE(s->file, data, n);
   }
   if (n > s->windowSize) return -1;
   if (s->position < s->windowStart || s->position + n > s->windowStart + s->windowSize) {
-    if (MoveWindow(s.operator->(), s->position, writing ? 0 : 1) < 0) return -1;
+    if (MoveWindow(s.get(), s->position, writing ? 0 : 1) < 0) return -1;
   }
   BYTE* w = static_cast<BYTE*>(GlobalLock(s->window));
   if (!w) return -1;
@@ -141,7 +124,7 @@ namespace store {
 HLOCAL Create(const char* name, WORD recordSize, WORD limit) {
   HLOCAL h = LocalAlloc(LHND, sizeof(CHSTORE));
   if (!h) return 0;
-  Locked s(h);
+  LocalLocked<CHSTORE> s(h);
   if (!s) {
     LocalFree(h);
     return 0;
@@ -168,16 +151,16 @@ HLOCAL Create(const char* name, WORD recordSize, WORD limit) {
 }
 
 LONG Seek(HLOCAL h, LONG offset, int mode) {
-  Locked s(h);
+  LocalLocked<CHSTORE> s(h);
   if (!s) return -1;
-  return SeekLocked(s.operator->(), offset, mode);
+  return SeekLocked(s.get(), offset, mode);
 }
 
 LONG SeekEnd(HLOCAL h) {
-  Locked s(h);
+  LocalLocked<CHSTORE> s(h);
   if (!s) return -1;
-  if (s->windowSize) return SeekLocked(s.operator->(), s->end, 0);
-  if (!MakeCurrent(s.operator->())) return -1;
+  if (s->windowSize) return SeekLocked(s.get(), s->end, 0);
+  if (!MakeCurrent(s.get())) return -1;
   return _UTSEEKEOFFILE(s->file);
 }
 
@@ -187,7 +170,7 @@ int Read(HLOCAL h, void* dst, WORD n) { return Transfer(h, dst, n, false); }
 void Destroy(HLOCAL h) {
   if (!h) return;
   {
-    Locked s(h);
+    LocalLocked<CHSTORE> s(h);
     if (s) {
       if (s->file) {
         if (g_openFile == s->file) g_openFile = 0;

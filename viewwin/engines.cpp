@@ -259,27 +259,22 @@ PLXAPI LRESULT PLXVWDISPLAYWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     default:
       break;
   }
-  HGLOBAL h = GetWindowWord(hwnd, VW_DISPLAYBLOCK);
-  auto* hdr = h ? static_cast<PLXDISPLAYHEADER*>(GlobalLock(h)) : nullptr;
+  GlobalLocked<PLXDISPLAYHEADER> hdr(GetWindowWord(hwnd, VW_DISPLAYBLOCK));
   if (!hdr || !proc) {
-    if (hdr) GlobalUnlock(h);
+    hdr.Release();
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
-  struct Unlock {
-    HGLOBAL h;
-    ~Unlock() { GlobalUnlock(h); }
-  } unlock{h};
   if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) TrackChord(hwnd, msg);
   if (hdr->depth != 0) {
-    DisplayDepth depth(hdr);
-    return proc(hwnd, msg, wParam, lParam, hdr);
+    DisplayDepth depth(hdr.get());
+    return proc(hwnd, msg, wParam, lParam, hdr.get());
   }
   UtBailOutFrame frame;
   int code = 0;
   LRESULT result = 0;
   try {
-    DisplayDepth depth(hdr);
-    result = proc(hwnd, msg, wParam, lParam, hdr);
+    DisplayDepth depth(hdr.get());
+    result = proc(hwnd, msg, wParam, lParam, hdr.get());
   } catch (const UtBailOut& b) {
     if (!frame.Armed()) throw;
     frame.Caught();
@@ -287,8 +282,7 @@ PLXAPI LRESULT PLXVWDISPLAYWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
   }
   if (!code) return result;
   hdr->depth = 0;
-  unlock.h = 0;
-  GlobalUnlock(h);
+  hdr.Release();
   // The view's recovery frees the block.
   SendMessage(GetParent(hwnd), PLXVW_BAILOUT, WPARAM(uint16_t(int16_t(code))), 0);
   return 0;

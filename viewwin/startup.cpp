@@ -188,16 +188,6 @@ int WEP(int) {
 
 // ---- View state ---------------------------------------------------------------------------------
 
-VwLockedState::VwLockedState(HWND view) {
-  h_ = GetWindowWord(view, VW_STATEWORD);
-  if (h_) vs_ = static_cast<PLXVIEWSTATE*>(GlobalLock(h_));
-  if (!vs_) h_ = 0;
-}
-
-VwLockedState::~VwLockedState() {
-  if (h_) GlobalUnlock(h_);
-}
-
 LRESULT VwNotifyParent(PLXVIEWSTATE* vs, UINT message, LPARAM lParam) {
   HWND parent = GetParent(vs->view);
   if (!parent) return 0;

@@ -140,17 +140,9 @@ void VwTrackFilter(HGLOBAL filter, HWND view);
 void VwUntrackFilter(HGLOBAL filter);
 
 // The locked state of a view window for one message (null when it has none).
-class VwLockedState {
+class VwLockedState : public GlobalLocked<PLXVIEWSTATE> {
  public:
-  explicit VwLockedState(HWND view);
-  ~VwLockedState();
-  VwLockedState(const VwLockedState&) = delete;
-  VwLockedState& operator=(const VwLockedState&) = delete;
-  PLXVIEWSTATE* get() const { return vs_; }
-
- private:
-  HGLOBAL h_ = 0;
-  PLXVIEWSTATE* vs_ = nullptr;
+  explicit VwLockedState(HWND view) : GlobalLocked<PLXVIEWSTATE>(GetWindowWord(view, VW_STATEWORD)) {}
 };
 
 // Bounded copy that always terminates (size > 0).

@@ -10,22 +10,6 @@ using namespace filterhub;
 
 namespace {
 
-class LockedBlock {
- public:
-  explicit LockedBlock(HGLOBAL h) : h_(h), fb_(h ? static_cast<PLXFILTERBLOCK*>(GlobalLock(h)) : nullptr) {}
-  ~LockedBlock() {
-    if (fb_) GlobalUnlock(h_);
-  }
-  LockedBlock(const LockedBlock&) = delete;
-  LockedBlock& operator=(const LockedBlock&) = delete;
-  PLXFILTERBLOCK* operator->() const { return fb_; }
-  explicit operator bool() const { return fb_ != nullptr; }
-
- private:
-  HGLOBAL h_;
-  PLXFILTERBLOCK* fb_;
-};
-
 // Undoes a half-made open, whichever way it ends (an error, or a reader that bails out).
 struct OpenUndo {
   HGLOBAL block = 0;
@@ -58,7 +42,7 @@ PLXAPI HGLOBAL _LVFAOPEN(HFILE file, LPCSTR path, int16_t formatId, int16_t* sta
     *error = LVFAERR_NOMEMORY;
     return 0;
   }
-  LockedBlock fb(undo.block);
+  GlobalLocked<PLXFILTERBLOCK> fb(undo.block);
   if (!fb) {
     *error = LVFAERR_NOMEMORY;
     return 0;
@@ -121,7 +105,7 @@ PLXAPI HGLOBAL _LVFAOPEN(HFILE file, LPCSTR path, int16_t formatId, int16_t* sta
 PLXAPI int _LVFACLOSE(HGLOBAL hFilter) {
   HINSTANCE module = 0;
   {
-    LockedBlock fb(hFilter);
+    GlobalLocked<PLXFILTERBLOCK> fb(hFilter);
     if (!fb) return 0;
     const VWRTNS& r = fb->rtns;
     if (fb->hProc) {
@@ -136,22 +120,22 @@ PLXAPI int _LVFACLOSE(HGLOBAL hFilter) {
 }
 
 PLXAPI HPROC _LVFAGETHPROC(HGLOBAL hFilter) {
-  LockedBlock fb(hFilter);
+  GlobalLocked<PLXFILTERBLOCK> fb(hFilter);
   return fb ? fb->hProc : HPROC(0);
 }
 
 PLXAPI void _LVFASETBAILOUT(HGLOBAL hFilter, const void* data) {
-  LockedBlock fb(hFilter);
+  GlobalLocked<PLXFILTERBLOCK> fb(hFilter);
   if (fb && data) std::memcpy(fb->bailout, data, sizeof fb->bailout);
 }
 
 PLXAPI void _LVFASETREOPEN(HGLOBAL hFilter, const OFSTRUCT* reopen) {
-  LockedBlock fb(hFilter);
+  GlobalLocked<PLXFILTERBLOCK> fb(hFilter);
   if (fb && reopen) fb->reopen = *reopen;
 }
 
 PLXAPI void _LVFASETSLEEPANDWAKE(HGLOBAL hFilter, PLXFILTERSLEEPPROC sleep, PLXFILTERWAKEPROC wake) {
-  LockedBlock fb(hFilter);
+  GlobalLocked<PLXFILTERBLOCK> fb(hFilter);
   if (!fb) return;
   fb->sleep = sleep;
   fb->wake = wake;

@@ -335,13 +335,9 @@ PLXAPI int DialogBox(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPRO
 }
 
 PLXAPI int DialogBoxIndirectParam(HINSTANCE instance, HGLOBAL dlgTemplate, HWND owner, DLGPROC proc, LPARAM param) {
-  const void* data = GlobalLock(dlgTemplate);
+  GlobalLocked<const BYTE> data(dlgTemplate);
   if (!data) return -1;
-  struct Unlock {
-    HGLOBAL h;
-    ~Unlock() { GlobalUnlock(h); }
-  } unlock{dlgTemplate};
-  return RunModal(instance, data, GlobalSize(dlgTemplate), owner, proc, param, nullptr);
+  return RunModal(instance, data.get(), data.bytes(), owner, proc, param, nullptr);
 }
 
 PLXAPI int DialogBoxIndirect(HINSTANCE instance, HGLOBAL dlgTemplate, HWND owner, DLGPROC proc) {

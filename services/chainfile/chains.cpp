@@ -51,21 +51,7 @@ bool WriteRecord(CaChain* c, CaFile* f) {
 }
 
 // The caller's buffer, locked, when it holds at least n bytes.
-class LockedBuffer {
- public:
-  LockedBuffer(HGLOBAL h, long n) : h_(h) {
-    if (!h || long(GlobalSize(h)) < n) return;
-    p_ = GlobalLock(h);
-  }
-  ~LockedBuffer() {
-    if (p_) GlobalUnlock(h_);
-  }
-  void* get() const { return p_; }
-
- private:
-  HGLOBAL h_;
-  void* p_ = nullptr;
-};
+GlobalLocked<> LockBuffer(HGLOBAL h, long n) { return GlobalLocked<>(h, size_t(n > 0 ? n : 0)); }
 
 }  // namespace
 
@@ -196,7 +182,7 @@ PLXAPI HGLOBAL _CAGETBLOCK(HLOCAL chain, int index) {
   if (!c || index < 0 || index >= c->record.count || c->record.blocks[index] == 0) return 0;
   LockedFile f(c->file);
   if (!f || f->openCount <= 0) return 0;
-  LockedBuffer buffer(c->blockBuffer, c->entry.blockSize);
+  GlobalLocked<> buffer = LockBuffer(c->blockBuffer, c->entry.blockSize);
   if (!buffer.get()) return 0;
   if (!ReadAt(f->handle, UnitOffset(c->record.blocks[index]), buffer.get(), c->entry.blockSize)) return 0;
   return c->blockBuffer;
@@ -207,7 +193,7 @@ PLXAPI int _CAADDBLOCK(HLOCAL chain, HGLOBAL buffer) {
   if (!c || c->record.count >= CAMAXBLOCKS) return -1;
   LockedFile f(c->file);
   if (!f || f->openCount <= 0) return -1;
-  LockedBuffer data(buffer, c->entry.blockSize);
+  GlobalLocked<> data = LockBuffer(buffer, c->entry.blockSize);
   if (!data.get()) return -1;
   long start = Allocate(f.get(), c->entry.blockSize);
   if (start < 0 || !WriteNewSpace(f->handle, WORD(start), data.get(), c->entry.blockSize)) return -1;
@@ -227,7 +213,7 @@ PLXAPI int _CASETBLOCK(HLOCAL chain, int index, HGLOBAL buffer) {
   if (!c || index < 0 || index >= c->record.count || c->record.blocks[index] == 0) return 0;
   LockedFile f(c->file);
   if (!f || f->openCount <= 0) return 0;
-  LockedBuffer data(buffer, c->entry.blockSize);
+  GlobalLocked<> data = LockBuffer(buffer, c->entry.blockSize);
   if (!data.get()) return 0;
   return WriteAt(f->handle, UnitOffset(c->record.blocks[index]), data.get(), c->entry.blockSize) ? 1 : 0;
 }

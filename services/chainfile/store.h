@@ -30,30 +30,11 @@ struct CaChain {
 
 // A locked local object of one kind; null when the handle is not a live object of that kind.
 template <typename T, WORD Tag>
-class Locked {
+class Locked : public LocalLocked<T> {
  public:
-  explicit Locked(HLOCAL h) : h_(h) {
-    if (!h) return;
-    void* p = LocalLock(h);
-    if (!p) return;
-    if (LocalSize(h) < sizeof(T) || static_cast<T*>(p)->tag != Tag) {
-      LocalUnlock(h);
-      return;
-    }
-    p_ = static_cast<T*>(p);
+  explicit Locked(HLOCAL h) : LocalLocked<T>(h, sizeof(T)) {
+    if (*this && this->get()->tag != Tag) this->Release();
   }
-  ~Locked() {
-    if (p_) LocalUnlock(h_);
-  }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-  T* operator->() const { return p_; }
-  T* get() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-
- private:
-  HLOCAL h_;
-  T* p_ = nullptr;
 };
 using LockedFile = Locked<CaFile, kFileTag>;
 using LockedChain = Locked<CaChain, kChainTag>;

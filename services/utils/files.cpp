@@ -5,27 +5,12 @@
 
 namespace {
 
-class LockedRecord {
+// A file record, locked; empty when the handle holds no whole record.
+class LockedRecord : public LocalLocked<UTFILE> {
  public:
-  explicit LockedRecord(HLOCAL h) : h_(h), p_(h ? static_cast<UTFILE*>(LocalLock(h)) : nullptr) {
-    if (p_ && LocalSize(h) < sizeof(UTFILE)) {
-      LocalUnlock(h);
-      p_ = nullptr;
-    }
-  }
-  ~LockedRecord() {
-    if (p_) LocalUnlock(h_);
-  }
-  LockedRecord(const LockedRecord&) = delete;
-  LockedRecord& operator=(const LockedRecord&) = delete;
-  UTFILE* operator->() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-  bool Open() const { return p_ && (p_->flags & UTFILE_OPEN); }
-  bool Mine() const { return p_ && p_->owner == GetCurrentTask(); }
-
- private:
-  HLOCAL h_;
-  UTFILE* p_;
+  explicit LockedRecord(HLOCAL h) : LocalLocked<UTFILE>(h, sizeof(UTFILE)) {}
+  bool Open() const { return *this && (get()->flags & UTFILE_OPEN); }
+  bool Mine() const { return *this && get()->owner == GetCurrentTask(); }
 };
 
 // A closed record for path, owned by the calling task; 0 when there is no memory.

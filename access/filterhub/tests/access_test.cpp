@@ -11,17 +11,6 @@ namespace {
 
 using Access = HubTest;
 
-class LockedBlock {
- public:
-  explicit LockedBlock(HGLOBAL h) : h_(h), p_(static_cast<PLXFILTERBLOCK*>(GlobalLock(h))) {}
-  ~LockedBlock() { GlobalUnlock(h_); }
-  PLXFILTERBLOCK* operator->() const { return p_; }
-
- private:
-  HGLOBAL h_;
-  PLXFILTERBLOCK* p_;
-};
-
 TEST_F(Access, OpenFillsTheBlockAndCloseFreesEverything) {
   Install("rdtgood");
   ASSERT_EQ(_LVIDINIT(chainFile_), 1);
@@ -37,7 +26,7 @@ TEST_F(Access, OpenFillsTheBlockAndCloseFreesEverything) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(GetModuleUsage(module), 2);
   {
-    LockedBlock fb(a);
+    GlobalLocked<PLXFILTERBLOCK> fb(a);
     EXPECT_EQ(fb->hFile, file);
     EXPECT_EQ(fb->formatId, 1001);
     EXPECT_EQ(fb->module, module);
@@ -195,7 +184,7 @@ TEST_F(Access, SettersFillTheirFields) {
   std::strcpy(of.szPathName, "/somewhere/doc.txt");
   _LVFASETREOPEN(h, &of);
   {
-    LockedBlock fb(h);
+    GlobalLocked<PLXFILTERBLOCK> fb(h);
     EXPECT_EQ(fb->sleep, &Sleep1);
     EXPECT_EQ(fb->wake, &Wake1);
     EXPECT_EQ(std::memcmp(fb->bailout, bail, sizeof bail), 0);
@@ -203,7 +192,7 @@ TEST_F(Access, SettersFillTheirFields) {
   }
   _LVFASETSLEEPANDWAKE(h, nullptr, nullptr);
   {
-    LockedBlock fb(h);
+    GlobalLocked<PLXFILTERBLOCK> fb(h);
     EXPECT_EQ(fb->sleep, nullptr);
     EXPECT_EQ(fb->wake, nullptr);
   }
@@ -267,7 +256,7 @@ TEST_F(Access, PlainTextReaderOpensThroughTheLists) {
   ASSERT_NE(h, 0) << error << " " << status;
   EXPECT_GE(status, 0);
   {
-    LockedBlock fb(h);
+    GlobalLocked<PLXFILTERBLOCK> fb(h);
     EXPECT_STREQ(fb->openInfo.name, "ASCII or Other");
     EXPECT_NE(fb->hProc, 0);
   }
