@@ -154,36 +154,12 @@ PLXAPI BOOL PlxVwGetEngine(int index, PLXENGINEREC* out) {
 
 namespace {
 
-// One chord state for every display window: left, right, chord.
-int g_chord = 0;
-constexpr int kLeft = 1, kRight = 2, kChord = 4;
-
-void TrackChord(HWND hwnd, UINT msg) {
-  switch (msg) {
-    case WM_LBUTTONDOWN:
-      if (GetFocus() != hwnd) SetFocus(hwnd);
-      return;
-    case WM_LBUTTONDBLCLK:
-      g_chord |= kLeft;
-      if (g_chord & kRight) g_chord |= kChord;
-      return;
-    case WM_RBUTTONDBLCLK:
-      g_chord |= kRight;
-      if (g_chord & kLeft) g_chord |= kChord;
-      return;
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP: {
-      g_chord &= ~(msg == WM_LBUTTONUP ? kLeft : kRight);
-      int other = msg == WM_LBUTTONUP ? kRight : kLeft;
-      if (!(g_chord & other) && (g_chord & kChord)) {
-        PostMessage(GetParent(hwnd), PLXVW_VIEWERINFO, 0, 0);
-        g_chord = 0;
-      }
-      return;
-    }
-    default:
-      return;
-  }
+// The display window follows the mouse before the engine sees it.
+void TrackMouse(HWND hwnd, UINT msg) {
+  if (msg == WM_LBUTTONDOWN && GetFocus() != hwnd) SetFocus(hwnd);
+  // A button pressed again after its double-click does not hold this window's chord back.
+  if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN) return;
+  if (g_lib.displayChord.Track(msg)) PostMessage(GetParent(hwnd), PLXVW_VIEWERINFO, 0, 0);
 }
 
 LRESULT CreateDisplayBlock(HWND hwnd, PLXDISPLAYPROC proc, const PLXVIEWSTATE* vs) {
@@ -264,7 +240,7 @@ PLXAPI LRESULT PLXVWDISPLAYWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     hdr.Release();
     return DefWindowProc(hwnd, msg, wParam, lParam);
   }
-  if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) TrackChord(hwnd, msg);
+  if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) TrackMouse(hwnd, msg);
   if (hdr->depth != 0) {
     DisplayDepth depth(hdr.get());
     return proc(hwnd, msg, wParam, lParam, hdr.get());

@@ -1,7 +1,6 @@
 // A view request from the host's path to the first section on show, closing a file again,
 // switching sections, and the sleep and wake routines of a reader's file.
 #include <cstring>
-#include <vector>
 
 #include <background.h>
 #include <fileid.h>
@@ -150,20 +149,14 @@ void CloseDisplay(PLXVIEWSTATE* vs) {
   SendMessage(vs->display, PLXD_CLOSEDISPLAY, 0, 0);
 }
 
-struct FilterView {
-  HGLOBAL filter;
-  HWND view;
-};
-std::vector<FilterView> g_filters;
-
 }  // namespace
 
-void VwTrackFilter(HGLOBAL filter, HWND view) { g_filters.push_back({filter, view}); }
+void VwTrackFilter(HGLOBAL filter, HWND view) { g_lib.filters.push_back({filter, view}); }
 
 void VwUntrackFilter(HGLOBAL filter) {
-  for (size_t i = 0; i < g_filters.size(); ++i)
-    if (g_filters[i].filter == filter) {
-      g_filters.erase(g_filters.begin() + long(i));
+  for (size_t i = 0; i < g_lib.filters.size(); ++i)
+    if (g_lib.filters[i].filter == filter) {
+      g_lib.filters.erase(g_lib.filters.begin() + long(i));
       return;
     }
 }
@@ -173,7 +166,7 @@ namespace {
 // The view whose reader the block serves keeps the handle the block now holds, so nothing of
 // the view's goes on naming a descriptor that sleep closed.
 void RefreshViewHandle(HGLOBAL filter, int16_t handle) {
-  for (const FilterView& fv : g_filters) {
+  for (const VwFilterView& fv : g_lib.filters) {
     if (fv.filter != filter) continue;
     VwLockedState locked(fv.view);
     PLXVIEWSTATE* vs = locked.get();

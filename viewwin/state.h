@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include <windows.h>
 
@@ -70,6 +71,38 @@ struct PLXVIEWSTATE {
 #define VWBAR_NEXTDOWN 0x20
 #define VWBAR_PREVDOWN 0x40
 
+// The mouse chord that asks for the reader information: each button is up, down or doubled;
+// both doubled at once arm it, and both up then complete it.
+class VwChord {
+ public:
+  // Follows one mouse message (all but button messages leave it as it is); true when the
+  // message completes the chord, which disarms it.
+  bool Track(UINT msg);
+
+ private:
+  enum Button : uint8_t { kUp, kDown, kDoubled };
+  Button left_ = kUp, right_ = kUp;
+  bool armed_ = false;
+};
+
+// An open reader's filter block and the view it serves.
+struct VwFilterView {
+  HGLOBAL filter;
+  HWND view;
+};
+
+// Reader access (filterhub) as bound by name when the library starts; null where it is missing.
+struct VwHub {
+  HINSTANCE module = 0;
+  int (*idInit)(HLOCAL) = nullptr;
+  int (*idGetName)(int16_t, LPSTR) = nullptr;
+  HGLOBAL (*faOpen)(HFILE, LPCSTR, int16_t, int16_t*, int16_t*) = nullptr;
+  int (*faClose)(HGLOBAL) = nullptr;
+  void (*faSetReopen)(HGLOBAL, const OFSTRUCT*) = nullptr;
+  void (*faSetSleepAndWake)(HGLOBAL, PLXFILTERSLEEPPROC, PLXFILTERWAKEPROC) = nullptr;
+  int (*viewInfoDlg)(void) = nullptr;
+};
+
 // The library's data, one copy for every view.
 struct ViewLibrary {
   HINSTANCE instance = 0;
@@ -90,6 +123,10 @@ struct ViewLibrary {
   int timerUsers = 0;
   UINT timerId = 0;
   int timerSkip = 0;
+  VwHub hub;
+  std::vector<VwFilterView> filters;  // open readers, so the wake routine can refresh the view
+  VwChord displayChord;               // shared by the display windows with an engine bound
+  VwChord noFileChord;                // shared by the no-file windows
 };
 extern ViewLibrary g_lib;
 
@@ -131,6 +168,8 @@ void VwReadAheadStep(PLXVIEWSTATE* vs);
 void VwRecover(PLXVIEWSTATE* vs, int code);
 void VwStartTimer(PLXVIEWSTATE* vs);
 void VwStopTimer(PLXVIEWSTATE* vs);
+
+// sectionbar.cpp
 void VwPaintSectionBar(PLXVIEWSTATE* vs, HDC dc);
 void VwLayoutSectionBar(PLXVIEWSTATE* vs, int width, int y0);
 bool VwSectionBarMouse(PLXVIEWSTATE* vs, UINT message, int x, int y);

@@ -689,6 +689,81 @@ TEST(ViewHost, MouseChordShowsTheReaderInformation) {
   EXPECT_EQ(kit.InfoDialogs(), before + 3);
 }
 
+// Button sequences, one letter pair a message: L/R button, D down, U up, 2 double-click.
+void Play(HWND w, const std::string& steps) {
+  for (size_t i = 0; i + 1 < steps.size(); i += 3) {
+    const bool left = steps[i] == 'L';
+    const char what = steps[i + 1];
+    UINT msg = what == 'D' ? (left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN)
+               : what == 'U' ? (left ? WM_LBUTTONUP : WM_RBUTTONUP)
+                             : (left ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK);
+    SendMessage(w, msg, 0, 0);
+  }
+  PlxPumpUntilIdle();
+}
+
+TEST(ViewHost, MouseChordNeedsBothDoubleClicksThenBothButtonsUp) {
+  struct Case {
+    const char* steps;
+    int shown;
+  };
+  // Every sequence leaves both buttons up, so no case arms the next one.
+  const Case cases[] = {
+      {"L2 R2 LU RU", 1},
+      {"R2 L2 RU LU", 1},
+      {"L2 LU R2 RU", 0},
+      {"LD RD LU RU", 0},
+      {"L2 R2 L2 LU RU", 1},
+      {"L2 R2 LU LD RU LU", 1},
+      {"L2 R2 LU RU L2 R2 LU RU", 2},
+  };
+  ViewKit kit;
+  HWND display = HWND(HIWORD(SendMessage(kit.view(), PLXVW_GETHANDLES, 0, 0)));
+  for (const Case& c : cases) {
+    int before = kit.InfoDialogs();
+    Play(display, c.steps);
+    EXPECT_EQ(kit.InfoDialogs() - before, c.shown) << "no file: " << c.steps;
+  }
+  ASSERT_EQ(kit.View(kit.Write("d.script", kDoc), SCRIPT_FORMAT_ID), PLXVWR_OK);
+  for (const Case& c : cases) {
+    int before = kit.InfoDialogs();
+    Play(display, c.steps);
+    EXPECT_EQ(kit.InfoDialogs() - before, c.shown) << "engine: " << c.steps;
+  }
+}
+
+// The no-file window's chord completes with a left button still down only once it is up too;
+// the display window's does not wait for it.
+TEST(ViewHost, MouseChordOfTheNoFileWindowWaitsForAButtonPressedAgain) {
+  ViewKit kit;
+  HWND display = HWND(HIWORD(SendMessage(kit.view(), PLXVW_GETHANDLES, 0, 0)));
+  int before = kit.InfoDialogs();
+  Play(display, "L2 R2 LU LD RU");
+  EXPECT_EQ(kit.InfoDialogs() - before, 0);
+  Play(display, "LU");
+  EXPECT_EQ(kit.InfoDialogs() - before, 1);
+  ASSERT_EQ(kit.View(kit.Write("d.script", kDoc), SCRIPT_FORMAT_ID), PLXVWR_OK);
+  before = kit.InfoDialogs();
+  Play(display, "L2 R2 LU LD RU");
+  EXPECT_EQ(kit.InfoDialogs() - before, 1);
+  Play(display, "LU");
+  EXPECT_EQ(kit.InfoDialogs() - before, 1);
+}
+
+TEST(ViewHost, MouseChordOfTheNoFileWindowIsKeptAwayByVWX) {
+  ViewKit kit;
+  HWND display = HWND(HIWORD(SendMessage(kit.view(), PLXVW_GETHANDLES, 0, 0)));
+  int before = kit.InfoDialogs();
+  for (UINT vk : {'V', 'W', 'X'}) PlxInjectKey(vk, TRUE);
+  PlxPumpUntilIdle();
+  Play(display, "L2 R2 LU RU");
+  for (UINT vk : {'V', 'W', 'X'}) PlxInjectKey(vk, FALSE);
+  PlxPumpUntilIdle();
+  EXPECT_EQ(kit.InfoDialogs() - before, 0);
+  Play(display, "L2 R2 LU RU");  // disarmed all the same: a fresh chord is needed, and works
+  EXPECT_EQ(kit.InfoDialogs() - before, 1);
+}
+
 }  // namespace
 
 namespace {
