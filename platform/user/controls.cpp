@@ -9,6 +9,7 @@ void RegisterScrollBarClass();
 void RegisterButtonClasses();
 void RegisterEditClass();
 void RegisterListClasses();
+void RegisterComboClass();
 void RegisterDialogClass();
 void RegisterMdiClass();
 
@@ -17,6 +18,7 @@ void RegisterSystemClasses() {
   RegisterButtonClasses();
   RegisterEditClass();
   RegisterListClasses();
+  RegisterComboClass();
   RegisterDialogClass();
   RegisterMdiClass();
 }
