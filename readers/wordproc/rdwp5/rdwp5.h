@@ -183,6 +183,14 @@ inline int16_t Wp5Put(WP5PROC* p, Args... args) {
   return VwSortn<Id>(&p->frame, args...);
 }
 inline int32_t Wp5Twips(int32_t v) { return v * 6 / 5; }
+inline void Wp5PutSpecial(WP5PROC* p, int kind, int flags) {
+  Wp5Put<SORTN_PUTSPECIALCHARX>(p, uint16_t(kind), uint16_t(flags));
+}
+inline void Wp5PutAlign(WP5PROC* p, int align) { Wp5Put<SORTN_PUTPARAALIGN>(p, uint16_t(align)); }
+// The underline of the underline mode: continuous, or under the words only.
+inline uint16_t Wp5UnderlineAttr(const WP5FORMAT& s) {
+  return (s.underlineMode & 1) ? SOATTR_UNDERLINE : SOATTR_WUNDERLINE;
+}
 
 // ---- scan.cpp ----------------------------------------------------------------------------------
 void Wp5Defaults(WP5FORMAT* f);
@@ -213,6 +221,13 @@ Wp5Flow Wp5TabFunction(WP5PROC* p, Wp5Data& d);
 Wp5Flow Wp5IndentFunction(WP5PROC* p, Wp5Data& d);
 // A group other than a sub-document start: its code, subgroup, data and where its code lies.
 Wp5Flow Wp5Group(WP5PROC* p, int code, int sub, Wp5Data& d, int32_t codePos);
+// A border style code of a cell side (3 bits) or a box side (4 bits).
+CHBORDER Wp5BorderStyle(int code);
+
+// ---- tables.cpp ----------------------------------------------------------------------------------
+void Wp5TableDefinition(WP5PROC* p, Wp5Data& d);
+// The table groups (0xDC, 0xDD): a cell, a row, the end of the table.
+Wp5Flow Wp5TableGroup(WP5PROC* p, int code, int sub, Wp5Data& d);
 void Wp5CellStart(WP5PROC* p);
 // Sends the format of the table row just ended.
 void Wp5GiveRow(WP5PROC* p);

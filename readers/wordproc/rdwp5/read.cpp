@@ -44,14 +44,6 @@ int ExtendedChar(int set, int c) {
   }
 }
 
-void PutSpecial(WP5PROC* p, int kind, int flags) {
-  Wp5Put<SORTN_PUTSPECIALCHARX>(p, uint16_t(kind), uint16_t(flags));
-}
-
-uint16_t UnderlineAttr(const WP5FORMAT& s) {
-  return (s.underlineMode & 1) ? SOATTR_UNDERLINE : SOATTR_WUNDERLINE;
-}
-
 void PutAttr(WP5PROC* p, uint16_t attr, bool on) {
   Wp5Put<SORTN_PUTCHARATTR>(p, attr, uint16_t(on ? 1 : 0));
 }
@@ -85,7 +77,7 @@ void AttributeCode(WP5PROC* p, int a, bool on) {
     case 11: Switch(p, s.attr, WP5A_DUNDERLINE, on, SOATTR_DUNDERLINE, 0); break;
     case 12: Switch(p, s.attr, WP5A_BOLD, on, SOATTR_BOLD, WP5F_FONTBOLD); break;
     case 13: Switch(p, s.attr, WP5A_STRIKEOUT, on, SOATTR_STRIKEOUT, 0); break;
-    case 14: Switch(p, s.attr, WP5A_UNDERLINE, on, UnderlineAttr(s), 0); break;
+    case 14: Switch(p, s.attr, WP5A_UNDERLINE, on, Wp5UnderlineAttr(s), 0); break;
     case 15: Switch(p, s.fontBits, WP5F_SMALLCAPS, on, SOATTR_SMALLCAPS, WP5F_FONTSMALLCAPS); break;
     default: break;  // 10 and unknown codes
   }
@@ -95,7 +87,7 @@ void AttributeCode(WP5PROC* p, int a, bool on) {
 void PutAttributes(WP5PROC* p) {
   const WP5FORMAT& s = p->spot.fmt;
   if ((s.attr & WP5A_BOLD) || (s.fontBits & WP5F_FONTBOLD)) PutAttr(p, SOATTR_BOLD, true);
-  if (s.attr & WP5A_UNDERLINE) PutAttr(p, UnderlineAttr(s), true);
+  if (s.attr & WP5A_UNDERLINE) PutAttr(p, Wp5UnderlineAttr(s), true);
   if (s.attr & WP5A_DUNDERLINE) PutAttr(p, SOATTR_DUNDERLINE, true);
   if ((s.attr & WP5A_ITALIC) || (s.fontBits & WP5F_FONTITALIC)) PutAttr(p, SOATTR_ITALIC, true);
   if (s.attr & WP5A_STRIKEOUT) PutAttr(p, SOATTR_STRIKEOUT, true);
@@ -140,7 +132,7 @@ Wp5Flow Fixed(WP5PROC* p, int c) {
       if (v)
         Wp5Put<SORTN_PUTCHAR>(p, uint16_t(v));
       else
-        PutSpecial(p, SOSPECIAL_UNMAPPED, SOCF_COUNT);
+        Wp5PutSpecial(p, SOSPECIAL_UNMAPPED, SOCF_COUNT);
       return Wp5Flow::Go;
     }
     case 0xC1: return Wp5TabFunction(p, d);
@@ -310,7 +302,7 @@ int16_t Wp5StreamRead(HFILE file, HPROC proc) {
   WP5FORMAT& s = p->spot.fmt;
   if (s.pending & WP5P_ENDTABLE) Wp5Put<SORTN_ENDTABLE>(p);
   // Counted, as the row or table end that owes it sends it when the read goes on.
-  if (s.pending & WP5P_HARDPAGE) PutSpecial(p, SOSPECIAL_HARDPAGE, SOCF_COUNT);
+  if (s.pending & WP5P_HARDPAGE) Wp5PutSpecial(p, SOSPECIAL_HARDPAGE, SOCF_COUNT);
   s.pending &= WP5P_CLOSING;
   s.paraContent = 0;
   p->work.alignOverride = p->work.tabSetSent = p->work.rightMarginTab = 0;
@@ -335,7 +327,7 @@ int16_t Wp5StreamRead(HFILE file, HPROC proc) {
     if (c >= 0x20 && c <= 0x7F) {
       if (c == 0x2D) {
         s.paraContent = 1;
-        PutSpecial(p, SOSPECIAL_HARDHYPHEN, SOCF_COUNT);
+        Wp5PutSpecial(p, SOSPECIAL_HARDHYPHEN, SOCF_COUNT);
       } else {
         Char(p, c);
       }
@@ -345,14 +337,14 @@ int16_t Wp5StreamRead(HFILE file, HPROC proc) {
       case 0x0A: case 0x91: case 0x99: flow = ParaBreak(p); break;
       case 0x0B: case 0x0D: case 0x94: case 0x95: Char(p, 0x20); break;
       case 0x0C:
-        PutSpecial(p, SOSPECIAL_HARDPAGE, 2);
+        Wp5PutSpecial(p, SOSPECIAL_HARDPAGE, 2);
         flow = ParaBreak(p);
         break;
-      case 0xA0: PutSpecial(p, SOSPECIAL_HARDSPACE, SOCF_COUNT); break;
+      case 0xA0: Wp5PutSpecial(p, SOSPECIAL_HARDSPACE, SOCF_COUNT); break;
       case 0xA9: case 0xAA: case 0xAB: Char(p, 0x2D); break;
-      case 0xAC: case 0xAD: case 0xAE: PutSpecial(p, SOSPECIAL_OPTHYPHEN, SOCF_COUNT); break;
+      case 0xAC: case 0xAD: case 0xAE: Wp5PutSpecial(p, SOSPECIAL_OPTHYPHEN, SOCF_COUNT); break;
       case 0xB0:
-        PutSpecial(p, SOSPECIAL_HARDPAGE, SOCF_COUNT);
+        Wp5PutSpecial(p, SOSPECIAL_HARDPAGE, SOCF_COUNT);
         s.numColumns = 0;
         break;
       case 0x87:
