@@ -171,216 +171,236 @@ void TabSet(WPFPROC* p, const uint8_t* bitmap, const uint8_t* types) {
   PutTabs(p);
 }
 
-// Parameter bytes of the functions that are only skipped (a closing byte follows); 0 for the
-// ones handled apart.
-int SkippedParams(int c) {
-  switch (c) {
-    case 0xC5: case 0xC7: case 0xD0: case 0xD6: case 0xE4: case 0xF0: return 4;
-    case 0xC6: case 0xCE: case 0xD3: case 0xD4: case 0xD9: case 0xDB: case 0xDE: case 0xEC: return 2;
-    case 0xC8: return 6;
-    case 0xC9: return 40;
-    case 0xCA: case 0xCD: case 0xCF: case 0xE7: case 0xE8: return 1;
-    case 0xDD: return 22;
-    case 0xE3: return 148;
-    case 0xE5: return 21;
-    case 0xE6: return 9;
-    case 0xEB: return 30;
-    case 0xEE: return 42;
-    case 0xEF: return 16;
-    case 0xF3: return 98;
-    default: return 0;
-  }
+// ---- Functions 0xC0 to 0xF3 and 0xFF ----------------------------------------------------------
+//
+// Most carry a fixed count of operand bytes and then a copy of their code: those are read whole
+// and the copy checked before the handler sees the bytes, so a handler acts only on a complete
+// function. The others read their own operands and have no closing copy.
+
+constexpr int kOwnLength = -1;
+constexpr int kMaxOperands = 148;
+
+// op holds the function's operand bytes (null for one that reads its own).
+using FunctionHandler = Flow (*)(WPFPROC* p, int code, const int* op);
+
+struct WpfFunction {
+  uint8_t code;
+  int16_t operands;  // bytes before the closing copy, or kOwnLength
+  FunctionHandler handler;  // null: the function is skipped
+};
+
+Flow Margins(WPFPROC* p, int, const int* op) {
+  WPFFORMAT& s = p->spot.fmt;
+  s.leftMargin = Col(op[2]);
+  s.rightMargin = Col(op[3]);
+  PutMargins(p);
+  ClearIndents(p);
+  return Flow::Go;
 }
 
-Flow Function(WPFPROC* p, int c) {
-  WPFFORMAT& s = p->spot.fmt;
+Flow LineSpacing(WPFPROC* p, int, const int* op) {
+  p->spot.fmt.lineSpacing = uint16_t(op[1] < 0 ? 0 : op[1]);
+  PutSpacing(p);
+  return Flow::Go;
+}
+
+Flow FirstLineBack(WPFPROC* p, int, const int* op) {
+  p->spot.fmt.firstIndent -= Col(op[0]);
+  PutIndents(p);
+  return Flow::Go;
+}
+
+Flow Center(WPFPROC* p, int, const int* op) {
+  if (op[0] != 1) {
+    Put<SORTN_PUTPARAALIGN>(p, uint16_t(SOALIGN_CENTER));
+    p->work.alignOverride = 1;
+  }
+  return Flow::Go;
+}
+
+Flow RightOrTab(WPFPROC* p, int, const int* op) {
   WPFWORK& w = p->work;
-  auto close = [&]() { return Closing(p, c) ? Flow::Go : Flow::End; };
-  switch (c) {
-    case 0xC0: {
-      Skip(p, 2);
-      int l = Get(p), r = Get(p);
-      if (!Closing(p, c)) return Flow::End;
-      s.leftMargin = Col(l);
-      s.rightMargin = Col(r);
-      PutMargins(p);
-      ClearIndents(p);
-      return Flow::Go;
-    }
-    case 0xC1: {
-      Skip(p, 1);
-      int n = Get(p);
-      if (!Closing(p, c)) return Flow::End;
-      s.lineSpacing = uint16_t(n < 0 ? 0 : n);
-      PutSpacing(p);
-      return Flow::Go;
-    }
-    case 0xC2: {
-      int n = Get(p);
-      if (!Closing(p, c)) return Flow::End;
-      s.firstIndent -= Col(n);
-      PutIndents(p);
-      return Flow::Go;
-    }
-    case 0xC3: {
-      int n = Get(p);
-      Skip(p, 2);
-      if (!Closing(p, c)) return Flow::End;
-      if (n != 1) {
-        Put<SORTN_PUTPARAALIGN>(p, uint16_t(SOALIGN_CENTER));
-        w.alignOverride = 1;
-      }
-      return Flow::Go;
-    }
-    case 0xC4: {
-      int n = Get(p);
-      Skip(p, 2);
-      if (!Closing(p, c)) return Flow::End;
-      if (n == 10) {
-        Put<SORTN_PUTPARAALIGN>(p, uint16_t(SOALIGN_RIGHT));
-        w.alignOverride = 1;
-      } else {
-        ++w.tabsInPara;
-        PutSpecial(p, SOSPECIAL_TAB, 2);
-      }
-      return Flow::Go;
-    }
-    case 0xCB: {
-      Skip(p, 2);
-      int pitch = Get(p);
-      Skip(p, 1);
-      if (!Closing(p, c)) return Flow::End;
-      if (pitch & 0x80) pitch = 256 - pitch;
-      // A pitch of 0 gives no size: the one in force stays.
-      if (pitch > 0) s.fontSize = uint16_t(240 / pitch);
-      Put<SORTN_PUTCHARHEIGHT>(p, s.fontSize);
-      return Flow::Go;
-    }
-    case 0xCC: {
-      Skip(p, 1);
-      int n = Get(p);
-      if (!Closing(p, c)) return Flow::End;
-      s.leftIndent = s.firstIndent = Col(n) - s.leftMargin;
-      PutIndents(p);
-      return Flow::Go;
-    }
-    case 0xD1: {
-      Skip(p, 4);
-      int n = Get(p);
-      if (n == 255) {
-        SkipPast(p, 0xD1);
-        return Flow::Go;
-      }
-      int r = Get(p);
-      if (SubdocOpen(p, WPFSUB_D1)) return Flow::Go;  // no nesting within one kind
-      BeginSubdoc(p, WPFSUB_D1);
-      s.leftMargin = Col(n);
-      s.rightMargin = Col(r);
-      s.hdrKind = 1, s.hdrOccurrence = 3;
-      s.leftIndent = s.rightIndent = s.firstIndent = 0;
-      return StartBreak(p);
-    }
-    case 0xD2:
-    case 0xE2: {
-      if (SubdocOpen(p, WPFSUB_D2)) return EndSubdoc(p, WPFSUB_D2);
-      SkipPast(p, 0xFF);
-      int l = Get(p), r = Get(p);
-      BeginSubdoc(p, WPFSUB_D2);
-      s.leftMargin = Col(l);
-      s.rightMargin = Col(r);
-      s.hdrKind = 3, s.hdrOccurrence = 255;
-      s.leftIndent = s.rightIndent = s.firstIndent = 0;
-      return StartBreak(p);
-    }
-    case 0xD5: {
-      Skip(p, 1);
-      int n = Get(p);
-      if (!Closing(p, c)) return Flow::End;
-      // Zero lines per inch gives no height: the one in force stays.
-      if (n > 0) s.lineHeight = uint16_t(1440 / n);
-      PutSpacing(p);
-      return Flow::Go;
-    }
-    case 0xD7: case 0xDC: case 0xDF: case 0xE9: case 0xEA: case 0xED:
-      SkipPast(p, c);
-      return Flow::Go;
-    case 0xD8: {
-      Skip(p, 1);
-      int ch = Get(p);
-      if (!Closing(p, c)) return Flow::End;
-      s.decimalChar = uint8_t(ch);
-      bool changed = false;
-      for (int i = 0; i < WPF_MAXTABS; ++i) {
-        CHTABSTOP& t = s.tabs[i];
-        if (t.type == CHTAB_DECIMAL && t.position && i > w.tabsInPara && t.alignChar != s.decimalChar) {
-          t.alignChar = s.decimalChar;
-          changed = true;
-        }
-      }
-      if (changed) PutTabs(p);
-      return Flow::Go;
-    }
-    case 0xDA: {
-      Skip(p, 1);
-      int u = Get(p);
-      if (!Closing(p, c)) return Flow::End;
-      uint8_t m = uint8_t(u & 3);
-      if (s.underline && m != s.underlineMode) {
-        PutAttr(p, UnderlineAttr(s.underlineMode), false);
-        PutAttr(p, UnderlineAttr(m), true);
-      }
-      s.underlineMode = m;
-      return Flow::Go;
-    }
-    case 0xE0: {
-      int r = Get(p);
-      int n = Get(p);
-      if (!Closing(p, c)) return Flow::End;
-      if (r == 0) {
-        s.leftIndent = s.firstIndent = s.firstIndent + Col(n);
-        s.rightIndent += Col(n);
-      } else {
-        s.leftIndent = Col(n) - s.leftMargin;
-        s.rightIndent = s.rightMargin - Col(r);
-      }
-      PutIndents(p);
-      return Flow::Go;
-    }
-    case 0xE1: {
-      int ch = Get(p);
-      if (!Closing(p, c)) return Flow::End;
-      if (ch == 255)
-        Put<SORTN_PUTCHARX>(p, uint16_t(0xFF), uint16_t(SOCF_COUNT));
-      else
-        Put<SORTN_PUTCHAR>(p, uint16_t(ch));
-      PendingCheck(p);
-      return Flow::Go;
-    }
-    case 0xF1: {
-      uint8_t bitmap[32], types[20];
-      Skip(p, 52);
-      for (uint8_t& b : bitmap) b = uint8_t(Get(p));
-      for (uint8_t& b : types) b = uint8_t(Get(p));
-      if (!Closing(p, c)) return Flow::End;
-      TabSet(p, bitmap, types);
-      return Flow::Go;
-    }
-    case 0xF2: {
-      if (SubdocOpen(p, WPFSUB_F2)) return EndSubdoc(p, WPFSUB_F2);
-      Skip(p, 4);
-      BeginSubdoc(p, WPFSUB_F2);
-      s.hdrKind = 4, s.hdrOccurrence = 0;
-      return StartBreak(p);
-    }
-    case 0xFF:
-      Skip(p, 3);
-      return EndSubdoc(p, WPFSUB_D1);
-    default: {
-      int n = SkippedParams(c);
-      Skip(p, n);
-      return close();
+  if (op[0] == 10) {
+    Put<SORTN_PUTPARAALIGN>(p, uint16_t(SOALIGN_RIGHT));
+    w.alignOverride = 1;
+  } else {
+    ++w.tabsInPara;
+    PutSpecial(p, SOSPECIAL_TAB, 2);
+  }
+  return Flow::Go;
+}
+
+Flow Pitch(WPFPROC* p, int, const int* op) {
+  WPFFORMAT& s = p->spot.fmt;
+  int pitch = op[2];
+  if (pitch & 0x80) pitch = 256 - pitch;
+  // A pitch of 0 gives no size: the one in force stays.
+  if (pitch > 0) s.fontSize = uint16_t(240 / pitch);
+  Put<SORTN_PUTCHARHEIGHT>(p, s.fontSize);
+  return Flow::Go;
+}
+
+Flow LeftIndentAt(WPFPROC* p, int, const int* op) {
+  WPFFORMAT& s = p->spot.fmt;
+  s.leftIndent = s.firstIndent = Col(op[1]) - s.leftMargin;
+  PutIndents(p);
+  return Flow::Go;
+}
+
+Flow SubdocD1(WPFPROC* p, int, const int*) {
+  WPFFORMAT& s = p->spot.fmt;
+  Skip(p, 4);
+  int n = Get(p);
+  if (n == 255) {
+    SkipPast(p, 0xD1);
+    return Flow::Go;
+  }
+  int r = Get(p);
+  if (SubdocOpen(p, WPFSUB_D1)) return Flow::Go;  // no nesting within one kind
+  BeginSubdoc(p, WPFSUB_D1);
+  s.leftMargin = Col(n);
+  s.rightMargin = Col(r);
+  s.hdrKind = 1, s.hdrOccurrence = 3;
+  s.leftIndent = s.rightIndent = s.firstIndent = 0;
+  return StartBreak(p);
+}
+
+Flow SubdocD2(WPFPROC* p, int, const int*) {
+  WPFFORMAT& s = p->spot.fmt;
+  if (SubdocOpen(p, WPFSUB_D2)) return EndSubdoc(p, WPFSUB_D2);
+  SkipPast(p, 0xFF);
+  int l = Get(p), r = Get(p);
+  BeginSubdoc(p, WPFSUB_D2);
+  s.leftMargin = Col(l);
+  s.rightMargin = Col(r);
+  s.hdrKind = 3, s.hdrOccurrence = 255;
+  s.leftIndent = s.rightIndent = s.firstIndent = 0;
+  return StartBreak(p);
+}
+
+Flow LinesPerInch(WPFPROC* p, int, const int* op) {
+  WPFFORMAT& s = p->spot.fmt;
+  // Zero lines per inch gives no height: the one in force stays.
+  if (op[1] > 0) s.lineHeight = uint16_t(1440 / op[1]);
+  PutSpacing(p);
+  return Flow::Go;
+}
+
+// A function of any length, ended by the next copy of its code.
+Flow SkipToCopy(WPFPROC* p, int code, const int*) {
+  SkipPast(p, code);
+  return Flow::Go;
+}
+
+Flow DecimalChar(WPFPROC* p, int, const int* op) {
+  WPFFORMAT& s = p->spot.fmt;
+  s.decimalChar = uint8_t(op[1]);
+  bool changed = false;
+  for (int i = 0; i < WPF_MAXTABS; ++i) {
+    CHTABSTOP& t = s.tabs[i];
+    if (t.type == CHTAB_DECIMAL && t.position && i > p->work.tabsInPara && t.alignChar != s.decimalChar) {
+      t.alignChar = s.decimalChar;
+      changed = true;
     }
   }
+  if (changed) PutTabs(p);
+  return Flow::Go;
+}
+
+Flow UnderlineMode(WPFPROC* p, int, const int* op) {
+  WPFFORMAT& s = p->spot.fmt;
+  uint8_t m = uint8_t(op[1] & 3);
+  if (s.underline && m != s.underlineMode) {
+    PutAttr(p, UnderlineAttr(s.underlineMode), false);
+    PutAttr(p, UnderlineAttr(m), true);
+  }
+  s.underlineMode = m;
+  return Flow::Go;
+}
+
+Flow Indents(WPFPROC* p, int, const int* op) {
+  WPFFORMAT& s = p->spot.fmt;
+  int r = op[0], n = op[1];
+  if (r == 0) {
+    s.leftIndent = s.firstIndent = s.firstIndent + Col(n);
+    s.rightIndent += Col(n);
+  } else {
+    s.leftIndent = Col(n) - s.leftMargin;
+    s.rightIndent = s.rightMargin - Col(r);
+  }
+  PutIndents(p);
+  return Flow::Go;
+}
+
+Flow ExtendedChar(WPFPROC* p, int, const int* op) {
+  if (op[0] == 255)
+    Put<SORTN_PUTCHARX>(p, uint16_t(0xFF), uint16_t(SOCF_COUNT));
+  else
+    Put<SORTN_PUTCHAR>(p, uint16_t(op[0]));
+  PendingCheck(p);
+  return Flow::Go;
+}
+
+// 52 bytes skipped, the 32-byte column bitmap and the 20 type bytes.
+Flow TabSetFunction(WPFPROC* p, int, const int* op) {
+  uint8_t bitmap[32], types[20];
+  for (size_t i = 0; i < sizeof bitmap; ++i) bitmap[i] = uint8_t(op[52 + i]);
+  for (size_t i = 0; i < sizeof types; ++i) types[i] = uint8_t(op[84 + i]);
+  TabSet(p, bitmap, types);
+  return Flow::Go;
+}
+
+Flow SubdocF2(WPFPROC* p, int, const int*) {
+  WPFFORMAT& s = p->spot.fmt;
+  if (SubdocOpen(p, WPFSUB_F2)) return EndSubdoc(p, WPFSUB_F2);
+  Skip(p, 4);
+  BeginSubdoc(p, WPFSUB_F2);
+  s.hdrKind = 4, s.hdrOccurrence = 0;
+  return StartBreak(p);
+}
+
+Flow SubdocEndFF(WPFPROC* p, int, const int*) {
+  Skip(p, 3);
+  return EndSubdoc(p, WPFSUB_D1);
+}
+
+// Every function in code order, 0xC0 to 0xF3, then 0xFF.
+constexpr WpfFunction kFunctions[] = {
+    {0xC0, 4, Margins},              {0xC1, 2, LineSpacing},          {0xC2, 1, FirstLineBack},
+    {0xC3, 3, Center},               {0xC4, 3, RightOrTab},           {0xC5, 4, nullptr},
+    {0xC6, 2, nullptr},              {0xC7, 4, nullptr},              {0xC8, 6, nullptr},
+    {0xC9, 40, nullptr},             {0xCA, 1, nullptr},              {0xCB, 4, Pitch},
+    {0xCC, 2, LeftIndentAt},         {0xCD, 1, nullptr},              {0xCE, 2, nullptr},
+    {0xCF, 1, nullptr},              {0xD0, 4, nullptr},              {0xD1, kOwnLength, SubdocD1},
+    {0xD2, kOwnLength, SubdocD2},    {0xD3, 2, nullptr},              {0xD4, 2, nullptr},
+    {0xD5, 2, LinesPerInch},         {0xD6, 4, nullptr},              {0xD7, kOwnLength, SkipToCopy},
+    {0xD8, 2, DecimalChar},          {0xD9, 2, nullptr},              {0xDA, 2, UnderlineMode},
+    {0xDB, 2, nullptr},              {0xDC, kOwnLength, SkipToCopy},  {0xDD, 22, nullptr},
+    {0xDE, 2, nullptr},              {0xDF, kOwnLength, SkipToCopy},  {0xE0, 2, Indents},
+    {0xE1, 1, ExtendedChar},         {0xE2, kOwnLength, SubdocD2},    {0xE3, 148, nullptr},
+    {0xE4, 4, nullptr},              {0xE5, 21, nullptr},             {0xE6, 9, nullptr},
+    {0xE7, 1, nullptr},              {0xE8, 1, nullptr},              {0xE9, kOwnLength, SkipToCopy},
+    {0xEA, kOwnLength, SkipToCopy},  {0xEB, 30, nullptr},             {0xEC, 2, nullptr},
+    {0xED, kOwnLength, SkipToCopy},  {0xEE, 42, nullptr},             {0xEF, 16, nullptr},
+    {0xF0, 4, nullptr},              {0xF1, 104, TabSetFunction},     {0xF2, kOwnLength, SubdocF2},
+    {0xF3, 98, nullptr},             {0xFF, kOwnLength, SubdocEndFF},
+};
+
+constexpr bool InCodeOrder() {
+  constexpr size_t last = sizeof kFunctions / sizeof kFunctions[0] - 1;
+  for (size_t i = 0; i < last; ++i)
+    if (kFunctions[i].code != 0xC0 + i || kFunctions[i].operands > kMaxOperands) return false;
+  return kFunctions[last].code == 0xFF;
+}
+static_assert(InCodeOrder(), "the function table is indexed by code");
+
+Flow Function(WPFPROC* p, int c) {
+  const WpfFunction& f = kFunctions[c == 0xFF ? 0xF4 - 0xC0 : c - 0xC0];
+  if (f.operands == kOwnLength) return f.handler(p, c, nullptr);
+  int op[kMaxOperands];
+  for (int i = 0; i < f.operands; ++i) op[i] = Get(p);
+  if (!Closing(p, c)) return Flow::End;
+  return f.handler ? f.handler(p, c, op) : Flow::Go;
 }
 
 Flow Code(WPFPROC* p, int c) {

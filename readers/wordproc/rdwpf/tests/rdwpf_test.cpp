@@ -148,6 +148,32 @@ TEST(RdWpfCodes, BadClosingByteBailsOut) {
   }
 }
 
+// The functions that are only skipped: their operand bytes and the closing copy go, and the
+// text after them comes through; one operand byte short, the closing copy is missed.
+TEST(RdWpfCodes, SkippedFunctionsTakeTheirOperandBytes) {
+  const std::pair<uint8_t, int> kSkipped[] = {
+      {0xC5, 4},  {0xC7, 4},  {0xD0, 4}, {0xD6, 4},  {0xE4, 4},  {0xF0, 4},  {0xC6, 2},  {0xCE, 2},
+      {0xD3, 2},  {0xD4, 2},  {0xD9, 2}, {0xDB, 2},  {0xDE, 2},  {0xEC, 2},  {0xC8, 6},  {0xC9, 40},
+      {0xCA, 1},  {0xCD, 1},  {0xCF, 1}, {0xE7, 1},  {0xE8, 1},  {0xDD, 22}, {0xE3, 148}, {0xE5, 21},
+      {0xE6, 9},  {0xEB, 30}, {0xEE, 42}, {0xEF, 16}, {0xF3, 98},
+  };
+  for (const auto& [code, operands] : kSkipped) {
+    Wp42Codes whole;
+    whole.Byte(code);
+    for (int i = 0; i < operands; ++i) whole.Byte(0);
+    whole.Byte(code).Text("x");
+    EXPECT_EQ(Body(whole), "CHAR 120") << std::hex << int(code);
+    Wp42Codes shorter;
+    shorter.Byte(code);
+    for (int i = 1; i < operands; ++i) shorter.Byte(0);
+    shorter.Byte(code).Text("x");
+    Doc doc(shorter);
+    doc.Start();
+    EXPECT_FALSE(doc.Driver().Read()) << std::hex << int(code);
+    EXPECT_EQ(doc.Driver().BailOutCode(), 1) << std::hex << int(code);
+  }
+}
+
 TEST(RdWpfFaults, ZeroPitchAndLinesPerInchKeepTheirValues) {
   EXPECT_EQ(Body(Wp42Codes().Pitch(0).LinesPerInch(0)), "HEIGHT 24; SPACING 3 240 0 0");
 }
