@@ -1,7 +1,8 @@
 // viewwin: the view window the host embeds, and the protocol between it and the display engines.
 //
-//  - host to view: PLXVW_* (2024 to 2068) with the records PLXVWVIEWFILEREQ, PLXVWFONTREQ,
-//    PLXVWFILEINFO, PLXVWENGINEINFO, PLXSEARCHINFO; the result codes PLXVWR_*; the view's flags
+//  - host to view: PLXVW_* (2024 to 2068, and this project's 2069) with the records
+//    PLXVWVIEWFILEREQ, PLXVWFONTREQ, PLXVWFILEINFO, PLXVWENGINEINFO, PLXSEARCHINFO,
+//    PLXVWSECTIONINFO; the result codes PLXVWR_*; the view's flags
 //    PLXVWF_*; the host's option flags PLXVWO_*; the status pair PLXVWS_* / PLXVWE_*;
 //  - view to host: PLXVN_* (2127 to 2136) with PLXDRAGINFO, PLXOPENGRAPHICINFO,
 //    PLXCHUNKTEXTINFO, PLXHIGHLIGHTHIT;
@@ -59,6 +60,12 @@
 #define PLXVW_ADDHIGHLIGHT 2066
 #define PLXVW_CLEARHIGHLIGHTS 2067
 #define PLXVW_FINDHIGHLIGHT 2068
+// This project's addition, the first number after the system's host messages (the unused
+// numbers inside 2024 to 2068 keep going to the default processing): the sections of the file,
+// so a host learns them from the view and not from the chunker behind it. wParam a section
+// number, lParam a far PLXVWSECTIONINFO or 0. Answers how many sections reading has reported so
+// far (0 without a file being read) and, when wParam is one of them, fills the record.
+#define PLXVW_GETSECTIONINFO 2069
 
 // Bit 15 of PLXVW_VIEWFILE's id: identify, and fall back on the low 15 bits.
 #define PLXVW_FALLBACK 0x8000
@@ -261,6 +268,17 @@ static_assert(sizeof(PLXVWENGINEINFO) == 26);
 #define PLXVWSHOWN_BITMAP 7
 #define PLXVWSHOWN_ARCHIVE 8
 #define PLXVWSHOWN_VECTOR 9
+
+// lParam of PLXVW_GETSECTIONINFO, filled by the view.
+struct PLXVWSECTIONINFO {
+  int16_t type;              // 0 word processing, 1 spreadsheet, 2 database, 4 bitmap, 5 archive, 6 vector
+  char name[40];             // as the reader named it; not terminated when it fills the field
+  DWORD chunks;              // chunks known so far
+  WORD flags;                // PLXVWSEC_*
+};
+static_assert(sizeof(PLXVWSECTIONINFO) == 48);
+#define PLXVWSEC_EMPTY 0x0001     // nothing in it to show
+#define PLXVWSEC_COMPLETE 0x0002  // read to its end
 
 // lParam of PLXVW_FINDTEXT and PLXVW_FINDDIALOG.
 struct PLXSEARCHINFO {

@@ -63,6 +63,23 @@ void GetFileInfo(PLXVIEWSTATE* vs, PLXVWFILEINFO* info, LRESULT* result) {
   *result = 1;
 }
 
+// The chunker is asked only about sections reading has reported: a number past them is not
+// one it checks.
+LRESULT GetSectionInfo(PLXVIEWSTATE* vs, WPARAM section, PLXVWSECTIONINFO* out) {
+  if (!(vs->flags & PLXVWF_READING)) return 0;
+  const WPARAM count = WPARAM(vs->readSection) + 1;
+  if (!out || section >= count) return LRESULT(count);
+  CHSECTIONINFO info = {};
+  _CHGETSECINFO(vs->filter, int16_t(section), &info);
+  *out = {};
+  out->type = info.type;
+  std::memcpy(out->name, info.name, sizeof out->name);
+  out->chunks = DWORD(info.lastChunk) + 1;
+  if (info.flags & CHSF_EMPTY) out->flags |= PLXVWSEC_EMPTY;
+  if (info.flags & CHSF_COMPLETE) out->flags |= PLXVWSEC_COMPLETE;
+  return LRESULT(count);
+}
+
 DWORD ShownKind(LONG displayClass, LONG sectionType) {
   if (displayClass == PLXDC_HEX) return PLXVWSHOWN_HEX;
   if (displayClass != PLXDC_SECTIONS) return PLXVWSHOWN_OTHER;
@@ -230,6 +247,8 @@ LRESULT Handle(PLXVIEWSTATE* vs, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
       return CanCopy(vs);
     case PLXVW_GETHANDLES:
       return MAKELRESULT((vs->flags & PLXVWF_READING) ? vs->filter : 0, vs->display);
+    case PLXVW_GETSECTIONINFO:
+      return GetSectionInfo(vs, wParam, reinterpret_cast<PLXVWSECTIONINFO*>(lParam));
     case PLXVW_FINDTEXT: {
       // The engine gets a copy whose text ends inside its field and whose length agrees.
       const auto* host = reinterpret_cast<const PLXSEARCHINFO*>(lParam);

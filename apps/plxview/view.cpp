@@ -7,11 +7,8 @@
 
 #include <windows.h>
 
-#include <background.h>
-#include <chunker.h>
 #include <fileid.h>
 #include <filterblock.h>
-#include <utils.h>
 #include <viewwin.h>
 
 #include "commands.h"
@@ -83,23 +80,18 @@ const char* ShownName(DWORD shown) {
   }
 }
 
-// Sections the chunker has reported, probing each number inside an armed frame.
-void PrintSections(HGLOBAL filter) {
-  if (!filter) {
-    std::printf("sections: 0\n");
-    return;
+// The sections the view has read, as it reports them (at most 1000 listed).
+void PrintSections(HWND view) {
+  const int count = int(SendMessage(view, PLXVW_GETSECTIONINFO, 0, 0));
+  int listed = 0;
+  for (; listed < count && listed < 1000; ++listed) {
+    PLXVWSECTIONINFO info = {};
+    SendMessage(view, PLXVW_GETSECTIONINFO, WPARAM(listed), reinterpret_cast<LPARAM>(&info));
+    std::printf("section %d: type %d, \"%.*s\", %lu chunks%s%s\n", listed, info.type,
+                int(strnlen(info.name, sizeof info.name)), info.name, static_cast<unsigned long>(info.chunks),
+                (info.flags & PLXVWSEC_EMPTY) ? ", empty" : "", (info.flags & PLXVWSEC_COMPLETE) ? "" : ", incomplete");
   }
-  int count = 0;
-  for (int16_t s = 0; s < 1000; ++s) {
-    CHSECTIONINFO info = {};
-    bool bailed = UtRunArmed([&] { _CHGETSECINFO(filter, s, &info); }, [](int) {});
-    if (bailed) break;
-    std::printf("section %d: type %d, \"%.*s\", %d chunks%s%s\n", s, info.type, int(strnlen(info.name, sizeof info.name)),
-                info.name, info.lastChunk + 1, (info.flags & CHSF_EMPTY) ? ", empty" : "",
-                (info.flags & CHSF_COMPLETE) ? "" : ", incomplete");
-    ++count;
-  }
-  std::printf("sections: %d\n", count);
+  std::printf("sections: %d\n", listed);
 }
 
 bool ParseSize(const char* s, int* w, int* h) {
@@ -191,7 +183,7 @@ int RunInfo(int argc, char** argv) {
   PLXVWENGINEINFO ei = {};
   SendMessage(host.view(), PLXVW_GETENGINEINFO, 0, reinterpret_cast<LPARAM>(&ei));
   std::printf("engine: %s (%s)\n", ei.name[0] ? ei.name : "none", ShownName(ei.shown));
-  PrintSections(filter);
+  PrintSections(host.view());
   if (!ok) {
     std::fprintf(stderr, "plxview: %s\n", message.empty() ? caption.c_str() : message.c_str());
     return kExitViewFailed;

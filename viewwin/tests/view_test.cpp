@@ -768,6 +768,44 @@ TEST(ViewHost, MouseChordOfTheNoFileWindowIsKeptAwayByVWX) {
 
 namespace {
 
+TEST(ViewHost, GetSectionInfoAnswersTheSectionsReadingHasReported) {
+  ViewKit kit;
+  PLXVWSECTIONINFO info = {};
+  // No file: no sections.
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_GETSECTIONINFO, 0, reinterpret_cast<LPARAM>(&info)), 0);
+  const std::string two = "type 0\nname First\ntext a\npara\nsection\ntype 0\nname Second\ntext b\npara\neof\n";
+  ASSERT_EQ(kit.View(kit.Write("two.script", two), SCRIPT_FORMAT_ID), PLXVWR_OK);
+  // The first read ended at the section break: the second section is not reported yet.
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_GETSECTIONINFO, 0, 0), 1);
+  ReadAll(kit.view());
+  ASSERT_EQ(SendMessage(kit.view(), PLXVW_GETSECTIONINFO, 0, 0), 2);
+  const char* names[] = {"First", "Second"};
+  for (WPARAM s = 0; s < 2; ++s) {
+    info = {};
+    EXPECT_EQ(SendMessage(kit.view(), PLXVW_GETSECTIONINFO, s, reinterpret_cast<LPARAM>(&info)), 2);
+    EXPECT_EQ(info.type, 0);
+    EXPECT_STREQ(info.name, names[s]);
+    EXPECT_EQ(info.chunks, 1u);
+    EXPECT_EQ(info.flags, PLXVWSEC_COMPLETE);
+  }
+  // Past the last section the record is left as it is.
+  info = {};
+  info.chunks = 77;
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_GETSECTIONINFO, 2, reinterpret_cast<LPARAM>(&info)), 2);
+  EXPECT_EQ(info.chunks, 77u);
+  SendMessage(kit.view(), PLXVW_CLOSEFILE, 0, 0);
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_GETSECTIONINFO, 0, 0), 0);
+}
+
+TEST(ViewHost, GetSectionInfoMarksAnEmptySection) {
+  ViewKit kit;
+  ASSERT_EQ(kit.View(kit.Write("empty.script", "eof\n"), SCRIPT_FORMAT_ID), PLXVWR_OK);
+  ReadAll(kit.view());
+  PLXVWSECTIONINFO info = {};
+  ASSERT_EQ(SendMessage(kit.view(), PLXVW_GETSECTIONINFO, 0, reinterpret_cast<LPARAM>(&info)), 1);
+  EXPECT_TRUE(info.flags & PLXVWSEC_EMPTY);
+}
+
 TEST(ViewLayout, NarrowViewClampsTheSectionBar) {
   ViewKit kit;
   ASSERT_EQ(kit.View(kit.Write("two.script", "text a\npara\nsection\ntext b\npara\neof\n"), SCRIPT_FORMAT_ID), PLXVWR_OK);
