@@ -4,7 +4,6 @@
 #include "gdi/gdiobj.h"
 #include "gdi/metafile.h"
 #include "gdi/printer.h"
-#include "ole/olecli.h"
 
 namespace plx::gdi {
 
@@ -95,12 +94,11 @@ Gdi& G() {
     // joins on first use rather than at load, so the kernel's module table exists by then.
     PlxRegisterModule("GDI", nullptr, nullptr);
     RegisterPrinterDriver();
-    plx::ole::RegisterModule();
   }
   return *g;
 }
 
-// The kernel starts GDI with the built-in modules ("GDI", "PLXPDF.DRV", "OLECLI").
+// The kernel starts GDI with the built-in modules ("GDI", "PLXPDF.DRV").
 void EnsureStarted() { G(); }
 
 DC* GetDC_(HDC hdc) {

@@ -2,7 +2,7 @@
 //
 // A module file "RDASC.DLL" is the shared object "rdasc.so". Besides the files loaded by
 // LoadLibrary there are modules without a file: the layer's own ("KERNEL", "KEYBOARD", and what
-// USER and GDI register) and any registered by a program; and shared objects that were linked
+// USER, GDI and OLE register) and any registered by a program; and shared objects that were linked
 // in rather than loaded, which become modules the first time PlxModuleFromAddress meets them.
 #include <windows.h>
 
@@ -22,6 +22,7 @@
 #include "kernel/handles.h"
 #include "kernel/modules.h"
 #include "kernel/paths.h"
+#include "ole/olecli.h"
 
 namespace plx::user {
 void EnsureStarted();
@@ -170,10 +171,11 @@ void EnsureBuiltins() {
   done = true;
   Register("KERNEL", kKernelExports, nullptr, true);
   Register("KEYBOARD", nullptr, nullptr, true);
-  // USER, GDI and the modules GDI brings ("PLXPDF.DRV", "OLECLI") register themselves when they
+  // USER, GDI (with its printer driver "PLXPDF.DRV") and "OLECLI" register themselves when they
   // start; start them now, so a LoadLibrary or GetModuleHandle before any drawing finds them.
   plx::user::EnsureStarted();
   plx::gdi::EnsureStarted();
+  plx::ole::RegisterModule();
 }
 
 bool IsFile(const std::string& p) {

@@ -3,7 +3,8 @@
 
 namespace plx::ole {
 
-// Registers the module once; GDI calls it as it joins, the OLE calls on first use.
+// Registers the module once; the kernel calls it with its built-in modules, the OLE calls on
+// first use.
 void RegisterModule();
 
 }  // namespace plx::ole
