@@ -247,8 +247,18 @@ Flow LeftIndentAt(WPFPROC* p, int, const int* op) {
   return Flow::Go;
 }
 
-Flow SubdocD1(WPFPROC* p, int, const int*) {
+// Opens a sub-document of a kind with margins of its own (in columns) and no indents.
+Flow BeginMarginSubdoc(WPFPROC* p, int kind, int left, int right, uint16_t hdrKind, uint16_t occurrence) {
   WPFFORMAT& s = p->spot.fmt;
+  BeginSubdoc(p, kind);
+  s.leftMargin = Col(left);
+  s.rightMargin = Col(right);
+  s.hdrKind = hdrKind, s.hdrOccurrence = occurrence;
+  s.leftIndent = s.rightIndent = s.firstIndent = 0;
+  return StartBreak(p);
+}
+
+Flow SubdocD1(WPFPROC* p, int, const int*) {
   Skip(p, 4);
   int n = Get(p);
   if (n == 255) {
@@ -257,25 +267,14 @@ Flow SubdocD1(WPFPROC* p, int, const int*) {
   }
   int r = Get(p);
   if (SubdocOpen(p, WPFSUB_D1)) return Flow::Go;  // no nesting within one kind
-  BeginSubdoc(p, WPFSUB_D1);
-  s.leftMargin = Col(n);
-  s.rightMargin = Col(r);
-  s.hdrKind = 1, s.hdrOccurrence = 3;
-  s.leftIndent = s.rightIndent = s.firstIndent = 0;
-  return StartBreak(p);
+  return BeginMarginSubdoc(p, WPFSUB_D1, n, r, 1, 3);
 }
 
 Flow SubdocD2(WPFPROC* p, int, const int*) {
-  WPFFORMAT& s = p->spot.fmt;
   if (SubdocOpen(p, WPFSUB_D2)) return EndSubdoc(p, WPFSUB_D2);
   SkipPast(p, 0xFF);
   int l = Get(p), r = Get(p);
-  BeginSubdoc(p, WPFSUB_D2);
-  s.leftMargin = Col(l);
-  s.rightMargin = Col(r);
-  s.hdrKind = 3, s.hdrOccurrence = 255;
-  s.leftIndent = s.rightIndent = s.firstIndent = 0;
-  return StartBreak(p);
+  return BeginMarginSubdoc(p, WPFSUB_D2, l, r, 3, 255);
 }
 
 Flow LinesPerInch(WPFPROC* p, int, const int* op) {
