@@ -13,28 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include "plxview_run.h"
 #include "test_env.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;  // standard output only
-};
+using Result = PlxviewRun;
 
-Result Plxview(const std::string& args) {
-  std::string cmd = std::string(PLX_BIN_DIR) + "/plxview " + args + " 2>/dev/null";
-  Result r{-1, {}};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+// Standard output only.
+Result Plxview(const std::string& args) { return RunPlxview(args + " 2>/dev/null"); }
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -8,26 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include "plxview_run.h"
 #include "test_env.h"
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out;
-};
+using Outcome = PlxviewRun;
 
-Outcome Plxview(const std::string& args) {
-  std::string cmd = std::string(PLX_BIN_DIR) + "/plxview " + args + " 2>&1";
-  Outcome r{-1, {}};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[512];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+// Standard output and standard error together.
+Outcome Plxview(const std::string& args) { return RunPlxview(args + " 2>&1"); }
 
 bool IsPng(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

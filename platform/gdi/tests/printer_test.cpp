@@ -46,7 +46,6 @@ class Printer : public ::testing::Test {
   }
   void TearDown() override {
     PlxSetPrintFile(nullptr);
-    ::unlink(file_.c_str());
   }
   ScopedTempDir dir_;
   std::string file_;
