@@ -13,23 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "tempfiles.h"
+
 namespace {
 
 const std::string& InputPath() {
   static const std::string path = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/plxfuzz.XXXXXX";
-    if (!mkdtemp(t.data())) std::abort();
-    return t + "/viewwin.CA";
+    std::string dir = MakeTempDir();
+    if (dir.empty()) std::abort();
+    return dir + "/viewwin.CA";
   }();
   return path;
-}
-
-bool Write(const std::string& path, const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
 }
 
 // The names in the input's directory, as far as the input holds them (the file object's copy
@@ -93,7 +87,7 @@ void GrowAndCut(const std::string& path, const std::vector<std::string>& names) 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& path = InputPath();
-  if (!Write(path, data, size)) return 0;
+  if (!WriteBytesToFile(path, data, size)) return 0;
   std::vector<std::string> names = DirectoryNames(data, size);
   if (HLOCAL file = _CAOPENCHAINFILEREADONLY(path.c_str())) {
     for (const std::string& name : names) ReadChain(file, name);

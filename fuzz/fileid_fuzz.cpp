@@ -9,23 +9,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "tempfiles.h"
+
 namespace {
 
 const std::string& InputDir() {
   static const std::string dir = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/plxfuzz.XXXXXX";
-    if (!mkdtemp(t.data())) std::abort();
-    return t;
+    std::string d = MakeTempDir();
+    if (d.empty()) std::abort();
+    return d;
   }();
   return dir;
-}
-
-bool Write(const std::string& path, const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
 }
 
 }  // namespace
@@ -34,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const char* const kNames[] = {"INPUT", "INPUT.TGA", "INPUT.PGL", "INPUT.COM", "INPUT.IMG", "INPUT.PWP"};
   const char* name = kNames[size ? data[size - 1] % 6 : 0];
   std::string path = InputDir() + "/" + name;
-  if (!Write(path, data, size)) return 0;
+  if (!WriteBytesToFile(path, data, size)) return 0;
   HFILE file = _lopen(path.c_str(), OF_READ);
   if (file == HFILE_ERROR) return 0;
   int16_t id = -1;

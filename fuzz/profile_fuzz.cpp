@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "tempfiles.h"
+
 namespace {
 
 const std::string& WinDir() {
   static const std::string dir = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/plxfuzz.XXXXXX";
-    if (!mkdtemp(t.data())) std::abort();
-    setenv("PLX_WINDIR", t.c_str(), 1);
-    return t;
+    std::string d = MakeTempDir();
+    if (d.empty()) std::abort();
+    setenv("PLX_WINDIR", d.c_str(), 1);
+    return d;
   }();
   return dir;
 }
@@ -46,10 +47,7 @@ std::vector<char> List(LPCSTR section, int size, const char* file) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = WinDir() + "/FUZZ.INI";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  if (!WriteBytesToFile(path, data, size)) return 0;
   const char* file = "FUZZ.INI";
 
   for (int small : {1, 2, 7}) List(nullptr, small, file);

@@ -12,6 +12,7 @@
 
 #include "bytebuilder.h"
 #include "reader_driver.h"
+#include "tempfiles.h"
 
 #ifndef PLX_FUZZ_FORMAT
 #error "PLX_FUZZ_FORMAT: the format id the reader is opened with"
@@ -21,10 +22,9 @@ namespace {
 
 const std::string& InputPath() {
   static const std::string path = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/plxfuzz.XXXXXX";
-    if (!mkdtemp(t.data())) std::abort();
-    return t + "/INPUT.DOC";
+    std::string dir = MakeTempDir();
+    if (dir.empty()) std::abort();
+    return dir + "/INPUT.DOC";
   }();
   return path;
 }

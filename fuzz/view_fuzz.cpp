@@ -19,6 +19,8 @@
 #include <fileid.h>
 #include <viewwin.h>
 
+#include "tempfiles.h"
+
 #ifndef PLX_FUZZ_BIN_DIR
 #error "PLX_FUZZ_BIN_DIR: the directory of the view library and the modules it loads"
 #endif
@@ -34,18 +36,11 @@ constexpr int kMaxReadSteps = 20000;
 const std::string& InputPath() {
   static const std::string path = [] {
     // The view takes paths of at most 144 bytes: keep the directory short.
-    std::string t = "/tmp/plxvf.XXXXXX";
-    if (!mkdtemp(t.data())) std::abort();
-    return t + "/INPUT.DOC";
+    std::string dir = MakeTempDir("/tmp");
+    if (dir.empty()) std::abort();
+    return dir + "/INPUT.DOC";
   }();
   return path;
-}
-
-bool WriteInput(const uint8_t* data, size_t size) {
-  FILE* f = std::fopen(InputPath().c_str(), "wb");
-  if (!f) return false;
-  bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
 }
 
 // Keeps every module mapped for the whole run: libFuzzer's counters of an instrumented module
@@ -167,7 +162,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   WORD format = kFormats[data[0] % (sizeof kFormats / sizeof kFormats[0])];
-  if (!WriteInput(data + 1, size - 1)) return 0;
+  if (!WriteBytesToFile(InputPath(), data + 1, size - 1)) return 0;
   static bool first = true;  // the first view also makes the host's own objects
   HWND host = Host();
   const Held before = Count();

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -17,23 +16,19 @@ class ScriptDoc {
   // With open false the reader is opened later, by Open().
   explicit ScriptDoc(const std::string& script, const std::string& variant = "", bool open = true)
       : variant_(variant) {
-    dir_ = PlxTestTempDir();
     ScriptWriter w;
     w.Line(script);
-    path_ = w.WriteTo(dir_);
+    path_ = w.WriteTo(dir_.path());
     if (open) Open();
   }
   void Open() { host_ = std::make_unique<ReaderHost>(ScriptReaderModule(variant_), path_, SCRIPT_FORMAT_ID); }
-  ~ScriptDoc() {
-    host_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
   ReaderHost& host() { return *host_; }
   ReaderHost* operator->() { return host_.get(); }
 
  private:
-  std::string variant_, dir_, path_;
+  // The reader lets go of the file before its directory is removed.
+  ScopedTempDir dir_;
+  std::string variant_, path_;
   std::unique_ptr<ReaderHost> host_;
 };
 

@@ -58,18 +58,17 @@ int FilesIn(const std::string& dir) {
 }
 
 TEST(ChunkerStores, TemporaryFilesGoWithTheChunker) {
-  std::string tmp = PlxTestTempDir();
+  ScopedTempDir tmp;
   ScriptDoc doc(Paragraphs(5), "huge", false);
   {
-    TempDir here(tmp.c_str());
+    TempDir here(tmp.path().c_str());
     doc.Open();
     ASSERT_TRUE(doc->ok());
   }
   doc->ReadAll();
-  EXPECT_EQ(FilesIn(tmp), 1);  // the spot store's file
+  EXPECT_EQ(FilesIn(tmp.path()), 1);  // the spot store's file
   doc->Deinit();
-  EXPECT_EQ(FilesIn(tmp), 0);
-  std::filesystem::remove_all(tmp);
+  EXPECT_EQ(FilesIn(tmp.path()), 0);
 }
 
 TEST(ChunkerStores, NoTemporaryFileForAHugeSpotFailsTheInit) {

@@ -3,6 +3,11 @@
 //   ByteBuilder b;
 //   b.Str("MAGIC").Le16(2).Le32(0x1234).PadTo(128).Be16(7);
 //   std::string path = b.WriteFile(dir, "TEST.DOC");
+//
+// Every writer writes at the write position, which follows what was written: bytes are appended
+// until At(offset) moves it, after which they overwrite what is there (and extend past the end).
+//
+//   ByteBuilder().Hex("0:31 BE 96:00").At(200).Str("NAME")   // bytes at offsets, gaps zero
 #pragma once
 
 #include <cstddef>
@@ -10,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tempfiles.h"
 
 class ByteBuilder {
  public:
@@ -27,7 +34,16 @@ class ByteBuilder {
   ByteBuilder& Repeat(uint8_t v, size_t n);
   ByteBuilder& PadTo(size_t offset, uint8_t fill = 0);   // no-op when already past it
   ByteBuilder& Align(size_t multiple, uint8_t fill = 0);
+  // Appends other's bytes at the end, wherever the write position is.
   ByteBuilder& Append(const ByteBuilder& other);
+
+  // Moves the write position to offset; a gap past the end is zero-filled.
+  ByteBuilder& At(size_t offset);
+  // Hex bytes written from the write position; "n:" moves it to the decimal offset n first:
+  // "0:31 BE 00 96:00".
+  ByteBuilder& Hex(std::string_view layout);
+  // Cuts or extends (with fill) the bytes to n; the write position goes to the end.
+  ByteBuilder& Resize(size_t n, uint8_t fill = 0);
 
   // Overwrites bytes already written (a length or an offset known only later).
   ByteBuilder& PatchLe16(size_t at, uint16_t v);
@@ -42,7 +58,5 @@ class ByteBuilder {
 
  private:
   std::vector<uint8_t> bytes_;
+  size_t pos_ = 0;
 };
-
-// Writes bytes to a file (creating or replacing it); false when it cannot be written.
-bool WriteBytesToFile(const std::string& path, const void* data, size_t n);

@@ -2,10 +2,10 @@
 #pragma once
 #include <string>
 
+#include "tempfiles.h"
+
 // The fresh Windows directory of this test process (also in $PLX_WINDIR).
 const char* PlxTestWinDir();
-// A new empty temporary directory (the caller removes it).
-std::string PlxTestTempDir();
 
 // Where the samples of other programs live; tests skip when a sample is absent.
 #define PLX_SAMPLES_DIR PLX_SOURCE_DIR "/../shared/samples"

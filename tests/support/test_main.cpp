@@ -14,15 +14,9 @@ std::string g_windir;
 
 const char* PlxTestWinDir() { return g_windir.c_str(); }
 
-std::string PlxTestTempDir() {
-  std::string t = (std::filesystem::temp_directory_path() / "plxtest.XXXXXX").string();
-  if (!mkdtemp(t.data())) return {};
-  return t;
-}
-
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  g_windir = PlxTestTempDir();
+  g_windir = MakeTempDir();
   setenv("PLX_WINDIR", g_windir.c_str(), 1);
   int rc = RUN_ALL_TESTS();
   std::error_code ec;

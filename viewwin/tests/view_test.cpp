@@ -19,12 +19,6 @@
 
 namespace {
 
-bool Contains(const std::vector<std::string>& lines, const std::string& text) {
-  for (const auto& l : lines)
-    if (l.find(text) != std::string::npos) return true;
-  return false;
-}
-
 int CountOf(const std::vector<std::string>& lines, const std::string& text) {
   int n = 0;
   for (const auto& l : lines)
@@ -35,15 +29,6 @@ int CountOf(const std::vector<std::string>& lines, const std::string& text) {
 const std::string kDoc = "text Hello world\npara\ntext Second\npara\neof\n";
 
 DWORD Pair(WORD caption, WORD message) { return DWORD(caption) | (DWORD(message) << 16); }
-
-// Steps background reading of the view until its input is over (or it stops being read).
-void ReadAll(HWND view) {
-  for (int i = 0; i < 10000; ++i) {
-    WORD f = WORD(SendMessage(view, PLXVW_GETFLAGS, 0, 0));
-    if (!(f & PLXVWF_READING) || (f & PLXVWF_READCOMPLETE)) break;
-    SendMessage(view, PLXBK_TICK, 0, 0);
-  }
-}
 
 TEST(ViewStartup, RegistersClassesAndFindsEngines) {
   ViewKit kit;
@@ -68,20 +53,19 @@ TEST(ViewStartup, RegistersClassesAndFindsEngines) {
 }
 
 TEST(ViewStartup, ProbeNeverTouchesTheUsersFile) {
-  std::string userDir = PlxTestTempDir();
-  std::ofstream(userDir + "/PLXTEST.TMP") << "mine";
-  WritePrivateProfileString(PLXVW_VIEWCLASS, "userdir", userDir.c_str(), "PLX.INI");
+  ScopedTempDir userDir;
+  std::ofstream(userDir.File("PLXTEST.TMP")) << "mine";
+  WritePrivateProfileString(PLXVW_VIEWCLASS, "userdir", userDir.path().c_str(), "PLX.INI");
   {
     ViewKit kit;
     ASSERT_TRUE(kit.loaded());
   }
-  std::ifstream in(userDir + "/PLXTEST.TMP");
+  std::ifstream in(userDir.File("PLXTEST.TMP"));
   std::string text;
   in >> text;
   EXPECT_EQ(text, "mine");
-  EXPECT_TRUE(std::filesystem::exists(userDir + "/viewwin.CA"));
+  EXPECT_TRUE(std::filesystem::exists(userDir.File("viewwin.CA")));
   WritePrivateProfileString(PLXVW_VIEWCLASS, "userdir", nullptr, "PLX.INI");
-  std::filesystem::remove_all(userDir);
 }
 
 TEST(ViewOpen, ScriptThroughReaderChunkerAndEngine) {
@@ -114,28 +98,6 @@ TEST(ViewOpen, ScriptThroughReaderChunkerAndEngine) {
   PLXVWFILEINFO fi = {};
   fi.size = sizeof fi;
   EXPECT_EQ(SendMessage(kit.view(), PLXVW_GETFILEINFO, 0, reinterpret_cast<LPARAM>(&fi)), 0);
-}
-
-TEST(ViewOpen, PlainTextThroughTheRealChain) {
-  for (const char* m : {"/filterhub.so", "/rdasc.so"})
-    if (!std::filesystem::exists(std::string(PLX_BIN_DIR) + m)) GTEST_SKIP() << m << " is not built";
-  ViewKitOptions o;
-  o.realReaders = {"rdasc.so"};
-  ViewKit kit(o);
-  std::string path = kit.Write("notes.txt", "Plain words on a line.\r\nAnother line.\r\n");
-  // Identified as nothing known, shown as text by the default option, read by the text reader.
-  EXPECT_EQ(kit.View(path), PLXVWR_OK);
-  EXPECT_TRUE(kit.Flags() & PLXVWF_CHUNKEROPEN);
-  EXPECT_TRUE(Contains(kit.Spy(), "INITDISPLAY options=1 filter=yes section=0 file=yes format=1999"));
-  ReadAll(kit.view());
-  EXPECT_TRUE(kit.Flags() & PLXVWF_READCOMPLETE);
-  PLXVWFILEINFO fi = {};
-  fi.size = sizeof fi;
-  ASSERT_EQ(SendMessage(kit.view(), PLXVW_GETFILEINFO, 0, reinterpret_cast<LPARAM>(&fi)), 1);
-  EXPECT_EQ(fi.formatId, FIID_UNKNOWN);
-  // With the hex view asked for, no reader is opened.
-  EXPECT_EQ(kit.View(path, FIID_HEX), PLXVWR_OK);
-  EXPECT_FALSE(kit.Flags() & PLXVWF_READEROPEN);
 }
 
 TEST(ViewOpen, UnknownFilesTakeTheHostsFallbackOrTheOption) {
@@ -621,8 +583,8 @@ TEST(ViewFocus, IntoTheDisplayAndOutWithTab) {
 namespace {
 
 TEST(ViewEngines, EngineOptionsLiveInTheChainFileUnderItsName) {
-  std::string userDir = PlxTestTempDir();
-  WritePrivateProfileString(PLXVW_VIEWCLASS, "userdir", userDir.c_str(), "PLX.INI");
+  ScopedTempDir userDir;
+  WritePrivateProfileString(PLXVW_VIEWCLASS, "userdir", userDir.path().c_str(), "PLX.INI");
   {
     ViewKit kit;
     ASSERT_EQ(kit.View(kit.Write("d.script", kDoc), SCRIPT_FORMAT_ID), PLXVWR_OK);
@@ -632,7 +594,6 @@ TEST(ViewEngines, EngineOptionsLiveInTheChainFileUnderItsName) {
   ASSERT_EQ(kit.View(kit.Write("d.script", kDoc), SCRIPT_FORMAT_ID), PLXVWR_OK);
   EXPECT_TRUE(Contains(kit.Spy(), "LOADOPTIONS old"));
   WritePrivateProfileString(PLXVW_VIEWCLASS, "userdir", nullptr, "PLX.INI");
-  std::filesystem::remove_all(userDir);
 }
 
 }  // namespace

@@ -13,20 +13,20 @@ namespace {
 struct Case {
   const char* what;
   int selector;
-  Image image;
+  ByteBuilder image;
   int id;
 };
 
-Image With(Image image, const char* layout) { return image.Spec(layout); }
+ByteBuilder With(ByteBuilder image, const char* layout) { return image.Hex(layout); }
 
 TEST(FileIdFormatTests, PositiveAndNegativeImages) {
   const Case cases[] = {
       {"WordStar 4", 1003, WordStar4Image(), 1003},
       {"WordStar 4 one byte past a record", 1003, WordStar4Image().Resize(129, 0x1A), 1003},
       {"WordStar 4 length not a record multiple", 1003, WordStar4Image().Resize(130, 0x1A), 0},
-      {"WordStar 4 plain text", 1003, Image().Text(0, "plain words\r\nand more\r\n").Resize(128, 0x1A), 0},
+      {"WordStar 4 plain text", 1003, Image().Str("plain words\r\nand more\r\n").Resize(128, 0x1A), 0},
       {"WordStar 4 ruler line", 1003,
-       Image("0:58").Append("\r\n.RR").Append(std::string(16, '-')).Append("\r").Resize(128, 0x1A), 1003},
+       Image("0:58").Str("\r\n.RR").Str(std::string(16, '-')).Str("\r").Resize(128, 0x1A), 1003},
       {"MultiMate Advantage II", 1007, MultiMateAdvImage(), 1007},
       {"MultiMate 3.6", 1007, With(MultiMateAdvImage(), "420:00 467:00"), 1006},
       {"MultiMate 4.0", 1007, With(MultiMateAdvImage(), "511:04"), 1039},
@@ -43,20 +43,20 @@ TEST(FileIdFormatTests, PositiveAndNegativeImages) {
       {"SmartWare II empty range sums to 0", 1010, Image("0:53 04 02 01 04 00 08 00 00 00"), 1010},
       {"WordMarc", 1018, WordMarcImage(), 1018},
       {"WordMarc, last block cut short", 1018, Image("0:00 02 00 02 00 02 00 03"), 0},
-      {"WordMarc, block past 2048", 1018, Image("0:09 00").Be16(0x900 - 2, 0x900), 0},
+      {"WordMarc, block past 2048", 1018, Image("0:09 00").At(0x900 - 2).Be16(0x900), 0},
       {"Navy DIF", 1019, NavyDifImage(), 1019},
       {"Navy DIF without zeros", 1019, Image("0:1B 5B 31 24 4B"), 1019},
       {"Navy DIF broken", 1019, Image("0:1B 5B 30 32 24 4B"), 0},
       {"Volkswriter", 1020, VolkswriterImage(), 1020},
       {"Total Word", 1020, VolkswriterImage(0x05), 1024},
-      {"Volkswriter without the layout record", 1020, Image().Text(0, "Hello").Resize(384, 0x1A), 0},
+      {"Volkswriter without the layout record", 1020, Image().Str("Hello").Resize(384, 0x1A), 0},
       {"Volkswriter, the window at the end of a long file", 1020,
-       Image().Fill(0, 7680, 'a').Fill(7680, 2, 0x1A).Text(7682, "LAYOUT 000\r\n").Fill(7694, 114, 0x1A)
-           .Spec("7808:01 02 02").Resize(8192, 0x20),
+       Image().Repeat('a', 7680).Repeat(0x1A, 2).Str("LAYOUT 000\r\n").Repeat(0x1A, 114)
+           .Hex("7808:01 02 02").Resize(8192, 0x20),
        1020},
       {"Volkswriter, layout record before the window", 1020,
-       Image().Fill(0, 128, 0x1A).Fill(128, 2, 0x1A).Text(130, "LAYOUT 000\r\n").Fill(142, 114, 0x1A)
-           .Spec("256:01 02 02").Resize(8192, 'a'),
+       Image().Repeat(0x1A, 128).Repeat(0x1A, 2).Str("LAYOUT 000\r\n").Repeat(0x1A, 114)
+           .Hex("256:01 02 02").Resize(8192, 'a'),
        0},
       {"Volkswriter length not a record multiple", 1020, VolkswriterImage().Resize(385 + 1, 0x20), 0},
       {"DEC DX", 1021, DecDxImage(), 1021},
@@ -82,8 +82,8 @@ TEST(FileIdFormatTests, PositiveAndNegativeImages) {
       {"Paradox field type 7", 1206, With(ParadoxImage(), "88:07"), 0},
       {"Paradox sizes differ", 1206, With(ParadoxImage(), "96:06"), 0},
       {"R:Base System V", 1210, RbaseSysVImage(), 1210},
-      {"R:Base System V chain broken", 1210, RbaseSysVImage().Le32(35, 17), 0},
-      {"R:Base System V, negative pointer", 1210, Image().Le32(0, 0x80000000u), 0},
+      {"R:Base System V chain broken", 1210, RbaseSysVImage().At(35).Le32(17), 0},
+      {"R:Base System V, negative pointer", 1210, Image().Le32(0x80000000u), 0},
       {"R:Base File 1", 1212, RbaseFile1Image(), 1212},
       {"R:Base File 1, copy 42 further", 1212, RbaseFile1Image(1066), 1212},
       {"R:Base File 1 name not repeated", 1212, RbaseFile1Image(1030), 0},
@@ -103,8 +103,9 @@ TEST(FileIdFormatTests, PositiveAndNegativeImages) {
       {"MacPaint", 1518, MacPaintImage(), 1518},
       {"MacPaint literal runs", 1518,
        [] {
-         Image img;  // each row: header 71 and its 72 bytes
-         for (int row = 0; row < 11; ++row) img.U8(512 + 73 * row, 71).Fill(513 + 73 * row, 72, 0x55);
+         ByteBuilder img;  // each row: header 71 and its 72 bytes
+         img.At(512);
+         for (int row = 0; row < 11; ++row) img.U8(71).Repeat(0x55, 72);
          return img;
        }(),
        1518},
@@ -113,8 +114,8 @@ TEST(FileIdFormatTests, PositiveAndNegativeImages) {
       {"MacPaint row too wide", 1518, With(MacPaintImage(), "512:B8"), 0},
       {"MacPaint, zero runs", 1518,
        [] {
-         Image img;
-         for (int i = 0; i < 8; ++i) img.U8(512 + 2 * i, 0).U8(513 + 2 * i, 0);
+         ByteBuilder img;
+         img.At(512).Repeat(0, 16);
          return img.Resize(2000, 0xB9);
        }(),
        0},
@@ -131,7 +132,7 @@ TEST(FileIdFormatTests, PositiveAndNegativeImages) {
 
 // The WKS census goes on where its pattern left the stream, after the first record header.
 TEST(FileIdFormatTests, WksCensusContinuesAfterItsPattern) {
-  auto census = [](const Image& image) {
+  auto census = [](const ByteBuilder& image) {
     ImageStream is(image);
     is.Stream().Seek(4);
     return FiFormatTest(1416, is.Stream());

@@ -228,7 +228,7 @@ TEST(FileIdPatterns, EachPatternIdentifiesItsImage) {
     SCOPED_TRACE("pattern " + std::to_string(row.pattern));
     ASSERT_EQ(row.pattern, static_cast<int>(i) + 1);
     const auto& last = FiPatternTable()[i].Items().back();
-    Image image = std::string(row.image) == "TEST" ? TestImage(last.value) : Image(row.image);
+    ByteBuilder image = std::string(row.image) == "TEST" ? TestImage(last.value) : Image(row.image);
     std::string name = std::string("FILE") + (*row.ext ? "." : "") + row.ext;
     int matched = 0;
     EXPECT_EQ(IdentifyImage(image, name, &matched), row.id);
@@ -304,7 +304,7 @@ TEST(FileIdPatterns, IdentificationLeavesTheStreamAtTheStart) {
     ImageStream is{Image(layout)};
     FiIdentifyStream(is.Stream(), FiExtension{});
     EXPECT_EQ(VXTELL(&is.Record()), 0);
-    EXPECT_EQ(is.Stream().Get(), Image(layout).Bytes()[0]);
+    EXPECT_EQ(is.Stream().Get(), Image(layout).Data()[0]);
   }
 }
 

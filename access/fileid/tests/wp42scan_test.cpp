@@ -11,12 +11,12 @@
 
 namespace {
 
-int Scan(const Image& image) {
+int Scan(const ByteBuilder& image) {
   ImageStream is(image);
   return FiWp42Scan(is.Stream());
 }
 
-Image Codes(const std::string& spec) { return Image("0:" + spec); }
+ByteBuilder Codes(const std::string& hex) { return Image("0:" + hex); }
 
 std::string Repeat(const std::string& s, int n) {
   std::string out;
@@ -35,16 +35,16 @@ std::string Framed(int length) {
 TEST(FileIdWp42Scan, Scoring) {
   struct Case {
     const char* what;
-    Image image;
+    ByteBuilder image;
     int id;
   };
   const std::string pc192 = "C0 01 02 03 04 C0 ";
   const std::string mac192 = "C0 01 02 03 04 05 06 07 08 C0 ";
   const Case cases[] = {
-      {"plain text", Image().Text(0, "Just some text, nothing more.\r\n"), 0},
+      {"plain text", Image().Str("Just some text, nothing more.\r\n"), 0},
       {"three PC 192 codes", Codes(pc192 + pc192 + pc192), 1023},
       {"two PC 192 codes score 4", Codes(pc192 + pc192), 0},
-      {"text around the codes", Image().Text(0, "abc").Spec("3:C0 01 02 03 04 C0 C0 01 02 03 04 C0 "
+      {"text around the codes", Image().Str("abc").Hex("3:C0 01 02 03 04 C0 C0 01 02 03 04 C0 "
                                                                "C0 01 02 03 04 C0 61"), 1023},
       {"three Macintosh 192 codes", Codes(mac192 + mac192 + mac192), 1035},
       {"Macintosh and PC forms together", Codes(mac192 + pc192 + pc192 + pc192), 0},
@@ -75,11 +75,11 @@ TEST(FileIdWp42Scan, Scoring) {
 
 TEST(FileIdWp42Scan, BudgetEndsTheScan) {
   // Codes beyond 3072 text positions are never looked at.
-  Image late;
-  late.Fill(0, 3072, 0x41).Spec("3072:C0 01 02 03 04 C0 C0 01 02 03 04 C0 C0 01 02 03 04 C0");
+  ByteBuilder late;
+  late.Repeat(0x41, 3072).Hex("3072:C0 01 02 03 04 C0 C0 01 02 03 04 C0 C0 01 02 03 04 C0");
   EXPECT_EQ(Scan(late), 0);
-  Image early;
-  early.Fill(0, 3000, 0x41).Spec("3000:C0 01 02 03 04 C0 C0 01 02 03 04 C0 C0 01 02 03 04 C0");
+  ByteBuilder early;
+  early.Repeat(0x41, 3000).Hex("3000:C0 01 02 03 04 C0 C0 01 02 03 04 C0 C0 01 02 03 04 C0");
   EXPECT_EQ(Scan(early), 1023);
 }
 
@@ -87,14 +87,14 @@ TEST(FileIdWp42Scan, BudgetEndsTheScan) {
 // after 64 KB read anyway, well before the end of a large file.
 TEST(FileIdWp42Scan, ReadingIsCapped) {
   for (uint8_t code : {0xBE, 0xBF}) {
-    Image image;
-    image.Fill(0, 200000, code).Spec("199982:C0 01 02 03 04 C0 C0 01 02 03 04 C0 C0 01 02 03 04 C0");
+    ByteBuilder image;
+    image.Repeat(code, 200000).Hex("199982:C0 01 02 03 04 C0 C0 01 02 03 04 C0 C0 01 02 03 04 C0");
     ImageStream is(image);
     EXPECT_EQ(FiWp42Scan(is.Stream()), 0);
     EXPECT_LE(is.Stream().Tell(), 64 * 1024 + 1);
   }
-  Image search;
-  search.Spec("0:E9 01 02 03 04 05 06").Resize(200000, 0x41).Spec("199999:E9");
+  ByteBuilder search;
+  search.Hex("0:E9 01 02 03 04 05 06").Resize(200000, 0x41).Hex("199999:E9");
   ImageStream is(search);
   EXPECT_EQ(FiWp42Scan(is.Stream()), 0);
   EXPECT_LE(is.Stream().Tell(), 64 * 1024 + 1);

@@ -41,7 +41,7 @@ TEST_F(Access, OpenFillsTheBlockAndCloseFreesEverything) {
   EXPECT_EQ(GlobalFlags(a) & GMEM_LOCKCOUNT, 0u);  // unlocked between calls
   EXPECT_EQ(stats->lastFormatId, 1001);
   EXPECT_STREQ(stats->fileName, "doc.txt");
-  EXPECT_EQ(std::string(stats->directory), chainDir_ + "/");
+  EXPECT_EQ(std::string(stats->directory), chainDir_.path() + "/");
 
   // A second view of the same reader loads the library once more.
   HGLOBAL b = _LVFAOPEN(file, path.c_str(), 1000, &status, &error);
@@ -245,7 +245,7 @@ TEST_F(Access, ReadersAreTakenFromFilterhubsOwnDirectoryByDefault) {
 TEST_F(Access, PlainTextReaderOpensThroughTheLists) {
   std::string rdasc = std::string(PLX_BIN_DIR) + "/rdasc.so";
   if (!std::filesystem::exists(rdasc)) GTEST_SKIP() << "rdasc.so not built";
-  std::filesystem::create_symlink(rdasc, readerDir_ + "/rdasc.so");
+  std::filesystem::create_symlink(rdasc, readerDir_.File("rdasc.so"));
   ASSERT_EQ(_LVIDINIT(chainFile_), 1);
   EXPECT_EQ(ReaderOf(FIID_ASCII), "RDASC.DLL");
 

@@ -18,21 +18,16 @@
 class HubTest : public ::testing::Test {
  public:
   void SetUp() override {
-    readerDir_ = PlxTestTempDir();
-    chainDir_ = PlxTestTempDir();
-    PlxLvSetReaderDir(readerDir_.c_str());
+    PlxLvSetReaderDir(readerDir_.path().c_str());
     OpenChainFile();
   }
   void TearDown() override {
     for (HINSTANCE h : held_) FreeLibrary(h);
     CloseChainFile();
     PlxLvSetReaderDir(nullptr);
-    std::error_code ec;
-    std::filesystem::remove_all(readerDir_, ec);
-    std::filesystem::remove_all(chainDir_, ec);
   }
 
-  std::string ChainPath() const { return chainDir_ + "/viewwin.CA"; }
+  std::string ChainPath() const { return chainDir_.File("viewwin.CA"); }
   void OpenChainFile() {
     chainFile_ = _CAOPENCHAINFILE(ChainPath().c_str());
     if (!chainFile_) chainFile_ = _CACREATECHAINFILE(ChainPath().c_str());
@@ -46,27 +41,27 @@ class HubTest : public ::testing::Test {
   // Copies test module `module` into the reader directory as `as` (default: its own name).
   std::string Install(const std::string& module, std::string as = "") {
     if (as.empty()) as = module + ".so";
-    std::string to = readerDir_ + "/" + as;
+    std::string to = readerDir_.path() + "/" + as;
     std::filesystem::copy_file(std::string(PLX_TESTMODS_DIR) + "/" + module + ".so", to,
                                std::filesystem::copy_options::overwrite_existing);
     return to;
   }
-  void Remove(const std::string& file) { std::filesystem::remove(readerDir_ + "/" + file); }
+  void Remove(const std::string& file) { std::filesystem::remove(readerDir_.path() + "/" + file); }
   // Moves a file's modification time by seconds.
   void Touch(const std::string& file, int seconds) {
-    auto p = readerDir_ + "/" + file;
+    auto p = readerDir_.path() + "/" + file;
     std::filesystem::last_write_time(p, std::filesystem::last_write_time(p) + std::chrono::seconds(seconds));
   }
 
   // Runs _LVIDINIT again as a new start of the system would.
   int Restart() {
-    PlxLvSetReaderDir(readerDir_.c_str());
+    PlxLvSetReaderDir(readerDir_.path().c_str());
     return _LVIDINIT(chainFile_);
   }
 
   // A loaded reference to an installed reader, so its counters outlive filterhub's use of it.
   const TrStatsRec* Hold(const std::string& dosName, HINSTANCE* module = nullptr) {
-    HINSTANCE h = LoadLibrary((readerDir_ + "/" + dosName).c_str());
+    HINSTANCE h = LoadLibrary((readerDir_.path() + "/" + dosName).c_str());
     if (h < 32) return nullptr;
     held_.push_back(h);
     if (module) *module = h;
@@ -76,7 +71,7 @@ class HubTest : public ::testing::Test {
 
   // A document file in the chain directory, open for reading.
   HFILE OpenDocument(const std::string& name, const std::string& content, std::string* path = nullptr) {
-    std::string p = chainDir_ + "/" + name;
+    std::string p = chainDir_.path() + "/" + name;
     HFILE f = _lcreat(p.c_str(), 0);
     _lwrite(f, content.data(), UINT(content.size()));
     _lclose(f);
@@ -110,7 +105,7 @@ class HubTest : public ::testing::Test {
     return "(absent)";
   }
 
-  std::string readerDir_, chainDir_;
+  ScopedTempDir readerDir_, chainDir_;
   HLOCAL chainFile_ = 0;
   std::vector<HINSTANCE> held_;
 };

@@ -114,7 +114,7 @@ TEST_F(Lists, FilesThatAreNoProperReaderAreLeftOut) {
   Install("rdtnoent");                          // no ordinal 80
   Install("rdtmark");                           // wrong marker
   Install("rdtgood", "rdtoolongname.so");       // "RDTOOLONGNAME.DLL" does not fit a record
-  { std::ofstream(readerDir_ + "/RDJUNK.DLL") << "not a library"; }
+  { std::ofstream(readerDir_.File("RDJUNK.DLL")) << "not a library"; }
   Install("rdtmany");                           // describes 20 ids
   ASSERT_EQ(_LVIDINIT(chainFile_), 1);
 
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
           t.Touch("rdtdupa.so", -7200);
         }},
         Change{"a file that is no reader added", [](HubTest& t) { t.Install("rdtnoent"); }},
-        Change{"a stamp file added", [](HubTest& t) { std::ofstream(t.readerDir_ + "/PX3FI.DLL") << "x"; }},
+        Change{"a stamp file added", [](HubTest& t) { std::ofstream(t.readerDir_.File("PX3FI.DLL")) << "x"; }},
         Change{"id list count beyond its blocks",
                [](HubTest& t) { CorruptHeader(t, PLXIDLISTCHAIN, 2, 4 * 46 + 1); }},
         Change{"id list count negative", [](HubTest& t) { CorruptHeader(t, PLXIDLISTCHAIN, 2, -5); }},
@@ -195,12 +195,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Lists, StampFileCountsOnlyWhenItChanges) {
   Install("rdtgood");
-  std::ofstream(readerDir_ + "/PX3FI.DLL") << "x";
+  std::ofstream(readerDir_.File("PX3FI.DLL")) << "x";
   ASSERT_EQ(_LVIDINIT(chainFile_), 1);
   PLXIDLISTHEADER h{};
   ReadList<PLXIDREC>(PLXIDLISTCHAIN, &h);
   WORD date = 0, time = 0;
-  ASSERT_TRUE(PlxGetFileDateTime((readerDir_ + "/PX3FI.DLL").c_str(), &date, &time));
+  ASSERT_TRUE(PlxGetFileDateTime(readerDir_.File("PX3FI.DLL").c_str(), &date, &time));
   EXPECT_EQ(h.stampDate, date);
   EXPECT_EQ(h.stampTime, time);
 
@@ -210,7 +210,7 @@ TEST_F(Lists, StampFileCountsOnlyWhenItChanges) {
   Remove("PX3FI.DLL");
   ASSERT_EQ(Restart(), 1);
   EXPECT_EQ(NameOf(1218), "Kept");  // a missing stamp file asks for nothing
-  std::ofstream(readerDir_ + "/PX3FI.DLL") << "y";
+  std::ofstream(readerDir_.File("PX3FI.DLL")) << "y";
   Touch("PX3FI.DLL", -86400);
   ASSERT_EQ(Restart(), 1);
   EXPECT_EQ(NameOf(1218), "Microsoft Access");

@@ -404,8 +404,8 @@ TEST(DocviewBorders, BestBorder) {
 TEST(DocviewReal, PlainTextThroughTheChunker) {
   const std::string module = std::string(PLX_BIN_DIR) + "/rdasc.so";
   if (!std::filesystem::exists(module)) GTEST_SKIP() << "rdasc.so not built";
-  std::string dir = PlxTestTempDir();
-  std::string path = dir + "/doc.txt";
+  ScopedTempDir dir;
+  std::string path = dir.File("doc.txt");
   {
     std::ofstream f(path, std::ios::binary);
     for (int i = 0; i < 3000; i++) f << "Line " << i << " of the plain text document.\r\n";
@@ -426,7 +426,6 @@ TEST(DocviewReal, PlainTextThroughTheChunker) {
   h.Send(WM_VSCROLL, SB_LINEUP);
   t = h.PaintTrace();
   EXPECT_NE(t.find("\"Line 2999 of the plain text document.\""), std::string::npos) << t.substr(0, 400);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ std::string WriteFile(const std::string& dir, const std::string& name, const std
 
 TEST(DocviewRtf, FormattedParagraphsAndATable) {
   if (!std::filesystem::exists(kRtfModule)) GTEST_SKIP() << "rdrtf.so not built";
-  std::string dir = PlxTestTempDir();
-  std::string path = WriteFile(dir, "doc.rtf",
+  ScopedTempDir dir;
+  std::string path = WriteFile(dir.path(), "doc.rtf",
                                "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times;}{\\f1\\fswiss Helv;}}"
                                "\\pard\\qc\\fs48 Title\\par"
                                "\\pard\\ql\\fs24\\li1440 Indented \\b bold\\b0  text\\par"
@@ -47,7 +47,6 @@ TEST(DocviewRtf, FormattedParagraphsAndATable) {
   EXPECT_NE(t.find("\"one\""), std::string::npos) << t;
   EXPECT_NE(t.find("\"two\""), std::string::npos) << t;
   EXPECT_NE(t.find("\"After the table\""), std::string::npos) << t;
-  std::filesystem::remove_all(dir);
 }
 
 // The sample shown with real fonts, painted by WM_PAINT and kept as a PNG when
@@ -64,13 +63,12 @@ TEST(DocviewRtf, SamplePaintsAPage) {
   ASSERT_GE(h.view()->lastChunk, 0);
   InvalidateRect(h.display(), nullptr, TRUE);
   UpdateWindow(h.display());
-  std::string dir = PlxTestTempDir();
-  std::string png = dir + "/page.png";
+  ScopedTempDir dir;
+  std::string png = dir.File("page.png");
   EXPECT_TRUE(PlxSnapshot(h.display(), png.c_str()));
   EXPECT_GT(std::filesystem::file_size(png), 1000u);
   if (const char* keep = std::getenv("DOCVIEW_KEEP_PNG"))
     std::filesystem::copy_file(png, std::string(keep) + "/docview_rtf_sample.png", std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::remove_all(dir);
   _UTPURGEFONTCACHE();
   PlxSetFixedMetricFonts(TRUE);
 }
@@ -88,8 +86,8 @@ TEST(DocviewScript, LongTableAcrossChunks) {
     w.Text("row " + std::to_string(r)).Line("cell").Text("middle").Line("cell").Text("last cell text").Line("cell").Line("row");
   }
   w.Line("tend").Text("after").Para().Eof();
-  std::string dir = PlxTestTempDir();
-  std::string path = w.WriteTo(dir);
+  ScopedTempDir dir;
+  std::string path = w.WriteTo(dir.path());
   ReaderHost reader(ScriptReaderModule(), path, SCRIPT_FORMAT_ID);
   ASSERT_TRUE(reader.ok());
   EngineHost h(600, 200);
@@ -112,7 +110,6 @@ TEST(DocviewScript, LongTableAcrossChunks) {
   std::string t = h.PaintTrace();
   EXPECT_NE(t.find("\"middle\""), std::string::npos);
   EXPECT_NE(t.find("PatBlt"), std::string::npos);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
@@ -123,10 +120,10 @@ namespace {
 // long paragraphs): every chunk lays out, every line maps, pages paint.
 TEST(DocviewScript, RandomDocumentsShow) {
   for (uint32_t seed = 1; seed <= 6; seed++) {
-    std::string dir = PlxTestTempDir();
+    ScopedTempDir dir;
     ScriptWriter w;
     w.Line(RandomScript(seed));
-    std::string path = w.WriteTo(dir);
+    std::string path = w.WriteTo(dir.path());
     ReaderHost reader(ScriptReaderModule(), path, SCRIPT_FORMAT_ID);
     ASSERT_TRUE(reader.ok());
     EngineHost h(500, 300, PLXVWO_CARET);
@@ -145,7 +142,6 @@ TEST(DocviewScript, RandomDocumentsShow) {
       h.Send(WM_VSCROLL, SB_PAGEDOWN);
       h.Send(WM_KEYDOWN, VK_DOWN);
     }
-    std::filesystem::remove_all(dir);
   }
 }
 

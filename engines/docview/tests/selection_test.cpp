@@ -109,8 +109,8 @@ TEST(DocviewSelection, SelectAllWaitsForTheWholeSection) {
 TEST(DocviewSelection, SelectAllReadsAPlainTextDocumentToItsEnd) {
   const std::string module = std::string(PLX_BIN_DIR) + "/rdasc.so";
   if (!std::filesystem::exists(module)) GTEST_SKIP() << "rdasc.so not built";
-  std::string dir = PlxTestTempDir();
-  std::string path = dir + "/doc.txt", text;
+  ScopedTempDir dir;
+  std::string path = dir.File("doc.txt"), text;
   for (int i = 0; i < 2000; i++) text += "Line " + std::to_string(i) + " of the document.\r\n";
   std::ofstream(path, std::ios::binary) << text;
   ReaderHost reader(module, path, 4000);
@@ -127,7 +127,6 @@ TEST(DocviewSelection, SelectAllReadsAPlainTextDocumentToItsEnd) {
   SearchRec last = Search("Line 1999 ");
   EXPECT_EQ(h.Send(PLXVW_FINDTEXT, 0, reinterpret_cast<LPARAM>(&last)), 0);
   EXPECT_EQ(v->anchor.chunk, v->lastChunk);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(DocviewSelection, CopyWithoutSelectionLeavesTheClipboard) {

@@ -13,8 +13,7 @@ namespace {
 class HexFile {
  public:
   explicit HexFile(const std::string& bytes) {
-    dir_ = PlxTestTempDir();
-    std::string path = dir_ + "/f.bin";
+    std::string path = dir_.File("f.bin");
     std::ofstream(path, std::ios::binary) << bytes;
     hx_.header.dosFile = int16_t(_lopen(path.c_str(), OF_READ));
     hx_.fileSize = LONG(bytes.size());
@@ -22,7 +21,6 @@ class HexFile {
   }
   ~HexFile() {
     _lclose(hx_.header.dosFile);
-    std::system(("rm -rf " + dir_).c_str());
   }
   std::string Line(LONG n) {
     char out[128];
@@ -33,7 +31,7 @@ class HexFile {
   BYTE buf_[HX_BLOCKSIZE + 1] = {};
 
  private:
-  std::string dir_;
+  ScopedTempDir dir_;
 };
 
 TEST(HexLine, SeventeenBytesMakeTwoLines) {

@@ -184,8 +184,8 @@ TEST(GdiMetafile, PlaybackMatchesDirectDrawing) {
 TEST(GdiMetafile, DiskMetafilesAndCopies) {
   FixedFonts fixed;
   MemDC src(16, 16);
-  std::string dir = PlxTestTempDir();
-  std::string path = dir + "/scene.wmf", copy = dir + "/copy.wmf";
+  ScopedTempDir dir;
+  std::string path = dir.File("scene.wmf"), copy = dir.File("copy.wmf");
   HMETAFILE mf = RecordScene(src.dc, path.c_str());
   ASSERT_NE(mf, 0);
   HMETAFILE loaded = GetMetaFile(path.c_str());
@@ -203,10 +203,7 @@ TEST(GdiMetafile, DiskMetafilesAndCopies) {
   GlobalUnlock(h);
   GlobalFree(h);
   for (HMETAFILE m : {mf, loaded, copied}) EXPECT_TRUE(DeleteMetaFile(m));
-  EXPECT_EQ(GetMetaFile((dir + "/none.wmf").c_str()), 0);
-  unlink(path.c_str());
-  unlink(copy.c_str());
-  rmdir(dir.c_str());
+  EXPECT_EQ(GetMetaFile(dir.File("none.wmf").c_str()), 0);
 }
 
 TEST(GdiMetafile, PictureOnTheClipboard) {

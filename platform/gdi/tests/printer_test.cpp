@@ -40,17 +40,15 @@ void ResetSettings() {
 class Printer : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = PlxTestTempDir();
-    file_ = dir_ + "/out.pdf";
+    file_ = dir_.File("out.pdf");
     PlxSetPrintFile(file_.c_str());
     ResetSettings();
   }
   void TearDown() override {
     PlxSetPrintFile(nullptr);
-    ::unlink(file_.c_str());
-    ::rmdir(dir_.c_str());
   }
-  std::string dir_, file_;
+  ScopedTempDir dir_;
+  std::string file_;
 };
 
 void DrawPage(HDC dc, const char* text) {
@@ -136,7 +134,7 @@ TEST_F(Printer, DefaultFileIsNumberedInTheCurrentDirectory) {
   PlxSetPrintFile(nullptr);
   char cwd[4096];
   ASSERT_TRUE(getcwd(cwd, sizeof cwd));
-  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  ASSERT_EQ(chdir(dir_.path().c_str()), 0);
   for (int i = 0; i < 3; ++i) {
     HDC dc = CreateDC("PLXPDF", nullptr, "FILE:", nullptr);
     ASSERT_GT(Escape(dc, STARTDOC, 0, "", nullptr), 0);

@@ -19,14 +19,12 @@ namespace {
 
 class KernelFilesTest : public testing::Test {
  protected:
-  void SetUp() override { dir_ = PlxTestTempDir(); }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string Path(const std::string& name) const { return dir_.path() + "/" + name; }
   void Write(const std::string& name, const std::string& data) const {
     fs::create_directories(fs::path(Path(name)).parent_path());
     std::ofstream(Path(name), std::ios::binary) << data;
   }
-  std::string dir_;
+  ScopedTempDir dir_;
 };
 
 }  // namespace
@@ -65,12 +63,12 @@ TEST_F(KernelFilesTest, BadHandlesAndMissingFiles) {
   EXPECT_EQ(_lclose(9999), HFILE_ERROR);
   EXPECT_EQ(_lclose(0), HFILE_ERROR);  // never the standard input
   EXPECT_EQ(_lcreat(Path("no/such/dir/x").c_str(), 0), HFILE_ERROR);
-  EXPECT_EQ(_lopen((dir_ + "/" + std::string(PLX_MAXPATH, 'n')).c_str(), READ), HFILE_ERROR);
+  EXPECT_EQ(_lopen((dir_.path() + "/" + std::string(PLX_MAXPATH, 'n')).c_str(), READ), HFILE_ERROR);
 }
 
 TEST_F(KernelFilesTest, DosPathsResolveCaseInsensitively) {
   Write("Sub/Normal.sty", "x");
-  std::string dos = "C:" + dir_ + "\\SUB\\NORMAL.STY";
+  std::string dos = "C:" + dir_.path() + "\\SUB\\NORMAL.STY";
   char out[PLX_MAXPATH];
   ASSERT_TRUE(PlxResolvePath(dos.c_str(), out, sizeof out));
   EXPECT_EQ(std::string(out), Path("Sub/Normal.sty"));
@@ -78,7 +76,7 @@ TEST_F(KernelFilesTest, DosPathsResolveCaseInsensitively) {
   ASSERT_NE(f, HFILE_ERROR);
   _lclose(f);
   // A missing last component keeps its name so it can be created in the resolved directory.
-  EXPECT_FALSE(PlxResolvePath((dir_ + "/sub/NEW.TXT").c_str(), out, sizeof out));
+  EXPECT_FALSE(PlxResolvePath(dir_.File("sub/NEW.TXT").c_str(), out, sizeof out));
   EXPECT_EQ(std::string(out), Path("Sub/NEW.TXT"));
   char tiny[4];
   EXPECT_FALSE(PlxResolvePath(dos.c_str(), tiny, sizeof tiny));
@@ -90,7 +88,7 @@ TEST_F(KernelFilesTest, DosPathsResolveCaseInsensitively) {
 TEST_F(KernelFilesTest, OpenFileReopenVerifyExistDelete) {
   Write("doc.txt", "12345");
   OFSTRUCT of{};
-  HFILE f = OpenFile((dir_ + "/DOC.TXT").c_str(), &of, OF_READ | OF_SHARE_DENY_NONE);
+  HFILE f = OpenFile(dir_.File("DOC.TXT").c_str(), &of, OF_READ | OF_SHARE_DENY_NONE);
   ASSERT_NE(f, HFILE_ERROR);
   EXPECT_EQ(of.nErrCode, 0u);
   EXPECT_EQ(std::string(of.szPathName), Path("doc.txt"));
@@ -138,7 +136,7 @@ TEST_F(KernelFilesTest, OpenFileCreateAndParse) {
 TEST_F(KernelFilesTest, TempFilesAreUniqueAndExclusive) {
   const char* old = std::getenv("TMPDIR");
   std::string saved = old ? old : "";
-  setenv("TMPDIR", dir_.c_str(), 1);
+  setenv("TMPDIR", dir_.path().c_str(), 1);
   char a[PLX_MAXPATH], b[PLX_MAXPATH];
   int na = GetTempFileName(GetTempDrive(0), "PLXTEMP", 0, a);
   int nb = GetTempFileName(GetTempDrive(0), "PLX", 0, b);
@@ -176,16 +174,16 @@ TEST_F(KernelFilesTest, FindAnswersSortedDosNamesWithWildcards) {
     return names;
   };
   using V = std::vector<std::string>;
-  EXPECT_EQ(list(dir_ + "/RD*.DLL"), (V{"RDASC.DLL", "RDBIN.DLL", "RDZZ.DLL"}));
-  EXPECT_EQ(list("C:" + dir_ + "\\*VIEW.DLL"), (V{"DOCVIEW.DLL"}));
-  EXPECT_EQ(list(dir_ + "/rd?sc.dll"), (V{"RDASC.DLL"}));
-  EXPECT_EQ(list(dir_ + "/*.*").size(), 5u);
-  EXPECT_EQ(list(dir_ + "/readme.*"), (V{"readme.txt"}));
-  EXPECT_TRUE(list(dir_ + "/*.xyz").empty());
-  EXPECT_TRUE(list(dir_ + "/nodir/*.*").empty());
+  EXPECT_EQ(list(dir_.File("RD*.DLL")), (V{"RDASC.DLL", "RDBIN.DLL", "RDZZ.DLL"}));
+  EXPECT_EQ(list("C:" + dir_.path() + "\\*VIEW.DLL"), (V{"DOCVIEW.DLL"}));
+  EXPECT_EQ(list(dir_.File("rd?sc.dll")), (V{"RDASC.DLL"}));
+  EXPECT_EQ(list(dir_.File("*.*")).size(), 5u);
+  EXPECT_EQ(list(dir_.File("readme.*")), (V{"readme.txt"}));
+  EXPECT_TRUE(list(dir_.File("*.xyz")).empty());
+  EXPECT_TRUE(list(dir_.File("nodir/*.*")).empty());
 
   PLXFINDDATA fd;
-  ASSERT_TRUE(PlxFindFirst((dir_ + "/RDASC.DLL").c_str(), &fd));
+  ASSERT_TRUE(PlxFindFirst(dir_.File("RDASC.DLL").c_str(), &fd));
   EXPECT_EQ(fd.size, 4u);
   WORD date, time;
   ASSERT_TRUE(PlxGetFileDateTime(Path("rdasc.so").c_str(), &date, &time));
@@ -200,7 +198,7 @@ TEST_F(KernelFilesTest, FindAnswersSortedDosNamesWithWildcards) {
   // Without a directory the current one is searched.
   char cwd[PLX_MAXPATH];
   ASSERT_TRUE(getcwd(cwd, sizeof cwd));
-  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  ASSERT_EQ(chdir(dir_.path().c_str()), 0);
   EXPECT_EQ(list("RD*.DLL").size(), 3u);
   ASSERT_EQ(chdir(cwd), 0);
 }
@@ -208,9 +206,9 @@ TEST_F(KernelFilesTest, FindAnswersSortedDosNamesWithWildcards) {
 TEST_F(KernelFilesTest, ModuleNamesFromASearchCanBeOpened) {
   Write("rdasc.so", "elf");
   OFSTRUCT of{};
-  ASSERT_NE(OpenFile((dir_ + "\\RDASC.DLL").c_str(), &of, OF_EXIST), HFILE_ERROR);
+  ASSERT_NE(OpenFile((dir_.path() + "\\RDASC.DLL").c_str(), &of, OF_EXIST), HFILE_ERROR);
   EXPECT_EQ(std::string(of.szPathName), Path("rdasc.so"));
   WORD date, time;
-  EXPECT_TRUE(PlxGetFileDateTime((dir_ + "/RDASC.DLL").c_str(), &date, &time));
-  EXPECT_EQ(OpenFile((dir_ + "/RDNONE.DLL").c_str(), &of, OF_EXIST), HFILE_ERROR);
+  EXPECT_TRUE(PlxGetFileDateTime(dir_.File("RDASC.DLL").c_str(), &date, &time));
+  EXPECT_EQ(OpenFile(dir_.File("RDNONE.DLL").c_str(), &of, OF_EXIST), HFILE_ERROR);
 }

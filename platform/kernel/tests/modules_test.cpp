@@ -91,10 +91,9 @@ TEST(KernelModules, FailedStartUpAndMissingOrBadFiles) {
   EXPECT_EQ(LoadLibrary(""), 2);
   EXPECT_EQ(LoadLibrary(nullptr), 2);
   EXPECT_EQ(LoadLibrary(std::string(PLX_MAXPATH + 10, 'x').c_str()), 2);
-  std::string dir = PlxTestTempDir();
-  std::ofstream(dir + "/junk.so") << "not a shared object";
-  EXPECT_EQ(LoadLibrary((dir + "/JUNK.DLL").c_str()), 11);
-  fs::remove_all(dir);
+  ScopedTempDir dir;
+  std::ofstream(dir.File("junk.so")) << "not a shared object";
+  EXPECT_EQ(LoadLibrary(dir.File("JUNK.DLL").c_str()), 11);
 }
 
 TEST(KernelModules, NameWithoutDirectoryLooksInTheCurrentDirectory) {

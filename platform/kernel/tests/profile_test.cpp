@@ -89,17 +89,16 @@ TEST(KernelProfile, PrivateReadWriteDeleteAndEnumerate) {
 }
 
 TEST(KernelProfile, ExistingFileKeepsCommentsAndLineEnds) {
-  std::string dir = PlxTestTempDir();
-  std::string path = dir + "/My.ini";
+  ScopedTempDir dir;
+  std::string path = dir.File("My.ini");
   std::ofstream(path, std::ios::binary) << "; note\r\n[A]\r\n  key = \"quoted\"  \r\n; x=1\r\n";
   char buf[64];
-  std::string dos = dir + "\\MY.INI";
+  std::string dos = dir.path() + "\\MY.INI";
   EXPECT_EQ(GetPrivateProfileString("a", "KEY", "", buf, sizeof buf, dos.c_str()), 6);
   EXPECT_STREQ(buf, "quoted");
   EXPECT_EQ(GetPrivateProfileString("a", "x", "none", buf, sizeof buf, dos.c_str()), 4);  // a comment
   ASSERT_TRUE(WritePrivateProfileString("A", "new", "v", dos.c_str()));
   EXPECT_EQ(ReadAll(path), "; note\r\n[A]\r\n  key = \"quoted\"  \r\n; x=1\r\nnew=v\r\n");
-  fs::remove_all(dir);
 }
 
 TEST(KernelProfile, BadArguments) {

@@ -62,7 +62,6 @@ namespace {
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = PlxTestTempDir() + "/";
     proc_ = VWALLOCPROC();
     ASSERT_NE(proc_, 0);
     p_ = VwProc<TESTPROC>(proc_);
@@ -71,16 +70,14 @@ class FrameTest : public ::testing::Test {
   void TearDown() override {
     VWFREEPROC(proc_);
     for (HFILE f : files_) _lclose(f);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   HFILE OpenBytes(const ByteBuilder& b, const std::string& name = "DOC.BIN") {
-    std::string path = b.WriteFile(dir_, name);
+    std::string path = b.WriteFile(dir_.path(), name);
     HFILE f = _lopen(path.c_str(), OF_READ);
     if (f != HFILE_ERROR) files_.push_back(f);
     return f;
   }
-  std::string dir_;
+  ScopedTempDir dir_;
   HPROC proc_ = 0;
   TESTPROC* p_ = nullptr;
   std::vector<HFILE> files_;
@@ -263,7 +260,7 @@ TEST_F(FrameTest, SpotRoundTripContinuesOnANewFileHandle) {
   EXPECT_EQ(saved.pos, 1234);
   // Read on, then close the file and reopen it under another handle (sleep and wake).
   for (int i = 0; i < 600; ++i) VxGetByte(vx);
-  HFILE second = _lopen((dir_ + "DOC.BIN").c_str(), OF_READ);
+  HFILE second = _lopen(dir_.File("DOC.BIN").c_str(), OF_READ);
   ASSERT_NE(second, HFILE_ERROR);
   files_.push_back(second);
   ASSERT_NE(second, first);
@@ -291,14 +288,7 @@ TEST(FrameNumbers, LeadingDecimalNumbers) {
 class BlockOpenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    docDir_ = PlxTestTempDir() + "/";
-    otherDir_ = PlxTestTempDir() + "/";
     ByteBuilder().Str("style").WriteFile(docDir_, "NORMAL.STY");
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(docDir_, ec);
-    std::filesystem::remove_all(otherDir_, ec);
   }
   static std::string ReadAll(HFILE f) {
     char buf[64];
@@ -306,7 +296,9 @@ class BlockOpenTest : public ::testing::Test {
     _lclose(f);
     return n == UINT(HFILE_ERROR) ? "" : std::string(buf, n);
   }
-  std::string docDir_, otherDir_;
+  ScopedTempDir docTemp_, otherTemp_;
+  // With the trailing separator, as the reader's own directory comes.
+  std::string docDir_ = docTemp_.path() + "/", otherDir_ = otherTemp_.path() + "/";
 };
 
 TEST_F(BlockOpenTest, OpensThePathAsGiven) {

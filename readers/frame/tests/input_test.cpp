@@ -18,17 +18,14 @@ uint8_t At(size_t i) { return uint8_t(i * 31 + i / 256); }
 
 class InputTest : public ::testing::Test {
  protected:
-  void SetUp() override { dir_ = PlxTestTempDir() + "/"; }
   void TearDown() override {
     for (HFILE f : files_) _lclose(f);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   // A file of n bytes At(0), At(1), ... opened for reading.
   HFILE Open(size_t n) {
     ByteBuilder b;
     for (size_t i = 0; i < n; ++i) b.U8(At(i));
-    path_ = b.WriteFile(dir_, "IN.BIN");
+    path_ = b.WriteFile(dir_.path(), "IN.BIN");
     HFILE f = _lopen(path_.c_str(), OF_READ);
     files_.push_back(f);
     return f;
@@ -41,14 +38,15 @@ class InputTest : public ::testing::Test {
     std::fwrite(junk.data(), 1, junk.size(), f);
     std::fclose(f);
   }
-  std::string dir_, path_;
+  ScopedTempDir dir_;
+  std::string path_;
   std::vector<HFILE> files_;
 };
 
 TEST_F(InputTest, LittleEndianValuesOfTheStream) {
   ByteBuilder b;
   b.Bytes({0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0xFF});
-  HFILE f = _lopen(b.WriteFile(dir_, "LE.BIN").c_str(), OF_READ);
+  HFILE f = _lopen(b.WriteFile(dir_.path(), "LE.BIN").c_str(), OF_READ);
   files_.push_back(f);
   VXBUFFER vx;
   VXINIT(&vx, f);

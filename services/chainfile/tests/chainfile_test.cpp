@@ -20,10 +20,8 @@ using Bytes = std::vector<unsigned char>;
 class ChainFile : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = PlxTestTempDir();
-    path_ = dir_ + "/viewwin.CA";
+    path_ = dir_.File("viewwin.CA");
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   Bytes Contents() const {
     std::ifstream in(path_, std::ios::binary);
@@ -53,7 +51,8 @@ class ChainFile : public testing::Test {
     return s.substr(0, s.find('\0'));
   }
 
-  std::string dir_, path_;
+  ScopedTempDir dir_;
+  std::string path_;
 };
 
 TEST_F(ChainFile, FreshFileIsTheBareHeader) {

@@ -13,15 +13,13 @@ namespace {
 class BlockDir : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = PlxTestTempDir();
-    std::ofstream(dir_ + "/ten.bin", std::ios::binary) << "0123456789";
+    std::ofstream(dir_.File("ten.bin"), std::ios::binary) << "0123456789";
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string dir_;
+  ScopedTempDir dir_;
 };
 
 TEST_F(BlockDir, OpenJoinsDirectoryAndName) {
-  std::string d = dir_ + "/";
+  std::string d = (dir_.path() + "/");
   HFILE f = VXBLOCKOPEN(d.c_str(), "ten.bin", VXACCESS_READ);
   ASSERT_NE(f, HFILE_ERROR);
   char buf[16] = {};
@@ -40,16 +38,16 @@ TEST_F(BlockDir, OpenJoinsDirectoryAndName) {
 }
 
 TEST_F(BlockDir, BadModesAndPathsOpenNothing) {
-  std::string whole = dir_ + "/ten.bin";
+  std::string whole = dir_.File("ten.bin");
   EXPECT_EQ(VXBLOCKOPEN(whole.c_str(), nullptr, 3), HFILE_ERROR);
   EXPECT_EQ(VXBLOCKOPEN(whole.c_str(), nullptr, -1), HFILE_ERROR);
-  EXPECT_EQ(VXBLOCKOPEN((dir_ + "/missing.bin").c_str(), nullptr, VXACCESS_READ), HFILE_ERROR);
+  EXPECT_EQ(VXBLOCKOPEN(dir_.File("missing.bin").c_str(), nullptr, VXACCESS_READ), HFILE_ERROR);
   std::string longName(PLX_MAXPATH, 'a');
-  EXPECT_EQ(VXBLOCKOPEN((dir_ + "/").c_str(), longName.c_str(), VXACCESS_READ), HFILE_ERROR);
+  EXPECT_EQ(VXBLOCKOPEN((dir_.path() + "/").c_str(), longName.c_str(), VXACCESS_READ), HFILE_ERROR);
 }
 
 TEST_F(BlockDir, WriteThenReadBack) {
-  std::string whole = dir_ + "/ten.bin";
+  std::string whole = dir_.File("ten.bin");
   HFILE f = VXBLOCKOPEN(whole.c_str(), nullptr, VXACCESS_READWRITE);
   ASSERT_NE(f, HFILE_ERROR);
   SHORT done = 0;
@@ -74,8 +72,8 @@ TEST(Blocks, ErrorsOnABadHandle) {
 }
 
 TEST(Blocks, TemporaryFileReadsBackAndLeavesNothing) {
-  std::string tmp = PlxTestTempDir();
-  setenv("TMPDIR", tmp.c_str(), 1);
+  ScopedTempDir tmp;
+  setenv("TMPDIR", tmp.path().c_str(), 1);
   HFILE f = VXBLOCKOPENTEMP();
   ASSERT_NE(f, HFILE_ERROR);
   SHORT done = 0;
@@ -86,9 +84,8 @@ TEST(Blocks, TemporaryFileReadsBackAndLeavesNothing) {
   EXPECT_EQ(done, 5);
   EXPECT_EQ(std::string(buf), "hello");
   VXBLOCKCLOSE(f);
-  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+  EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
   unsetenv("TMPDIR");
-  std::filesystem::remove_all(tmp);
 }
 
 }  // namespace

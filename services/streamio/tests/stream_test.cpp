@@ -16,7 +16,7 @@ int ByteAt(long pos) { return int((pos * 7 + 3) & 0xFF); }
 
 class StreamFile {
  public:
-  explicit StreamFile(long length) : dir_(PlxTestTempDir()), path_(dir_ + "/data.bin") {
+  explicit StreamFile(long length) : path_(dir_.File("data.bin")) {
     std::ofstream out(path_, std::ios::binary);
     for (long i = 0; i < length; ++i) out.put(char(ByteAt(i)));
     out.close();
@@ -24,12 +24,12 @@ class StreamFile {
   }
   ~StreamFile() {
     if (file_ != HFILE_ERROR) _lclose(file_);
-    std::filesystem::remove_all(dir_);
   }
   HFILE file() const { return file_; }
 
  private:
-  std::string dir_, path_;
+  ScopedTempDir dir_;
+  std::string path_;
   HFILE file_ = HFILE_ERROR;
 };
 

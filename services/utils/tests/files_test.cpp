@@ -16,12 +16,10 @@ namespace {
 class Files : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = PlxTestTempDir();
-    setenv("TMPDIR", dir_.c_str(), 1);
+    setenv("TMPDIR", dir_.path().c_str(), 1);
   }
   void TearDown() override {
     unsetenv("TMPDIR");
-    std::filesystem::remove_all(dir_);
   }
   static std::string PathOf(HLOCAL h) {
     UTFILE* f = static_cast<UTFILE*>(LocalLock(h));
@@ -29,7 +27,7 @@ class Files : public testing::Test {
     LocalUnlock(h);
     return p;
   }
-  std::string dir_;
+  ScopedTempDir dir_;
 };
 
 TEST_F(Files, TemporaryFileLifecycle) {
@@ -61,7 +59,7 @@ TEST_F(Files, TemporaryFileLifecycle) {
 }
 
 TEST_F(Files, CreateAndAccess) {
-  std::string path = dir_ + "/store.tmp";
+  std::string path = dir_.File("store.tmp");
   std::ofstream(path) << "old contents";
   HLOCAL h = _UTCREATEFILE(path.c_str());
   ASSERT_NE(h, 0);
@@ -72,8 +70,8 @@ TEST_F(Files, CreateAndAccess) {
   EXPECT_EQ(_UTWRITEFILE(a, "abc", 3), 3);
   _UTCLOSEFILE(a);
   EXPECT_EQ(std::filesystem::file_size(path), 3u);
-  EXPECT_EQ(_UTACCESSFILE((dir_ + "/missing").c_str()), 0);
-  EXPECT_EQ(_UTCREATEFILE((dir_ + "/no/such/dir/x").c_str()), 0);
+  EXPECT_EQ(_UTACCESSFILE(dir_.File("missing").c_str()), 0);
+  EXPECT_EQ(_UTCREATEFILE(dir_.File("no/such/dir/x").c_str()), 0);
   _UTREMOVEFILE(a);
   EXPECT_FALSE(std::filesystem::exists(path));
   LocalFree(h);
@@ -95,15 +93,13 @@ struct Opts {
 class Options : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = PlxTestTempDir();
-    file_ = _CACREATECHAINFILE((dir_ + "/viewwin.CA").c_str());
+    file_ = _CACREATECHAINFILE(dir_.File("viewwin.CA").c_str());
     ASSERT_NE(file_, 0);
   }
   void TearDown() override {
     _CACLOSECHAINFILE(file_);
-    std::filesystem::remove_all(dir_);
   }
-  std::string dir_;
+  ScopedTempDir dir_;
   HLOCAL file_ = 0;
 };
 

@@ -34,15 +34,12 @@ class FileIdModule : public testing::Test {
     next_ = Proc<decltype(next_)>(GetProcAddress(module_, MAKEINTRESOURCE(4)));
     find_ = Proc<decltype(find_)>(GetProcAddress(module_, "PlxFiFindFormat"));
     ASSERT_TRUE(idFile_ && idHandle_ && first_ && next_ && find_);
-    dir_ = PlxTestTempDir();
   }
   void TearDown() override {
     if (module_ >= 32) FreeLibrary(module_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
   std::string Write(const std::string& name, const std::string& bytes) {
-    std::string path = dir_ + "/" + name;
+    std::string path = dir_.path() + "/" + name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
@@ -53,7 +50,7 @@ class FileIdModule : public testing::Test {
   void (*first_)(FIENUMSTATE*, FIFORMATREC*) = nullptr;
   void (*next_)(FIENUMSTATE*, FIFORMATREC*) = nullptr;
   BOOL (*find_)(int16_t, FIFORMATREC*) = nullptr;
-  std::string dir_;
+  ScopedTempDir dir_;
 };
 
 TEST_F(FileIdModule, EnumeratesTheFormatTable) {
@@ -110,7 +107,7 @@ TEST_F(FileIdModule, IdentifiesByPathAndByHandle) {
   int16_t id = -1;
   EXPECT_EQ(idFile_(Write("a.rtf", "{\\rtf1 hello}").c_str(), &id), 0);
   EXPECT_EQ(id, FIID_RTF);
-  EXPECT_EQ(idFile_((dir_ + "/missing.doc").c_str(), &id), -1);
+  EXPECT_EQ(idFile_(dir_.File("missing.doc").c_str(), &id), -1);
   EXPECT_EQ(id, 0);
 
   std::string tga = Write("picture.tga", "");
@@ -151,7 +148,7 @@ TEST_F(FileIdModule, PlxviewIdPrintsIdAndName) {
   std::string wk1 = Write("sheet.wk1", std::string("\x00\x00\x02\x00\x06\x04\x06\x00", 8));
   std::string txt = Write("notes.txt", "nothing to see here\n");
   std::string noname = Write("odd.bin", std::string("\xFE\x34", 2) + std::string(118, '\0') + std::string("\x00\x00\x01\x00", 4));
-  ProcessResult r = RunPlxview(dir_, "id '" + rtf + "' '" + wk1 + "' '" + txt + "' '" + noname + "'");
+  ProcessResult r = RunPlxview(dir_.path(), "id '" + rtf + "' '" + wk1 + "' '" + txt + "' '" + noname + "'");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, rtf + ": 1028 Rich Text Format\n" + wk1 + ": 1402 Lotus 1-2-3 2.0\n" + txt +
                        ": 1999 Unknown format\n" + noname + ": 1029 (no format record)\n");
@@ -160,24 +157,24 @@ TEST_F(FileIdModule, PlxviewIdPrintsIdAndName) {
 
 TEST_F(FileIdModule, PlxviewIdReportsFilesItCannotOpen) {
   std::string rtf = Write("letter.rtf", "{\\rtf1 hello}");
-  ProcessResult r = RunPlxview(dir_, "id '" + dir_ + "/absent.doc' '" + rtf + "' '" + dir_ + "'");
+  ProcessResult r = RunPlxview(dir_.path(), "id '" + dir_.path() + "/absent.doc' '" + rtf + "' '" + dir_.path() + "'");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, rtf + ": 1028 Rich Text Format\n");  // the others are still identified
   EXPECT_NE(r.err.find("absent.doc: No such file or directory"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find(dir_ + ": Is a directory"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(dir_.path() + ": Is a directory"), std::string::npos) << r.err;
 }
 
 TEST_F(FileIdModule, PlxviewUsage) {
-  ProcessResult none = RunPlxview(dir_, "");
+  ProcessResult none = RunPlxview(dir_.path(), "");
   EXPECT_EQ(none.status, 1);
   EXPECT_NE(none.err.find("plxview id FILE..."), std::string::npos) << none.err;
-  ProcessResult help = RunPlxview(dir_, "--help");
+  ProcessResult help = RunPlxview(dir_.path(), "--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("plxview id FILE..."), std::string::npos);
-  ProcessResult bad = RunPlxview(dir_, "frobnicate");
+  ProcessResult bad = RunPlxview(dir_.path(), "frobnicate");
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("unknown command 'frobnicate'"), std::string::npos);
-  EXPECT_EQ(RunPlxview(dir_, "id").status, 1);
+  EXPECT_EQ(RunPlxview(dir_.path(), "id").status, 1);
 }
 
 }  // namespace

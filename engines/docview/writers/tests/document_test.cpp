@@ -1,5 +1,5 @@
-// The writers over documents the chunker built from scripted content, the save as an RTF
-// file, and RTF read back by the RTF reader.
+// The writers over documents the chunker built from scripted content, and the save as an RTF
+// file.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -10,81 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "chunk_dump.h"
 #include "kit.h"
-#include "reader_host.h"
+#include "script_doc.h"
 #include "script_reader.h"
 #include "test_env.h"
 
 using namespace wrtest;
-
-namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::string s;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-  }
-  return s;
-}
-
-// A scripted document read to its end through the chunker, and a job over its first section.
-class Doc {
- public:
-  explicit Doc(const std::string& script) : dir_(PlxTestTempDir()) {
-    ScriptWriter w;
-    w.Line(script);
-    host_ = std::make_unique<ReaderHost>(ScriptReaderModule(), w.WriteTo(dir_), SCRIPT_FORMAT_ID);
-    EXPECT_TRUE(host_->ok());
-    host_->ReadAll();
-    CHSECTIONINFO s = host_->Section(0);
-    WrDefaultOptions(&job.options);
-    job.options.pitchAndFamily = 0x22;
-    WrSourceFromSection(&s, host_->filter(), 0, &job.source);
-    last_ = s.lastChunk;
-  }
-  ~Doc() {
-    host_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  WRPOS Start() const { return {0, 0}; }
-  WRPOS End() const { return {last_, 0xFFFF}; }
-  WORD lastChunk() const { return last_; }
-  std::string Dir() const { return dir_; }
-  std::string Rtf() {
-    HGLOBAL h = WrWriteRtf(&job, Start(), End(), FALSE);
-    std::string s = TextOf(Bytes(h));
-    if (h) GlobalFree(h);
-    return s;
-  }
-  std::string Text() {
-    EXPECT_TRUE(OpenClipboard(0));
-    EmptyClipboard();
-    WrWriteText(&job, Start(), End());
-    std::string s = TextOf(Bytes(GetClipboardData(CF_TEXT)));
-    CloseClipboard();
-    return s;
-  }
-
-  WRJOB job{};
-
- private:
-  std::string dir_;
-  std::unique_ptr<ReaderHost> host_;
-  WORD last_ = 0;
-};
-
-std::string Lines(std::initializer_list<const char*> lines) {
-  std::string s;
-  for (const char* l : lines) s += std::string(l) + "\n";
-  return s;
-}
-
-}  // namespace
 
 TEST(WritersDocument, LongTextOverManyChunks) {
   ScriptWriter w;
@@ -172,34 +103,6 @@ TEST(WritersSave, CreateFailureAndOutOfMemoryMakeNoFile) {
   EXPECT_EQ(WrSaveAsRtf(&g.job, g.Start(), g.End(), path.c_str()), WRSAVE_OK);
   EXPECT_TRUE(boxes.shown().empty());
   EXPECT_EQ(ReadFile(path).back(), '}');
-}
-
-// ---- Read back by the RTF reader ----------------------------------------------------------------
-
-TEST(WritersRoundTrip, TheRtfReaderReadsTheTextAndAttributesBack) {
-  const std::string reader = PLX_BIN_DIR "/rdrtf.so";
-  if (!std::filesystem::exists(reader)) GTEST_SKIP() << "the RTF reader is not built";
-  Doc d(Lines({"text plain ", "attr 2 1", "text bold", "attr 2 0", "text  ", "attr 3 1", "text italic", "attr 3 0",
-               "attr 4 1", "text under", "attr 4 0", "para", "align 3", "text caf\\xe9 {x} \\x5c", "para", "eof"}));
-  std::string path = d.Dir() + "/DOC.RTF";
-  ASSERT_EQ(WrSaveAsRtf(&d.job, d.Start(), d.End(), path.c_str()), WRSAVE_OK);
-
-  ReaderHost back(PLX_BIN_DIR "/RDRTF.DLL", path, 1028);
-  ASSERT_TRUE(back.ok()) << ReadFile(path);
-  back.ReadAll();
-  std::string dump;
-  for (int c = 0; c <= back.Section(0).lastChunk; ++c) dump += DumpWpChunk(back.Chunk(0, c));
-  auto before = [&](const std::string& a, const std::string& b) {
-    size_t i = dump.find(a);
-    return i != std::string::npos && dump.find(b, i) != std::string::npos;
-  };
-  EXPECT_TRUE(before("TEXT plain", "ATTR 2 1")) << dump;
-  EXPECT_TRUE(before("ATTR 2 1", "TEXT bold")) << dump;
-  EXPECT_TRUE(before("TEXT bold", "ATTR 3 1")) << dump;
-  EXPECT_TRUE(before("ATTR 3 1", "TEXT italic")) << dump;
-  EXPECT_TRUE(before("ATTR 4 1", "TEXT under")) << dump;
-  EXPECT_TRUE(before("BREAK PARA", "ALIGN 3")) << dump;
-  EXPECT_NE(dump.find("caf\xe9 {x} \\"), std::string::npos) << dump;
 }
 
 // ---- Random documents -------------------------------------------------------------------------

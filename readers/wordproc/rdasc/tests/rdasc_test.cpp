@@ -14,13 +14,8 @@ namespace {
 
 class RdAscTest : public ::testing::Test {
  protected:
-  void SetUp() override { dir_ = PlxTestTempDir(); }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
   std::string Write(const std::string& bytes) {
-    return ByteBuilder().Str(bytes).WriteFile(dir_, "TEXT.TXT");
+    return ByteBuilder().Str(bytes).WriteFile(dir_.path(), "TEXT.TXT");
   }
   // The whole file's log after the section declaration, read as the first pass would.
   std::string Read(const std::string& bytes) {
@@ -31,7 +26,7 @@ class RdAscTest : public ::testing::Test {
     EXPECT_GT(d.ReadToEnd(), 0);
     return d.Rec().Joined(" | ");
   }
-  std::string dir_;
+  ScopedTempDir dir_;
 };
 
 TEST_F(RdAscTest, LineEndsAndCharacters) {
@@ -131,7 +126,7 @@ TEST_F(RdAscTest, EveryPassRebuildsTheSameFromItsSpot) {
   }
   b.Repeat('z', 2500);
   ReaderDriver d(VWGETRTNS);
-  ASSERT_EQ(d.Open(b.WriteFile(dir_, "MIX.TXT"), 4000), VWERR_OK);
+  ASSERT_EQ(d.Open(b.WriteFile(dir_.path(), "MIX.TXT"), 4000), VWERR_OK);
   d.Section();
   std::vector<ReaderPass> passes = d.ReadPasses(7);
   ASSERT_GT(passes.size(), 40u);

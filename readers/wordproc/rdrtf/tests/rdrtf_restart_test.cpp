@@ -52,16 +52,14 @@ std::string SampleBytes(const char* name) {
 }
 
 RestartReport Check(const std::string& bytes) {
-  std::string dir = PlxTestTempDir();
-  std::string path = ByteBuilder().Str(bytes).WriteFile(dir, "DOC.RTF");
+  ScopedTempDir dir;
+  std::string path = ByteBuilder().Str(bytes).WriteFile(dir.path(), "DOC.RTF");
   RestartReport r;
   {
     ReaderHost host(PLX_BIN_DIR "/RDRTF.DLL", path, kRtf);
     EXPECT_TRUE(host.ok());
     if (host.ok()) r = CheckRestartEquivalence(host);
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
   return r;
 }
 

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include "bytebuilder.h"
+#include "reader_doc.h"
 #include "reader_driver.h"
 #include "recording_routines.h"
 #include "test_env.h"
@@ -17,48 +18,13 @@
 namespace {
 
 // rdrtf.so, loaded once for the test program.
-HINSTANCE Module() {
-  static HINSTANCE module = LoadLibrary(PLX_BIN_DIR "/RDRTF.DLL");
-  return module;
-}
-
-void* Export(int ordinal) {
-  return reinterpret_cast<void*>(GetProcAddress(Module(), MAKEINTRESOURCE(ordinal)));
-}
-
-VWGETRTNSPROC GetRtns() { return reinterpret_cast<VWGETRTNSPROC>(Export(VWORD_GETRTNS)); }
+const ReaderModule kReader(PLX_BIN_DIR "/RDRTF.DLL");
+void* Export(int ordinal) { return kReader.Export(ordinal); }
 
 // One document written to a file and opened by the reader, its content recorded.
-class Doc {
+class Doc : public ReaderDoc {
  public:
-  explicit Doc(const std::string& bytes) : drv_(GetRtns()) {
-    dir_ = PlxTestTempDir();
-    path_ = ByteBuilder().Str(bytes).WriteFile(dir_, "TEST.RTF");
-  }
-  ~Doc() {
-    drv_.Close();
-    std::remove(path_.c_str());
-    rmdir(dir_.c_str());
-  }
-
-  int16_t Open() { return drv_.Open(path_, 1028); }
-  // Opens, declares the section and forgets what that recorded.
-  void Start() {
-    ASSERT_EQ(Open(), VWERR_OK);
-    drv_.Section();
-    drv_.Rec().Clear();
-  }
-  bool ReadToEnd() { return drv_.ReadToEnd() > 0; }
-
-  ReaderDriver& Driver() { return drv_; }
-  RecordingRoutines& Rec() { return drv_.Rec(); }
-  const VWOPENINFO& Info() const { return drv_.OpenInfo(); }
-  HFILE File() const { return drv_.File(); }
-  HPROC Proc() const { return drv_.Proc(); }
-
- private:
-  std::string dir_, path_;
-  ReaderDriver drv_;
+  explicit Doc(const std::string& bytes) : ReaderDoc(kReader, ByteBuilder().Str(bytes), "TEST.RTF", 1028) {}
 };
 
 // What every read sends first for a document that has set nothing.
@@ -66,23 +32,10 @@ const std::vector<std::string> kPreamble = {
     "MARGINS 1800 10440", "INDENTS 0 0 0", "ALIGN 1", "SPACING 1 240 0 0", "HEIGHT 24", "FONTID 0",
 };
 
-std::string Join(const std::vector<std::string>& lines, size_t from, size_t to) {
-  std::string s;
-  for (size_t i = from; i < to && i < lines.size(); ++i) s += (s.empty() ? "" : "; ") + lines[i];
-  return s;
-}
-
 // The calls a document body makes between the opening formatting and the end break.
 std::string Body(const std::string& body) {
   Doc doc("{\\rtf1\\ansi " + body + "}");
-  doc.Start();
-  EXPECT_TRUE(doc.ReadToEnd());
-  std::vector<std::string> log = doc.Rec().Log();
-  EXPECT_GE(log.size(), kPreamble.size() + 1);
-  if (log.size() < kPreamble.size() + 1) return "?";
-  EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + kPreamble.size()), kPreamble);
-  EXPECT_EQ(log.back(), "BREAK EOF");
-  return Join(log, kPreamble.size(), log.size() - 1);
+  return ReadBody(doc, kPreamble);
 }
 
 std::string Text(const std::string& rtf) {
@@ -355,7 +308,7 @@ TEST(RdRtfRead, EveryPrefixOfADocumentEndsOnce) {
 std::string Lines(const std::vector<SortnRecord>& calls, size_t from = 0, size_t to = SIZE_MAX) {
   std::vector<std::string> lines;
   for (const SortnRecord& c : calls) lines.push_back(c.text);
-  return Join(lines, from, to);
+  return JoinLog(lines, from, to);
 }
 
 // Puts the reader back at the spot each pass started from, on a new file handle and last pass

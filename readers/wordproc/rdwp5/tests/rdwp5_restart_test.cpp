@@ -24,7 +24,7 @@ RestartReport Check(const std::string& path) {
 }
 
 TEST(RdWp5Restart, LongDocumentRebuildsByteForByte) {
-  std::string dir = PlxTestTempDir();
+  ScopedTempDir dir;
   std::string path = Wp5Doc()
                          .Font("Times Roman (Bold) 12pt", 120)
                          .Font("Courier 10cpi")
@@ -32,13 +32,11 @@ TEST(RdWp5Restart, LongDocumentRebuildsByteForByte) {
                          .InitialCodes(Wp5Codes().Margins(1500, 1500).AttrOn(8))
                          .Picture("PICTURE")
                          .Body(Wp5LongBody(400))
-                         .WriteFile(dir, "LONG.WP5");
+                         .WriteFile(dir.path(), "LONG.WP5");
   RestartReport r = Check(path);
   EXPECT_EQ(r.sections, 1);
   EXPECT_GT(r.chunks, 10);
   EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 
 TEST(RdWp5Restart, SampleRebuildsByteForByte) {

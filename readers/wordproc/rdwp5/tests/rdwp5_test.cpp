@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include "bytebuilder.h"
+#include "reader_doc.h"
 #include "reader_driver.h"
 #include "recording_routines.h"
 #include "spotcheck.h"
@@ -25,40 +26,14 @@
 
 namespace {
 
-HINSTANCE Module() {
-  static HINSTANCE module = LoadLibrary(PLX_BIN_DIR "/RDWP5.DLL");
-  return module;
-}
-void* Export(int ordinal) {
-  return reinterpret_cast<void*>(GetProcAddress(Module(), MAKEINTRESOURCE(ordinal)));
-}
-VWGETRTNSPROC GetRtns() { return reinterpret_cast<VWGETRTNSPROC>(Export(VWORD_GETRTNS)); }
+const ReaderModule kReader(PLX_BIN_DIR "/RDWP5.DLL");
+void* Export(int ordinal) { return kReader.Export(ordinal); }
+VWGETRTNSPROC GetRtns() { return kReader.GetRtns(); }
 
-class Doc {
+class Doc : public ReaderDoc {
  public:
-  explicit Doc(const ByteBuilder& bytes) : drv_(GetRtns()) {
-    dir_ = PlxTestTempDir();
-    path_ = bytes.WriteFile(dir_, "TEST.WP5");
-  }
+  explicit Doc(const ByteBuilder& bytes) : ReaderDoc(kReader, bytes, "TEST.WP5", FIID_WP51) {}
   explicit Doc(const Wp5Doc& doc) : Doc(doc.Build()) {}
-  ~Doc() {
-    drv_.Close();
-    std::remove(path_.c_str());
-    rmdir(dir_.c_str());
-  }
-  int16_t Open(int16_t id = FIID_WP51) { return drv_.Open(path_, id); }
-  void Start() {
-    ASSERT_EQ(Open(), VWERR_OK);
-    drv_.Section();
-    drv_.Rec().Clear();
-  }
-  ReaderDriver& Driver() { return drv_; }
-  RecordingRoutines& Rec() { return drv_.Rec(); }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string dir_, path_;
-  ReaderDriver drv_;
 };
 
 // What every read of a document that set nothing sends first.
@@ -66,22 +41,10 @@ const std::vector<std::string> kPreamble = {
     "HEIGHT 24", "FONTID 0", "ALIGN 1", "SPACING 1 240 0 0", "MARGINS 1440 10800", "INDENTS 0 0 0",
 };
 
-std::string Join(const std::vector<std::string>& lines, size_t from, size_t to) {
-  std::string s;
-  for (size_t i = from; i < to && i < lines.size(); ++i) s += (s.empty() ? "" : "; ") + lines[i];
-  return s;
-}
-
 // The calls a body makes after the opening formatting and before the end break.
 std::string Body(const Wp5Codes& codes) {
   Doc doc(Wp5Doc().Body(codes));
-  doc.Start();
-  EXPECT_GT(doc.Driver().ReadToEnd(), 0);
-  std::vector<std::string> log = doc.Rec().Log();
-  EXPECT_GE(log.size(), kPreamble.size() + 1);
-  for (size_t i = 0; i < kPreamble.size() && i < log.size(); ++i) EXPECT_EQ(log[i], kPreamble[i]);
-  EXPECT_EQ(log.back(), "BREAK EOF");
-  return Join(log, kPreamble.size(), log.size() - 1);
+  return ReadBody(doc, kPreamble);
 }
 
 TEST(RdWp5Open, NamesKindAndProtection) {
@@ -239,7 +202,7 @@ TEST(RdWp5Tabs, EveryReadSendsTheTabSetAgain) {
   ASSERT_TRUE(doc.Driver().Read());
   doc.Rec().Clear();
   doc.Driver().ReadToEnd();
-  EXPECT_EQ(Join(doc.Rec().Log(), 0, 9),
+  EXPECT_EQ(JoinLog(doc.Rec().Log(), 0, 9),
             "HEIGHT 24; FONTID 0; ALIGN 1; STARTTABS; TAB 1 0 32 2160; ENDTABS; SPACING 1 240 0 0; "
             "MARGINS 1440 10800; INDENTS 0 0 0");
 }
@@ -485,7 +448,7 @@ TEST(RdWp5Subdocs, InitialCodesComeFirst) {
   doc.Start();
   doc.Driver().ReadToEnd();
   std::vector<std::string> log = doc.Rec().Log();
-  EXPECT_EQ(Join(log, kPreamble.size(), log.size()),
+  EXPECT_EQ(JoinLog(log, kPreamble.size(), log.size()),
             "MARGINS 1440 10800; INDENTS 1440 0 1440; ATTR 2 1; CHAR 100; BREAK EOF");
 }
 

@@ -15,8 +15,8 @@
 namespace {
 
 TEST(RdWpfRestart, LongDocumentRebuildsByteForByte) {
-  std::string dir = PlxTestTempDir();
-  std::string path = Wp42LongDocument(400).WriteFile(dir, "LONG.WP");
+  ScopedTempDir dir;
+  std::string path = Wp42LongDocument(400).WriteFile(dir.path(), "LONG.WP");
   {
     ReaderHost host(PLX_BIN_DIR "/RDWPF.DLL", path, FIID_WP42);
     ASSERT_TRUE(host.ok());
@@ -25,8 +25,6 @@ TEST(RdWpfRestart, LongDocumentRebuildsByteForByte) {
     EXPECT_GT(r.chunks, 10);
     EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

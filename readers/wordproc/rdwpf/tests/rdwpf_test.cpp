@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include "bytebuilder.h"
+#include "reader_doc.h"
 #include "reader_driver.h"
 #include "recording_routines.h"
 #include "spotcheck.h"
@@ -20,55 +21,20 @@
 
 namespace {
 
-VWGETRTNSPROC GetRtns() {
-  static HINSTANCE module = LoadLibrary(PLX_BIN_DIR "/RDWPF.DLL");
-  return reinterpret_cast<VWGETRTNSPROC>(
-      reinterpret_cast<void*>(GetProcAddress(module, MAKEINTRESOURCE(VWORD_GETRTNS))));
-}
+const ReaderModule kReader(PLX_BIN_DIR "/RDWPF.DLL");
 
-class Doc {
+class Doc : public ReaderDoc {
  public:
-  explicit Doc(const Wp42Codes& codes) : drv_(GetRtns()) {
-    dir_ = PlxTestTempDir();
-    path_ = codes.WriteFile(dir_, "TEST.WP");
-  }
-  ~Doc() {
-    drv_.Close();
-    std::remove(path_.c_str());
-    rmdir(dir_.c_str());
-  }
-  void Start() {
-    ASSERT_EQ(drv_.Open(path_, FIID_WP42), VWERR_OK);
-    drv_.Section();
-    drv_.Rec().Clear();
-  }
-  ReaderDriver& Driver() { return drv_; }
-  RecordingRoutines& Rec() { return drv_.Rec(); }
-
- private:
-  std::string dir_, path_;
-  ReaderDriver drv_;
+  explicit Doc(const Wp42Codes& codes) : ReaderDoc(kReader, codes.Bytes(), "TEST.WP", FIID_WP42) {}
 };
 
 const std::vector<std::string> kPreamble = {
     "HEIGHT 24", "ALIGN 1", "STARTTABS", "ENDTABS", "MARGINS 1440 10800", "INDENTS 0 0 0", "SPACING 3 240 0 0",
 };
 
-std::string Join(const std::vector<std::string>& lines, size_t from, size_t to) {
-  std::string s;
-  for (size_t i = from; i < to && i < lines.size(); ++i) s += (s.empty() ? "" : "; ") + lines[i];
-  return s;
-}
-
 std::string Body(const Wp42Codes& codes) {
   Doc doc(codes);
-  doc.Start();
-  EXPECT_GT(doc.Driver().ReadToEnd(), 0);
-  std::vector<std::string> log = doc.Rec().Log();
-  EXPECT_GE(log.size(), kPreamble.size() + 1);
-  for (size_t i = 0; i < kPreamble.size() && i < log.size(); ++i) EXPECT_EQ(log[i], kPreamble[i]);
-  EXPECT_EQ(log.back(), "BREAK EOF");
-  return Join(log, kPreamble.size(), log.size() - 1);
+  return ReadBody(doc, kPreamble);
 }
 
 // The log of the read after the one stopped at the n-th break.
@@ -79,7 +45,7 @@ std::string NextRead(const Wp42Codes& codes, size_t n, size_t lines) {
   EXPECT_TRUE(doc.Driver().Read());
   doc.Rec().Clear();
   doc.Driver().ReadToEnd();
-  return Join(doc.Rec().Log(), 0, lines);
+  return JoinLog(doc.Rec().Log(), 0, lines);
 }
 
 TEST(RdWpfOpen, AcceptsAnyFileAsDosText) {

@@ -1,11 +1,13 @@
 // The plain-text reader through the chunker: every chunk rebuilt from its spot equals its first
 // build, over generated text and over every sample file read as text.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
 
-#include "fixture.h"
 #include "restart_equivalence.h"
+#include "test_env.h"
 
 namespace {
 
@@ -21,9 +23,8 @@ void Check(const std::string& path) {
   for (auto& m : r.mismatches) ADD_FAILURE() << path << ": " << m;
 }
 
-TEST(ChunkerRdascRestart, GeneratedText) {
-  if (!std::filesystem::exists(RdascModule())) GTEST_SKIP() << "rdasc.so not built";
-  std::string dir = PlxTestTempDir();
+TEST(RdAscRestart, GeneratedText) {
+  ScopedTempDir dir;
   std::mt19937 rng(5);
   std::string text;
   for (int line = 0; line < 400; line++) {
@@ -34,29 +35,25 @@ TEST(ChunkerRdascRestart, GeneratedText) {
     }
     text += rng() % 3 ? "\r\n" : "\n";
   }
-  std::string path = dir + "/text.txt";
+  std::string path = dir.File("text.txt");
   std::ofstream(path, std::ios::binary) << text;
   Check(path);
-  std::filesystem::remove_all(dir);
 }
 
-TEST(ChunkerRdascRestart, AnEmptyFileIsAnEmptySection) {
-  if (!std::filesystem::exists(RdascModule())) GTEST_SKIP() << "rdasc.so not built";
-  std::string dir = PlxTestTempDir();
-  std::ofstream(dir + "/empty.txt").close();
+TEST(RdAscRestart, AnEmptyFileIsAnEmptySection) {
+  ScopedTempDir dir;
+  std::ofstream(dir.File("empty.txt")).close();
   {
-    ReaderHost host(RdascModule(), dir + "/empty.txt", kAsciiId);
+    ReaderHost host(RdascModule(), dir.File("empty.txt"), kAsciiId);
     ASSERT_TRUE(host.ok());
     EXPECT_EQ(host.Step(), 1);
     CHSECTIONINFO s = host.Section(0);
     EXPECT_TRUE(s.flags & CHSF_EMPTY);
     EXPECT_TRUE(s.flags & CHSF_COMPLETE);
   }
-  std::filesystem::remove_all(dir);
 }
 
-TEST(ChunkerRdascRestart, Samples) {
-  if (!std::filesystem::exists(RdascModule())) GTEST_SKIP() << "rdasc.so not built";
+TEST(RdAscRestart, Samples) {
   std::string dir = PLX_SAMPLES_DIR;
   if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no samples";
   int files = 0;

@@ -10,54 +10,11 @@
 #include <viewwin.h>
 
 #include "test_env.h"
+#include "view_kit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A viewer directory of its own: the view library, the document engine, reader access and the
-// text reader, copied (the view takes every engine beside itself), and a host window.
-class Viewer {
- public:
-  Viewer() {
-    dir_ = PlxTestTempDir();
-    fs::create_directories(dir_ + "/viewer");
-    for (const char* m : {"viewwin.so", "docview.so", "filterhub.so", "rdasc.so"})
-      fs::copy_file(std::string(PLX_BIN_DIR) + "/" + m, dir_ + "/viewer/" + m);
-    lib_ = LoadLibrary((dir_ + "/viewer/VIEWWIN.DLL").c_str());
-    if (lib_ < 32) return;
-    host_ = CreateWindow("STATIC", "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 660, 500, 0, 0, 0, nullptr);
-    view_ = CreateWindow(PLXVW_VIEWCLASS, "", WS_CHILD | WS_VISIBLE, 0, 0, 640, 460, host_, 0, 0, nullptr);
-  }
-  ~Viewer() {
-    if (host_) DestroyWindow(host_);
-    PlxPumpUntilIdle();
-    if (lib_ >= 32) FreeLibrary(lib_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  bool loaded() const { return lib_ >= 32 && view_; }
-  HWND view() const { return view_; }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-  LRESULT View(const std::string& path) { return SendMessage(view_, PLXVW_VIEWFILE, 0, reinterpret_cast<LPARAM>(path.c_str())); }
-
- private:
-  std::string dir_;
-  HINSTANCE lib_ = 0;
-  HWND host_ = 0, view_ = 0;
-};
-
-void ReadAll(HWND view) {
-  for (int i = 0; i < 10000; ++i) {
-    WORD f = WORD(SendMessage(view, PLXVW_GETFLAGS, 0, 0));
-    if (!(f & PLXVWF_READING) || (f & PLXVWF_READCOMPLETE)) break;
-    SendMessage(view, PLXBK_TICK, 0, 0);
-  }
-}
 
 bool Dark(HDC dc, int x, int y) {
   COLORREF c = GetPixel(dc, x, y);
@@ -72,11 +29,14 @@ bool AnyDark(HDC dc, int x1, int x2, int y1, int y2) {
 }
 
 TEST(DocviewInView, PlainTextShownByTheView) {
-  for (const char* m : {"viewwin.so", "docview.so", "filterhub.so", "rdasc.so"})
-    if (!fs::exists(std::string(PLX_BIN_DIR) + "/" + m)) GTEST_SKIP() << m << " not built";
   PlxSetFixedMetricFonts(TRUE);
-  Viewer kit;
-  ASSERT_TRUE(kit.loaded());
+  // The document engine found beside the view as its only engine, real reader access and the
+  // text reader.
+  ViewKitOptions o;
+  o.engines = {{"docview.so", std::string(PLX_BIN_DIR) + "/docview.so"}};
+  o.realReaders = {"rdasc.so"};
+  ViewKit kit(o);
+  ASSERT_TRUE(kit.loaded() && kit.view());
   std::string text;
   for (int i = 0; i < 2000; i++) text += "Line " + std::to_string(i) + " of a plain text document\r\n";
   text += std::string(70, 'W') + "\r\n";
@@ -130,21 +90,19 @@ namespace {
 // What a user runs: plxview draws the first screen of a text file into a PNG.
 TEST(DocviewInView, PlxviewPngOfAPageOfText) {
   const std::string plxview = std::string(PLX_BIN_DIR) + "/plxview";
-  if (!fs::exists(plxview)) GTEST_SKIP() << "plxview not built";
-  std::string dir = PlxTestTempDir();
+  ScopedTempDir dir;
   std::string text;
   for (int i = 0; i < 200; i++) text += "Line " + std::to_string(i) + " of text on a page shown by plxview.\r\n";
-  std::ofstream(dir + "/page.txt", std::ios::binary) << text;
-  std::ofstream(dir + "/blank.txt", std::ios::binary) << "\r\n";
+  std::ofstream(dir.File("page.txt"), std::ios::binary) << text;
+  std::ofstream(dir.File("blank.txt"), std::ios::binary) << "\r\n";
   for (const char* name : {"page", "blank"}) {
-    std::string cmd = "'" + plxview + "' png '" + dir + "/" + name + ".txt' -o '" + dir + "/" + name + ".png' --size 400x300 --first-screen";
+    std::string cmd = "'" + plxview + "' png '" + dir.path() + "/" + name + ".txt' -o '" + dir.path() + "/" + name + ".png' --size 400x300 --first-screen";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   }
   // A page of text compresses far worse than an empty window.
-  const auto page = fs::file_size(dir + "/page.png"), blank = fs::file_size(dir + "/blank.png");
+  const auto page = fs::file_size(dir.File("page.png")), blank = fs::file_size(dir.File("blank.png"));
   EXPECT_GT(page, blank + 2000) << page << " " << blank;
-  if (const char* keep = std::getenv("DOCVIEW_KEEP_PNG")) fs::copy_file(dir + "/page.png", std::string(keep) + "/plxview_page.png", fs::copy_options::overwrite_existing);
-  fs::remove_all(dir);
+  if (const char* keep = std::getenv("DOCVIEW_KEEP_PNG")) fs::copy_file(dir.File("page.png"), std::string(keep) + "/plxview_page.png", fs::copy_options::overwrite_existing);
 }
 
 }  // namespace

@@ -8,26 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include "plxview_run.h"
 #include "test_env.h"
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out;
-};
+using Outcome = PlxviewRun;
 
-Outcome Plxview(const std::string& args) {
-  std::string cmd = std::string(PLX_BIN_DIR) + "/plxview " + args + " 2>&1";
-  Outcome r{-1, {}};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[512];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+// Standard output and standard error together.
+Outcome Plxview(const std::string& args) { return RunPlxview(args + " 2>&1"); }
 
 bool IsPng(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -39,13 +28,12 @@ bool IsPng(const std::string& path) {
 class PlxviewView : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = PlxTestTempDir();
-    file_ = dir_ + "/data.bin";
+    file_ = dir_.File("data.bin");
     std::ofstream f(file_, std::ios::binary);
     for (int i = 0; i < 5000; ++i) f.put(char(i * 7));
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string dir_, file_;
+  ScopedTempDir dir_;
+  std::string file_;
 };
 
 TEST_F(PlxviewView, InfoReportsTheHexEngine) {
@@ -57,7 +45,7 @@ TEST_F(PlxviewView, InfoReportsTheHexEngine) {
 }
 
 TEST_F(PlxviewView, PngOfTheHexView) {
-  std::string out = dir_ + "/out.png";
+  std::string out = dir_.File("out.png");
   Outcome r = Plxview("png " + file_ + " --hex --size 640x400 --scroll 3 -o " + out);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(IsPng(out));
@@ -66,7 +54,7 @@ TEST_F(PlxviewView, PngOfTheHexView) {
 TEST_F(PlxviewView, PlainTextThroughReaderAndDocumentEngine) {
   for (const char* m : {"/filterhub.so", "/rdasc.so", "/docview.so"})
     if (!std::filesystem::exists(std::string(PLX_BIN_DIR) + m)) GTEST_SKIP() << m << " is not built";
-  std::string text = dir_ + "/notes.txt";
+  std::string text = dir_.File("notes.txt");
   std::ofstream(text) << "A few words of plain text.\r\nAnd a second line.\r\n";
   Outcome r = Plxview("info " + text);
   EXPECT_EQ(r.status, 0) << r.out;
@@ -74,17 +62,17 @@ TEST_F(PlxviewView, PlainTextThroughReaderAndDocumentEngine) {
   EXPECT_NE(r.out.find("reader: 4000"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("engine: Document (word processing)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("section 0: type 0"), std::string::npos) << r.out;
-  std::string out = dir_ + "/text.png";
+  std::string out = dir_.File("text.png");
   EXPECT_EQ(Plxview("png " + text + " -o " + out).status, 0);
   EXPECT_TRUE(IsPng(out));
   // The built-in sample needs no file at all.
-  std::string sample = dir_ + "/sample.png";
+  std::string sample = dir_.File("sample.png");
   EXPECT_EQ(Plxview("png -o " + sample + " --first-screen").status, 0);
   EXPECT_TRUE(IsPng(sample));
 }
 
 TEST_F(PlxviewView, MissingFileFailsWithTheViewsText) {
-  Outcome r = Plxview("info " + dir_ + "/absent.doc");
+  Outcome r = Plxview("info " + dir_.File("absent.doc"));
   EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.out.find("View window could not open the file"), std::string::npos) << r.out;
 }

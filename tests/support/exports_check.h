@@ -1,10 +1,14 @@
-// Checks a library's export table through the layer's loader: each ordinal answers the entry
-// point it names, as callers that bind by ordinal see it.
+// The ordinals a caller binds in a library it calls, checked through the layer's loader: each
+// answers the entry point the caller means. Each library's tests list the ordinals it uses of
+// the libraries below it:
+//
+//   ExpectExports("UTILS.DLL", {EXPORT_AT(24, _UTBAILOUT), EXPORT_AT(21, _UTGETFONT)});
 #pragma once
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 
 struct ExpectedExport {
@@ -12,8 +16,7 @@ struct ExpectedExport {
   const void* address;
 };
 
-template <size_t N>
-void ExpectExports(const char* dosName, const ExpectedExport (&table)[N]) {
+inline void ExpectExports(const char* dosName, std::initializer_list<ExpectedExport> table) {
   HINSTANCE module = LoadLibrary((std::string(PLX_BIN_DIR) + "/" + dosName).c_str());
   ASSERT_GE(module, 32) << dosName;
   for (const ExpectedExport& e : table)

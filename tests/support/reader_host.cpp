@@ -1,25 +1,6 @@
 #include "reader_host.h"
 
 #include <algorithm>
-#include <cstring>
-
-namespace {
-
-class LockedFilter {
- public:
-  explicit LockedFilter(HGLOBAL h) : h_(h), fb_(static_cast<PLXFILTERBLOCK*>(GlobalLock(h))) {}
-  ~LockedFilter() {
-    if (fb_) GlobalUnlock(h_);
-  }
-  PLXFILTERBLOCK* operator->() const { return fb_; }
-  explicit operator bool() const { return fb_ != nullptr; }
-
- private:
-  HGLOBAL h_;
-  PLXFILTERBLOCK* fb_;
-};
-
-}  // namespace
 
 ReaderHost::ReaderHost(const std::string& modulePath, const std::string& file, int16_t formatId) {
   file_ = _lopen(file.c_str(), OF_READ);
@@ -35,7 +16,7 @@ ReaderHost::ReaderHost(const std::string& modulePath, const std::string& file, i
       reinterpret_cast<void*>(GetProcAddress(module_, MAKEINTRESOURCE(VWORD_GETRTNS))));
   if (!getRtns) return;
   {
-    LockedFilter fb(hFilter_);
+    GlobalLocked<PLXFILTERBLOCK> fb(hFilter_);
     fb->hFile = static_cast<int16_t>(file_);
     fb->formatId = formatId;
     fb->module = module_;
@@ -58,7 +39,7 @@ ReaderHost::~ReaderHost() {
   if (hFilter_) {
     Deinit();
     {
-      LockedFilter fb(hFilter_);
+      GlobalLocked<PLXFILTERBLOCK> fb(hFilter_);
       if (fb && fb->hProc) {
         if (opened_) fb->rtns.VWSTREAMCLOSE(fb->hFile, fb->hProc);
         fb->rtns.VWFREEPROC(fb->hProc);
@@ -101,11 +82,7 @@ CHCHUNKENTRY ReaderHost::Entry(int section, int chunk) const {
   CHSECTIONINFO s = Section(section);
   CHCHUNKENTRY e{};
   if (chunk < 0 || chunk > s.lastChunk) return e;
-  auto* t = static_cast<CHCHUNKENTRY*>(GlobalLock(s.chunkTable));
-  if (t) {
-    e = t[chunk];
-    GlobalUnlock(s.chunkTable);
-  }
+  if (GlobalLocked<CHCHUNKENTRY> t{s.chunkTable}) e = t.get()[chunk];
   return e;
 }
 
@@ -113,31 +90,29 @@ std::vector<BYTE> ReaderHost::Chunk(int section, int chunk) const {
   std::vector<BYTE> out;
   HGLOBAL h = _CHGETCHUNK(static_cast<int16_t>(section), static_cast<int16_t>(chunk), hFilter_);
   if (!h) return out;
-  auto* p = static_cast<BYTE*>(GlobalLock(h));
+  GlobalLocked<BYTE> p(h);
   if (!p) return out;
-  DWORD size = GlobalSize(h);
+  size_t size = p.bytes();
   if (Section(section).type == CHSEC_WP) {
     CHCHUNKENTRY e = Entry(section, chunk);
-    size = std::min<DWORD>(size, e.u.wp.bytes + 2u);
+    size = std::min<size_t>(size, e.u.wp.bytes + 2u);
   }
-  out.assign(p, p + size);
-  GlobalUnlock(h);
+  out.assign(p.get(), p.get() + size);
   return out;
 }
 
 void ReaderHost::EvictAll() const {
   for (int s = 0; s < sections_; s++) {
     CHSECTIONINFO info = Section(s);
-    auto* t = static_cast<CHCHUNKENTRY*>(GlobalLock(info.chunkTable));
+    GlobalLocked<CHCHUNKENTRY> t(info.chunkTable);
     if (!t) continue;
-    for (int c = 0; c <= info.lastChunk; c++) t[c].flags |= CHCF_STALE;
-    GlobalUnlock(info.chunkTable);
+    for (int c = 0; c <= info.lastChunk; c++) t.get()[c].flags |= CHCF_STALE;
   }
   _CHFLUSHCHUNKS(0, -1, hFilter_);
 }
 
 void ReaderHost::SetSleepAndWake(PLXFILTERSLEEPPROC sleep, PLXFILTERWAKEPROC wake) {
-  LockedFilter fb(hFilter_);
+  GlobalLocked<PLXFILTERBLOCK> fb(hFilter_);
   fb->sleep = sleep;
   fb->wake = wake;
 }

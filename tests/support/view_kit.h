@@ -11,6 +11,8 @@
 
 #include <viewwin.h>
 
+#include "tempfiles.h"
+
 struct ViewKitOptions {
   // Engine files beside the view: name in the directory -> module in the build.
   std::vector<std::pair<std::string, std::string>> engines = {{"spyview.so", "spy"}, {"hexview.so", "hex"}};
@@ -31,7 +33,7 @@ class ViewKit {
   // A new view window in the host (the first one is made by the constructor).
   HWND NewView();
   HWND view() const { return view_; }
-  const std::string& dir() const { return dir_; }
+  const std::string& dir() const { return dir_.path(); }
 
   // Writes a file into the kit's data directory; answers its path.
   std::string Write(const std::string& name, const std::string& bytes) const;
@@ -51,7 +53,7 @@ class ViewKit {
   static int OpenDescriptors();
 
  private:
-  std::string dir_;
+  ScopedTempDir dir_;
   std::string data_;
   HINSTANCE lib_ = 0;
   HWND host_ = 0;
@@ -69,6 +71,16 @@ class ScopedEnv {
  private:
   const char* name_;
 };
+
+// Whether any of the lines (the spy's log) holds text.
+inline bool Contains(const std::vector<std::string>& lines, const std::string& text) {
+  for (const auto& l : lines)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// Steps background reading of the view until its input is over (or it stops being read).
+void ReadAll(HWND view);
 
 // Texts of viewwin's string table, for the status pair.
 std::string VwText(UINT id);

@@ -3,7 +3,8 @@
 // order, so each is rebuilt from its own spot with the reader coming from somewhere else. Every
 // rebuilt chunk must equal its first build byte for byte.
 //
-// A reader's tests link the static library chunker_testkit (chunker/CMakeLists.txt) and run:
+// plx_reader builds a reader's tests/<reader>_restart_test.cpp with chunker_testkit
+// (tests/support/CMakeLists.txt); the test runs:
 //   ReaderHost host(std::string(PLX_BIN_DIR) + "/rdxxx.so", path, FIID_XXX);
 //   RestartReport r = CheckRestartEquivalence(host);  // r.mismatches must be empty
 #pragma once

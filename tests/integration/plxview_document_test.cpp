@@ -13,28 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include "plxview_run.h"
 #include "test_env.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;  // standard output only
-};
+using Result = PlxviewRun;
 
-Result Plxview(const std::string& args) {
-  std::string cmd = std::string(PLX_BIN_DIR) + "/plxview " + args + " 2>/dev/null";
-  Result r{-1, {}};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+// Standard output only.
+Result Plxview(const std::string& args) { return RunPlxview(args + " 2>/dev/null"); }
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -49,8 +38,7 @@ class PlxviewDocument : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!Built("rdasc.so") || !Built("docview.so") || !Built("filterhub.so")) GTEST_SKIP() << "the text reader, reader access or docview is not built";
-    dir_ = PlxTestTempDir();
-    file_ = dir_ + "/doc.txt";
+    file_ = dir_.File("doc.txt");
     // Several chunks of plain text; a needle on lines 3 and 2500 (columns 5 and 1).
     std::ofstream f(file_, std::ios::binary);
     for (int i = 1; i <= 3000; ++i) {
@@ -61,10 +49,8 @@ class PlxviewDocument : public ::testing::Test {
       text_ += line + "\r\n";
     }
   }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
-  }
-  std::string dir_, file_, text_;
+  ScopedTempDir dir_;
+  std::string file_, text_;
 };
 
 TEST_F(PlxviewDocument, TextIsTheWholeDocument) {
@@ -72,13 +58,13 @@ TEST_F(PlxviewDocument, TextIsTheWholeDocument) {
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.out.size(), text_.size());
   EXPECT_TRUE(r.out == text_) << r.out.substr(0, 200);
-  std::string out = dir_ + "/out.txt";
+  std::string out = dir_.File("out.txt");
   EXPECT_EQ(Plxview("text " + file_ + " -o " + out).status, 0);
   EXPECT_TRUE(Slurp(out) == text_);
 }
 
 TEST_F(PlxviewDocument, RtfAndBackToText) {
-  std::string out = dir_ + "/doc.rtf";
+  std::string out = dir_.File("doc.rtf");
   ASSERT_EQ(Plxview("rtf " + file_ + " -o " + out).status, 0);
   std::string rtf = Slurp(out);
   EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
@@ -91,7 +77,7 @@ TEST_F(PlxviewDocument, RtfAndBackToText) {
 }
 
 TEST_F(PlxviewDocument, CopyWritesEachOfferedFormat) {
-  std::string out = dir_ + "/clip";
+  std::string out = dir_.File("clip");
   Result r = Plxview("copy " + file_ + " -o " + out);
   ASSERT_EQ(r.status, 0);
   EXPECT_TRUE(Slurp(out + "/text.txt") == text_);
@@ -112,11 +98,11 @@ TEST_F(PlxviewDocument, FindReportsLineAndColumn) {
 }
 
 TEST_F(PlxviewDocument, FailuresAreReported) {
-  EXPECT_EQ(Plxview("text " + dir_ + "/missing.txt").status, 3);
-  EXPECT_EQ(Plxview("text " + dir_).status, 3);
+  EXPECT_EQ(Plxview("text " + dir_.File("missing.txt")).status, 3);
+  EXPECT_EQ(Plxview("text " + dir_.path()).status, 3);
   EXPECT_EQ(Plxview("rtf " + file_).status, 1);   // no -o
   EXPECT_EQ(Plxview("find " + file_).status, 1);  // no text
-  EXPECT_EQ(Plxview("rtf " + file_ + " -o " + dir_ + "/no/such/dir.rtf").status, 2);
+  EXPECT_EQ(Plxview("rtf " + file_ + " -o " + dir_.File("no/such/dir.rtf")).status, 2);
 }
 
 TEST(PlxviewSample, RtfSample) {
@@ -129,10 +115,9 @@ TEST(PlxviewSample, RtfSample) {
   Result f = Plxview("find " + sample + " SLAGER -i");
   EXPECT_EQ(f.status, 0);
   EXPECT_GT(std::count(f.out.begin(), f.out.end(), '\n'), 1);
-  std::string dir = PlxTestTempDir();
-  EXPECT_EQ(Plxview("rtf " + sample + " -o " + dir + "/s.rtf").status, 0);
-  EXPECT_NE(Slurp(dir + "/s.rtf").find("Sluwe Sjaantje"), std::string::npos);
-  fs::remove_all(dir);
+  ScopedTempDir dir;
+  EXPECT_EQ(Plxview("rtf " + sample + " -o " + dir.File("s.rtf")).status, 0);
+  EXPECT_NE(Slurp(dir.File("s.rtf")).find("Sluwe Sjaantje"), std::string::npos);
 }
 
 std::vector<std::string> Words(const std::string& text) {

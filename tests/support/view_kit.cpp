@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <background.h>
+
 #include "script_reader.h"
 #include "test_env.h"
 
@@ -56,10 +58,9 @@ std::vector<std::string>& ViewKit::Notes() {
 }
 
 ViewKit::ViewKit(const ViewKitOptions& options) {
-  dir_ = PlxTestTempDir();
-  data_ = dir_ + "/data";
+  data_ = dir_.File("data");
   fs::create_directories(data_);
-  std::string mods = dir_ + "/viewer";
+  std::string mods = dir_.File("viewer");
   fs::create_directories(mods);
   // Copies, not links: a module is known by its real path, and the view looks beside itself.
   fs::copy_file(std::string(PLX_BIN_DIR) + "/viewwin.so", mods + "/viewwin.so");
@@ -72,7 +73,7 @@ ViewKit::ViewKit(const ViewKitOptions& options) {
   }
   setenv("FAKEHUB_READER", ScriptReaderModule().c_str(), 1);
   static std::string log;
-  log = dir_ + "/spy.log";
+  log = dir_.File("spy.log");
   g_spyLog = &log;
   setenv("SPY_LOG", log.c_str(), 1);
   Notes().clear();
@@ -98,8 +99,6 @@ ViewKit::~ViewKit() {
   UnregisterClass("PlxTestHost", 0);
   if (lib_ >= 32) FreeLibrary(lib_);
   g_viewLib = 0;
-  std::error_code ec;
-  fs::remove_all(dir_, ec);
 }
 
 std::string ViewKit::Write(const std::string& name, const std::string& bytes) const {
@@ -149,4 +148,12 @@ std::string VwText(UINT id) {
   char buf[256] = {};
   LoadString(g_viewLib, id, buf, sizeof buf);
   return buf;
+}
+
+void ReadAll(HWND view) {
+  for (int i = 0; i < 10000; ++i) {
+    WORD f = WORD(SendMessage(view, PLXVW_GETFLAGS, 0, 0));
+    if (!(f & PLXVWF_READING) || (f & PLXVWF_READCOMPLETE)) break;
+    SendMessage(view, PLXBK_TICK, 0, 0);
+  }
 }

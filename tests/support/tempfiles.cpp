@@ -1,0 +1,32 @@
+#include "tempfiles.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+
+std::string MakeTempDir(const std::string& parent) {
+  std::string base = parent;
+  if (base.empty()) {
+    const char* tmp = std::getenv("TMPDIR");
+    base = tmp && *tmp ? tmp : "/tmp";
+  }
+  std::string t = base + "/plxtest.XXXXXX";
+  if (!mkdtemp(t.data())) return {};
+  return t;
+}
+
+bool WriteBytesToFile(const std::string& path, const void* data, size_t n) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = (n == 0 || std::fwrite(data, 1, n, f) == n);
+  return std::fclose(f) == 0 && ok;
+}
+
+ScopedTempDir::ScopedTempDir() : path_(MakeTempDir()) {}
+
+ScopedTempDir::~ScopedTempDir() {
+  if (path_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}

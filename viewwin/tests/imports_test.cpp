@@ -1,0 +1,19 @@
+// The ordinals the view window binds in the services it calls.
+#include <background.h>
+#include <chainfile.h>
+#include <utils.h>
+
+#include "exports_check.h"
+
+TEST(ViewwinImports, ByOrdinal) {
+  ExpectExports("BACKGROUND.DLL", {EXPORT_AT(2, PLXBKDOBACKGROUND), EXPORT_AT(3, PLXBKBACKGROUNDON),
+                                   EXPORT_AT(4, PLXBKBACKGROUNDOFF), EXPORT_AT(5, PLXBKNEEDBACKGROUND)});
+  ExpectExports("CHAINFILE.DLL",
+                {EXPORT_AT(2, _CACREATECHAINFILE), EXPORT_AT(3, _CAOPENCHAINFILE), EXPORT_AT(4, _CACLOSECHAINFILE)});
+  ExpectExports("UTILS.DLL",
+                {EXPORT_AT(11, _UTISDEVICEMONO), EXPORT_AT(12, _UTGETFILENAMEFROMPATH), EXPORT_AT(14, _UTLOADOPTIONS),
+                 EXPORT_AT(15, _UTSAVEOPTIONS), EXPORT_AT(16, _UTSETCURSOR), EXPORT_AT(17, _UTSETHELPINFO),
+                 EXPORT_AT(19, _UTINITFONTCACHE), EXPORT_AT(20, _UTDEINITFONTCACHE), EXPORT_AT(22, _UTPUSHBAILOUT),
+                 EXPORT_AT(23, _UTPOPBAILOUT), EXPORT_AT(24, _UTBAILOUT), EXPORT_AT(25, _UTINITHANDLER),
+                 EXPORT_AT(26, _UTDEINITHANDLER), EXPORT_AT(27, _UTGETFONTDIRECT)});
+}
