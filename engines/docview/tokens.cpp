@@ -17,31 +17,12 @@ ChunkLock::~ChunkLock() {
   if (p_) GlobalUnlock(h_);
 }
 
-namespace {
-
-// Bytes of a token with its FF and code; 0 for a code the chunker never writes.
-size_t TokenSize(const BYTE* p, size_t n, size_t at) {
-  switch (p[at + 1]) {
-    case CHT_ATTR: case CHT_SPECIALCHAR: case CHT_HEIGHT: case CHT_PARAALIGN: case CHT_CHARX: return 4;
-    case CHT_BREAK: return 3;
-    case CHT_PARAINDENTS: return 14;
-    case CHT_TABSTOPS: return at + 4 <= n ? 4 + 10 * size_t(DvWord(p + at + 2)) : 4;
-    case CHT_MARGINS: return 10;
-    case CHT_TAGBEGIN: case CHT_FONTID: case CHT_TABLEBEGIN: case CHT_GRAPHICOBJECT: return 6;
-    case CHT_TAGEND: case CHT_TABLEEND: case CHT_END: return 2;
-    case CHT_PARASPACING: return 16;
-    default: return 0;
-  }
-}
-
-}  // namespace
-
 DvItem DvReadItem(const BYTE* p, size_t n, size_t at) {
   while (at < n && p[at] == 0) at++;
   if (at >= n) return {DvItem::END, 0, CHT_END, n, n};
   if (p[at] != CHT_ESCAPE) return {DvItem::CHAR, p[at], 0, at, at + 1};
   if (at + 2 > n) return {DvItem::END, 0, CHT_END, at, n};
-  size_t size = TokenSize(p, n, at);
+  const size_t size = CHTOKENLENGTHAT(p + at, n - at);
   // An unknown code or a token cut by the block's end ends the walk: nothing after it is trusted.
   if (size == 0 || at + size > n || p[at + 1] == CHT_END) return {DvItem::END, 0, CHT_END, at, at + 2 <= n ? at + 2 : n};
   return {DvItem::TOKEN, 0, p[at + 1], at, at + size};

@@ -358,22 +358,8 @@ HGLOBAL Fetch(const WRSOURCE& src, WORD chunk) {
 // Size of the token whose 0xFF is at p (avail bytes from there); 0 when unknown or cut short.
 WORD TokenSize(const BYTE* p, DWORD avail) {
   if (avail < 2) return 0;
-  DWORD n;
-  switch (p[1]) {
-    case CHT_ATTR: case CHT_SPECIALCHAR: case CHT_HEIGHT: case CHT_PARAALIGN: case CHT_CHARX: n = 4; break;
-    case CHT_BREAK: n = 3; break;
-    case CHT_PARAINDENTS: n = 14; break;
-    case CHT_PARASPACING: n = 16; break;
-    case CHT_TABSTOPS:
-      if (avail < 4) return 0;
-      n = 4 + 10 * DWORD(Get16(p + 2));
-      break;
-    case CHT_MARGINS: n = 10; break;
-    case CHT_TAGBEGIN: case CHT_FONTID: case CHT_TABLEBEGIN: case CHT_GRAPHICOBJECT: n = 6; break;
-    case CHT_TAGEND: case CHT_TABLEEND: case CHT_END: n = 2; break;
-    default: return 0;
-  }
-  return n <= avail && n <= 0xFFFF ? WORD(n) : 0;
+  const size_t n = CHTOKENLENGTHAT(p, avail);
+  return n && n <= avail && n <= 0xFFFF ? WORD(n) : 0;
 }
 
 }  // namespace
