@@ -9,7 +9,7 @@
 #include <windows.h>
 
 #include <chunker.h>
-#include <docview.h>
+#include "docview.h"
 #include <utils.h>
 
 #include "protocol.h"

@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include <docview.h>
+#include "docview.h"
 
 struct DocView;
 
