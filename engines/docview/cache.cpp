@@ -8,29 +8,30 @@
 
 void WPNOMEMORY() { _UTBAILOUT(0); }
 
+namespace {
+
+// Entry `chunk` of the chunk table, locked for f; f is not called when the table has no such entry.
+template <typename F>
+void WithEntry(DocView* v, int chunk, F&& f) {
+  if (chunk < 0) return;
+  GlobalLocked<CHCHUNKENTRY> t(v->sec.chunkTable);
+  if (t && size_t(chunk) < t.bytes() / sizeof(CHCHUNKENTRY)) f(t.get()[chunk]);
+}
+
+}  // namespace
+
 CHCHUNKENTRY WPCHUNKENTRY(DocView* v, int chunk) {
   CHCHUNKENTRY e;
   std::memset(&e, 0, sizeof e);
-  HGLOBAL h = v->sec.chunkTable;
-  if (chunk < 0 || !h) return e;
-  auto* t = static_cast<const CHCHUNKENTRY*>(GlobalLock(h));
-  if (!t) return e;
-  if (size_t(chunk) < GlobalSize(h) / sizeof(CHCHUNKENTRY)) e = t[chunk];
-  GlobalUnlock(h);
+  WithEntry(v, chunk, [&](const CHCHUNKENTRY& x) { e = x; });
   return e;
 }
 
-namespace {
-
-template <typename F>
-void WithEntry(DocView* v, int chunk, F&& f) {
-  HGLOBAL h = v->sec.chunkTable;
-  if (chunk < 0 || !h) return;
-  auto* t = static_cast<CHCHUNKENTRY*>(GlobalLock(h));
-  if (!t) return;
-  if (size_t(chunk) < GlobalSize(h) / sizeof(CHCHUNKENTRY)) f(t[chunk]);
-  GlobalUnlock(h);
+void WPREMEASURECHUNK(DocView* v, int chunk) {
+  WithEntry(v, chunk, [](CHCHUNKENTRY& e) { e.flags |= CHCF_REMEASURE; });
 }
+
+namespace {
 
 void StartCursor(WPLAYOUTCURSOR& c, int16_t chunk, const BYTE* p, size_t n, DocView* v, WPCELLCONTEXT* cell) {
   c.chunk = chunk;
@@ -132,14 +133,14 @@ int WPFORMATCHUNK(int16_t chunk, WPCHUNKLAYOUT* slot, DocView* v, WPCELLCONTEXT*
     slot->runs.reserve(400);
     HGLOBAL h = g_dvChunker.getChunk(v->hdr->section, chunk, v->hdr->filter);
     v->chunkHandle = h;
-    ChunkLock ch(h);
+    GlobalLocked<const BYTE> ch(h);
     WPLAYOUTCURSOR c;
-    StartCursor(c, chunk, ch.data(), ch.size(), v, cell);
+    StartCursor(c, chunk, ch.get(), ch.bytes(), v, cell);
     c.runs = &slot->runs;
     c.tags = &slot->tags;
     LONG total = 0;
     WORD stateIndex = 0;
-    if (ch.data()) {
+    if (ch.get()) {
       RunPass(
           c, v, cell,
           [&](const WPPARASTATE& s) {
@@ -191,8 +192,8 @@ int WPCOUNTDATA(const BYTE* p, size_t n, int16_t chunk, DocView* v, WPCELLCONTEX
 
 int WPCOUNTLINES(HGLOBAL h, int16_t chunk, DocView* v, WPCELLCONTEXT* cell) {
   WaitCursor wait(cell == nullptr);
-  ChunkLock ch(h);
-  return WPCOUNTDATA(ch.data(), ch.size(), chunk, v, cell);
+  GlobalLocked<const BYTE> ch(h);
+  return WPCOUNTDATA(ch.get(), ch.bytes(), chunk, v, cell);
 }
 
 WPCHUNKLAYOUT& WPMAKECURRENT(int16_t chunk, DocView* v, WPCELLCONTEXT* cell) {
@@ -233,7 +234,7 @@ void WPFREELAYOUTS(DocView* v) {
 }
 
 void WPREMEASUREALL(DocView* v) {
-  for (int c = 0; c <= v->lastChunk; c++) WithEntry(v, c, [](CHCHUNKENTRY& e) { e.flags |= CHCF_REMEASURE; });
+  for (int c = 0; c <= v->lastChunk; c++) WPREMEASURECHUNK(v, c);
   WPFREELAYOUTS(v);
   v->tagChunk = -1;
 }

@@ -30,14 +30,11 @@ int ScreenDpi(DocView* v) {
 // The last complete chunk of the section record; -1 when not even the first is complete.
 int LastComplete(DocView* v) {
   const CHSECTIONINFO& s = v->sec;
-  HGLOBAL h = s.chunkTable;
-  if (!h) return -1;
-  auto* t = static_cast<const CHCHUNKENTRY*>(GlobalLock(h));
+  GlobalLocked<const CHCHUNKENTRY> t(s.chunkTable);
   if (!t) return -1;
-  long entries = long(GlobalSize(h) / sizeof(CHCHUNKENTRY));
+  const long entries = long(t.bytes() / sizeof(CHCHUNKENTRY));
   long last = std::min<long>(s.lastChunk, entries - 1);
-  if (last >= 0 && !(t[last].flags & CHCF_COMPLETE)) last--;
-  GlobalUnlock(h);
+  if (last >= 0 && !(t.get()[last].flags & CHCF_COMPLETE)) last--;
   return int(std::max<long>(last, -1));
 }
 
@@ -165,13 +162,7 @@ void ReadAheadDone(DocView* v) {
   const int old = v->lastChunk;
   const int now = LastComplete(v);
   if (now > old) {
-    for (int c = old + 1; c <= now; c++) {
-      HGLOBAL h = v->sec.chunkTable;
-      if (auto* t = static_cast<CHCHUNKENTRY*>(GlobalLock(h))) {
-        if (size_t(c) < GlobalSize(h) / sizeof(CHCHUNKENTRY)) t[c].flags |= CHCF_REMEASURE;
-        GlobalUnlock(h);
-      }
-    }
+    for (int c = old + 1; c <= now; c++) WPREMEASURECHUNK(v, c);
     v->lastChunk = now;
     WPANNOUNCECHUNKS(v, old + 1, now);
     if (old < 0) {

@@ -24,22 +24,6 @@ struct DvChunkerCalls {
 };
 extern DvChunkerCalls g_dvChunker;
 
-// A locked chunk's bytes, never read past its block.
-class ChunkLock {
- public:
-  explicit ChunkLock(HGLOBAL h);
-  ~ChunkLock();
-  ChunkLock(const ChunkLock&) = delete;
-  ChunkLock& operator=(const ChunkLock&) = delete;
-  const BYTE* data() const { return p_; }
-  size_t size() const { return n_; }
-
- private:
-  HGLOBAL h_;
-  const BYTE* p_ = nullptr;
-  size_t n_ = 0;
-};
-
 // One decoded item of a chunk's stream.
 struct DvItem {
   enum Kind { CHAR, TOKEN, END } kind;
@@ -284,23 +268,17 @@ CHROWFORMAT* WPGETROWFORMAT(DocView* v, BYTE* data, size_t size, LONG table, WOR
 void WPCELLSPAN(const CHROWFORMAT* rf, int cell, LONG* left, LONG* right);
 inline CHCELLFORMAT* WPCELLS(CHROWFORMAT* rf) { return reinterpret_cast<CHCELLFORMAT*>(rf + 1); }
 
-// Table data locked for one row's work.
+// The section's table data locked for one row's work, and the row formats found in it.
 class TableLock {
  public:
-  explicit TableLock(DocView* v);
-  ~TableLock();
-  TableLock(const TableLock&) = delete;
-  TableLock& operator=(const TableLock&) = delete;
-  BYTE* data() const { return data_; }
-  size_t size() const { return size_; }
+  explicit TableLock(DocView* v) : v_(v), data_(v->sec.hdr.wp.tableData) {}
   CHROWFORMAT* Row(LONG table, WORD row, bool* lastRow) const {
-    return data_ ? WPGETROWFORMAT(v_, data_, size_, table, row, lastRow) : nullptr;
+    return data_ ? WPGETROWFORMAT(v_, data_.get(), data_.bytes(), table, row, lastRow) : nullptr;
   }
 
  private:
   DocView* v_;
-  BYTE* data_ = nullptr;
-  size_t size_ = 0;
+  GlobalLocked<BYTE> data_;
 };
 
 // ---- Formatted chunks and navigation (cache.cpp) ------------------------------------------
@@ -313,6 +291,8 @@ int WPCOUNTDATA(const BYTE* p, size_t n, int16_t chunk, DocView* v, WPCELLCONTEX
 WPCHUNKLAYOUT& WPMAKECURRENT(int16_t chunk, DocView* v, WPCELLCONTEXT* cell);
 void WPFREELAYOUTS(DocView* v);
 void WPREMEASUREALL(DocView* v);
+// Marks one chunk's line count in the chunk table as owed again.
+void WPREMEASURECHUNK(DocView* v, int chunk);
 int WPLINECOUNT(int16_t chunk, DocView* v);
 LONG WPLINEHEIGHT(const WPPOS& p, DocView* v);
 void WPNORMALIZEPOS(WPPOS* p, DocView* v);

@@ -405,9 +405,9 @@ void WPBUILDLINEMAP(const WPPOS& pos, DocView* v) {
   const WPLINE ln = lay.lines[std::min<size_t>(pos.line, lay.lines.size() - 1)];
   std::vector<WPRUN> runs(lay.runs.begin() + ln.firstRun, lay.runs.begin() + ln.firstRun + ln.runCount);
   HDC dc = WPGETDC(v);
-  ChunkLock ch(v->chunkHandle);
-  const BYTE* p = ch.data();
-  const size_t n = ch.size();
+  GlobalLocked<const BYTE> ch(v->chunkHandle);
+  const BYTE* p = ch.get();
+  const size_t n = ch.bytes();
   UTFONTSPEC key = ln.font;
   const UTFONTINFO* f = WPFONT(dc, key);
   LONG x = 0;

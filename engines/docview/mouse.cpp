@@ -247,17 +247,18 @@ int WPTAGTEXT(DWORD* value, char* text, int capacity, bool valueOnly, DocView* v
   const WPTAGSPAN t = lay.tags[size_t(v->tagIndex)];
   *value = t.tag;
   if (valueOnly || !text || capacity <= 0) return 1;
-  ChunkLock ch(g_dvChunker.getChunk(v->hdr->section, t.beginChunk, v->hdr->filter));
-  if (!ch.data()) return 1;
-  const BYTE* p = ch.data();
-  const size_t end = std::min<size_t>(t.endOffset, ch.size());
+  GlobalLocked<const BYTE> ch(g_dvChunker.getChunk(v->hdr->section, t.beginChunk, v->hdr->filter));
+  if (!ch.get()) return 1;
+  const BYTE* p = ch.get();
+  const size_t n = ch.bytes();
+  const size_t end = std::min<size_t>(t.endOffset, n);
   int len = 0;
   for (size_t at = t.beginOffset; at < end && len + 1 < capacity;) {
-    DvItem it = DvReadItem(p, ch.size(), at);
+    DvItem it = DvReadItem(p, n, at);
     if (it.kind == DvItem::END || it.at >= end) break;
     at = it.next;
     if (it.kind == DvItem::CHAR) text[len++] = char(it.ch);
-    else if (it.code == CHT_CHARX && it.at + 3 < ch.size() && !(p[it.at + 2] & SOCF_HIDDEN)) text[len++] = char(p[it.at + 3]);
+    else if (it.code == CHT_CHARX && it.at + 3 < n && !(p[it.at + 2] & SOCF_HIDDEN)) text[len++] = char(p[it.at + 3]);
   }
   text[len] = 0;
   return 1;

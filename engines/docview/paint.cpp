@@ -151,9 +151,9 @@ LONG WPPAINTLINE(int16_t chunk, int line, int x0, int y, WPPAINTFLAGS* pf, DocVi
   }
 
   const int16_t layChunk = chunk;
-  ChunkLock ch(v->chunkHandle);
-  const BYTE* p = ch.data();
-  const size_t n = ch.size();
+  GlobalLocked<const BYTE> ch(v->chunkHandle);
+  const BYTE* p = ch.get();
+  const size_t n = ch.bytes();
   auto refont = [&](const UTFONTSPEC& k) {
     key = k;
     f = WPFONT(fontDC, key);

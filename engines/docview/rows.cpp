@@ -5,17 +5,6 @@
 
 #include "engine.h"
 
-TableLock::TableLock(DocView* v) : v_(v) {
-  HGLOBAL h = v->sec.hdr.wp.tableData;
-  if (!h) return;
-  data_ = static_cast<BYTE*>(GlobalLock(h));
-  size_ = data_ ? GlobalSize(h) : 0;
-}
-
-TableLock::~TableLock() {
-  if (data_) GlobalUnlock(v_->sec.hdr.wp.tableData);
-}
-
 namespace {
 
 // The format at offset `off`, when a whole record with its cells lies inside the data.
@@ -29,12 +18,10 @@ CHROWFORMAT* FormatAt(BYTE* data, size_t size, LONG off) {
 bool TableStart(DocView* v, LONG table, LONG* off) {
   HGLOBAL hx = v->sec.hdr.wp.tableIndex;
   if (table < 0 || !hx) return false;
-  auto* x = static_cast<const CHTABLEINDEX*>(GlobalLock(hx));
-  if (!x) return false;
-  bool ok = size_t(table) < GlobalSize(hx) / sizeof(CHTABLEINDEX);
-  if (ok) *off = x[table].firstRow;
-  GlobalUnlock(hx);
-  return ok;
+  GlobalLocked<const CHTABLEINDEX> x(hx);
+  if (!x || size_t(table) >= x.bytes() / sizeof(CHTABLEINDEX)) return false;
+  *off = x.get()[table].firstRow;
+  return true;
 }
 
 }  // namespace

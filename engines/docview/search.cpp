@@ -64,11 +64,10 @@ bool Append(WPSEARCHSTATE& s, WORD start, WORD end) {
     if (!g) return false;
     s.list = g;
   }
-  auto* e = static_cast<WORD*>(GlobalLock(s.list));
+  GlobalLocked<WORD> e(s.list);
   if (!e) return false;
-  e[s.count * 2] = start;
-  e[s.count * 2 + 1] = end;
-  GlobalUnlock(s.list);
+  e.get()[s.count * 2] = start;
+  e.get()[s.count * 2 + 1] = end;
   s.count++;
   return true;
 }
@@ -103,8 +102,10 @@ bool ListChunk(DocView* v, int16_t chunk) {
   if (HGLOBAL g = GlobalReAlloc(s.list, kListGrowth, GMEM_MOVEABLE)) s.list = g;
   const SearchRecord& rec = Saved(v);
   const WORD written = HIWORD(r);
-  const auto* t = static_cast<const BYTE*>(GlobalLock(text));
-  const auto* m = static_cast<const WORD*>(GlobalLock(map));
+  GlobalLocked<const BYTE> textLock(text);
+  GlobalLocked<const WORD> mapLock(map);
+  const BYTE* t = textLock.get();
+  const WORD* m = mapLock.get();
   bool ok = t && m;
   if (ok) {
     // The two zero bytes of the chunk end are not text: a match stops before them, and the
@@ -124,8 +125,6 @@ bool ListChunk(DocView* v, int16_t chunk) {
       at = WORD(mi + 1);
     }
   }
-  if (t) GlobalUnlock(text);
-  if (m) GlobalUnlock(map);
   if (!ok) {
     // Matches that could not be listed must not be skipped silently: the search fails.
     DropList(s);
@@ -136,10 +135,9 @@ bool ListChunk(DocView* v, int16_t chunk) {
 
 // The match at index i of the current list.
 void MatchAt(DocView* v, int i, WORD* start, WORD* end) {
-  const auto* e = static_cast<const WORD*>(GlobalLock(v->sel.search.list));
-  *start = e ? e[i * 2] : 0;
-  *end = e ? e[i * 2 + 1] : 0;
-  if (e) GlobalUnlock(v->sel.search.list);
+  GlobalLocked<const WORD> e(v->sel.search.list);
+  *start = e ? e.get()[i * 2] : 0;
+  *end = e ? e.get()[i * 2 + 1] : 0;
 }
 
 int Forward(DocView* v, const WPPOS& p, int16_t* chunk, WORD* s, WORD* e) {

@@ -7,16 +7,6 @@
 
 DvChunkerCalls g_dvChunker = {_CHGETCHUNK, _CHGETSECINFO, _CHTOTALCHUNKS};
 
-ChunkLock::ChunkLock(HGLOBAL h) : h_(h) {
-  if (!h_) return;
-  p_ = static_cast<const BYTE*>(GlobalLock(h_));
-  n_ = p_ ? GlobalSize(h_) : 0;
-}
-
-ChunkLock::~ChunkLock() {
-  if (p_) GlobalUnlock(h_);
-}
-
 DvItem DvReadItem(const BYTE* p, size_t n, size_t at) {
   while (at < n && p[at] == 0) at++;
   if (at >= n) return {DvItem::END, 0, CHT_END, n, n};
@@ -80,20 +70,17 @@ void WPAPPLYATTR(BYTE code, BYTE on, UTFONTSPEC* key) {
 
 BOOL WPFONTLOOKUP(DocView* v, LONG id, ATOM* face, WORD* family) {
   if (!v->sec.fontTable || !v->sec.fontCount) return FALSE;
-  auto* e = static_cast<const CHFONTENTRY*>(GlobalLock(v->sec.fontTable));
+  GlobalLocked<const CHFONTENTRY> e(v->sec.fontTable);
   if (!e) return FALSE;
-  size_t count = std::min<size_t>(v->sec.fontCount, GlobalSize(v->sec.fontTable) / sizeof(CHFONTENTRY));
-  BOOL found = FALSE;
+  const size_t count = std::min<size_t>(v->sec.fontCount, e.bytes() / sizeof(CHFONTENTRY));
   for (size_t i = 0; i < count; i++) {
-    if (e[i].fontId == id) {
-      *face = e[i].atom;
-      *family = e[i].family;
-      found = TRUE;
-      break;
+    if (e.get()[i].fontId == id) {
+      *face = e.get()[i].atom;
+      *family = e.get()[i].family;
+      return TRUE;
     }
   }
-  GlobalUnlock(v->sec.fontTable);
-  return found;
+  return FALSE;
 }
 
 bool WPKEYTOKEN(DocView* v, const BYTE* t, UTFONTSPEC* key, bool* italicEnds) {
@@ -121,16 +108,11 @@ BOOL WPGETGRAPHICOBJECT(DocView* v, LONG n, CHGRAPHICOBJECT* out) {
   std::memset(&sec, 0, sizeof sec);
   g_dvChunker.getSecInfo(v->hdr->filter, v->hdr->section, &sec);
   if (n < 0 || n >= sec.graphicCount || !sec.graphics) return FALSE;
-  auto* p = static_cast<const BYTE*>(GlobalLock(sec.graphics));
-  if (!p) return FALSE;
-  BOOL ok = FALSE;
-  size_t at = size_t(n) * sizeof(CHGRAPHICOBJECT);
-  if (at + sizeof(CHGRAPHICOBJECT) <= GlobalSize(sec.graphics)) {
-    std::memcpy(out, p + at, sizeof *out);
-    ok = TRUE;
-  }
-  GlobalUnlock(sec.graphics);
-  return ok;
+  GlobalLocked<const BYTE> p(sec.graphics);
+  const size_t at = size_t(n) * sizeof(CHGRAPHICOBJECT);
+  if (!p || at + sizeof(CHGRAPHICOBJECT) > p.bytes()) return FALSE;
+  std::memcpy(out, p.get() + at, sizeof *out);
+  return TRUE;
 }
 
 namespace {
@@ -230,21 +212,22 @@ int WPSTARTPARAGRAPH(WPLAYOUTCURSOR* c, DocView* v) {
 }
 
 DWORD WPCHUNKTEXT(HGLOBAL chunk, HGLOBAL text, HGLOBAL map, BYTE separator) {
-  ChunkLock ch(chunk);
-  auto* out = static_cast<BYTE*>(GlobalLock(text));
-  auto* offs = static_cast<WORD*>(GlobalLock(map));
+  GlobalLocked<const BYTE> ch(chunk);
+  GlobalLocked<BYTE> out(text);
+  GlobalLocked<WORD> offs(map);
   size_t written = 0, at = 0;
-  if (ch.data() && out && offs) {
-    const size_t cap = std::min(GlobalSize(text), GlobalSize(map) / 2);
-    const BYTE* p = ch.data();
+  if (ch && out && offs) {
+    const size_t cap = std::min(out.bytes(), offs.bytes() / 2);
+    const BYTE* p = ch.get();
+    const size_t n = ch.bytes();
     auto put = [&](BYTE b, size_t off) {
       if (written >= cap) return;
-      out[written] = b;
-      offs[written] = WORD(off);
+      out.get()[written] = b;
+      offs.get()[written] = WORD(off);
       written++;
     };
     for (;;) {
-      DvItem it = DvReadItem(p, ch.size(), at);
+      DvItem it = DvReadItem(p, n, at);
       at = it.next;
       if (it.kind == DvItem::END) {
         put(0, it.at);
@@ -271,8 +254,6 @@ DWORD WPCHUNKTEXT(HGLOBAL chunk, HGLOBAL text, HGLOBAL map, BYTE separator) {
       }
     }
   }
-  if (out) GlobalUnlock(text);
-  if (offs) GlobalUnlock(map);
   return MAKELONG(WORD(at), WORD(written));
 }
 

@@ -182,27 +182,6 @@ void Out::Free() {
 
 // ---- Section lookups ------------------------------------------------------------------------
 
-namespace {
-
-// A locked view of a global block, unlocked when it goes.
-class Locked {
- public:
-  explicit Locked(HGLOBAL h) : h_(h), p_(h ? static_cast<const BYTE*>(GlobalLock(h)) : nullptr),
-                               size_(p_ ? GlobalSize(h) : 0) {}
-  ~Locked() {
-    if (p_) GlobalUnlock(h_);
-  }
-  const BYTE* p() const { return p_; }
-  DWORD size() const { return size_; }
-
- private:
-  HGLOBAL h_;
-  const BYTE* p_;
-  DWORD size_;
-};
-
-}  // namespace
-
 std::string AtomText(ATOM atom) {
   char buf[80] = {};
   UINT n = GlobalGetAtomName(atom, buf, sizeof buf);
@@ -215,11 +194,11 @@ using namespace wr;
 
 BOOL WrFontLookup(const WRSOURCE* src, LONG fontId, ATOM* atom, WORD* family) {
   if (!src || !src->fontTable || !src->fontCount) return FALSE;
-  Locked t(src->fontTable);
+  GlobalLocked<const BYTE> t(src->fontTable);
   DWORD count = src->fontCount;
-  if (count * sizeof(CHFONTENTRY) > t.size()) count = t.size() / sizeof(CHFONTENTRY);
+  if (count * sizeof(CHFONTENTRY) > t.bytes()) count = t.bytes() / sizeof(CHFONTENTRY);
   for (DWORD i = 0; i < count; ++i) {
-    const BYTE* e = t.p() + i * sizeof(CHFONTENTRY);
+    const BYTE* e = t.get() + i * sizeof(CHFONTENTRY);
     if (Get32(e) == fontId) {
       if (family) *family = Get16(e + 4);
       if (atom) *atom = Get16(e + 6);
@@ -231,21 +210,21 @@ BOOL WrFontLookup(const WRSOURCE* src, LONG fontId, ATOM* atom, WORD* family) {
 
 WORD WrFontIndex(const WRSOURCE* src, LONG fontId) {
   if (!src || !src->fontTable || !src->fontCount) return 0;
-  Locked t(src->fontTable);
+  GlobalLocked<const BYTE> t(src->fontTable);
   DWORD count = src->fontCount;
-  if (count * sizeof(CHFONTENTRY) > t.size()) count = t.size() / sizeof(CHFONTENTRY);
+  if (count * sizeof(CHFONTENTRY) > t.bytes()) count = t.bytes() / sizeof(CHFONTENTRY);
   for (DWORD i = 0; i < count; ++i)
-    if (Get32(t.p() + i * sizeof(CHFONTENTRY)) == fontId) return WORD(i);
+    if (Get32(t.get() + i * sizeof(CHFONTENTRY)) == fontId) return WORD(i);
   return 0;
 }
 
 BOOL WrChunkTablePos(const WRSOURCE* src, WORD chunk, LONG* table, WORD* row, WORD* cell) {
   if (!src || !src->chunkTable) return FALSE;
-  Locked t(src->chunkTable);
+  GlobalLocked<const BYTE> t(src->chunkTable);
   DWORD at = DWORD(chunk) * sizeof(CHCHUNKENTRY);
-  if (at + sizeof(CHCHUNKENTRY) > t.size()) return FALSE;
+  if (at + sizeof(CHCHUNKENTRY) > t.bytes()) return FALSE;
   CHCHUNKENTRY e;
-  memcpy(&e, t.p() + at, sizeof e);
+  memcpy(&e, t.get() + at, sizeof e);
   if (!(e.flags2 & CHCF_INTABLE)) return FALSE;
   if (table) *table = e.u.wp.table;
   if (row) *row = e.u.wp.row;
@@ -290,21 +269,21 @@ namespace wr {
 bool RowFormats::Find(LONG table, WORD row, std::vector<BYTE>* format, bool* lastRow) {
   *lastRow = false;
   if (!src_->tableData || !src_->tableIndex || table < 0) return false;
-  Locked index(src_->tableIndex);
-  if ((DWORD(table) + 1) * sizeof(CHTABLEINDEX) > index.size()) return false;
-  DWORD off = DWORD(Get32(index.p() + DWORD(table) * sizeof(CHTABLEINDEX)));
+  GlobalLocked<const BYTE> index(src_->tableIndex);
+  if ((DWORD(table) + 1) * sizeof(CHTABLEINDEX) > index.bytes()) return false;
+  DWORD off = DWORD(Get32(index.get() + DWORD(table) * sizeof(CHTABLEINDEX)));
   DWORD first = 0;
   if (cacheTable_ == table && row >= cacheFirst_) {
     off = cacheOffset_;
     first = cacheFirst_;
   }
-  Locked data(src_->tableData);
+  GlobalLocked<const BYTE> data(src_->tableData);
   for (int guard = 0; guard < 65536; ++guard) {
-    if (!data.p() || off + sizeof(CHROWFORMAT) > data.size()) return false;
-    const BYTE* f = data.p() + off;
+    if (!data.get() || off + sizeof(CHROWFORMAT) > data.bytes()) return false;
+    const BYTE* f = data.get() + off;
     WORD count = Get16(f + 12), endFlags = Get16(f + 14), recSize = Get16(f + 22), cells = Get16(f + 24);
     DWORD need = CH_ROWFORMATSIZE(cells);
-    if (off + need > data.size()) return false;
+    if (off + need > data.bytes()) return false;
     bool within = row >= first && row < first + count;
     if (within || (endFlags & 1) || count == 0) {
       format->assign(f, f + need);
@@ -384,10 +363,10 @@ HGLOBAL Writer::Run(WRPOS start, WRPOS end, DWORD* textLength) {
     DWORD startPoint = chunk == start.chunk ? start.offset : 0;
     DWORD endPoint = chunk == end.chunk ? end.offset : CH_CHUNKSIZE;
     if (endPoint == 0) continue;
-    HGLOBAL h = Fetch(job_->source, chunk);
-    const BYTE* d = h ? static_cast<const BYTE*>(GlobalLock(h)) : nullptr;
-    if (!d) continue;
-    DWORD limit = GlobalSize(h);
+    GlobalLocked<const BYTE> data(Fetch(job_->source, chunk));
+    if (!data) continue;
+    const BYTE* d = data.get();
+    DWORD limit = DWORD(data.bytes());
     if (limit > 0xFFFF) limit = 0xFFFF;
     DWORD off = 0;
     bool stop = false;
@@ -412,13 +391,9 @@ HGLOBAL Writer::Run(WRPOS start, WRPOS end, DWORD* textLength) {
         started_ = true;
       }
       if (!out_.failed()) Handle(s);
-      if (out_.failed()) {
-        GlobalUnlock(h);
-        return fail();
-      }
+      if (out_.failed()) return fail();
       off += n;
     }
-    GlobalUnlock(h);
   }
 
   Closing();
@@ -542,28 +517,26 @@ int WrSaveAsRtf(WRJOB* job, WRPOS start, WRPOS end, LPCSTR path) {
   DWORD length = 0;
   HGLOBAL h = wr::WriteRtfBlock(job, start, end, &length);
   if (!h) return WRSAVE_NOMEMORY;
-  const BYTE* p = static_cast<const BYTE*>(GlobalLock(h));
-  if (!p) {
-    GlobalFree(h);
-    return WRSAVE_NOMEMORY;
-  }
   int result = WRSAVE_OK;
-  HFILE f = _lcreat(path, 0);
-  if (f == HFILE_ERROR) {
-    result = WRSAVE_CREATEFAILED;
+  if (GlobalLocked<const BYTE> p{h}) {
+    HFILE f = _lcreat(path, 0);
+    if (f == HFILE_ERROR) {
+      result = WRSAVE_CREATEFAILED;
+    } else {
+      const DWORD kPiece = 10240;
+      for (DWORD at = 0; at < length && result == WRSAVE_OK; at += kPiece) {
+        UINT n = UINT(length - at < kPiece ? length - at : kPiece);
+        if (_lwrite(f, p.get() + at, n) != n) result = WRSAVE_WRITEFAILED;
+      }
+      if (_lclose(f) != 0 && result == WRSAVE_OK) result = WRSAVE_WRITEFAILED;
+      if (result != WRSAVE_OK) {
+        OFSTRUCT of;
+        OpenFile(path, &of, OF_DELETE);
+      }
+    }
   } else {
-    const DWORD kPiece = 10240;
-    for (DWORD at = 0; at < length && result == WRSAVE_OK; at += kPiece) {
-      UINT n = UINT(length - at < kPiece ? length - at : kPiece);
-      if (_lwrite(f, p + at, n) != n) result = WRSAVE_WRITEFAILED;
-    }
-    if (_lclose(f) != 0 && result == WRSAVE_OK) result = WRSAVE_WRITEFAILED;
-    if (result != WRSAVE_OK) {
-      OFSTRUCT of;
-      OpenFile(path, &of, OF_DELETE);
-    }
+    result = WRSAVE_NOMEMORY;
   }
-  GlobalUnlock(h);
   GlobalFree(h);
   return result;
 }
