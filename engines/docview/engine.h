@@ -36,6 +36,12 @@ struct DvItem {
 // Reads the item at offset `at` (0x00 bytes are skipped first, `at` then names the item).
 // Past the data, or at a token the chunker never writes, it gives END.
 DvItem DvReadItem(const BYTE* p, size_t n, size_t at);
+// The character an item shows: a byte, or a CHT_CHARX its flags do not hide; -1 for any other.
+inline int DvShownChar(const BYTE* p, const DvItem& it) {
+  if (it.kind == DvItem::CHAR) return it.ch;
+  if (it.kind == DvItem::TOKEN && it.code == CHT_CHARX && !(p[it.at + 2] & SOCF_HIDDEN)) return p[it.at + 3];
+  return -1;
+}
 // Token operands (p at the FF).
 inline WORD DvWord(const BYTE* p) { return WORD(p[0] | (p[1] << 8)); }
 inline LONG DvLong(const BYTE* p) { return LONG(DWORD(p[0]) | (DWORD(p[1]) << 8) | (DWORD(p[2]) << 16) | (DWORD(p[3]) << 24)); }

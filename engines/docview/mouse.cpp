@@ -257,8 +257,7 @@ int WPTAGTEXT(DWORD* value, char* text, int capacity, bool valueOnly, DocView* v
     DvItem it = DvReadItem(p, n, at);
     if (it.kind == DvItem::END || it.at >= end) break;
     at = it.next;
-    if (it.kind == DvItem::CHAR) text[len++] = char(it.ch);
-    else if (it.code == CHT_CHARX && it.at + 3 < n && !(p[it.at + 2] & SOCF_HIDDEN)) text[len++] = char(p[it.at + 3]);
+    if (const int c = DvShownChar(p, it); c >= 0) text[len++] = char(c);
   }
   text[len] = 0;
   return 1;

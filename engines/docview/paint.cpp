@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine.h"
+#include "linewalk.h"
 
 HDC WPGETDC(DocView* v) {
   if (v->dcCount++ == 0 && !v->curDC) {
@@ -131,8 +132,7 @@ LONG WPPAINTLINE(int16_t chunk, int line, int x0, int y, WPPAINTFLAGS* pf, DocVi
   const int baseline = printing ? int(y - ln.ascent / v->upp) : int(y + ln.ascent / v->upp);
 
   SelectObject(dc, GetStockObject(BLACK_PEN));
-  UTFONTSPEC key = ln.font;
-  const UTFONTINFO* f = WPFONT(fontDC, key);
+  const UTFONTINFO* f = WPFONT(fontDC, ln.font);
   if (f->font) SelectObject(dc, f->font);
   if (printing) {
     SetTextColor(dc, RGB(0, 0, 0));
@@ -150,23 +150,18 @@ LONG WPPAINTLINE(int16_t chunk, int line, int x0, int y, WPPAINTFLAGS* pf, DocVi
     return ln.height;
   }
 
-  const int16_t layChunk = chunk;
   GlobalLocked<const BYTE> ch(v->chunkHandle);
   const BYTE* p = ch.get();
-  const size_t n = ch.bytes();
-  auto refont = [&](const UTFONTSPEC& k) {
-    key = k;
-    f = WPFONT(fontDC, key);
-    if (f->font) SelectObject(dc, f->font);
-  };
+  WPLINEWALK walk(v, chunk, p, ch.bytes(), ln.start, ln.font, fontDC, WPLINEWALK::PIXELS);
   std::string text;
   int textX = 0;
-  // The host's highlights, consulted at every byte of the line.
-  WPHIGHLIGHTSCAN hl;
-  const bool scan = WPHLSCANSTART(chunk, ln.start, &hl, v) != 0;
-  const int iconRoom = int(WPHLICONWIDTH(v, printing));
-  auto colours = [&]() {
-    if (WPHLCOLOURSLOT(&hl, v) >= 0) {
+  auto flush = [&]() {
+    if (!text.empty()) TextOut(dc, textX, baseline, text.data(), int(text.size()));
+    text.clear();
+  };
+  auto colours = [&](bool highlighted) {
+    if (highlighted) {
+      const WPHIGHLIGHTSCAN& hl = walk.scan();
       SetTextColor(dc, hl.textGiven ? hl.text : RGB(0, 0, 0));
       SetBkColor(dc, hl.backGiven ? hl.back : RGB(255, 255, 255));
       SetBkMode(dc, OPAQUE);
@@ -180,89 +175,68 @@ LONG WPPAINTLINE(int16_t chunk, int line, int x0, int y, WPPAINTFLAGS* pf, DocVi
   bool coloured = false;
   for (const WPRUN& run : runs) {
     if (!p) break;
-    int x = x0 + int((ln.xOffset + run.x) / v->upp);
-    auto flush = [&]() {
-      if (!text.empty()) TextOut(dc, textX, baseline, text.data(), int(text.size()));
-      text.clear();
-    };
-    size_t at = run.start;
-    while (at < run.end) {
-      DvItem it = DvReadItem(p, n, at);
-      if (it.kind == DvItem::END || it.at >= run.end) break;
-      at = it.next;
-      bool hidden = false;
-      if (scan) {
-        const int bits = WPHLSCANSTEP(chunk, WORD(it.at), &hl, v);
-        if (bits) flush();
-        if (bits & WPHLSTEP_COLORS) {
-          colours();
+    walk.x = x0 + int((ln.xOffset + run.x) / v->upp);
+    walk.Seek(run.start);
+    while (walk.Next(run.end)) {
+      const DvItem& it = walk.item();
+      if (const int steps = walk.steps()) {
+        flush();
+        if (steps & WPHLSTEP_COLORS) {
+          colours(WPHLCOLOURSLOT(&walk.scan(), v) >= 0);
           coloured = true;
         }
-        if (bits & WPHLSTEP_MARKER) {
-          if (!printing && hl.icon) DrawIcon(dc, x, baseline - 32, HICON(hl.icon));
-          x += iconRoom;
-        }
-        hidden = hl.hidden != 0;
+        if (walk.marker() && !printing && walk.scan().icon)
+          DrawIcon(dc, int(walk.markerX()), baseline - 32, HICON(walk.scan().icon));
       }
-      if (hidden && (it.kind == DvItem::CHAR || it.code == CHT_SPECIALCHAR || it.code == CHT_CHARX || it.code == CHT_GRAPHICOBJECT))
-        continue;
+      if (walk.hidden()) continue;
       if (it.kind == DvItem::CHAR) {
-        if (text.empty()) textX = x;
+        // Plain characters are drawn in strings; every other item on its own.
+        if (text.empty()) textX = int(walk.x);
         text += char(it.ch);
-        x += f->widths[it.ch];
+        walk.x += walk.Room();
         continue;
       }
       flush();
-      const BYTE* t = p + it.at;
+      const BYTE* t = walk.token();
+      const int x = int(walk.x);
       switch (it.code) {
         case CHT_ATTR:
         case CHT_HEIGHT:
-        case CHT_FONTID: {
-          UTFONTSPEC k = key;
-          bool italicEnds;
-          WPKEYTOKEN(v, t, &k, &italicEnds);
-          if (italicEnds) x += f->overhang;
-          if (std::memcmp(&k, &key, sizeof k)) refont(k);
+        case CHT_FONTID:
+          if (walk.FontToken() && walk.font()->font) SelectObject(dc, walk.font()->font);
           break;
-        }
         case CHT_SPECIALCHAR: {
           if (t[2] & SOCF_HIDDEN) break;
-          BYTE kind = t[3];
+          const BYTE kind = t[3];
           if (kind == SOSPECIAL_HARDSPACE) {
             TextOut(dc, x, baseline, " ", 1);
-            x += f->widths[' '];
           } else if (kind == SOSPECIAL_HARDHYPHEN) {
             TextOut(dc, x, baseline, "-", 1);
-            x += f->widths['-'];
           } else if (LPCSTR field = WPFIELDTEXT(kind)) {
             TextOut(dc, x, baseline, field, int(std::strlen(field)));
-            x += int(WPTEXTWIDTH(f, field));
           } else if (kind == SOSPECIAL_HARDPAGE) {
             pf->out |= 1;
           }
+          walk.x += walk.Room();
           break;
         }
         case CHT_CHARX:
-          if (!(t[2] & SOCF_HIDDEN)) {
-            char c1 = char(t[3]);
+          if (const int c = walk.shown(); c >= 0) {
+            const char c1 = char(c);
             TextOut(dc, x, baseline, &c1, 1);
-            x += f->widths[t[3]];
+            walk.x += walk.Room();
           }
           break;
         case CHT_GRAPHICOBJECT:
-          x += DrawGraphic(v, dc, DvLong(t + 2), WORD(it.at), layChunk, x, baseline, printing);
+          walk.x += DrawGraphic(v, dc, DvLong(t + 2), WORD(it.at), chunk, x, baseline, printing);
           break;
         default: break;
       }
     }
     flush();
   }
-  if (scan) WPHLSCANEND(&hl);
-  if (coloured) {
-    // The next line starts from the view's colours.
-    hl.current = -1;
-    colours();
-  }
+  // The next line starts from the view's colours.
+  if (coloured) colours(false);
   SelectObject(dc, GetStockObject(SYSTEM_FONT));
   return ln.height;
 }

@@ -234,8 +234,8 @@ DWORD WPCHUNKTEXT(HGLOBAL chunk, HGLOBAL text, HGLOBAL map, BYTE separator) {
         put(0, it.at);
         break;
       }
-      if (it.kind == DvItem::CHAR) {
-        put(it.ch, it.at);
+      if (const int c = DvShownChar(p, it); c >= 0) {
+        put(BYTE(c), it.at);
         continue;
       }
       const BYTE* t = p + it.at;
@@ -247,8 +247,6 @@ DWORD WPCHUNKTEXT(HGLOBAL chunk, HGLOBAL text, HGLOBAL map, BYTE separator) {
           case SOSPECIAL_HARDHYPHEN: put('-', it.at); break;
           default: break;
         }
-      } else if (it.code == CHT_CHARX && !(t[2] & SOCF_HIDDEN)) {
-        put(t[3], it.at);
       } else if (it.code == CHT_BREAK) {
         put(separator, it.at);
       }
