@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine.h"
+#include "cache.h"
+#include "highlights.h"
+#include "layout.h"
+#include "scroll.h"
+#include "selection.h"
+#include "view.h"
 
 namespace {
 
@@ -85,7 +90,7 @@ LRESULT WPADDHIGHLIGHT(WPARAM kind, const void* info, DocView* v) {
   }
   HGLOBAL& h = v->sel.highlights;
   // The line map carries the highlight over each entry: rebuild it on the next use.
-  v->map.chunk = -1;
+  v->layout.map.chunk = -1;
   if (!h) {
     h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, BlockSize(kGrowth));
     if (!h) return 0;
@@ -155,8 +160,8 @@ LRESULT WPCLEARHIGHLIGHTS(DocView* v) {
   // Every line may change: hidden text comes back and markers go.
   WPRELAYOUT(v, false);
   if (v->sel.wordMode) {
-    WPNORMALIZEPOS(&v->wordAnchor[0], v);
-    WPNORMALIZEPOS(&v->wordAnchor[1], v);
+    WPNORMALIZEPOS(&v->sel.wordAnchor[0], v);
+    WPNORMALIZEPOS(&v->sel.wordAnchor[1], v);
   }
   WPPLACECARET(v);
   UpdateWindow(v->hdr->display);
@@ -170,7 +175,7 @@ LRESULT WPFINDHIGHLIGHT(WPARAM mode, DWORD value, DocView* v) {
   GlobalLocked<HLHEADER> l(v->sel.highlights);
   if (!l) return 0;
   auto matches = [&](const HLENTRY& e) { return mask ? (e.info.value & value) == value : e.info.value == value; };
-  const DWORD anchor = Key(WORD(v->anchor.chunk), v->anchor.offset);
+  const DWORD anchor = Key(WORD(v->sel.anchor.chunk), v->sel.anchor.offset);
   int i = -1;
   bool forward = true;
   switch (mode & 0xFF) {
@@ -282,9 +287,9 @@ int WPHLCLICK(int x, int y, bool doubleClick, DocView* v) {
   if (!v->sel.highlights || v->lastChunk < 0) return 0;
   const WPPOS line = WPLINEAT(y, v);
   WPBUILDLINEMAP(line, v);
-  const WPLINEMAP& m = v->map;
+  const WPLINEMAP& m = v->layout.map;
   if (m.count == 0) return 0;
-  const LONG dx = x + v->hOffset;
+  const LONG dx = x + v->scroll.hOffset;
   int i = 0;
   while (i < m.count && m.entries[i].x < dx) i++;
   if (i > 0) i--;

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine.h"
+#include "cache.h"
+#include "highlights.h"
+#include "layout.h"
 #include "linewalk.h"
+#include "paint.h"
+#include "tokens.h"
+#include "view.h"
 
 namespace {
 
@@ -46,8 +51,8 @@ LONG WPTEXTWIDTH(const UTFONTINFO* f, LPCSTR text) {
 // One unit throughout: the picture and its borders are twips turned into layout units.
 void WPGRAPHICROOM(DocView* v, const CHGRAPHICOBJECT& g, LONG* w, LONG* h) {
   const CHBORDER* b = g.borders;  // left, top, bottom, right
-  *w = std::max<LONG>(0, LONG(g.shownWidth)) / v->tpu + (LONG(b[0].width) + b[3].width) / v->tpu;
-  *h = std::max<LONG>(0, LONG(g.shownHeight)) / v->tpu + (LONG(b[1].width) + b[2].width) / v->tpu;
+  *w = std::max<LONG>(0, LONG(g.shownWidth)) / v->layout.tpu + (LONG(b[0].width) + b[3].width) / v->layout.tpu;
+  *h = std::max<LONG>(0, LONG(g.shownHeight)) / v->layout.tpu + (LONG(b[1].width) + b[2].width) / v->layout.tpu;
 }
 
 namespace {
@@ -94,7 +99,7 @@ void Align(Pending& r, LONG& x) {
 void WPFINISHLINE(WPLAYOUTCURSOR* c, DocView* v, LONG effIndent, const WPPARASTATE& s) {
   WPLINE& ln = c->line;
   const bool row = ln.flags & WPLF_ROW;
-  const LONG tpu = v->tpu;
+  const LONG tpu = v->layout.tpu;
   if (row) {
     LONG rh = s.lineSpacing / tpu;
     if (s.spacingKind == 2 && rh > ln.height) ln.height = rh;
@@ -113,14 +118,14 @@ void WPFINISHLINE(WPLAYOUTCURSOR* c, DocView* v, LONG effIndent, const WPPARASTA
   }
   if (ln.flags & WPLF_LAST) ln.height += s.spaceAfter / tpu;
 
-  const LONG rightLimit = v->rightEdge - s.rightIndent / tpu;
-  const LONG start = effIndent / tpu + v->leftEdge;
+  const LONG rightLimit = v->layout.rightEdge - s.rightIndent / tpu;
+  const LONG start = effIndent / tpu + v->layout.leftEdge;
   switch (s.align) {
     case SOALIGN_RIGHT: ln.xOffset += rightLimit - ln.width; break;
     case SOALIGN_CENTER: ln.xOffset += start + (rightLimit - ln.width - start) / 2; break;
     default: ln.xOffset += start; break;
   }
-  v->layoutWidth = std::max<LONG>(v->layoutWidth, rightLimit / v->upp * 5 / 4);
+  v->layout.layoutWidth = std::max<LONG>(v->layout.layoutWidth, rightLimit / v->layout.upp * 5 / 4);
 }
 
 namespace {
@@ -178,11 +183,11 @@ class LineLayout {
 };
 
 LineLayout::LineLayout(WPLAYOUTCURSOR* c, DocView* v)
-    : c_(c), v_(v), ln_(c->line), s_(c->state), runs_(*c->runs), tpu_(v->tpu), draft_(v->mode == WPMODE_DRAFT),
+    : c_(c), v_(v), ln_(c->line), s_(c->state), runs_(*c->runs), tpu_(v->layout.tpu), draft_(v->mode == WPMODE_DRAFT),
       effIndent_((c->line.flags & WPLF_FIRST) ? c->state.firstIndent : c->state.leftIndent),
-      avail_(v->rightEdge - v->leftEdge - (effIndent_ + c->state.rightIndent) / tpu_),
+      avail_(v->layout.rightEdge - v->layout.leftEdge - (effIndent_ + c->state.rightIndent) / tpu_),
       gridStep_(std::max<LONG>(1, 720 / tpu_)),
-      walk_(v, c->chunk, c->data, c->size, c->line.start, c->line.font, v->measureDC, WPLINEWALK::LAYOUT),
+      walk_(v, c->chunk, c->data, c->size, c->line.start, c->line.font, v->layout.measureDC, WPLINEWALK::LAYOUT),
       ascent_(walk_.font()->ascent), descent_(walk_.font()->height - walk_.font()->ascent), tag_(c->line.tag),
       tabPos_(-effIndent_ / tpu_) {
   ln_.flags &= WORD(~WPLF_LAST);
@@ -421,7 +426,7 @@ int WPLAYOUTLINE(WPLAYOUTCURSOR* c, DocView* v) {
 // ---- The line map --------------------------------------------------------------------------
 
 void WPBUILDLINEMAP(const WPPOS& pos, DocView* v) {
-  WPLINEMAP& m = v->map;
+  WPLINEMAP& m = v->layout.map;
   WPCHUNKLAYOUT& lay = WPMAKECURRENT(pos.chunk, v, nullptr);
   if (m.chunk == pos.chunk && m.line == pos.line && m.cellKey == 0) return;
   m.chunk = pos.chunk;
@@ -436,11 +441,11 @@ void WPBUILDLINEMAP(const WPPOS& pos, DocView* v) {
   }
   const WPLINE ln = lay.lines[std::min<size_t>(pos.line, lay.lines.size() - 1)];
   std::vector<WPRUN> runs(lay.runs.begin() + ln.firstRun, lay.runs.begin() + ln.firstRun + ln.runCount);
-  DcLoan loan(v);
-  GlobalLocked<const BYTE> ch(v->chunkHandle);
+  WPBORROWEDDC loan(v);
+  GlobalLocked<const BYTE> ch(v->layout.chunkHandle);
   const BYTE* p = ch.get();
   const bool row = ln.flags & WPLF_ROW;
-  WPLINEWALK walk(v, pos.chunk, p, ch.bytes(), ln.start, ln.font, loan.dc, WPLINEWALK::PIXELS, !row);
+  WPLINEWALK walk(v, pos.chunk, p, ch.bytes(), ln.start, ln.font, loan.dc(), WPLINEWALK::PIXELS, !row);
   bool ended = false;
   WORD endOffset = 0;
   int16_t slot = -1;  // the colour highlight over the following entries
@@ -450,7 +455,7 @@ void WPBUILDLINEMAP(const WPPOS& pos, DocView* v) {
     endOffset = WORD(off);
   };
   for (size_t r = 0; r < runs.size() && !ended && p; r++) {
-    walk.x = (ln.xOffset + runs[r].x) / v->upp;
+    walk.x = (ln.xOffset + runs[r].x) / v->layout.upp;
     if (row) {
       if (r + 1 < runs.size()) add(runs[r].start, ' ');
       endOffset = runs[r].start;
@@ -496,7 +501,7 @@ void WPBUILDLINEMAP(const WPPOS& pos, DocView* v) {
           if (WPGETGRAPHICOBJECT(v, num, &g)) {
             LONG w, h;
             WPGRAPHICROOM(v, g, &w, &h);
-            walk.x += w / v->upp;
+            walk.x += w / v->layout.upp;
           }
           break;
         }

@@ -3,12 +3,17 @@
 
 #include <cstring>
 
+#include "highlights.h"
+#include "layout.h"
+#include "tokens.h"
+#include "view.h"
+
 WPLINEWALK::WPLINEWALK(DocView* v, int16_t chunk, const BYTE* p, size_t n, WORD start, const UTFONTSPEC& font, HDC dc,
                        Units units, bool highlights)
     : v_(v), chunk_(chunk), p_(p), n_(n), next_(start), dc_(dc), key_(font), font_(WPFONT(dc, font)) {
   // A marker takes an icon's room: 32 screen pixels, their twips while printing.
-  const LONG room = (v->viewFlags & WPVF_PRINTING) ? WPHLICONWIDTH(v, true) : 32 * v->upp;
-  markerRoom_ = units == LAYOUT ? room : room / v->upp;
+  const LONG room = (v->viewFlags & WPVF_PRINTING) ? WPHLICONWIDTH(v, true) : 32 * v->layout.upp;
+  markerRoom_ = units == LAYOUT ? room : room / v->layout.upp;
   scanning_ = highlights && WPHLSCANSTART(chunk, start, &hl_, v) != 0;
 }
 

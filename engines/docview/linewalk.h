@@ -6,7 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine.h"
+#include <windows.h>
+
+#include <utils.h>
+
+#include "highlights.h"
+#include "tokens.h"
+
+struct DocView;
 
 class WPLINEWALK {
  public:

@@ -4,26 +4,31 @@
 #include <cstring>
 #include <string>
 
-#include "engine.h"
+#include "cache.h"
+#include "highlights.h"
+#include "layout.h"
 #include "linewalk.h"
+#include "paint.h"
+#include "tokens.h"
+#include "view.h"
 
 HDC WPGETDC(DocView* v) {
-  if (v->dcCount++ == 0 && !v->curDC) {
+  if (v->paint.dcCount++ == 0 && !v->paint.curDC) {
     HWND w = v->hdr->display;
     HDC dc = GetDC(w);
     if (dc) ExcludeUpdateRgn(dc, w);
-    v->curDC = dc;
-    v->paintFlags |= WPPF_DC;
+    v->paint.curDC = dc;
+    v->paint.flags |= WPPF_DC;
   }
-  return v->curDC ? v->curDC : v->measureDC;
+  return v->paint.curDC ? v->paint.curDC : v->layout.measureDC;
 }
 
 void WPRELEASEDC(DocView* v) {
-  if (v->dcCount <= 0) return;
-  if (--v->dcCount == 0 && (v->paintFlags & WPPF_DC)) {
-    ReleaseDC(v->hdr->display, v->curDC);
-    v->curDC = 0;
-    v->paintFlags &= WORD(~WPPF_DC);
+  if (v->paint.dcCount <= 0) return;
+  if (--v->paint.dcCount == 0 && (v->paint.flags & WPPF_DC)) {
+    ReleaseDC(v->hdr->display, v->paint.curDC);
+    v->paint.curDC = 0;
+    v->paint.flags &= WORD(~WPPF_DC);
   }
 }
 
@@ -31,8 +36,8 @@ void WPPAINTAREA(DocView* v, HDC dc, const RECT& r) {
   LONG y = 0;
   if ((v->state & WPSF_SETUP) && v->sec.type == CHSEC_WP && v->lastChunk >= 0) {
     SetBkMode(dc, TRANSPARENT);
-    WPPOS l = v->top;
-    const int x0 = int(-v->hOffset);
+    WPPOS l = v->scroll.top;
+    const int x0 = int(-v->scroll.hOffset);
     while (y < r.bottom) {
       LONG h = WPLINEHEIGHT(l, v);
       if (y + h >= r.top) {
@@ -43,35 +48,32 @@ void WPPAINTAREA(DocView* v, HDC dc, const RECT& r) {
       if (!WPNEXTLINE(&l, v)) break;
     }
   }
-  if (y < r.bottom && v->backBrush) {
-    RECT rest{0, int(std::max<LONG>(y, r.top)), std::max<int>(v->clientW, int(r.right)), int(r.bottom)};
-    FillRect(dc, &rest, v->backBrush);
+  if (y < r.bottom && v->paint.backBrush) {
+    RECT rest{0, int(std::max<LONG>(y, r.top)), std::max<int>(v->scroll.clientW, int(r.right)), int(r.bottom)};
+    FillRect(dc, &rest, v->paint.backBrush);
   }
 }
-
-DcLoan::DcLoan(DocView* v) : dc(WPGETDC(v)), v_(v) {}
-DcLoan::~DcLoan() { WPRELEASEDC(v_); }
 
 void WPPAINT(DocView* v) {
   HWND w = v->hdr->display;
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(w, &ps);
   if (!dc) return;
-  HDC prev = v->curDC;
-  const WORD prevFlags = v->paintFlags;
-  v->curDC = dc;
-  v->dcCount++;
-  v->paintFlags = WORD((v->paintFlags & ~WPPF_DC) | WPPF_PAINT);
-  v->ps = ps;
+  HDC prev = v->paint.curDC;
+  const WORD prevFlags = v->paint.flags;
+  v->paint.curDC = dc;
+  v->paint.dcCount++;
+  v->paint.flags = WORD((v->paint.flags & ~WPPF_DC) | WPPF_PAINT);
+  v->paint.ps = ps;
   struct Restore {
     DocView* v;
     HDC prev;
     WORD flags;
     ~Restore() {
-      EndPaint(v->hdr->display, &v->ps);
-      v->curDC = prev;
-      v->dcCount--;
-      v->paintFlags = WORD((v->paintFlags & ~(WPPF_PAINT | WPPF_DC)) | (flags & WPPF_DC));
+      EndPaint(v->hdr->display, &v->paint.ps);
+      v->paint.curDC = prev;
+      v->paint.dcCount--;
+      v->paint.flags = WORD((v->paint.flags & ~(WPPF_PAINT | WPPF_DC)) | (flags & WPPF_DC));
     }
   } restore{v, prev, prevFlags};
 
@@ -90,7 +92,7 @@ int DrawGraphic(DocView* v, HDC dc, LONG number, WORD offset, int16_t chunk, int
   gi.dc = dc;
   gi.key = MAKELONG(offset, WORD(chunk));
   const CHGRAPHICOBJECT& g = gi.object;
-  auto px = [&](LONG twips) { return int(std::max<LONG>(0, twips) / v->tpu / v->upp); };
+  auto px = [&](LONG twips) { return int(std::max<LONG>(0, twips) / v->layout.tpu / v->layout.upp); };
   CHBORDER b[4];
   std::memcpy(b, g.borders, sizeof b);  // left, top, bottom, right
   const int ph = px(g.shownHeight), pw = px(g.shownWidth);
@@ -121,15 +123,15 @@ int DrawGraphic(DocView* v, HDC dc, LONG number, WORD offset, int16_t chunk, int
 }  // namespace
 
 LONG WPPAINTLINE(int16_t chunk, int line, int x0, int y, WPPAINTFLAGS* pf, DocView* v, WPCELLCONTEXT* cell) {
-  DcLoan loan(v);
-  HDC dc = loan.dc;
-  HDC fontDC = (v->viewFlags & WPVF_PRINTTODC) ? v->measureDC : dc;
+  WPBORROWEDDC loan(v);
+  HDC dc = loan.dc();
+  HDC fontDC = (v->viewFlags & WPVF_PRINTTODC) ? v->layout.measureDC : dc;
   WPCHUNKLAYOUT& lay = WPMAKECURRENT(chunk, v, cell);
   if (lay.lines.empty()) return 0;
   const WPLINE ln = lay.lines[std::min<size_t>(size_t(line), lay.lines.size() - 1)];
   const std::vector<WPRUN> runs(lay.runs.begin() + ln.firstRun, lay.runs.begin() + ln.firstRun + ln.runCount);
   const bool printing = pf->in & WPPAINT_PRINT;
-  const int baseline = printing ? int(y - ln.ascent / v->upp) : int(y + ln.ascent / v->upp);
+  const int baseline = printing ? int(y - ln.ascent / v->layout.upp) : int(y + ln.ascent / v->layout.upp);
 
   SelectObject(dc, GetStockObject(BLACK_PEN));
   const UTFONTINFO* f = WPFONT(fontDC, ln.font);
@@ -138,8 +140,8 @@ LONG WPPAINTLINE(int16_t chunk, int line, int x0, int y, WPPAINTFLAGS* pf, DocVi
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkColor(dc, RGB(255, 255, 255));
   } else {
-    SetTextColor(dc, v->textColour);
-    SetBkColor(dc, v->backColour);
+    SetTextColor(dc, v->paint.textColour);
+    SetBkColor(dc, v->paint.backColour);
   }
   SetTextAlign(dc, TA_BASELINE);
   SetBkMode(dc, TRANSPARENT);
@@ -150,7 +152,7 @@ LONG WPPAINTLINE(int16_t chunk, int line, int x0, int y, WPPAINTFLAGS* pf, DocVi
     return ln.height;
   }
 
-  GlobalLocked<const BYTE> ch(v->chunkHandle);
+  GlobalLocked<const BYTE> ch(v->layout.chunkHandle);
   const BYTE* p = ch.get();
   WPLINEWALK walk(v, chunk, p, ch.bytes(), ln.start, ln.font, fontDC, WPLINEWALK::PIXELS);
   std::string text;
@@ -167,15 +169,15 @@ LONG WPPAINTLINE(int16_t chunk, int line, int x0, int y, WPPAINTFLAGS* pf, DocVi
       SetBkMode(dc, OPAQUE);
     } else {
       // Past the highlight the line goes on in its own colours.
-      SetTextColor(dc, printing ? RGB(0, 0, 0) : v->textColour);
-      SetBkColor(dc, printing ? RGB(255, 255, 255) : v->backColour);
+      SetTextColor(dc, printing ? RGB(0, 0, 0) : v->paint.textColour);
+      SetBkColor(dc, printing ? RGB(255, 255, 255) : v->paint.backColour);
       SetBkMode(dc, TRANSPARENT);
     }
   };
   bool coloured = false;
   for (const WPRUN& run : runs) {
     if (!p) break;
-    walk.x = x0 + int((ln.xOffset + run.x) / v->upp);
+    walk.x = x0 + int((ln.xOffset + run.x) / v->layout.upp);
     walk.Seek(run.start);
     while (walk.Next(run.end)) {
       const DvItem& it = walk.item();

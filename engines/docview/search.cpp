@@ -4,7 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine.h"
+#include "cache.h"
+#include "paint.h"
+#include "scroll.h"
+#include "selection.h"
+#include "tokens.h"
+#include "view.h"
 
 namespace {
 
@@ -181,8 +186,8 @@ LRESULT Run(DocView* v, int direction) {
   int16_t c = 0;
   WORD s = 0, e = 0;
   int r;
-  if (direction == 1) r = Forward(v, v->active, &c, &s, &e);
-  else if (direction == 2) r = Backward(v, v->anchor, &c, &s, &e);
+  if (direction == 1) r = Forward(v, v->sel.active, &c, &s, &e);
+  else if (direction == 2) r = Backward(v, v->sel.anchor, &c, &s, &e);
   else return kFound;  // no direction: nothing searched, nothing changed
   if (r != kFound) return r;
   WPBORROWEDDC dc(v);
@@ -195,7 +200,7 @@ LRESULT Run(DocView* v, int direction) {
     a = q;
   }
   WPSELECTRANGE(a, b, v);
-  WPSHOWPOS(v, v->anchor);
+  WPSHOWPOS(v, v->sel.anchor);
   return kFound;
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine.h"
+#include "layout.h"
+#include "tokens.h"
+#include "view.h"
 
 DvChunkerCalls g_dvChunker = {_CHGETCHUNK, _CHGETSECINFO, _CHTOTALCHUNKS};
 

@@ -10,7 +10,14 @@
 #include <string>
 #include <vector>
 
-#include <engine.h>
+#include <cache.h>
+#include <highlights.h>
+#include <layout.h>
+#include <paint.h>
+#include <scroll.h>
+#include <selection.h>
+#include <tokens.h>
+#include <view.h>
 
 #include "chunk_builder.h"
 #include "reader_host.h"

@@ -23,7 +23,7 @@ TEST(DocviewLayout, FontMetricsAreTheFixedOnes) {
   EXPECT_EQ(l.lines[0].height, 16);
   EXPECT_EQ(l.lines[0].ascent, 12);
   EXPECT_EQ(l.lines[0].xOffset, 10);
-  EXPECT_EQ(h.view()->tpu, 15);
+  EXPECT_EQ(h.view()->layout.tpu, 15);
 }
 
 TEST(DocviewLayout, WrapsAtTheLastSpaceThatFits) {
