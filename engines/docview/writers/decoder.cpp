@@ -1,17 +1,13 @@
-#include "frame.h"
-
+// Reading what the writers write from: the walk over the chunks of a range one step at a time
+// with the start rule, the paragraph state and attribute bits the steps change, and the
+// section's fonts, chunk table and row formats.
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "frame.h"
+
 namespace wr {
-
-namespace {
-DWORD g_ceiling = 0;
-bool Allowed(DWORD bytes) { return g_ceiling == 0 || bytes <= g_ceiling; }
-}  // namespace
-
-void SetAllocCeiling(DWORD bytes) { g_ceiling = bytes; }
 
 WORD AttrBit(BYTE soattr) {
   switch (soattr) {
@@ -95,91 +91,6 @@ bool ParaState::Apply(BYTE code, const BYTE* op, WORD opSize) {
   }
 }
 
-// ---- Output block ---------------------------------------------------------------------------
-
-bool Out::Open(DWORD first, DWORD step, DWORD margin, bool zero) {
-  step_ = step;
-  margin_ = margin;
-  zero_ = zero;
-  if (!Allowed(first)) return false;
-  h_ = GlobalAlloc(GMEM_MOVEABLE | (zero ? GMEM_ZEROINIT : 0), first);
-  if (!h_) return false;
-  p_ = static_cast<BYTE*>(GlobalLock(h_));
-  if (!p_) {
-    GlobalFree(h_);
-    h_ = 0;
-    return false;
-  }
-  size_ = first;
-  return true;
-}
-
-bool Out::Grow() {
-  if (failed_) return false;
-  DWORD want = size_ + step_;
-  GlobalUnlock(h_);
-  p_ = nullptr;
-  HGLOBAL n = Allowed(want) ? GlobalReAlloc(h_, want, GMEM_MOVEABLE | (zero_ ? GMEM_ZEROINIT : 0)) : 0;
-  if (!n) {
-    failed_ = true;
-    return false;
-  }
-  h_ = n;
-  p_ = static_cast<BYTE*>(GlobalLock(h_));
-  if (!p_) {
-    failed_ = true;
-    return false;
-  }
-  size_ = want;
-  return true;
-}
-
-void Out::BeforeStep() {
-  if (!failed_ && pos_ + margin_ > size_) Grow();
-}
-
-bool Out::Ensure(DWORD n) {
-  while (!failed_ && pos_ + n > size_) Grow();
-  return !failed_;
-}
-
-void Out::Put(const void* s, size_t n) {
-  if (!Ensure(DWORD(n))) return;
-  memcpy(p_ + pos_, s, n);
-  pos_ += DWORD(n);
-}
-
-void Out::Str(const char* s) { Put(s, strlen(s)); }
-
-void Out::Num(long v) {
-  char buf[24];
-  int n = snprintf(buf, sizeof buf, "%ld", v);
-  Put(buf, size_t(n));
-}
-
-void Out::Cut(DWORD from, DWORD to) {
-  if (failed_ || !p_ || from >= to || to > pos_) return;
-  memmove(p_ + from, p_ + to, pos_ - to);
-  pos_ -= to - from;
-  memset(p_ + pos_, 0, to - from);
-}
-
-HGLOBAL Out::Release() {
-  HGLOBAL h = h_;
-  if (h) GlobalUnlock(h);
-  h_ = 0;
-  p_ = nullptr;
-  return h;
-}
-
-void Out::Free() {
-  if (!h_) return;
-  if (p_) GlobalUnlock(h_);
-  GlobalFree(h_);
-  h_ = 0;
-  p_ = nullptr;
-}
-
 // ---- Section lookups ------------------------------------------------------------------------
 
 std::string AtomText(ATOM atom) {
@@ -242,26 +153,6 @@ void WrSourceFromSection(const CHSECTIONINFO* info, HGLOBAL hFilter, int16_t sec
   src->fontCount = info->fontCount;
   src->tableData = info->hdr.wp.tableData;
   src->tableIndex = info->hdr.wp.tableIndex;
-}
-
-void WrDefaultOptions(WROPTIONS* o) {
-  memset(o, 0, sizeof *o);
-  o->formats = WRFMT_TEXT | WRFMT_RTF | WRFMT_AMI;
-  o->contents = 0x3F;
-  strcpy(o->face, "Helv");
-  o->pointSize = 10;
-}
-
-void WrOptionsFromBlock(const void* block, WORD blockSize, WROPTIONS* o) {
-  const BYTE* b = static_cast<const BYTE*>(block);
-  if (!b || blockSize < 40) return;
-  o->formats = Get16(b + 2);
-  o->contents = Get16(b + 4);
-  memcpy(o->face, b + 6, 32);
-  o->face[31] = 0;
-  o->pointSize = Get16(b + 38);
-  // tmPitchAndFamily: byte 23 of the 31-byte TEXTMETRIC at 92.
-  if (blockSize > 92 + 23) o->pitchAndFamily = b[92 + 23];
 }
 
 namespace wr {
@@ -405,138 +296,4 @@ HGLOBAL Writer::Run(WRPOS start, WRPOS end, DWORD* textLength) {
   return out_.Release();
 }
 
-HANDLE ToClipboard(HGLOBAL h, const char* name) {
-  UINT format = CF_TEXT;
-  if (name) format = RegisterClipboardFormat(name);
-  HANDLE r = format ? SetClipboardData(format, h) : 0;
-  if (!r) GlobalFree(h);
-  return r;
-}
-
 }  // namespace wr
-
-// ---- Copy, warnings and the file save --------------------------------------------------------
-
-namespace {
-
-std::string Text(const WRJOB* job, UINT id, const char* builtin) {
-  if (job->strings) {
-    char buf[256];
-    int n = LoadString(job->strings, id, buf, sizeof buf);
-    if (n > 0) return std::string(buf, size_t(n));
-  }
-  return builtin;
-}
-
-bool After(WRPOS a, WRPOS b) { return a.chunk != b.chunk ? a.chunk > b.chunk : a.offset > b.offset; }
-
-}  // namespace
-
-WORD WrWarn(WRJOB* job, WORD status, WORD reported) {
-  WORD shown = status;
-  if (reported & WRS_GRAPHIC) shown &= WORD(~WRS_GRAPHIC);
-  if (shown == WRS_RAN) return status;
-  std::string caption = Text(job, 5, "Format: ") + job->formatName;
-  const UINT style = MB_ICONSTOP | MB_OK;
-  if (shown & WRS_NOMEMORY)
-    MessageBox(job->owner, Text(job, 102, "Not enough memory to copy selection.").c_str(), caption.c_str(), style);
-  if (shown & WRS_GRAPHIC)
-    MessageBox(job->owner,
-               Text(job, 105,
-                    "The selected graphic objects have not been placed on the clipboard.  Graphic objects can "
-                    "be opened by double clicking on the graphic.")
-                   .c_str(),
-               caption.c_str(), style);
-  if (shown & WRS_TABLE)
-    MessageBox(job->owner,
-               Text(job, 104,
-                    "The Ami Text clipboard format does not support tables.  It is recommended that AmiPro 3.x "
-                    "users choose the RTF clipboard format for this purpose. This requires that the RTF filter "
-                    "is installed in AmiPro.")
-                   .c_str(),
-               caption.c_str(), style);
-  return status;
-}
-
-void WrCopy(WRJOB* job, WRPOS anchor, WRPOS activeEnd) {
-  WRPOS start = anchor, end = activeEnd;
-  if (After(anchor, activeEnd)) {
-    start = activeEnd;
-    end = anchor;
-  }
-  if (!OpenClipboard(job->owner)) return;
-  EmptyClipboard();
-  // Each writer's result, shown once the clipboard is closed again: a message box runs a modal
-  // loop, and other programs must not find the clipboard held open all that time.
-  struct Ran {
-    WORD status;
-    char formatName[sizeof job->formatName];
-  };
-  std::vector<Ran> ran;
-  auto note = [&] {
-    Ran r{job->status, {}};
-    memcpy(r.formatName, job->formatName, sizeof r.formatName);
-    ran.push_back(r);
-  };
-  WORD formats = job->options.formats;
-  if (!job->options.copyTextOnly) {
-    if (formats & WRFMT_RTF) {
-      WrWriteRtf(job, start, end, TRUE);
-      note();
-    }
-    static const struct { WORD bit; int variant; } ami[] = {
-        {WRFMT_AMI, WRAMI_AMI}, {WRFMT_AMI12, WRAMI_AMI12}, {WRFMT_PWP, WRAMI_PWP}};
-    for (const auto& a : ami)
-      if (formats & a.bit) {
-        WrWriteAmi(job, start, end, a.variant);
-        note();
-      }
-    static const struct { WORD bit; int variant; } ws[] = {{WRFMT_WSWIN, WRWS_WSWIN}, {WRFMT_LEGACY, WRWS_LEGACY}};
-    for (const auto& w : ws)
-      if (formats & w.bit) {
-        WrWriteWsWin(job, start, end, w.variant);
-        note();
-      }
-  }
-  if (formats & WRFMT_TEXT) {
-    WrWriteText(job, start, end);
-    note();
-  }
-  CloseClipboard();
-  WORD reported = 0;
-  for (const Ran& r : ran) {
-    memcpy(job->formatName, r.formatName, sizeof r.formatName);
-    reported |= WrWarn(job, r.status, reported);
-  }
-  if (!ran.empty()) job->status = ran.back().status;
-}
-
-// Text only (not the block's zero padding), every write checked; a file that could not be
-// written whole is removed, so no truncated document is left looking like a good one.
-int WrSaveAsRtf(WRJOB* job, WRPOS start, WRPOS end, LPCSTR path) {
-  DWORD length = 0;
-  HGLOBAL h = wr::WriteRtfBlock(job, start, end, &length);
-  if (!h) return WRSAVE_NOMEMORY;
-  int result = WRSAVE_OK;
-  if (GlobalLocked<const BYTE> p{h}) {
-    HFILE f = _lcreat(path, 0);
-    if (f == HFILE_ERROR) {
-      result = WRSAVE_CREATEFAILED;
-    } else {
-      const DWORD kPiece = 10240;
-      for (DWORD at = 0; at < length && result == WRSAVE_OK; at += kPiece) {
-        UINT n = UINT(length - at < kPiece ? length - at : kPiece);
-        if (_lwrite(f, p.get() + at, n) != n) result = WRSAVE_WRITEFAILED;
-      }
-      if (_lclose(f) != 0 && result == WRSAVE_OK) result = WRSAVE_WRITEFAILED;
-      if (result != WRSAVE_OK) {
-        OFSTRUCT of;
-        OpenFile(path, &of, OF_DELETE);
-      }
-    }
-  } else {
-    result = WRSAVE_NOMEMORY;
-  }
-  GlobalFree(h);
-  return result;
-}
