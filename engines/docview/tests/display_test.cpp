@@ -49,6 +49,7 @@ int LoadBad(int16_t, int16_t, void* block) {
 }
 
 TEST(DocviewProtocol, OptionBlockDefaultsAndDamagedMode) {
+  ScopedOptions keep;
   LVWORDWNDPROC(0, PLXD_SAVEOPTIONS, 0, reinterpret_cast<LPARAM>(&Store), nullptr);
   EXPECT_EQ(g_stored.size, 123);
   EXPECT_EQ(g_stored.clipFormats, 7);
@@ -472,6 +473,7 @@ TEST(DocviewDisplay, ScreenFontChangeRemeasures) {
 }
 
 TEST(DocviewDisplay, PreviewLaysOutInTwipsPastSixteenBits) {
+  ScopedOptions keep;  // choosing a mode makes it the default of later views
   EngineHost h(400, 300);
   FakeSection s;
   s.chunks.push_back(TextChunk({std::string(300, 'w') + " tail"}));
@@ -493,7 +495,6 @@ TEST(DocviewDisplay, PreviewLaysOutInTwipsPastSixteenBits) {
   EXPECT_EQ(v->layout.tpu, 15);
   h.Send(PLXD_CLOSEDISPLAY);
   DeleteDC(printer);
-  g_dvOptions.displayMode = WPMODE_NORMAL;
 }
 
 TEST(DocviewMouse, DoubleClickOnAGraphicOpensIt) {
@@ -546,7 +547,7 @@ TEST(DocviewDisplay, DraftShowsGraphicsAsFramesOnly) {
   ChunkBuilder b;
   b.Opening().Graphic(0).Eof().End();
   s.chunks.push_back(b.bytes());
-  g_dvOptions.displayMode = WPMODE_DRAFT;
+  ScopedOptions draft(WPMODE_DRAFT);
   EngineHost h(400, 300);
   h.Show(s);
   int drawn = 0;
@@ -556,7 +557,6 @@ TEST(DocviewDisplay, DraftShowsGraphicsAsFramesOnly) {
   // A one-pixel black frame around the 100 x 40 picture standing on the baseline at 40.
   for (const char* bar : {"PatBlt 9 -1 102 1", "PatBlt 9 40 102 1", "PatBlt 9 0 1 40", "PatBlt 110 0 1 40"})
     EXPECT_NE(t.find(bar), std::string::npos) << bar << "\n" << t;
-  g_dvOptions.displayMode = WPMODE_NORMAL;
 }
 
 TEST(DocviewDisplay, PrinterFontChangesNothingOutsidePreview) {

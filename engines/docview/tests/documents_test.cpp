@@ -58,8 +58,7 @@ TEST(DocviewRtf, SamplePaintsAPage) {
   ReaderHost reader(kRtfModule, sample, kRtf);
   ASSERT_TRUE(reader.ok());
   EngineHost h(640, 480);
-  PlxSetFixedMetricFonts(FALSE);
-  _UTPURGEFONTCACHE();
+  ScopedRealFonts realFonts;
   h.Show(reader);
   ASSERT_GE(h.view()->lastChunk, 0);
   InvalidateRect(h.display(), nullptr, TRUE);
@@ -71,8 +70,6 @@ TEST(DocviewRtf, SamplePaintsAPage) {
   if (const char* keep = std::getenv("DOCVIEW_KEEP_PNG"))
     std::filesystem::copy_file(png, std::string(keep) + "/docview_rtf_sample.png", std::filesystem::copy_options::overwrite_existing);
   std::filesystem::remove_all(dir);
-  _UTPURGEFONTCACHE();
-  PlxSetFixedMetricFonts(TRUE);
 }
 
 }  // namespace

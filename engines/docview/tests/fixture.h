@@ -71,6 +71,36 @@ class EngineHost {
   ReaderHost* reader_ = nullptr;
 };
 
+// The engine's option block, the display mode among it, as it was before the scope: a test that
+// changes it leaks nothing into the next one, whatever its assertions did.
+class ScopedOptions {
+ public:
+  ScopedOptions() : saved_(g_dvOptions) {}
+  explicit ScopedOptions(int displayMode) : ScopedOptions() { g_dvOptions.displayMode = WORD(displayMode); }
+  ~ScopedOptions() { g_dvOptions = saved_; }
+  ScopedOptions(const ScopedOptions&) = delete;
+  ScopedOptions& operator=(const ScopedOptions&) = delete;
+
+ private:
+  PLXDOPTIONS saved_;
+};
+
+// Real font metrics for the scope (hosts measure with fixed metrics), the font cache emptied
+// on the way in and out so no font of the other kind is reused.
+class ScopedRealFonts {
+ public:
+  ScopedRealFonts() {
+    PlxSetFixedMetricFonts(FALSE);
+    _UTPURGEFONTCACHE();
+  }
+  ~ScopedRealFonts() {
+    _UTPURGEFONTCACHE();
+    PlxSetFixedMetricFonts(TRUE);
+  }
+  ScopedRealFonts(const ScopedRealFonts&) = delete;
+  ScopedRealFonts& operator=(const ScopedRealFonts&) = delete;
+};
+
 // "a b c" -> one ChunkBuilder chunk of a paragraph per string, ended by the end of input.
 std::vector<BYTE> TextChunk(const std::vector<std::string>& paragraphs, bool eof = true);
 CHCELLFORMAT Cell(WORD width, WORD border = 0, WORD flags = 0, WORD shading = 0);

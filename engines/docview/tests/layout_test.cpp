@@ -147,11 +147,10 @@ TEST(DocviewLayout, DraftIgnoresHeightsAndFonts) {
     h.Show(One(b.bytes()));
     EXPECT_EQ(h.Layout(0).lines[0].height, 32);
   }
-  g_dvOptions.displayMode = WPMODE_DRAFT;
+  ScopedOptions draft(WPMODE_DRAFT);
   EngineHost h;
   h.Show(One(b.bytes()));
   EXPECT_EQ(h.Layout(0).lines[0].height, 16);
-  g_dvOptions.displayMode = WPMODE_NORMAL;
 }
 
 TEST(DocviewLayout, ParagraphAcrossChunks) {
