@@ -76,7 +76,7 @@ void InitDisplay(DocView* v) {
     if (bm) DeleteObject(bm);
   }
   v->state |= WPSF_SETUP;
-  v->layout.layoutWidth = 0;
+  v->layout.width = 0;
   WPFREELAYOUTS(v);
 
   std::memset(&v->sec, 0, sizeof v->sec);
@@ -242,7 +242,7 @@ void WPSETDISPLAYMODE(DocView* v, int mode) {
       v->layout.leftEdge = 10;
       v->layout.rightEdge = std::max(v->scroll.clientW - 10, 11);
     }
-    v->layout.layoutWidth = 0;
+    v->layout.width = 0;
     v->scroll.hOffset = 0;
   }
   WPSETHPOS(v);

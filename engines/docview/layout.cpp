@@ -125,7 +125,7 @@ void WPFINISHLINE(WPLAYOUTCURSOR* c, DocView* v, LONG effIndent, const WPPARASTA
     case SOALIGN_CENTER: ln.xOffset += start + (rightLimit - ln.width - start) / 2; break;
     default: ln.xOffset += start; break;
   }
-  v->layout.layoutWidth = std::max<LONG>(v->layout.layoutWidth, rightLimit / v->layout.upp * 5 / 4);
+  v->layout.width = std::max<LONG>(v->layout.width, rightLimit / v->layout.upp * 5 / 4);
 }
 
 namespace {

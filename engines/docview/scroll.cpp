@@ -29,7 +29,7 @@ LONG FromBar(DocView* v, int pos) {
   return LONG((int64_t(std::clamp(pos, 0, int(kBarMax))) * vmax + kBarMax / 2) / kBarMax);
 }
 
-LONG HRange(DocView* v) { return std::max<LONG>(0, v->layout.layoutWidth - v->scroll.clientW); }
+LONG HRange(DocView* v) { return std::max<LONG>(0, v->layout.width - v->scroll.clientW); }
 
 }  // namespace
 
@@ -89,7 +89,7 @@ void WPSETVPOS(DocView* v) {
 void WPSETHRANGE(DocView* v) {
   HWND bar = v->hdr->hScroll;
   if (!bar) return;
-  if (v->layout.layoutWidth < v->scroll.clientW) {
+  if (v->layout.width < v->scroll.clientW) {
     SetScrollRange(bar, SB_CTL, 0, 0, TRUE);
     EnableScrollBar(bar, SB_CTL, ESB_DISABLE_BOTH);
     return;

@@ -52,7 +52,7 @@ struct WPLAYOUTCACHE {
   int tpu = 15;              // twips per layout unit
   int upp = 1;               // layout units per pixel
   LONG leftEdge = 10, rightEdge = 10;  // layout units
-  LONG layoutWidth = 0;      // pixels
+  LONG width = 0;            // pixels the horizontal range covers
   WPCHUNKLAYOUT slots[2];
   int cur = 0;               // index of the current slot
   std::vector<WPCHUNKLAYOUT> cells;  // formatted cell contents, most recent last

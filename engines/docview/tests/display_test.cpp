@@ -176,7 +176,7 @@ TEST(DocviewScroll, HorizontalStepsStayInTheRange) {
   EngineHost h(200, 100);
   h.Show(Lines(1, 3));
   DocView* v = h.view();
-  const LONG range = v->layout.layoutWidth - v->scroll.clientW;
+  const LONG range = v->layout.width - v->scroll.clientW;
   ASSERT_GT(range, 0);
   h.Send(WM_HSCROLL, SB_LINEDOWN);
   EXPECT_EQ(v->scroll.hOffset, std::min<LONG>(20, range));
