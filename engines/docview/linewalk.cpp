@@ -55,8 +55,8 @@ LONG WPLINEWALK::Room() const {
   const BYTE* t = token();
   if (t[2] & SOCF_HIDDEN) return 0;
   switch (t[3]) {
-    case SOSPECIAL_HARDSPACE: return font_->widths[' '];
-    case SOSPECIAL_HARDHYPHEN: return font_->widths['-'];
+    case SOSPECIAL_HARDSPACE: return font_->widths[BYTE(' ')];
+    case SOSPECIAL_HARDHYPHEN: return font_->widths[BYTE('-')];
     default: {
       LPCSTR field = WPFIELDTEXT(t[3]);
       return field ? WPTEXTWIDTH(font_, field) : 0;
