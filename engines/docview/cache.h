@@ -10,7 +10,8 @@
 #include <chunker.h>
 
 #include "lines.h"
-#include "view.h"
+
+struct DocView;
 
 int WPFORMATCHUNK(int16_t chunk, WPCHUNKLAYOUT* slot, DocView* v, WPCELLCONTEXT* cell);
 int WPCOUNTLINES(HGLOBAL h, int16_t chunk, DocView* v, WPCELLCONTEXT* cell);

@@ -9,7 +9,8 @@
 #include <chunker.h>
 
 #include "lines.h"
-#include "view.h"
+
+struct DocView;
 
 HDC WPGETDC(DocView* v);
 void WPRELEASEDC(DocView* v);
