@@ -101,6 +101,17 @@ class ScopedRealFonts {
   ScopedRealFonts& operator=(const ScopedRealFonts&) = delete;
 };
 
+// A host highlight as PLXVW_ADDHIGHLIGHT takes it (PLXHIGHLIGHTINFO's layout).
+#pragma pack(push, 1)
+struct HlInfo {
+  DWORD value;
+  WORD startOffset, startChunk, endOffset, endChunk;
+  DWORD click;
+  DWORD data;
+};
+#pragma pack(pop)
+static_assert(sizeof(HlInfo) == 20);
+
 // "a b c" -> one ChunkBuilder chunk of a paragraph per string, ended by the end of input.
 std::vector<BYTE> TextChunk(const std::vector<std::string>& paragraphs, bool eof = true);
 CHCELLFORMAT Cell(WORD width, WORD border = 0, WORD flags = 0, WORD shading = 0);

@@ -18,16 +18,6 @@ LRESULT CALLBACK HitProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return CallWindowProc(g_next, hwnd, msg, wp, lp);
 }
 
-#pragma pack(push, 1)
-struct HlInfo {
-  DWORD value;
-  WORD startOffset, startChunk, endOffset, endChunk;
-  DWORD click;
-  DWORD data;
-};
-#pragma pack(pop)
-static_assert(sizeof(HlInfo) == 20);
-
 class Highlights : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -10,16 +10,6 @@
 
 namespace {
 
-#pragma pack(push, 1)
-struct HlInfo {
-  DWORD value;
-  WORD startOffset, startChunk, endOffset, endChunk;
-  DWORD click;
-  DWORD data;
-};
-#pragma pack(pop)
-static_assert(sizeof(HlInfo) == 20);
-
 // A highlight from the item at index `from` of the line to the one at `to` (past the end for a range).
 struct Mark {
   WORD kind;
