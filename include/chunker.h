@@ -169,6 +169,43 @@ static_assert(sizeof(CHTABSTOP) == 10);
 #define CHTAB_DECIMAL 4
 #define CHTAB_UNUSED 5
 
+// Token lengths, the 0xFF and the code counted: one table for everything that reads the stream.
+// A tab token adds one CHTABSTOP for each of the stops its first operand word counts.
+struct CHTOKENLENGTH {
+  BYTE code;
+  BYTE length;
+};
+inline constexpr CHTOKENLENGTH CH_TOKENLENGTHS[] = {
+    {CHT_ATTR, 4},      {CHT_SPECIALCHAR, 4},   {CHT_HEIGHT, 4},     {CHT_BREAK, 3},
+    {CHT_PARAALIGN, 4}, {CHT_PARAINDENTS, 14},  {CHT_TABSTOPS, 4},   {CHT_MARGINS, 10},
+    {CHT_CHARX, 4},     {CHT_TAGBEGIN, 6},      {CHT_TAGEND, 2},     {CHT_PARASPACING, 16},
+    {CHT_FONTID, 6},    {CHT_TABLEBEGIN, 6},    {CHT_TABLEEND, 2},   {CHT_GRAPHICOBJECT, 6},
+    {CHT_END, 2},
+};
+
+// The same by code, for the decoders' inner loops.
+struct CHTOKENLENGTHINDEX {
+  BYTE length[256];
+};
+inline constexpr CHTOKENLENGTHINDEX CH_TOKENLENGTHINDEX = [] {
+  CHTOKENLENGTHINDEX index{};
+  for (const CHTOKENLENGTH& t : CH_TOKENLENGTHS) index.length[t.code] = t.length;
+  return index;
+}();
+
+// The length of a token with this code, a tab token's stops not counted; 0 for a code no chunk holds.
+constexpr size_t CHTOKENBASELENGTH(BYTE code) { return CH_TOKENLENGTHINDEX.length[code]; }
+
+// The length of the token at t (its 0xFF, with avail >= 2 bytes readable from there); a tab
+// token's stops are counted when its count word lies within avail. 0 for a code no chunk holds.
+// The length may pass avail: the caller decides what a cut token means.
+constexpr size_t CHTOKENLENGTHAT(const BYTE* t, size_t avail) {
+  const size_t base = CHTOKENBASELENGTH(t[1]);
+  if (t[1] != CHT_TABSTOPS || avail < 4) return base;
+  return base + sizeof(CHTABSTOP) * size_t(t[2] | (t[3] << 8));
+}
+static_assert(CH_OPENINGTOKENSIZE == CHTOKENBASELENGTH(CHT_TABSTOPS) + sizeof(CHTABSTOP) * CH_OPENINGTABS);
+
 // Break codes
 #define SOBREAK_PARA 1
 #define SOBREAK_EOF 2

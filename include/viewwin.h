@@ -7,7 +7,7 @@
 //  - view to host: PLXVN_* (2127 to 2136) with PLXDRAGINFO, PLXOPENGRAPHICINFO,
 //    PLXCHUNKTEXTINFO, PLXHIGHLIGHTHIT;
 //  - view to engine: PLXD_* (1324 to 1343), PLXDGI_* kinds, the 80-byte common header of every
-//    PLXDISPLAYINFO, PLXFONTINFO; engine to view: 1425 to 1432.
+//    PLXDISPLAYINFO, PLXFONTINFO; engine to view: 1425 to 1432 with PLXGRAPHICINFO.
 //
 // Every record with a byte layout is packed and little-endian.
 #pragma once
@@ -16,6 +16,8 @@
 #include <cstdint>
 
 #include <windows.h>
+
+#include <chunker.h>
 
 // ---- Window classes ----------------------------------------------------------------------------
 #define PLXVW_VIEWCLASS "VAREVIRAZ67"
@@ -398,6 +400,17 @@ static_assert(sizeof(PLXPRINTINFO) == 110);
 static_assert(offsetof(PLXPRINTINFO, page) == 50);
 static_assert(offsetof(PLXPRINTINFO, patternRects) == 84);
 static_assert(offsetof(PLXPRINTINFO, band) == 102);
+
+// lParam of PLXVW_DRAWGRAPHIC and PLXVW_OPENGRAPHIC, filled by the engine: the view reads the
+// object record by these offsets.
+struct PLXGRAPHICINFO {
+  HDC dc;
+  int16_t rect[4];           // left, top, right, bottom in the context's logical units
+  CHGRAPHICOBJECT object;    // an unchanged copy of the section's record
+  DWORD key;                 // the object within the file: low word the token's offset, high word the chunk
+};
+static_assert(sizeof(PLXGRAPHICINFO) == 402);
+static_assert(offsetof(PLXGRAPHICINFO, object) == 10);
 
 // lParam of PLXD_DOOPTIONS.
 struct PLXDOPTIONSREQ {

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine.h"
+#include "cache.h"
+#include "layout.h"
+#include "paint.h"
+#include "tokens.h"
+#include "view.h"
 
 namespace {
 
@@ -25,7 +29,7 @@ struct Painter {
   HDC dc;
   bool printing;
 
-  int Px(LONG twips) const { return int(twips / v->tpu / v->upp); }
+  int Px(LONG twips) const { return int(twips / v->layout.tpu / v->layout.upp); }
   // Thickness of a border in device units: at least 1 when it has any width.
   int Thick(const CHBORDER* b) const {
     if (!b || !b->width) return 0;
@@ -49,12 +53,12 @@ struct Painter {
     DeleteObject(brush);
   }
   void GreyBar(int x, int y, int w, int h) const {
-    if (!v->greyBrush) return;
+    if (!v->paint.greyBrush) return;
     if (h < 0) {
       y += h;
       h = -h;
     }
-    HGDIOBJ old = SelectObject(dc, v->greyBrush);
+    HGDIOBJ old = SelectObject(dc, v->paint.greyBrush);
     PatBlt(dc, x, y, w, h, PATCOPY);
     SelectObject(dc, old);
   }
@@ -137,7 +141,7 @@ RowGeom Geom(const Painter& pt, CHROWFORMAT* rf, int x0) {
   RowGeom g;
   g.rf = rf;
   if (!rf) return g;
-  g.left = x0 + int(rf->rowOffset / pt.v->upp);
+  g.left = x0 + int(rf->rowOffset / pt.v->layout.upp);
   LONG sum = 0;
   g.edges.push_back(g.left);
   for (int i = 0; i < rf->cellCount; i++) {
@@ -260,7 +264,7 @@ void WPDRAWFRAME(DocView* v, HDC dc, const CHBORDER b[4], int left, int top, int
 void WPPAINTROW(const WPLINE& ln, int16_t chunk, int x0, int y, WPPAINTFLAGS* pf, DocView* v) {
   const bool printing = pf->in & WPPAINT_PRINT;
   HDC dc = WPGETDC(v);
-  const LONG savedLeft = v->leftEdge, savedRight = v->rightEdge;
+  const LONG savedLeft = v->layout.leftEdge, savedRight = v->layout.rightEdge;
   // The row's line and runs outlive the cell layouts made below.
   std::vector<WPRUN> runs;
   WPPARASTATE state;
@@ -275,9 +279,9 @@ void WPPAINTROW(const WPLINE& ln, int16_t chunk, int x0, int y, WPPAINTFLAGS* pf
   CHROWFORMAT* prevRf = ln.row > 0 ? tl.Row(ln.table, WORD(ln.row - 1), nullptr) : nullptr;
   CHROWFORMAT* rf = tl.Row(ln.table, ln.row, &lastRow);
   Painter pt{v, dc, printing};
-  const int asc = int(ln.ascent / v->upp);
+  const int asc = int(ln.ascent / v->layout.upp);
   const int contentTop = printing ? y - asc : y + asc;
-  const int contentH = int(ln.height / v->upp) - asc;
+  const int contentH = int(ln.height / v->layout.upp) - asc;
   const LONG rowX = rf ? LONG(rf->rowOffset) : ln.xOffset;
   const LONG gap = rf ? rf->gap : 0;
 
@@ -292,12 +296,12 @@ void WPPAINTROW(const WPLINE& ln, int16_t chunk, int x0, int y, WPPAINTFLAGS* pf
     WPCELLSPAN(rf, cellNo, &l, &r);
     const int shade = rf && cellNo < rf->cellCount ? WPCELLS(rf)[cellNo].shading : 0;
     if (shade) {
-      const int xl = x0 + int(rowX / v->upp) + pt.Px(l), xr = x0 + int(rowX / v->upp) + pt.Px(r);
+      const int xl = x0 + int(rowX / v->layout.upp) + pt.Px(l), xr = x0 + int(rowX / v->layout.upp) + pt.Px(r);
       const BYTE g = BYTE(255 - std::min(shade, 255));
       pt.Bar(xl, contentTop, xr - xl, printing ? -contentH : contentH, RGB(g, g, g));
     }
-    v->leftEdge = rowX + (gap + l) / v->tpu;
-    v->rightEdge = rowX + (r - gap) / v->tpu;
+    v->layout.leftEdge = rowX + (gap + l) / v->layout.tpu;
+    v->layout.rightEdge = rowX + (r - gap) / v->layout.tpu;
     WPCELLCONTEXT cc;
     std::memset(&cc, 0, sizeof cc);
     cc.start = runs[i].start;
@@ -311,7 +315,7 @@ void WPPAINTROW(const WPLINE& ln, int16_t chunk, int x0, int y, WPPAINTFLAGS* pf
     std::vector<LONG> heights;
     {
       WPCHUNKLAYOUT& cl = WPMAKECURRENT(chunk, v, &cc);
-      for (const WPLINE& c : cl.lines) heights.push_back(c.height / v->upp);
+      for (const WPLINE& c : cl.lines) heights.push_back(c.height / v->layout.upp);
     }
     int yy = contentTop;
     const int limit = printing ? contentTop - contentH : contentTop + contentH;
@@ -322,8 +326,8 @@ void WPPAINTROW(const WPLINE& ln, int16_t chunk, int x0, int y, WPPAINTFLAGS* pf
       yy += printing ? -h : h;
     }
   }
-  v->leftEdge = savedLeft;
-  v->rightEdge = savedRight;
+  v->layout.leftEdge = savedLeft;
+  v->layout.rightEdge = savedRight;
 
   // Borders, once the cells are painted so shading lies under them.
   RowGeom prev = Geom(pt, prevRf, x0), cur = Geom(pt, rf, x0);
@@ -332,7 +336,7 @@ void WPPAINTROW(const WPLINE& ln, int16_t chunk, int x0, int y, WPPAINTFLAGS* pf
     if (ln.flags & WPLF_PAGEBREAK) {
       if (prevRf) EdgeWalk(pt, &prev, &cur, prev.left, y, newPage);
     } else {
-      FullGrid(pt, prev, cur, y, int(ln.height / v->upp), lastRow, newPage);
+      FullGrid(pt, prev, cur, y, int(ln.height / v->layout.upp), lastRow, newPage);
     }
   }
   WPMAKECURRENT(chunk, v, nullptr);

@@ -4,33 +4,38 @@
 #include <cstring>
 #include <new>
 
-#include "engine.h"
+#include "cache.h"
+#include "layout.h"
+#include "scroll.h"
+#include "tokens.h"
+#include "view.h"
 
 void WPNOMEMORY() { _UTBAILOUT(0); }
+
+namespace {
+
+// Entry `chunk` of the chunk table, locked for f; f is not called when the table has no such entry.
+template <typename F>
+void WithEntry(DocView* v, int chunk, F&& f) {
+  if (chunk < 0) return;
+  GlobalLocked<CHCHUNKENTRY> t(v->sec.chunkTable);
+  if (t && size_t(chunk) < t.bytes() / sizeof(CHCHUNKENTRY)) f(t.get()[chunk]);
+}
+
+}  // namespace
 
 CHCHUNKENTRY WPCHUNKENTRY(DocView* v, int chunk) {
   CHCHUNKENTRY e;
   std::memset(&e, 0, sizeof e);
-  HGLOBAL h = v->sec.chunkTable;
-  if (chunk < 0 || !h) return e;
-  auto* t = static_cast<const CHCHUNKENTRY*>(GlobalLock(h));
-  if (!t) return e;
-  if (size_t(chunk) < GlobalSize(h) / sizeof(CHCHUNKENTRY)) e = t[chunk];
-  GlobalUnlock(h);
+  WithEntry(v, chunk, [&](const CHCHUNKENTRY& x) { e = x; });
   return e;
 }
 
-namespace {
-
-template <typename F>
-void WithEntry(DocView* v, int chunk, F&& f) {
-  HGLOBAL h = v->sec.chunkTable;
-  if (chunk < 0 || !h) return;
-  auto* t = static_cast<CHCHUNKENTRY*>(GlobalLock(h));
-  if (!t) return;
-  if (size_t(chunk) < GlobalSize(h) / sizeof(CHCHUNKENTRY)) f(t[chunk]);
-  GlobalUnlock(h);
+void WPREMEASURECHUNK(DocView* v, int chunk) {
+  WithEntry(v, chunk, [](CHCHUNKENTRY& e) { e.flags |= CHCF_REMEASURE; });
 }
+
+namespace {
 
 void StartCursor(WPLAYOUTCURSOR& c, int16_t chunk, const BYTE* p, size_t n, DocView* v, WPCELLCONTEXT* cell) {
   c.chunk = chunk;
@@ -55,7 +60,7 @@ void StartCursor(WPLAYOUTCURSOR& c, int16_t chunk, const BYTE* p, size_t n, DocV
   }
   WPDEFAULTSTATE(&c.state);
   std::memset(&c.line, 0, sizeof c.line);
-  c.line.font = v->mode == WPMODE_PREVIEW ? v->printerKey : v->screenKey;
+  c.line.font = v->mode == WPMODE_PREVIEW ? v->fonts.printerKey : v->fonts.screenKey;
   c.line.tag = WP_NOTAG;
 }
 
@@ -99,9 +104,9 @@ void HandBack(const WPLAYOUTCURSOR& c, WPCELLCONTEXT* cell, LONG height) {
 // for positions to name.
 WPLINE EmptyLine(const WPLAYOUTCURSOR& c, DocView* v) {
   WPLINE ln = c.line;
-  const UTFONTINFO* f = WPFONT(v->measureDC, ln.font);
+  const UTFONTINFO* f = WPFONT(v->layout.measureDC, ln.font);
   ln.width = 0;
-  ln.xOffset = v->leftEdge;
+  ln.xOffset = v->layout.leftEdge;
   ln.height = f->height;
   ln.ascent = f->ascent;
   ln.flags = WPLF_FIRST | WPLF_LAST;
@@ -131,15 +136,15 @@ int WPFORMATCHUNK(int16_t chunk, WPCHUNKLAYOUT* slot, DocView* v, WPCELLCONTEXT*
     slot->lines.reserve(100);
     slot->runs.reserve(400);
     HGLOBAL h = g_dvChunker.getChunk(v->hdr->section, chunk, v->hdr->filter);
-    v->chunkHandle = h;
-    ChunkLock ch(h);
+    v->layout.chunkHandle = h;
+    GlobalLocked<const BYTE> ch(h);
     WPLAYOUTCURSOR c;
-    StartCursor(c, chunk, ch.data(), ch.size(), v, cell);
+    StartCursor(c, chunk, ch.get(), ch.bytes(), v, cell);
     c.runs = &slot->runs;
     c.tags = &slot->tags;
     LONG total = 0;
     WORD stateIndex = 0;
-    if (ch.data()) {
+    if (ch.get()) {
       RunPass(
           c, v, cell,
           [&](const WPPARASTATE& s) {
@@ -191,13 +196,13 @@ int WPCOUNTDATA(const BYTE* p, size_t n, int16_t chunk, DocView* v, WPCELLCONTEX
 
 int WPCOUNTLINES(HGLOBAL h, int16_t chunk, DocView* v, WPCELLCONTEXT* cell) {
   WaitCursor wait(cell == nullptr);
-  ChunkLock ch(h);
-  return WPCOUNTDATA(ch.data(), ch.size(), chunk, v, cell);
+  GlobalLocked<const BYTE> ch(h);
+  return WPCOUNTDATA(ch.get(), ch.bytes(), chunk, v, cell);
 }
 
 WPCHUNKLAYOUT& WPMAKECURRENT(int16_t chunk, DocView* v, WPCELLCONTEXT* cell) {
   if (cell) {
-    auto& cells = v->cells;
+    auto& cells = v->layout.cells;
     for (size_t i = 0; i < cells.size(); i++) {
       if (cells[i].chunk == chunk && cells[i].cellKey == cell->start) {
         if (i + 1 != cells.size()) std::rotate(cells.begin() + long(i), cells.begin() + long(i) + 1, cells.end());
@@ -209,15 +214,15 @@ WPCHUNKLAYOUT& WPMAKECURRENT(int16_t chunk, DocView* v, WPCELLCONTEXT* cell) {
     WPFORMATCHUNK(chunk, &cells.back(), v, cell);
     return cells.back();
   }
-  WPCHUNKLAYOUT& now = v->slots[v->cur];
+  WPCHUNKLAYOUT& now = v->layout.slots[v->layout.cur];
   if (now.chunk == chunk) {
-    v->chunkHandle = g_dvChunker.getChunk(v->hdr->section, chunk, v->hdr->filter);
+    v->layout.chunkHandle = g_dvChunker.getChunk(v->hdr->section, chunk, v->hdr->filter);
     return now;
   }
-  v->cur ^= 1;
-  WPCHUNKLAYOUT& other = v->slots[v->cur];
+  v->layout.cur ^= 1;
+  WPCHUNKLAYOUT& other = v->layout.slots[v->layout.cur];
   if (other.chunk == chunk) {
-    v->chunkHandle = g_dvChunker.getChunk(v->hdr->section, chunk, v->hdr->filter);
+    v->layout.chunkHandle = g_dvChunker.getChunk(v->hdr->section, chunk, v->hdr->filter);
     return other;
   }
   WPFORMATCHUNK(chunk, &other, v, nullptr);
@@ -225,23 +230,23 @@ WPCHUNKLAYOUT& WPMAKECURRENT(int16_t chunk, DocView* v, WPCELLCONTEXT* cell) {
 }
 
 void WPFREELAYOUTS(DocView* v) {
-  v->slots[0].Clear();
-  v->slots[1].Clear();
-  v->cells.clear();
-  v->map.chunk = -1;
-  v->map.line = -1;
+  v->layout.slots[0].Clear();
+  v->layout.slots[1].Clear();
+  v->layout.cells.clear();
+  v->layout.map.chunk = -1;
+  v->layout.map.line = -1;
 }
 
 void WPREMEASUREALL(DocView* v) {
-  for (int c = 0; c <= v->lastChunk; c++) WithEntry(v, c, [](CHCHUNKENTRY& e) { e.flags |= CHCF_REMEASURE; });
+  for (int c = 0; c <= v->lastChunk; c++) WPREMEASURECHUNK(v, c);
   WPFREELAYOUTS(v);
-  v->tagChunk = -1;
+  v->sel.tagChunk = -1;
 }
 
 int WPLINECOUNT(int16_t chunk, DocView* v) {
   if (chunk < 0 || chunk > v->lastChunk) return 1;
   // The formatted slots know the count already.
-  for (auto& s : v->slots)
+  for (auto& s : v->layout.slots)
     if (s.chunk == chunk) return int(s.lines.size());
   CHCHUNKENTRY e = WPCHUNKENTRY(v, chunk);
   if (!(e.flags & CHCF_REMEASURE) && e.u.wp.lines > 0) return e.u.wp.lines;
@@ -257,7 +262,7 @@ int WPLINECOUNT(int16_t chunk, DocView* v) {
 LONG WPLINEHEIGHT(const WPPOS& p, DocView* v) {
   WPCHUNKLAYOUT& lay = WPMAKECURRENT(p.chunk, v, nullptr);
   if (lay.lines.empty()) return 1;
-  return std::max<LONG>(1, lay.lines[std::min<size_t>(p.line, lay.lines.size() - 1)].height / v->upp);
+  return std::max<LONG>(1, lay.lines[std::min<size_t>(p.line, lay.lines.size() - 1)].height / v->layout.upp);
 }
 
 void WPNORMALIZEPOS(WPPOS* p, DocView* v) {
@@ -273,7 +278,7 @@ void WPNORMALIZEPOS(WPPOS* p, DocView* v) {
     if (lay.lines[i].start <= p->offset) line = i;
   p->line = WORD(line);
   WPBUILDLINEMAP(*p, v);
-  const WPLINEMAP& m = v->map;
+  const WPLINEMAP& m = v->layout.map;
   int idx = m.count - 1;
   for (int i = 0; i < m.count; i++)
     if (m.entries[i].offset >= p->offset) {
@@ -286,7 +291,7 @@ void WPNORMALIZEPOS(WPPOS* p, DocView* v) {
 
 void WPLINESTARTPOS(WPPOS* p, DocView* v) {
   WPBUILDLINEMAP(*p, v);
-  p->offset = v->map.entries[0].offset;
+  p->offset = v->layout.map.entries[0].offset;
   p->index = 0;
 }
 
@@ -420,7 +425,7 @@ int WPNTHCHUNK(int n, DocView* v) { return std::clamp(n, 0, std::max(v->lastChun
 
 void WPPOSTOPOINT(const WPPOS& p, int* x, int* y, DocView* v) {
   LONG sum = 0;
-  WPPOS l = v->top;
+  WPPOS l = v->scroll.top;
   int cmp = WPCOMPARELINES(p, l, v);
   if (cmp > 0) {
     while (WPCOMPARELINES(l, p, v) < 0 && sum <= 0x7FFF) {
@@ -435,24 +440,24 @@ void WPPOSTOPOINT(const WPPOS& p, int* x, int* y, DocView* v) {
   }
   *y = int(sum);
   WPBUILDLINEMAP(p, v);
-  const WPLINEMAP& m = v->map;
+  const WPLINEMAP& m = v->layout.map;
   int idx = m.count - 1;
   for (int i = 0; i < m.count; i++)
     if (m.entries[i].offset >= p.offset) {
       idx = i;
       break;
     }
-  *x = int(m.entries[std::max(idx, 0)].x - v->hOffset);
+  *x = int(m.entries[std::max(idx, 0)].x - v->scroll.hOffset);
 }
 
 int WPISLINEVISIBLE(const WPPOS& p, DocView* v) {
-  if (WPCOMPARELINES(p, v->top, v) < 0) return 0;
-  WPPOS l = v->top;
+  if (WPCOMPARELINES(p, v->scroll.top, v) < 0) return 0;
+  WPPOS l = v->scroll.top;
   LONG sum = 0;
   while (WPCOMPARELINES(l, p, v) < 0) {
     sum += WPLINEHEIGHT(l, v);
-    if (sum >= v->clientH) return 0;
+    if (sum >= v->scroll.clientH) return 0;
     if (!WPNEXTLINE(&l, v)) return 0;
   }
-  return sum < v->clientH;
+  return sum < v->scroll.clientH;
 }

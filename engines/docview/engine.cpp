@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine.h"
+#include "cache.h"
+#include "highlights.h"
+#include "paint.h"
+#include "scroll.h"
+#include "selection.h"
+#include "tokens.h"
+#include "view.h"
 
 HINSTANCE g_dvInstance = 0;
 PLXDOPTIONS g_dvOptions = {
@@ -30,14 +36,11 @@ int ScreenDpi(DocView* v) {
 // The last complete chunk of the section record; -1 when not even the first is complete.
 int LastComplete(DocView* v) {
   const CHSECTIONINFO& s = v->sec;
-  HGLOBAL h = s.chunkTable;
-  if (!h) return -1;
-  auto* t = static_cast<const CHCHUNKENTRY*>(GlobalLock(h));
+  GlobalLocked<const CHCHUNKENTRY> t(s.chunkTable);
   if (!t) return -1;
-  long entries = long(GlobalSize(h) / sizeof(CHCHUNKENTRY));
+  const long entries = long(t.bytes() / sizeof(CHCHUNKENTRY));
   long last = std::min<long>(s.lastChunk, entries - 1);
-  if (last >= 0 && !(t[last].flags & CHCF_COMPLETE)) last--;
-  GlobalUnlock(h);
+  if (last >= 0 && !(t.get()[last].flags & CHCF_COMPLETE)) last--;
   return int(std::max<long>(last, -1));
 }
 
@@ -55,25 +58,25 @@ void InitDisplay(DocView* v) {
   HWND w = v->hdr->display;
   v->state = 0;
   v->viewFlags = 0;
-  v->mouse = 0;
-  v->paintFlags = 0;
-  v->rowCache = RowFormatCache{};
-  v->dcCount = 0;
-  v->mono = v->hdr->screenIC && _UTISDEVICEMONO(v->hdr->screenIC);
+  v->sel.mouse = 0;
+  v->paint.flags = 0;
+  v->layout.rowCache = RowFormatCache{};
+  v->paint.dcCount = 0;
+  v->paint.mono = v->hdr->screenIC && _UTISDEVICEMONO(v->hdr->screenIC);
   RECT rc{0, 0, 0, 0};
   if (w) GetClientRect(w, &rc);
-  v->clientW = rc.right;
-  v->clientH = rc.bottom;
+  v->scroll.clientW = rc.right;
+  v->scroll.clientH = rc.bottom;
   WPSETDISPLAYMODE(v, g_dvOptions.displayMode);
 
   static const BYTE bits[16] = {0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0};
-  if (!v->greyBrush) {
+  if (!v->paint.greyBrush) {
     HBITMAP bm = CreateBitmap(8, 8, 1, 1, bits);
-    v->greyBrush = bm ? CreatePatternBrush(bm) : 0;
+    v->paint.greyBrush = bm ? CreatePatternBrush(bm) : 0;
     if (bm) DeleteObject(bm);
   }
   v->state |= WPSF_SETUP;
-  v->layoutWidth = 0;
+  v->layout.width = 0;
   WPFREELAYOUTS(v);
 
   std::memset(&v->sec, 0, sizeof v->sec);
@@ -88,17 +91,19 @@ void InitDisplay(DocView* v) {
     v->state |= WPSF_COMPLETE;
     WPANNOUNCECHUNKS(v, -1, -1);
   }
-  v->hOffset = 0;
-  v->top = WPPOS{0, 0, 0, 0};
-  if (v->lastChunk >= 0) WPLINESTARTPOS(&v->top, v);
+  v->scroll.hOffset = 0;
+  v->scroll.top = WPPOS{0, 0, 0, 0};
+  if (v->lastChunk >= 0) WPLINESTARTPOS(&v->scroll.top, v);
   WPSETVRANGE(v);
   WPSETVPOS(v);
   WPSETHRANGE(v);
   WPSETHPOS(v);
-  v->anchor = v->active = v->top;
-  v->tagChunk = -1;
   WPFREESELECTION(v);
+  // The new section starts with no selection; the buttons held stay held.
+  const WORD mouse = v->sel.mouse;
   v->sel = WPSELSTATE{};
+  v->sel.mouse = mouse;
+  v->sel.anchor = v->sel.active = v->scroll.top;
   if (w) SendMessage(WPVIEWWINDOW(v), PLXVN_CANCOPYCHANGED, 0, 0);
   WPSTARTSELECTION(v);
 }
@@ -111,11 +116,11 @@ void CloseDisplay(DVBLOCK* b) {
     HideCaret(w);
     DestroyCaret();
   }
-  if (v->screenKey.faceAtom) GlobalDeleteAtom(v->screenKey.faceAtom);
-  if (v->printerKey.faceAtom) GlobalDeleteAtom(v->printerKey.faceAtom);
+  if (v->fonts.screenKey.faceAtom) GlobalDeleteAtom(v->fonts.screenKey.faceAtom);
+  if (v->fonts.printerKey.faceAtom) GlobalDeleteAtom(v->fonts.printerKey.faceAtom);
   WPFREELAYOUTS(v);
   WPFREESELECTION(v);
-  if (v->greyBrush) DeleteObject(v->greyBrush);
+  if (v->paint.greyBrush) DeleteObject(v->paint.greyBrush);
   delete v;
   b->view = nullptr;
 }
@@ -124,12 +129,12 @@ void DeinitDisplay(DVBLOCK* b) {
   DocView* v = b->view;
   if (!v) return;
   HWND w = v->hdr->display;
-  if (v->paintFlags & WPPF_PAINT) EndPaint(w, &v->ps);
-  else if ((v->paintFlags & WPPF_DC) && v->curDC) ReleaseDC(w, v->curDC);
-  if (v->paintFlags & WPPF_CAPTURE) ReleaseCapture();
-  v->paintFlags = 0;
-  v->curDC = 0;
-  v->dcCount = 0;
+  if (v->paint.flags & WPPF_PAINT) EndPaint(w, &v->paint.ps);
+  else if ((v->paint.flags & WPPF_DC) && v->paint.curDC) ReleaseDC(w, v->paint.curDC);
+  if (v->paint.flags & WPPF_CAPTURE) ReleaseCapture();
+  v->paint.flags = 0;
+  v->paint.curDC = 0;
+  v->paint.dcCount = 0;
   CloseDisplay(b);
 }
 
@@ -139,13 +144,13 @@ void SizeChanged(DocView* v, int width, int height) {
     HideCaret(w);
     v->state &= BYTE(~WPSF_CARET);
   }
-  if (width == v->clientW) {
-    v->clientH = height;
+  if (width == v->scroll.clientW) {
+    v->scroll.clientH = height;
   } else {
-    v->clientW = width;
-    v->clientH = height;
+    v->scroll.clientW = width;
+    v->scroll.clientH = height;
     if (v->mode != WPMODE_PREVIEW && (v->state & WPSF_SETUP) && v->sec.type == CHSEC_WP) {
-      v->hOffset = 0;
+      v->scroll.hOffset = 0;
       WPSETDISPLAYMODE(v, v->mode);
       WPRELAYOUT(v, false);
     }
@@ -165,20 +170,14 @@ void ReadAheadDone(DocView* v) {
   const int old = v->lastChunk;
   const int now = LastComplete(v);
   if (now > old) {
-    for (int c = old + 1; c <= now; c++) {
-      HGLOBAL h = v->sec.chunkTable;
-      if (auto* t = static_cast<CHCHUNKENTRY*>(GlobalLock(h))) {
-        if (size_t(c) < GlobalSize(h) / sizeof(CHCHUNKENTRY)) t[c].flags |= CHCF_REMEASURE;
-        GlobalUnlock(h);
-      }
-    }
+    for (int c = old + 1; c <= now; c++) WPREMEASURECHUNK(v, c);
     v->lastChunk = now;
     WPANNOUNCECHUNKS(v, old + 1, now);
     if (old < 0) {
       // The first complete chunk: the window had nothing to show until now.
-      v->top = WPPOS{0, 0, 0, 0};
-      WPLINESTARTPOS(&v->top, v);
-      v->anchor = v->active = v->top;
+      v->scroll.top = WPPOS{0, 0, 0, 0};
+      WPLINESTARTPOS(&v->scroll.top, v);
+      v->sel.anchor = v->sel.active = v->scroll.top;
       InvalidateRect(v->hdr->display, nullptr, TRUE);
     }
   }
@@ -230,21 +229,21 @@ void WPSETDISPLAYMODE(DocView* v, int mode) {
       for (int i = 1; i <= 3; i++) CheckMenuItem(m, UINT(v->hdr->firstCommand + i), MF_BYCOMMAND | (i == mode ? MF_CHECKED : MF_UNCHECKED));
     const int dpi = ScreenDpi(v);
     if (mode == WPMODE_PREVIEW) {
-      v->measureDC = v->hdr->printerIC;
-      SetMapMode(v->measureDC, MM_TWIPS);
-      v->tpu = 1;
-      v->upp = std::max(1, 1440 / dpi);
-      v->leftEdge = v->hdr->page[0];
-      v->rightEdge = v->hdr->page[2];
+      v->layout.measureDC = v->hdr->printerIC;
+      SetMapMode(v->layout.measureDC, MM_TWIPS);
+      v->layout.tpu = 1;
+      v->layout.upp = std::max(1, 1440 / dpi);
+      v->layout.leftEdge = v->hdr->page[0];
+      v->layout.rightEdge = v->hdr->page[2];
     } else {
-      v->measureDC = v->hdr->screenIC;
-      v->tpu = std::max(1, 1440 / dpi);
-      v->upp = 1;
-      v->leftEdge = 10;
-      v->rightEdge = std::max(v->clientW - 10, 11);
+      v->layout.measureDC = v->hdr->screenIC;
+      v->layout.tpu = std::max(1, 1440 / dpi);
+      v->layout.upp = 1;
+      v->layout.leftEdge = 10;
+      v->layout.rightEdge = std::max(v->scroll.clientW - 10, 11);
     }
-    v->layoutWidth = 0;
-    v->hOffset = 0;
+    v->layout.width = 0;
+    v->scroll.hOffset = 0;
   }
   WPSETHPOS(v);
   WPSETHRANGE(v);
@@ -253,9 +252,9 @@ void WPSETDISPLAYMODE(DocView* v, int mode) {
 void WPRELAYOUT(DocView* v, bool refresh) {
   WPREMEASUREALL(v);
   if (v->lastChunk >= 0) {
-    WPNORMALIZEPOS(&v->top, v);
-    WPNORMALIZEPOS(&v->anchor, v);
-    WPNORMALIZEPOS(&v->active, v);
+    WPNORMALIZEPOS(&v->scroll.top, v);
+    WPNORMALIZEPOS(&v->sel.anchor, v);
+    WPNORMALIZEPOS(&v->sel.active, v);
   }
   InvalidateRect(v->hdr->display, nullptr, TRUE);
   if (!refresh) return;
@@ -310,7 +309,7 @@ PLXAPI LRESULT LVWORDWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_SETFOCUS:
       if (v->hdr->options & PLXVWO_CARET) {
-        v->caretHeight = 0;
+        v->sel.caretHeight = 0;
         CreateCaret(hwnd, 0, 1, 1);
         v->state &= BYTE(~WPSF_CARET);
         if (shown) WPPLACECARET(v);
@@ -318,7 +317,7 @@ PLXAPI LRESULT LVWORDWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_KILLFOCUS:
       if (v->hdr->options & PLXVWO_CARET) {
-        v->caretHeight = 0;
+        v->sel.caretHeight = 0;
         HideCaret(hwnd);
         DestroyCaret();
         v->state &= BYTE(~WPSF_CARET);
@@ -336,8 +335,8 @@ PLXAPI LRESULT LVWORDWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       DestroyWindow(hwnd);
       return 0;
     case WM_ERASEBKGND: {
-      if ((v->viewFlags & WPVF_PRINTING) || !v->backBrush) return DefWindowProc(hwnd, message, wParam, lParam);
-      WORD old = SetClassWord(hwnd, GCW_HBRBACKGROUND, WORD(v->backBrush));
+      if ((v->viewFlags & WPVF_PRINTING) || !v->paint.backBrush) return DefWindowProc(hwnd, message, wParam, lParam);
+      WORD old = SetClassWord(hwnd, GCW_HBRBACKGROUND, WORD(v->paint.backBrush));
       LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
       SetClassWord(hwnd, GCW_HBRBACKGROUND, old);
       return r;
@@ -365,17 +364,17 @@ PLXAPI LRESULT LVWORDWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case PLXD_SETSCREENFONT: {
       auto* fi = reinterpret_cast<const DVFONTINFO*>(lParam);
       if (!fi) return 0;
-      SetKeyFace(&v->screenKey, fi);
-      v->textColour = fi->textColour;
-      v->backColour = fi->backColour;
-      v->backBrush = fi->backBrush;
+      SetKeyFace(&v->fonts.screenKey, fi);
+      v->paint.textColour = fi->textColour;
+      v->paint.backColour = fi->backColour;
+      v->paint.backBrush = fi->backBrush;
       if (shown && v->mode != WPMODE_PREVIEW) WPRELAYOUT(v, true);
       return 0;
     }
     case PLXD_SETPRINTERFONT: {
       auto* fi = reinterpret_cast<const DVFONTINFO*>(lParam);
       if (!fi) return 0;
-      SetKeyFace(&v->printerKey, fi);
+      SetKeyFace(&v->fonts.printerKey, fi);
       if (shown && v->mode == WPMODE_PREVIEW) WPRELAYOUT(v, true);
       return 0;
     }

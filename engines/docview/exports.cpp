@@ -1,5 +1,5 @@
 // docview's exports, by ordinal, with the library's entry and exit.
-#include "engine.h"
+#include "view.h"
 
 namespace {
 

@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine.h"
+#include "cache.h"
+#include "highlights.h"
+#include "layout.h"
+#include "scroll.h"
+#include "selection.h"
+#include "view.h"
 
 namespace {
 
@@ -43,27 +48,12 @@ DWORD EndOf(const HLENTRY& e) { return Key(e.info.endChunk, e.info.endOffset); }
 
 size_t BlockSize(WORD capacity) { return sizeof(HLHEADER) + size_t(capacity) * sizeof(HLENTRY); }
 
-// The list locked for one call.
-class ListLock {
- public:
-  explicit ListLock(HGLOBAL h) : h_(h), p_(h ? static_cast<BYTE*>(GlobalLock(h)) : nullptr) {}
-  ~ListLock() {
-    if (p_) GlobalUnlock(h_);
-  }
-  ListLock(const ListLock&) = delete;
-  ListLock& operator=(const ListLock&) = delete;
-  bool ok() const { return p_ != nullptr; }
-  HLHEADER& hdr() const { return *reinterpret_cast<HLHEADER*>(p_); }
-  HLENTRY& at(int i) const { return reinterpret_cast<HLENTRY*>(p_ + sizeof(HLHEADER))[i]; }
-
- private:
-  HGLOBAL h_;
-  BYTE* p_;
-};
+// The list is locked for one call; entry i follows the header.
+HLENTRY& Entry(const GlobalLocked<HLHEADER>& l, int i) { return reinterpret_cast<HLENTRY*>(l.get() + 1)[i]; }
 
 // The action of entry i at one of its boundaries: the bit it reports.
-int Act(const ListLock& l, int i, bool on, WPHIGHLIGHTSCAN* s) {
-  const HLENTRY& e = l.at(i);
+int Act(const GlobalLocked<HLHEADER>& l, int i, bool on, WPHIGHLIGHTSCAN* s) {
+  const HLENTRY& e = Entry(l, i);
   switch (e.kind) {
     case kKindColors:
       if (on) {
@@ -100,37 +90,37 @@ LRESULT WPADDHIGHLIGHT(WPARAM kind, const void* info, DocView* v) {
   }
   HGLOBAL& h = v->sel.highlights;
   // The line map carries the highlight over each entry: rebuild it on the next use.
-  v->map.chunk = -1;
+  v->layout.map.chunk = -1;
   if (!h) {
     h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, BlockSize(kGrowth));
     if (!h) return 0;
-    ListLock l(h);
-    if (!l.ok()) return 0;
-    l.at(0) = HLENTRY{-1, -1, WORD(kind), rec};
-    l.hdr() = HLHEADER{1, kGrowth, 0, 0, 0};
+    GlobalLocked<HLHEADER> l(h);
+    if (!l) return 0;
+    Entry(l, 0) = HLENTRY{-1, -1, WORD(kind), rec};
+    *l = HLHEADER{1, kGrowth, 0, 0, 0};
     return 1;
   }
   {
-    ListLock l(h);
-    if (!l.ok() || l.hdr().full || l.hdr().count >= l.hdr().capacity) return 0;
-    HLHEADER& hd = l.hdr();
+    GlobalLocked<HLHEADER> l(h);
+    if (!l || l->full || l->count >= l->capacity) return 0;
+    HLHEADER& hd = *l;
     const int n = hd.count;
-    HLENTRY& e = l.at(n);
+    HLENTRY& e = Entry(l, n);
     e = HLENTRY{-1, -1, WORD(kind), rec};
     const DWORD start = StartOf(e);
-    if (hd.last >= 0 && start < StartOf(l.at(hd.last))) {
+    if (hd.last >= 0 && start < StartOf(Entry(l, hd.last))) {
       // Before the first entry that starts after it: equal starts keep the order of adding.
       int i = hd.first;
-      while (i >= 0 && StartOf(l.at(i)) <= start) i = l.at(i).next;
-      const int prev = l.at(i).prev;
+      while (i >= 0 && StartOf(Entry(l, i)) <= start) i = Entry(l, i).next;
+      const int prev = Entry(l, i).prev;
       e.next = int16_t(i);
       e.prev = int16_t(prev);
-      l.at(i).prev = int16_t(n);
-      if (prev >= 0) l.at(prev).next = int16_t(n);
+      Entry(l, i).prev = int16_t(n);
+      if (prev >= 0) Entry(l, prev).next = int16_t(n);
       else hd.first = int16_t(n);
     } else {
       e.prev = hd.last;
-      if (hd.last >= 0) l.at(hd.last).next = int16_t(n);
+      if (hd.last >= 0) Entry(l, hd.last).next = int16_t(n);
       else hd.first = int16_t(n);
       hd.last = int16_t(n);
     }
@@ -144,17 +134,17 @@ LRESULT WPADDHIGHLIGHT(WPARAM kind, const void* info, DocView* v) {
   }
   WORD capacity;
   {
-    ListLock l(h);
-    capacity = l.hdr().capacity;
+    GlobalLocked<HLHEADER> l(h);
+    capacity = l->capacity;
   }
   HGLOBAL g = GlobalReAlloc(h, BlockSize(WORD(capacity + kGrowth)), GMEM_MOVEABLE | GMEM_ZEROINIT);
-  ListLock l(g ? g : h);
+  GlobalLocked<HLHEADER> l(g ? g : h);
   if (!g) {
-    if (l.ok()) l.hdr().full = 1;  // the list stays as it is and takes no more
+    if (l) l->full = 1;  // the list stays as it is and takes no more
     return 1;
   }
   h = g;
-  if (l.ok()) l.hdr().capacity = WORD(capacity + kGrowth);
+  if (l) l->capacity = WORD(capacity + kGrowth);
   return 1;
 }
 
@@ -170,8 +160,8 @@ LRESULT WPCLEARHIGHLIGHTS(DocView* v) {
   // Every line may change: hidden text comes back and markers go.
   WPRELAYOUT(v, false);
   if (v->sel.wordMode) {
-    WPNORMALIZEPOS(&v->wordAnchor[0], v);
-    WPNORMALIZEPOS(&v->wordAnchor[1], v);
+    WPNORMALIZEPOS(&v->sel.wordAnchor[0], v);
+    WPNORMALIZEPOS(&v->sel.wordAnchor[1], v);
   }
   WPPLACECARET(v);
   UpdateWindow(v->hdr->display);
@@ -182,30 +172,30 @@ LRESULT WPFINDHIGHLIGHT(WPARAM mode, DWORD value, DocView* v) {
   if (!v->sel.highlights || v->lastChunk < 0) return 0;
   const bool mask = (mode & PLXHLF_MASK) != 0, exact = (mode & PLXHLF_EXACT) != 0;
   if (!mask && !exact) return 0;
-  ListLock l(v->sel.highlights);
-  if (!l.ok()) return 0;
+  GlobalLocked<HLHEADER> l(v->sel.highlights);
+  if (!l) return 0;
   auto matches = [&](const HLENTRY& e) { return mask ? (e.info.value & value) == value : e.info.value == value; };
-  const DWORD anchor = Key(WORD(v->anchor.chunk), v->anchor.offset);
+  const DWORD anchor = Key(WORD(v->sel.anchor.chunk), v->sel.anchor.offset);
   int i = -1;
   bool forward = true;
   switch (mode & 0xFF) {
-    case PLXHLF_FIRST: i = l.hdr().first; break;
-    case PLXHLF_LAST: i = l.hdr().last; forward = false; break;
+    case PLXHLF_FIRST: i = l->first; break;
+    case PLXHLF_LAST: i = l->last; forward = false; break;
     case PLXHLF_NEXT:
-      i = l.hdr().first;
-      while (i >= 0 && StartOf(l.at(i)) <= anchor) i = l.at(i).next;
+      i = l->first;
+      while (i >= 0 && StartOf(Entry(l, i)) <= anchor) i = Entry(l, i).next;
       break;
     case PLXHLF_PREVIOUS:
       // The reference is the anchor, chunk and offset both.
-      i = l.hdr().last;
-      while (i >= 0 && EndOf(l.at(i)) >= anchor) i = l.at(i).prev;
+      i = l->last;
+      while (i >= 0 && EndOf(Entry(l, i)) >= anchor) i = Entry(l, i).prev;
       forward = false;
       break;
     default: return 0;
   }
-  while (i >= 0 && !matches(l.at(i))) i = forward ? l.at(i).next : l.at(i).prev;
+  while (i >= 0 && !matches(Entry(l, i))) i = forward ? Entry(l, i).next : Entry(l, i).prev;
   if (i < 0) return 0;
-  const HLENTRY e = l.at(i);
+  const HLENTRY e = Entry(l, i);
   WPPOS s = PosOf(e.info.startChunk, e.info.startOffset);
   // A hidden range's text is not shown: its start is the whole selection.
   WPPOS end = e.kind == kKindHidden ? s : PosOf(e.info.endChunk, e.info.endOffset);
@@ -217,18 +207,18 @@ LRESULT WPFINDHIGHLIGHT(WPARAM mode, DWORD value, DocView* v) {
 
 int WPHLSCANSTART(int16_t chunk, WORD offset, WPHIGHLIGHTSCAN* s, DocView* v) {
   if (!v->sel.highlights) return 0;
-  ListLock l(v->sel.highlights);
-  if (!l.ok() || l.hdr().count == 0) return 0;
+  GlobalLocked<HLHEADER> l(v->sel.highlights);
+  if (!l || l->count == 0) return 0;
   std::memset(s, 0, sizeof *s);
   s->current = -1;
   s->marker = -1;
   s->firstCall = 1;
   const DWORD at = Key(WORD(chunk), offset);
-  int i = l.hdr().first;
-  while (i >= 0 && EndOf(l.at(i)) < at) i = l.at(i).next;
+  int i = l->first;
+  while (i >= 0 && EndOf(Entry(l, i)) < at) i = Entry(l, i).next;
   if (i < 0) return 0;
   s->current = int16_t(i);
-  const HLENTRY& e = l.at(i);
+  const HLENTRY& e = Entry(l, i);
   if (StartOf(e) >= at) {
     s->nextChunk = e.info.startChunk;
     s->nextOffset = e.info.startOffset;
@@ -243,8 +233,8 @@ int WPHLSCANSTART(int16_t chunk, WORD offset, WPHIGHLIGHTSCAN* s, DocView* v) {
 
 int WPHLSCANSTEP(int16_t chunk, WORD offset, WPHIGHLIGHTSCAN* s, DocView* v) {
   if (!v->sel.highlights) return 0;
-  ListLock l(v->sel.highlights);
-  if (!l.ok()) return 0;
+  GlobalLocked<HLHEADER> l(v->sel.highlights);
+  if (!l) return 0;
   int bits = 0;
   if (s->firstCall) {
     // The line began inside the current highlight: it is on from the first byte.
@@ -253,7 +243,7 @@ int WPHLSCANSTEP(int16_t chunk, WORD offset, WPHIGHLIGHTSCAN* s, DocView* v) {
   }
   const DWORD at = Key(WORD(chunk), offset);
   while (s->current >= 0 && Key(s->nextChunk, s->nextOffset) <= at) {
-    const HLENTRY& e = l.at(s->current);
+    const HLENTRY& e = Entry(l, s->current);
     bits |= Act(l, s->current, s->boundaryIsStart != 0, s);
     if (s->boundaryIsStart) {
       s->nextChunk = e.info.endChunk;
@@ -263,14 +253,14 @@ int WPHLSCANSTEP(int16_t chunk, WORD offset, WPHIGHLIGHTSCAN* s, DocView* v) {
     }
     // Highlights never nest: the next one is the first that starts here or later.
     int i = e.next;
-    while (i >= 0 && StartOf(l.at(i)) < at) i = l.at(i).next;
+    while (i >= 0 && StartOf(Entry(l, i)) < at) i = Entry(l, i).next;
     s->current = int16_t(i);
     if (i < 0) {
       s->nextChunk = s->nextOffset = 0xFFFF;
       break;
     }
-    s->nextChunk = l.at(i).info.startChunk;
-    s->nextOffset = l.at(i).info.startOffset;
+    s->nextChunk = Entry(l, i).info.startChunk;
+    s->nextOffset = Entry(l, i).info.startOffset;
     s->boundaryIsStart = 1;
   }
   return bits;
@@ -281,9 +271,9 @@ void WPHLSCANEND(WPHIGHLIGHTSCAN*) {}
 int16_t WPHLCOLOURSLOT(const WPHIGHLIGHTSCAN* s, DocView* v) {
   // Highlights never nest: inside a range the current entry is that range, past its start.
   if (!v->sel.highlights || s->current < 0 || s->boundaryIsStart) return -1;
-  ListLock l(v->sel.highlights);
-  if (!l.ok() || s->current >= l.hdr().count) return -1;
-  return l.at(s->current).kind == kKindColors ? s->current : -1;
+  GlobalLocked<HLHEADER> l(v->sel.highlights);
+  if (!l || s->current >= l->count) return -1;
+  return Entry(l, s->current).kind == kKindColors ? s->current : -1;
 }
 
 LONG WPHLICONWIDTH(DocView* v, bool printing) {
@@ -297,9 +287,9 @@ int WPHLCLICK(int x, int y, bool doubleClick, DocView* v) {
   if (!v->sel.highlights || v->lastChunk < 0) return 0;
   const WPPOS line = WPLINEAT(y, v);
   WPBUILDLINEMAP(line, v);
-  const WPLINEMAP& m = v->map;
+  const WPLINEMAP& m = v->layout.map;
   if (m.count == 0) return 0;
-  const LONG dx = x + v->hOffset;
+  const LONG dx = x + v->scroll.hOffset;
   int i = 0;
   while (i < m.count && m.entries[i].x < dx) i++;
   if (i > 0) i--;
@@ -307,9 +297,9 @@ int WPHLCLICK(int x, int y, bool doubleClick, DocView* v) {
   // highlight; hidden text has no entries and cannot be hit.
   const int slot = m.entries[i].slot;
   if (slot < 0) return 0;
-  ListLock l(v->sel.highlights);
-  if (!l.ok() || slot >= l.hdr().count) return 0;
-  const HLENTRY& e = l.at(slot);
+  GlobalLocked<HLHEADER> l(v->sel.highlights);
+  if (!l || slot >= l->count) return 0;
+  const HLENTRY& e = Entry(l, slot);
   const BYTE bits = BYTE(e.info.click);
   if (!(bits & (doubleClick ? PLXHLCLICK_DOUBLE : PLXHLCLICK_SINGLE))) return 0;
   PLXHIGHLIGHTHIT hit{DWORD(doubleClick ? 2 : 1), e.info.value};

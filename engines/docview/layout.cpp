@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine.h"
+#include "cache.h"
+#include "highlights.h"
+#include "layout.h"
+#include "linewalk.h"
+#include "paint.h"
+#include "tokens.h"
+#include "view.h"
 
 namespace {
 
@@ -45,8 +51,8 @@ LONG WPTEXTWIDTH(const UTFONTINFO* f, LPCSTR text) {
 // One unit throughout: the picture and its borders are twips turned into layout units.
 void WPGRAPHICROOM(DocView* v, const CHGRAPHICOBJECT& g, LONG* w, LONG* h) {
   const CHBORDER* b = g.borders;  // left, top, bottom, right
-  *w = std::max<LONG>(0, LONG(g.shownWidth)) / v->tpu + (LONG(b[0].width) + b[3].width) / v->tpu;
-  *h = std::max<LONG>(0, LONG(g.shownHeight)) / v->tpu + (LONG(b[1].width) + b[2].width) / v->tpu;
+  *w = std::max<LONG>(0, LONG(g.shownWidth)) / v->layout.tpu + (LONG(b[0].width) + b[3].width) / v->layout.tpu;
+  *h = std::max<LONG>(0, LONG(g.shownHeight)) / v->layout.tpu + (LONG(b[1].width) + b[2].width) / v->layout.tpu;
 }
 
 namespace {
@@ -93,7 +99,7 @@ void Align(Pending& r, LONG& x) {
 void WPFINISHLINE(WPLAYOUTCURSOR* c, DocView* v, LONG effIndent, const WPPARASTATE& s) {
   WPLINE& ln = c->line;
   const bool row = ln.flags & WPLF_ROW;
-  const LONG tpu = v->tpu;
+  const LONG tpu = v->layout.tpu;
   if (row) {
     LONG rh = s.lineSpacing / tpu;
     if (s.spacingKind == 2 && rh > ln.height) ln.height = rh;
@@ -112,284 +118,315 @@ void WPFINISHLINE(WPLAYOUTCURSOR* c, DocView* v, LONG effIndent, const WPPARASTA
   }
   if (ln.flags & WPLF_LAST) ln.height += s.spaceAfter / tpu;
 
-  const LONG rightLimit = v->rightEdge - s.rightIndent / tpu;
-  const LONG start = effIndent / tpu + v->leftEdge;
+  const LONG rightLimit = v->layout.rightEdge - s.rightIndent / tpu;
+  const LONG start = effIndent / tpu + v->layout.leftEdge;
   switch (s.align) {
     case SOALIGN_RIGHT: ln.xOffset += rightLimit - ln.width; break;
     case SOALIGN_CENTER: ln.xOffset += start + (rightLimit - ln.width - start) / 2; break;
     default: ln.xOffset += start; break;
   }
-  v->layoutWidth = std::max<LONG>(v->layoutWidth, rightLimit / v->upp * 5 / 4);
+  v->layout.width = std::max<LONG>(v->layout.width, rightLimit / v->layout.upp * 5 / 4);
 }
+
+namespace {
+
+// One line laid out: its items measured, the runs cut at its tabs and placed at their stops,
+// the break chosen, and the cursor's next line made.
+class LineLayout {
+ public:
+  LineLayout(WPLAYOUTCURSOR* c, DocView* v);
+  // 0 when the line ends its paragraph.
+  int Run();
+
+ private:
+  enum How { GOON, WRAP, ENDLINE, ENDPARA };
+
+  void Space();
+  void Char(int ch);
+  void Token();
+  void FontToken(BYTE code);
+  void Special();
+  void Tab();
+  void Break();
+  void Graphic();
+  // Adds room; past the available width, with a break candidate taken, the line wraps.
+  void Widen(LONG w);
+  // A break candidate: the line may end here (x before the item), the next one starts at resume.
+  void TakeCandidate(size_t resume);
+  // What the next line starts with when it starts at resume.
+  void Snap(size_t resume);
+  LONG StopAt(int i, LONG prev) const;
+  void CloseRun(size_t end) { runs_.push_back(WPRUN{run_.start, WORD(end), run_.x}); }
+  void Wrap();
+  void End();
+
+  WPLAYOUTCURSOR* c_;
+  DocView* v_;
+  WPLINE& ln_;
+  const WPPARASTATE& s_;
+  std::vector<WPRUN>& runs_;
+  const LONG tpu_;
+  const bool draft_;
+  const LONG effIndent_;     // the indent of this line: the first line's or the left one
+  const LONG avail_;         // layout units from the indent to the right limit
+  const LONG gridStep_;      // default stops past the last set one
+  WPLINEWALK walk_;
+  LONG ascent_, descent_;
+  DWORD tag_;
+  Pending run_;
+  int tabIndex_ = -1;
+  LONG tabPos_;              // the position of the stop last used
+  Snapshot cand_;
+  bool inSpaces_ = false, afterTab_ = false;
+  How how_ = GOON;
+  size_t endAt_ = 0;         // where the next line starts when a token ends this one
+};
+
+LineLayout::LineLayout(WPLAYOUTCURSOR* c, DocView* v)
+    : c_(c), v_(v), ln_(c->line), s_(c->state), runs_(*c->runs), tpu_(v->layout.tpu), draft_(v->mode == WPMODE_DRAFT),
+      effIndent_((c->line.flags & WPLF_FIRST) ? c->state.firstIndent : c->state.leftIndent),
+      avail_(v->layout.rightEdge - v->layout.leftEdge - (effIndent_ + c->state.rightIndent) / tpu_),
+      gridStep_(std::max<LONG>(1, 720 / tpu_)),
+      walk_(v, c->chunk, c->data, c->size, c->line.start, c->line.font, v->layout.measureDC, WPLINEWALK::LAYOUT),
+      ascent_(walk_.font()->ascent), descent_(walk_.font()->height - walk_.font()->ascent), tag_(c->line.tag),
+      tabPos_(-effIndent_ / tpu_) {
+  ln_.flags &= WORD(~WPLF_LAST);
+  ln_.xOffset = 0;
+  ln_.firstRun = WORD(runs_.size());
+  run_.start = ln_.start;
+}
+
+int LineLayout::Run() {
+  while (how_ == GOON) {
+    if (!walk_.Next()) {
+      WPTAGEND(c_, walk_.item().at);
+      c_->lastBreak = CHBREAK_EOF;
+      endAt_ = walk_.item().at;
+      how_ = ENDPARA;
+      break;
+    }
+    // Hidden text takes no room; a marker takes an icon's and raises the line to hold it.
+    if (walk_.marker()) ascent_ = std::max(ascent_, walk_.markerRoom());
+    if (walk_.hidden()) continue;
+    const int ch = walk_.shown();
+    if (ch == ' ') Space();
+    else if (ch >= 0) Char(ch);
+    else if (walk_.item().kind == DvItem::TOKEN) Token();
+  }
+  if (how_ == WRAP) Wrap();
+  else End();
+  ln_.runCount = WORD(runs_.size() - ln_.firstRun);
+  WPFINISHLINE(c_, v_, effIndent_, s_);
+  return how_ == ENDPARA ? 0 : 1;
+}
+
+void LineLayout::Space() {
+  const DvItem& it = walk_.item();
+  if (!inSpaces_) TakeCandidate(it.next);
+  inSpaces_ = true;
+  afterTab_ = false;
+  walk_.x += walk_.Room();
+  Snap(it.next);
+}
+
+void LineLayout::Char(int ch) {
+  inSpaces_ = afterTab_ = false;
+  if (run_.kind == CHTAB_DECIMAL && run_.decimalX < 0 && ch == run_.alignChar) run_.decimalX = walk_.x;
+  Widen(walk_.Room());
+}
+
+void LineLayout::Token() {
+  const BYTE* t = walk_.token();
+  switch (walk_.item().code) {
+    case CHT_ATTR:
+    case CHT_HEIGHT:
+    case CHT_FONTID: FontToken(walk_.item().code); break;
+    case CHT_SPECIALCHAR: Special(); break;
+    case CHT_BREAK: Break(); break;
+    case CHT_GRAPHICOBJECT: Graphic(); break;
+    case CHT_TAGBEGIN:
+      tag_ = DWORD(DvLong(t + 2));
+      WPTAGBEGIN(c_, tag_, walk_.item().next);
+      break;
+    case CHT_TAGEND:
+      tag_ = WP_NOTAG;
+      WPTAGEND(c_, walk_.item().at);
+      break;
+    default: break;  // paragraph tokens and margins are stepped over
+  }
+}
+
+void LineLayout::FontToken(BYTE code) {
+  walk_.FontToken();
+  // Size and face raise the line; attributes never change its height.
+  if (code != CHT_ATTR && !draft_) {
+    const UTFONTINFO* f = walk_.font();
+    ascent_ = std::max<LONG>(ascent_, f->ascent);
+    descent_ = std::max<LONG>(descent_, f->height - f->ascent);
+  }
+}
+
+void LineLayout::Special() {
+  const BYTE* t = walk_.token();
+  if (t[2] & SOCF_HIDDEN) return;
+  const BYTE kind = t[3];
+  if (kind == SOSPECIAL_TAB) {
+    Tab();
+    return;
+  }
+  inSpaces_ = false;
+  afterTab_ = false;
+  if (kind == SOSPECIAL_HARDSPACE || kind == SOSPECIAL_HARDHYPHEN || WPFIELDTEXT(kind)) {
+    Widen(walk_.Room());
+  } else if (kind == SOSPECIAL_HARDLINE) {
+    endAt_ = walk_.item().next;
+    how_ = ENDLINE;
+  } else if (kind == SOSPECIAL_HARDPAGE) {
+    ln_.flags |= WPLF_PAGEBREAK;
+    c_->lastBreak = CHBREAK_EOF;
+    endAt_ = walk_.item().next;
+    how_ = ENDPARA;
+  }
+}
+
+// Closes the pending run, aligned to its stop; the tab is a break candidate after it. The next
+// run starts at the first stop past x.
+void LineLayout::Tab() {
+  const DvItem& it = walk_.item();
+  LONG& x = walk_.x;
+  inSpaces_ = false;
+  if (run_.kind != 0 && run_.kind != CHTAB_LEFT) Align(run_, x);
+  TakeCandidate(it.next);
+  Snap(it.next);
+  CloseRun(it.next);
+  int i = tabIndex_ + 1;
+  LONG pos = StopAt(i, tabPos_);
+  while (x >= pos) {
+    LONG prev = pos;
+    i++;
+    pos = StopAt(i, prev);
+  }
+  tabIndex_ = i;
+  tabPos_ = pos;
+  run_ = Pending{};
+  run_.start = WORD(it.next);
+  run_.kind = (i < WP_TABSTOPS && s_.tabs[i].type >= CHTAB_LEFT && s_.tabs[i].type <= CHTAB_DECIMAL) ? s_.tabs[i].type : CHTAB_LEFT;
+  run_.stop = pos;
+  run_.xRun = x;
+  run_.x = x;
+  if (run_.kind == CHTAB_LEFT) {
+    x = pos;
+    run_.x = pos;
+  } else if (run_.kind == CHTAB_DECIMAL) {
+    run_.alignChar = BYTE(s_.tabs[i].alignChar & 0xFF);
+  }
+  afterTab_ = true;
+}
+
+void LineLayout::Break() {
+  const BYTE type = walk_.token()[2];
+  c_->lastBreak = type;
+  if (type == CHBREAK_TABLECELL) {
+    // The end of a cell merged with the next one does not end the content.
+    bool merged = false;
+    if (c_->cellContent) {
+      TableLock tl(v_);
+      if (CHROWFORMAT* rf = tl.Row(c_->table, c_->row, nullptr))
+        merged = c_->cell < rf->cellCount && (WPCELLS(rf)[c_->cell].mergeFlags & 0x02);
+    }
+    c_->cell++;
+    if (merged) return;
+  } else if (type == CHBREAK_TABLEROW) {
+    c_->row++;
+    c_->cell = 0;
+  }
+  endAt_ = walk_.item().next;
+  how_ = ENDPARA;
+}
+
+void LineLayout::Graphic() {
+  CHGRAPHICOBJECT g;
+  LONG w = 0, h = 0;
+  if (WPGETGRAPHICOBJECT(v_, DvLong(walk_.token() + 2), &g)) WPGRAPHICROOM(v_, g, &w, &h);
+  inSpaces_ = afterTab_ = false;
+  Widen(w);
+  if (how_ != WRAP) ascent_ = std::max(ascent_, h);
+}
+
+void LineLayout::Widen(LONG w) {
+  walk_.x += w;
+  if (walk_.x > avail_ && cand_.has) how_ = WRAP;
+}
+
+void LineLayout::TakeCandidate(size_t resume) {
+  cand_.has = true;
+  cand_.xBefore = walk_.x;
+  cand_.resume = resume;
+}
+
+void LineLayout::Snap(size_t resume) {
+  cand_.resume = resume;
+  cand_.ascent = ascent_;
+  cand_.descent = descent_;
+  cand_.tag = tag_;
+  cand_.tagCount = c_->tagCount;
+  cand_.tagOpen = c_->tagOpen;
+  cand_.key = walk_.key();
+}
+
+LONG LineLayout::StopAt(int i, LONG prev) const {
+  if (i < WP_TABSTOPS && s_.tabs[i].type != CHTAB_UNUSED) return s_.tabs[i].position / tpu_ - effIndent_ / tpu_;
+  return prev + gridStep_;
+}
+
+// The pending run ends at the last break candidate; an aligned run stays where it began.
+void LineLayout::Wrap() {
+  CloseRun(cand_.resume);
+  ln_.width = cand_.xBefore;
+  ln_.height = cand_.ascent + cand_.descent;
+  ln_.ascent = cand_.ascent;
+  c_->next.font = cand_.key;
+  c_->next.tag = cand_.tag;
+  c_->next.start = WORD(cand_.resume);
+  c_->next.flags = 0;
+  c_->tagCount = cand_.tagCount;
+  c_->tagOpen = cand_.tagOpen;
+}
+
+// A line ended by a token or the data: trailing spaces, and a tab that ends the line, take no room.
+void LineLayout::End() {
+  LONG& x = walk_.x;
+  if ((inSpaces_ || afterTab_) && cand_.has) x = std::min(x, cand_.xBefore);
+  if (run_.kind != 0 && run_.kind != CHTAB_LEFT) Align(run_, x);
+  CloseRun(endAt_);
+  ln_.width = x;
+  ln_.height = ascent_ + descent_;
+  ln_.ascent = ascent_;
+  c_->next.font = walk_.key();
+  c_->next.tag = tag_;
+  c_->next.start = WORD(std::min<size_t>(endAt_, 0xFFFF));
+  if (how_ == ENDPARA) {
+    ln_.flags |= WPLF_LAST;
+    c_->next.flags = WPLF_FIRST;
+  } else {
+    c_->next.flags = 0;
+  }
+}
+
+}  // namespace
 
 int WPLAYOUTLINE(WPLAYOUTCURSOR* c, DocView* v) {
   if (c->inTable && !c->cellContent) {
     WPLAYOUTROW(c, v);
     return 0;
   }
-  WPLINE& ln = c->line;
-  const WPPARASTATE& s = c->state;
-  const BYTE* p = c->data;
-  const size_t n = c->size;
-  const LONG tpu = v->tpu;
-  const bool draft = v->mode == WPMODE_DRAFT;
-  std::vector<WPRUN>& runs = *c->runs;
-
-  UTFONTSPEC key = ln.font;
-  DWORD tag = ln.tag;
-  const UTFONTINFO* f = WPFONT(v->measureDC, key);
-  LONG ascent = f->ascent, descent = f->height - f->ascent;
-  ln.flags &= WORD(~WPLF_LAST);
-  ln.xOffset = 0;
-  ln.firstRun = WORD(runs.size());
-  const LONG effIndent = (ln.flags & WPLF_FIRST) ? s.firstIndent : s.leftIndent;
-  const LONG avail = v->rightEdge - v->leftEdge - (effIndent + s.rightIndent) / tpu;
-  const LONG gridStep = std::max<LONG>(1, 720 / tpu);
-
-  Pending run;
-  run.start = ln.start;
-  int tabIndex = -1;
-  LONG tabPos = -effIndent / tpu;  // the position of the stop last used
-  LONG x = 0;
-  Snapshot cand;
-  bool inSpaces = false, afterTab = false;
-
-  auto refont = [&](const UTFONTSPEC& k) {
-    if (std::memcmp(&k, &key, sizeof k) != 0 || !f) {
-      key = k;
-      f = WPFONT(v->measureDC, key);
-    }
-  };
-  auto closeRun = [&](size_t end) {
-    runs.push_back(WPRUN{run.start, WORD(end), run.x});
-  };
-  auto takeCandidate = [&](size_t at, size_t resume) {
-    (void)at;
-    cand.has = true;
-    cand.xBefore = x;
-    cand.resume = resume;
-  };
-  auto snap = [&](size_t resume) {
-    cand.resume = resume;
-    cand.ascent = ascent;
-    cand.descent = descent;
-    cand.tag = tag;
-    cand.tagCount = c->tagCount;
-    cand.tagOpen = c->tagOpen;
-    cand.key = key;
-  };
-  auto stopAt = [&](int i, LONG prev) -> LONG {
-    if (i < WP_TABSTOPS && s.tabs[i].type != CHTAB_UNUSED) return s.tabs[i].position / tpu - effIndent / tpu;
-    return prev + gridStep;
-  };
-  auto wrap = [&]() {
-    // The pending run ends at the break; an aligned run stays where it began.
-    closeRun(cand.resume);
-    ln.width = cand.xBefore;
-    ln.height = cand.ascent + cand.descent;
-    ln.ascent = cand.ascent;
-    c->next.font = cand.key;
-    c->next.tag = cand.tag;
-    c->next.start = WORD(cand.resume);
-    c->next.flags = 0;
-    c->tagCount = cand.tagCount;
-    c->tagOpen = cand.tagOpen;
-  };
-
-  enum { GOON, WRAP, ENDLINE, ENDPARA } how = GOON;
-  size_t endAt = 0;  // where the next line starts when a token ends this one
-  size_t at = ln.start;
-  auto addWidth = [&](LONG w) {
-    x += w;
-    return x > avail && cand.has;
-  };
-  // The host's highlights: hidden text takes no room, a marker takes an icon's.
-  WPHIGHLIGHTSCAN hl;
-  const bool scan = WPHLSCANSTART(c->chunk, ln.start, &hl, v) != 0;
-  const LONG iconRoom = (v->viewFlags & WPVF_PRINTING) ? WPHLICONWIDTH(v, true) : 32 * v->upp;
-
-  while (how == GOON) {
-    DvItem it = DvReadItem(p, n, at);
-    at = it.next;
-    if (it.kind == DvItem::END) {
-      WPTAGEND(c, it.at);
-      c->lastBreak = CHBREAK_EOF;
-      endAt = it.at;
-      how = ENDPARA;
-      break;
-    }
-    // Highlights at every item but the end of the data, which lies past the last run (the map
-    // and painting never reach it).
-    bool hidden = false;
-    if (scan) {
-      if (WPHLSCANSTEP(c->chunk, WORD(it.at), &hl, v) & WPHLSTEP_MARKER) {
-        x += iconRoom;
-        ascent = std::max(ascent, iconRoom);
-      }
-      hidden = hl.hidden != 0;
-    }
-    int ch = -1;
-    if (it.kind == DvItem::CHAR) ch = it.ch;
-    else if (it.code == CHT_CHARX && !(p[it.at + 2] & SOCF_HIDDEN)) ch = p[it.at + 3];
-    if (hidden && (ch >= 0 || (it.kind == DvItem::TOKEN && (it.code == CHT_SPECIALCHAR || it.code == CHT_GRAPHICOBJECT))))
-      continue;
-    if (ch == ' ') {
-      if (!inSpaces) takeCandidate(it.at, it.next);
-      inSpaces = true;
-      afterTab = false;
-      x += f->widths[' '];
-      snap(it.next);
-      continue;
-    }
-    if (ch >= 0) {
-      inSpaces = afterTab = false;
-      if (run.kind == CHTAB_DECIMAL && run.decimalX < 0 && ch == run.alignChar) run.decimalX = x;
-      if (addWidth(f->widths[ch])) how = WRAP;
-      continue;
-    }
-    if (it.kind != DvItem::TOKEN) continue;
-    const BYTE* t = p + it.at;
-    switch (it.code) {
-      case CHT_ATTR:
-      case CHT_HEIGHT:
-      case CHT_FONTID: {
-        UTFONTSPEC k = key;
-        bool italicEnds;
-        WPKEYTOKEN(v, t, &k, &italicEnds);
-        if (italicEnds) x += f->overhang;
-        refont(k);
-        // Size and face raise the line; attributes never change its height.
-        if (it.code != CHT_ATTR && !draft) {
-          ascent = std::max<LONG>(ascent, f->ascent);
-          descent = std::max<LONG>(descent, f->height - f->ascent);
-        }
-        break;
-      }
-      case CHT_SPECIALCHAR: {
-        if (t[2] & SOCF_HIDDEN) break;
-        BYTE kind = t[3];
-        if (kind == SOSPECIAL_TAB) {
-          inSpaces = false;
-          // Close the pending run, aligned to its stop; the tab is a break candidate after it.
-          if (run.kind != 0 && run.kind != CHTAB_LEFT) Align(run, x);
-          takeCandidate(it.at, it.next);
-          snap(it.next);
-          closeRun(it.next);
-          // The next stop past x.
-          int i = tabIndex + 1;
-          LONG pos = stopAt(i, tabPos);
-          while (x >= pos) {
-            LONG prev = pos;
-            i++;
-            pos = stopAt(i, prev);
-          }
-          tabIndex = i;
-          tabPos = pos;
-          run = Pending{};
-          run.start = WORD(it.next);
-          run.kind = (i < WP_TABSTOPS && s.tabs[i].type >= CHTAB_LEFT && s.tabs[i].type <= CHTAB_DECIMAL) ? s.tabs[i].type : CHTAB_LEFT;
-          run.stop = pos;
-          run.xRun = x;
-          run.x = x;
-          if (run.kind == CHTAB_LEFT) {
-            x = pos;
-            run.x = pos;
-          } else if (run.kind == CHTAB_DECIMAL) {
-            run.alignChar = BYTE(s.tabs[i].alignChar & 0xFF);
-          }
-          afterTab = true;
-          break;
-        }
-        inSpaces = false;
-        afterTab = false;
-        if (kind == SOSPECIAL_HARDSPACE) {
-          if (addWidth(f->widths[' '])) how = WRAP;
-        } else if (kind == SOSPECIAL_HARDHYPHEN) {
-          if (addWidth(f->widths['-'])) how = WRAP;
-        } else if (LPCSTR text = WPFIELDTEXT(kind)) {
-          if (addWidth(WPTEXTWIDTH(f, text))) how = WRAP;
-        } else if (kind == SOSPECIAL_HARDLINE) {
-          endAt = it.next;
-          how = ENDLINE;
-        } else if (kind == SOSPECIAL_HARDPAGE) {
-          ln.flags |= WPLF_PAGEBREAK;
-          c->lastBreak = CHBREAK_EOF;
-          endAt = it.next;
-          how = ENDPARA;
-        }
-        break;
-      }
-      case CHT_BREAK: {
-        BYTE type = t[2];
-        c->lastBreak = type;
-        if (type == CHBREAK_TABLECELL) {
-          bool merged = false;
-          if (c->cellContent) {
-            TableLock tl(v);
-            if (CHROWFORMAT* rf = tl.Row(c->table, c->row, nullptr))
-              merged = c->cell < rf->cellCount && (WPCELLS(rf)[c->cell].mergeFlags & 0x02);
-          }
-          c->cell++;
-          if (merged) break;
-        } else if (type == CHBREAK_TABLEROW) {
-          c->row++;
-          c->cell = 0;
-        }
-        endAt = it.next;
-        how = ENDPARA;
-        break;
-      }
-      case CHT_GRAPHICOBJECT: {
-        CHGRAPHICOBJECT g;
-        LONG w = 0, h = 0;
-        if (WPGETGRAPHICOBJECT(v, DvLong(t + 2), &g)) WPGRAPHICROOM(v, g, &w, &h);
-        inSpaces = afterTab = false;
-        if (addWidth(w)) how = WRAP;
-        else ascent = std::max(ascent, h);
-        break;
-      }
-      case CHT_TAGBEGIN:
-        tag = DWORD(DvLong(t + 2));
-        WPTAGBEGIN(c, tag, it.next);
-        break;
-      case CHT_TAGEND:
-        tag = WP_NOTAG;
-        WPTAGEND(c, it.at);
-        break;
-      default: break;  // paragraph tokens and margins are stepped over
-    }
-  }
-
-  if (how == WRAP) {
-    wrap();
-  } else {
-    // Trailing spaces, and a tab that ends the line, take no room.
-    if ((inSpaces || afterTab) && cand.has) x = std::min(x, cand.xBefore);
-    if (run.kind != 0 && run.kind != CHTAB_LEFT) Align(run, x);
-    closeRun(endAt);
-    ln.width = x;
-    ln.height = ascent + descent;
-    ln.ascent = ascent;
-    c->next.font = key;
-    c->next.tag = tag;
-    c->next.start = WORD(std::min<size_t>(endAt, 0xFFFF));
-    if (how == ENDPARA) {
-      ln.flags |= WPLF_LAST;
-      c->next.flags = WPLF_FIRST;
-    } else {
-      c->next.flags = 0;
-    }
-  }
-  ln.runCount = WORD(runs.size() - ln.firstRun);
-  if (scan) WPHLSCANEND(&hl);
-  WPFINISHLINE(c, v, effIndent, s);
-  return how == ENDPARA ? 0 : 1;
+  return LineLayout(c, v).Run();
 }
 
 // ---- The line map --------------------------------------------------------------------------
 
 void WPBUILDLINEMAP(const WPPOS& pos, DocView* v) {
-  WPLINEMAP& m = v->map;
+  WPLINEMAP& m = v->layout.map;
   WPCHUNKLAYOUT& lay = WPMAKECURRENT(pos.chunk, v, nullptr);
   if (m.chunk == pos.chunk && m.line == pos.line && m.cellKey == 0) return;
   m.chunk = pos.chunk;
@@ -404,121 +441,78 @@ void WPBUILDLINEMAP(const WPPOS& pos, DocView* v) {
   }
   const WPLINE ln = lay.lines[std::min<size_t>(pos.line, lay.lines.size() - 1)];
   std::vector<WPRUN> runs(lay.runs.begin() + ln.firstRun, lay.runs.begin() + ln.firstRun + ln.runCount);
-  HDC dc = WPGETDC(v);
-  ChunkLock ch(v->chunkHandle);
-  const BYTE* p = ch.data();
-  const size_t n = ch.size();
-  UTFONTSPEC key = ln.font;
-  const UTFONTINFO* f = WPFONT(dc, key);
-  LONG x = 0;
+  WPBORROWEDDC loan(v);
+  GlobalLocked<const BYTE> ch(v->layout.chunkHandle);
+  const BYTE* p = ch.get();
+  const bool row = ln.flags & WPLF_ROW;
+  WPLINEWALK walk(v, pos.chunk, p, ch.bytes(), ln.start, ln.font, loan.dc(), WPLINEWALK::PIXELS, !row);
   bool ended = false;
   WORD endOffset = 0;
   int16_t slot = -1;  // the colour highlight over the following entries
-  auto add = [&](WORD off, WORD code) { m.entries.push_back(WPMAPENTRY{off, x, code, slot}); };
-  WPHIGHLIGHTSCAN hl;
-  const bool row = ln.flags & WPLF_ROW;
-  const bool scan = !row && WPHLSCANSTART(pos.chunk, ln.start, &hl, v) != 0;
-  auto refont = [&](const UTFONTSPEC& k) {
-    key = k;
-    f = WPFONT(dc, key);
+  auto add = [&](size_t off, WORD code) { m.entries.push_back(WPMAPENTRY{WORD(off), walk.x, code, slot}); };
+  auto end = [&](size_t off) {
+    ended = true;
+    endOffset = WORD(off);
   };
   for (size_t r = 0; r < runs.size() && !ended && p; r++) {
-    x = (ln.xOffset + runs[r].x) / v->upp;
+    walk.x = (ln.xOffset + runs[r].x) / v->layout.upp;
     if (row) {
       if (r + 1 < runs.size()) add(runs[r].start, ' ');
       endOffset = runs[r].start;
       continue;
     }
-    size_t at = runs[r].start;
-    while (at < runs[r].end) {
-      DvItem it = DvReadItem(p, n, at);
-      if (it.at >= runs[r].end) break;
-      at = it.next;
-      bool hidden = false;
-      if (scan) {
-        const int bits = WPHLSCANSTEP(pos.chunk, WORD(it.at), &hl, v);
-        if (bits & WPHLSTEP_COLORS) slot = WPHLCOLOURSLOT(&hl, v);
-        if (bits & WPHLSTEP_MARKER) {
-          m.entries.push_back(WPMAPENTRY{WORD(it.at), x, WPMAP_ICON, hl.marker});
-          x += 32;
-        }
-        hidden = hl.hidden != 0;
-      }
-      if (it.kind == DvItem::END) {
-        ended = true;
-        endOffset = WORD(it.at);
-        break;
-      }
-      if (hidden && (it.kind == DvItem::CHAR || it.code == CHT_SPECIALCHAR || it.code == CHT_CHARX || it.code == CHT_GRAPHICOBJECT))
-        continue;
-      if (it.kind == DvItem::CHAR) {
-        add(WORD(it.at), it.ch);
-        x += f->widths[it.ch];
+    walk.Seek(runs[r].start);
+    while (!ended && walk.Next(runs[r].end)) {
+      const DvItem& it = walk.item();
+      if (walk.steps() & WPHLSTEP_COLORS) slot = WPHLCOLOURSLOT(&walk.scan(), v);
+      if (walk.marker()) m.entries.push_back(WPMAPENTRY{WORD(it.at), walk.markerX(), WPMAP_ICON, walk.scan().marker});
+      if (walk.hidden()) continue;
+      if (const int c = walk.shown(); c >= 0) {
+        add(it.at, WORD(c));
+        walk.x += walk.Room();
         continue;
       }
-      const BYTE* t = p + it.at;
+      const BYTE* t = walk.token();
       switch (it.code) {
         case CHT_ATTR:
         case CHT_HEIGHT:
-        case CHT_FONTID: {
-          UTFONTSPEC k = key;
-          bool italicEnds;
-          WPKEYTOKEN(v, t, &k, &italicEnds);
-          if (italicEnds) x += f->overhang;
-          refont(k);
-          break;
-        }
+        case CHT_FONTID: walk.FontToken(); break;
         case CHT_SPECIALCHAR: {
           if (t[2] & SOCF_HIDDEN) break;
-          BYTE kind = t[3];
+          const BYTE kind = t[3];
           if (kind == SOSPECIAL_TAB) {
-            add(WORD(it.at), WPMAP_TAB);
-          } else if (kind == SOSPECIAL_HARDSPACE) {
-            add(WORD(it.at), ' ');
-            x += f->widths[' '];
-          } else if (kind == SOSPECIAL_HARDHYPHEN) {
-            add(WORD(it.at), '-');
-            x += f->widths['-'];
-          } else if (LPCSTR text = WPFIELDTEXT(kind)) {
-            add(WORD(it.at), WORD(WPMAP_FIELD + kind));
-            x += WPTEXTWIDTH(f, text);
+            add(it.at, WPMAP_TAB);
+          } else if (kind == SOSPECIAL_HARDSPACE || kind == SOSPECIAL_HARDHYPHEN) {
+            add(it.at, kind == SOSPECIAL_HARDSPACE ? ' ' : '-');
+            walk.x += walk.Room();
+          } else if (WPFIELDTEXT(kind)) {
+            add(it.at, WORD(WPMAP_FIELD + kind));
+            walk.x += walk.Room();
           } else if (kind == SOSPECIAL_HARDLINE || kind == SOSPECIAL_HARDPAGE) {
-            ended = true;
-            endOffset = WORD(it.at);
+            end(it.at);
           }
           break;
         }
-        case CHT_CHARX:
-          if (!(t[2] & SOCF_HIDDEN)) {
-            add(WORD(it.at), t[3]);
-            x += f->widths[t[3]];
-          }
-          break;
-        case CHT_BREAK:
-          ended = true;
-          endOffset = WORD(it.at);
-          break;
+        case CHT_BREAK: end(it.at); break;
         case CHT_GRAPHICOBJECT: {
-          LONG num = DvLong(t + 2);
-          add(WORD(it.at), WORD(WPMAP_GRAPHIC + (num & 0x7FFF)));
+          const LONG num = DvLong(t + 2);
+          add(it.at, WORD(WPMAP_GRAPHIC + (num & 0x7FFF)));
           CHGRAPHICOBJECT g;
           if (WPGETGRAPHICOBJECT(v, num, &g)) {
             LONG w, h;
             WPGRAPHICROOM(v, g, &w, &h);
-            x += w / v->upp;
+            walk.x += w / v->layout.upp;
           }
           break;
         }
         default: break;
       }
-      if (ended) break;
     }
+    if (!ended && walk.AtDataEnd()) end(walk.item().at);
     if (!ended && r + 1 == runs.size()) endOffset = runs[r].end;
   }
   if (row) ended = true;
-  if ((key.attributes & UTFONTATTR_ITALIC)) x += f->overhang;
-  m.entries.push_back(WPMAPENTRY{endOffset, x, WORD(ended ? WPMAP_BREAK : WPMAP_WRAP), slot});
+  if (walk.key().attributes & UTFONTATTR_ITALIC) walk.x += walk.font()->overhang;
+  m.entries.push_back(WPMAPENTRY{endOffset, walk.x, WORD(ended ? WPMAP_BREAK : WPMAP_WRAP), slot});
   m.count = int(m.entries.size());
-  if (scan) WPHLSCANEND(&hl);
-  WPRELEASEDC(v);
 }

@@ -5,7 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine.h"
+#include "cache.h"
+#include "highlights.h"
+#include "paint.h"
+#include "scroll.h"
+#include "selection.h"
+#include "tokens.h"
+#include "view.h"
 
 namespace {
 
@@ -28,8 +34,8 @@ int TagCount(int16_t chunk, DocView* v) { return int(WPMAKECURRENT(chunk, v, nul
 
 bool MakeCurrentTag(int16_t chunk, int index, WPPOS* start, WPPOS* end, DocView* v) {
   if (!TagRun(chunk, index, start, end, v)) return false;
-  v->tagChunk = chunk;
-  v->tagIndex = int16_t(index);
+  v->sel.tagChunk = chunk;
+  v->sel.tagIndex = int16_t(index);
   return true;
 }
 
@@ -55,12 +61,12 @@ void DrawImage(DocView* v) {
 
 void Capture(DocView* v) {
   SetCapture(v->hdr->display);
-  v->paintFlags |= WPPF_CAPTURE;
+  v->paint.flags |= WPPF_CAPTURE;
 }
 
 void Release(DocView* v) {
-  if (v->paintFlags & WPPF_CAPTURE) ReleaseCapture();
-  v->paintFlags &= WORD(~WPPF_CAPTURE);
+  if (v->paint.flags & WPPF_CAPTURE) ReleaseCapture();
+  v->paint.flags &= WORD(~WPPF_CAPTURE);
 }
 
 }  // namespace
@@ -71,7 +77,7 @@ void WPCLICKSELECT(HDC dc, int x, int y, bool word, DocView* v) {
   if (v->hdr->options & PLXVWO_TAGNAVIGATION) {
     v->sel.tagSelected = false;
     WPPOS s, e;
-    if (WPTAGAT(x, y, &s, &e, v) && WPCOMPAREPOS(s, v->anchor, v) != 0) {
+    if (WPTAGAT(x, y, &s, &e, v) && WPCOMPAREPOS(s, v->sel.anchor, v) != 0) {
       WPSELECTRANGE(s, e, v);
       v->sel.tagSelected = true;
     }
@@ -79,9 +85,9 @@ void WPCLICKSELECT(HDC dc, int x, int y, bool word, DocView* v) {
     WPHIDESELECTION(v);
     WPPOS ws, we;
     WPWORDAT(x, y, &ws, &we, nullptr, 0, v);
-    v->anchor = v->active = ws;
-    v->wordAnchor[0] = ws;
-    v->wordAnchor[1] = we;
+    v->sel.anchor = v->sel.active = ws;
+    v->sel.wordAnchor[0] = ws;
+    v->sel.wordAnchor[1] = we;
     WPMOVEACTIVE(dc, we, v);
     v->state |= WPSF_SELECTION;
     v->sel.wordMode = true;
@@ -90,7 +96,7 @@ void WPCLICKSELECT(HDC dc, int x, int y, bool word, DocView* v) {
     WPHIDESELECTION(v);
     WPPOS hit;
     WPHITTEST(x, y, &hit, v);
-    v->anchor = v->active = hit;
+    v->sel.anchor = v->sel.active = hit;
   }
   // A click leaves an empty range marked shown; the button-up (WPENDSELECT) corrects it.
   v->state |= WPSF_SELECTION;
@@ -101,37 +107,37 @@ void WPEXTENDSELECT(HDC dc, int x, int y, DocView* v) {
   WPAUTOSCROLL(&x, &y, v);
   if (v->hdr->options & PLXVWO_TAGNAVIGATION) {
     WPPOS s, e;
-    if (WPTAGAT(x, y, &s, &e, v) && WPCOMPAREPOS(s, v->anchor, v) != 0) {
+    if (WPTAGAT(x, y, &s, &e, v) && WPCOMPAREPOS(s, v->sel.anchor, v) != 0) {
       WPSELECTRANGE(s, e, v);
       v->sel.tagSelected = true;
     }
     return;
   }
   if (v->sel.wordMode) {
-    const WPPOS wa0 = v->wordAnchor[0], wa1 = v->wordAnchor[1];
+    const WPPOS wa0 = v->sel.wordAnchor[0], wa1 = v->sel.wordAnchor[1];
     WPPOS ws, we;
     WPWORDAT(x, y, &ws, &we, nullptr, 0, v);
-    const int a = WPCOMPAREPOS(v->active, wa0, v);
+    const int a = WPCOMPAREPOS(v->sel.active, wa0, v);
     const int b = WPCOMPAREPOS(ws, a == 1 ? wa1 : wa0, v);
     if (a * b == -1) {
       // The point crossed to the other side of the double-clicked word: start again from it.
-      WPINVERTRANGE(dc, v->anchor, v->active, v);
-      v->anchor = b == -1 ? wa1 : wa0;
-      v->active = v->anchor;
+      WPINVERTRANGE(dc, v->sel.anchor, v->sel.active, v);
+      v->sel.anchor = b == -1 ? wa1 : wa0;
+      v->sel.active = v->sel.anchor;
     }
     if (b == -1) {
-      v->anchor = wa1;
-      if (a == 0) v->active = wa0;
+      v->sel.anchor = wa1;
+      if (a == 0) v->sel.active = wa0;
       WPMOVEACTIVE(dc, ws, v);
     } else if (b == 1) {
-      v->anchor = wa0;
-      if (a == 0) v->active = wa1;
+      v->sel.anchor = wa0;
+      if (a == 0) v->sel.active = wa1;
       WPMOVEACTIVE(dc, we, v);
     } else if (a == -1) {
-      v->anchor = wa1;
+      v->sel.anchor = wa1;
       WPMOVEACTIVE(dc, ws, v);
     } else if (a == 1) {
-      v->anchor = wa0;
+      v->sel.anchor = wa0;
       WPMOVEACTIVE(dc, we, v);
     }
     return;
@@ -143,7 +149,7 @@ void WPEXTENDSELECT(HDC dc, int x, int y, DocView* v) {
 
 void WPAUTOSCROLL(int* x, int* y, DocView* v) {
   HWND w = v->hdr->display;
-  const int right = v->clientW, bottom = v->clientH;
+  const int right = v->scroll.clientW, bottom = v->scroll.clientH;
   bool scrolled = false;
   if (*y > bottom) {
     WPSCROLLDOWN(v, (*y - bottom) / 10 + 1);
@@ -190,7 +196,7 @@ void WPAUTOSCROLLTICK(DocView* v) {
 void WPENDSELECT(DocView* v) {
   v->state &= BYTE(~WPSF_AUTOSCROLL);
   HWND view = WPVIEWWINDOW(v);
-  if (v->anchor.chunk == v->active.chunk && v->anchor.offset == v->active.offset) {
+  if (v->sel.anchor.chunk == v->sel.active.chunk && v->sel.anchor.offset == v->sel.active.offset) {
     v->state &= BYTE(~WPSF_SELECTION);
     v->sel.wordMode = false;
     SendMessage(view, PLXVN_CANCOPYCHANGED, 0, 0);
@@ -221,18 +227,18 @@ int WPFIRSTTAG(WPPOS* start, WPPOS* end, DocView* v) {
 }
 
 int WPNEXTTAG(WPPOS* start, WPPOS* end, DocView* v) {
-  if (v->tagChunk < 0) return 0;
-  if (v->tagIndex + 1 < TagCount(v->tagChunk, v)) return MakeCurrentTag(v->tagChunk, v->tagIndex + 1, start, end, v) ? 1 : 0;
+  if (v->sel.tagChunk < 0) return 0;
+  if (v->sel.tagIndex + 1 < TagCount(v->sel.tagChunk, v)) return MakeCurrentTag(v->sel.tagChunk, v->sel.tagIndex + 1, start, end, v) ? 1 : 0;
   // Only chunks already read are searched.
-  for (int c = WPNEXTCHUNK(v->tagChunk, false, v); c >= 0; c = WPNEXTCHUNK(c, false, v))
+  for (int c = WPNEXTCHUNK(v->sel.tagChunk, false, v); c >= 0; c = WPNEXTCHUNK(c, false, v))
     if (TagCount(int16_t(c), v) > 0) return MakeCurrentTag(int16_t(c), 0, start, end, v) ? 1 : 0;
   return 0;
 }
 
 int WPPREVTAG(WPPOS* start, WPPOS* end, DocView* v) {
-  if (v->tagChunk < 0) return 0;
-  if (v->tagIndex > 0) return MakeCurrentTag(v->tagChunk, v->tagIndex - 1, start, end, v) ? 1 : 0;
-  for (int c = WPPREVCHUNK(v->tagChunk, v); c >= 0; c = WPPREVCHUNK(c, v)) {
+  if (v->sel.tagChunk < 0) return 0;
+  if (v->sel.tagIndex > 0) return MakeCurrentTag(v->sel.tagChunk, v->sel.tagIndex - 1, start, end, v) ? 1 : 0;
+  for (int c = WPPREVCHUNK(v->sel.tagChunk, v); c >= 0; c = WPPREVCHUNK(c, v)) {
     const int n = TagCount(int16_t(c), v);
     if (n > 0) return MakeCurrentTag(int16_t(c), n - 1, start, end, v) ? 1 : 0;
   }
@@ -241,23 +247,23 @@ int WPPREVTAG(WPPOS* start, WPPOS* end, DocView* v) {
 
 int WPTAGTEXT(DWORD* value, char* text, int capacity, bool valueOnly, DocView* v) {
   if (text && capacity > 0) text[0] = 0;
-  if (v->tagChunk < 0) return 0;
-  const WPCHUNKLAYOUT& lay = WPMAKECURRENT(v->tagChunk, v, nullptr);
-  if (size_t(v->tagIndex) >= lay.tags.size()) return 0;
-  const WPTAGSPAN t = lay.tags[size_t(v->tagIndex)];
+  if (v->sel.tagChunk < 0) return 0;
+  const WPCHUNKLAYOUT& lay = WPMAKECURRENT(v->sel.tagChunk, v, nullptr);
+  if (size_t(v->sel.tagIndex) >= lay.tags.size()) return 0;
+  const WPTAGSPAN t = lay.tags[size_t(v->sel.tagIndex)];
   *value = t.tag;
   if (valueOnly || !text || capacity <= 0) return 1;
-  ChunkLock ch(g_dvChunker.getChunk(v->hdr->section, t.beginChunk, v->hdr->filter));
-  if (!ch.data()) return 1;
-  const BYTE* p = ch.data();
-  const size_t end = std::min<size_t>(t.endOffset, ch.size());
+  GlobalLocked<const BYTE> ch(g_dvChunker.getChunk(v->hdr->section, t.beginChunk, v->hdr->filter));
+  if (!ch.get()) return 1;
+  const BYTE* p = ch.get();
+  const size_t n = ch.bytes();
+  const size_t end = std::min<size_t>(t.endOffset, n);
   int len = 0;
   for (size_t at = t.beginOffset; at < end && len + 1 < capacity;) {
-    DvItem it = DvReadItem(p, ch.size(), at);
+    DvItem it = DvReadItem(p, n, at);
     if (it.kind == DvItem::END || it.at >= end) break;
     at = it.next;
-    if (it.kind == DvItem::CHAR) text[len++] = char(it.ch);
-    else if (it.code == CHT_CHARX && it.at + 3 < ch.size() && !(p[it.at + 2] & SOCF_HIDDEN)) text[len++] = char(p[it.at + 3]);
+    if (const int c = DvShownChar(p, it); c >= 0) text[len++] = char(c);
   }
   text[len] = 0;
   return 1;
@@ -379,7 +385,7 @@ void OpenGraphicAt(DocView* v, int x, int y) {
   WPBORROWEDDC dc(v);
   WPPOS hit;
   WPHITTEST(x, y, &hit, v);
-  const WPMAPENTRY e = v->map.entries[hit.index];
+  const WPMAPENTRY e = v->layout.map.entries[hit.index];
   if (!(e.code & WPMAP_GRAPHIC)) return;
   DVGRAPHICINFO gi;
   std::memset(&gi, 0, sizeof gi);
@@ -387,7 +393,7 @@ void OpenGraphicAt(DocView* v, int x, int y) {
   int px, py;
   WPPOSTOPOINT(hit, &px, &py, v);
   const int bottom = py + int(WPLINEHEIGHT(hit, v));
-  const int div = v->tpu * v->upp;
+  const int div = v->layout.tpu * v->layout.upp;
   gi.dc = dc.dc();
   gi.rect[0] = int16_t(px);
   gi.rect[2] = int16_t(px + std::max<LONG>(0, LONG(gi.object.shownWidth)) / div);
@@ -413,10 +419,10 @@ void WPMOUSE(DocView* v, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       const bool dbl = msg == WM_LBUTTONDBLCLK;
-      const bool tracking = (v->mouse & WPMS_LTRACK) != 0;
-      v->mouse = dbl ? WORD((v->mouse | WPMS_LDBL) & ~WPMS_LDOWN) : WORD((v->mouse | WPMS_LDOWN) & ~WPMS_LDBL);
-      if (v->mouse & WPMS_RTRACK) return;
-      v->mouse |= WPMS_LTRACK;
+      const bool tracking = (v->sel.mouse & WPMS_LTRACK) != 0;
+      v->sel.mouse = dbl ? WORD((v->sel.mouse | WPMS_LDBL) & ~WPMS_LDOWN) : WORD((v->sel.mouse | WPMS_LDOWN) & ~WPMS_LDBL);
+      if (v->sel.mouse & WPMS_RTRACK) return;
+      v->sel.mouse |= WPMS_LTRACK;
       if (dbl && (o & PLXVWO_CLICKNOTIFY)) return;  // the button-up reports the run
       Capture(v);
       if (!selects || (tracking && !dbl)) return;  // a second press before the release
@@ -429,7 +435,7 @@ void WPMOUSE(DocView* v, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_MOUSEMOVE:
       if (!shown) return;
-      if (v->mouse & WPMS_LTRACK) {
+      if (v->sel.mouse & WPMS_LTRACK) {
         if (selects) {
           WPBORROWEDDC dc(v);
           WPEXTENDSELECT(dc.dc(), x, y, v);
@@ -437,15 +443,15 @@ void WPMOUSE(DocView* v, UINT msg, WPARAM wParam, LPARAM lParam) {
           int px = x, py = y;
           WPAUTOSCROLL(&px, &py, v);
         }
-      } else if ((v->mouse & WPMS_RTRACK) && (v->mouse & WPMS_RDOWN) && (o & PLXVWO_RBUTTONDRAG)) {
+      } else if ((v->sel.mouse & WPMS_RTRACK) && (v->sel.mouse & WPMS_RDOWN) && (o & PLXVWO_RBUTTONDRAG)) {
         WPMOVEDRAG(x, y, v);
       }
       return;
     case WM_LBUTTONUP:
-      if (!(v->mouse & WPMS_LTRACK)) return;
+      if (!(v->sel.mouse & WPMS_LTRACK)) return;
       Release(v);
       if (shown) {
-        const bool dbl = (v->mouse & WPMS_LDBL) != 0;
+        const bool dbl = (v->sel.mouse & WPMS_LDBL) != 0;
         WPHLCLICK(x, y, dbl, v);
         if (selects) {
           WPBORROWEDDC dc(v);
@@ -462,13 +468,13 @@ void WPMOUSE(DocView* v, UINT msg, WPARAM wParam, LPARAM lParam) {
           OpenGraphicAt(v, x, y);
         }
       }
-      v->mouse &= WORD(~(WPMS_LDOWN | WPMS_LDBL | WPMS_LTRACK));
+      v->sel.mouse &= WORD(~(WPMS_LDOWN | WPMS_LDBL | WPMS_LTRACK));
       return;
     case WM_RBUTTONDOWN: {
-      const bool tracking = (v->mouse & WPMS_RTRACK) != 0;
-      v->mouse = WORD((v->mouse | WPMS_RDOWN) & ~WPMS_RDBL);
-      if (v->mouse & WPMS_LTRACK) return;
-      v->mouse |= WPMS_RTRACK;
+      const bool tracking = (v->sel.mouse & WPMS_RTRACK) != 0;
+      v->sel.mouse = WORD((v->sel.mouse | WPMS_RDOWN) & ~WPMS_RDBL);
+      if (v->sel.mouse & WPMS_LTRACK) return;
+      v->sel.mouse |= WPMS_RTRACK;
       if (!shown || tracking || !(o & PLXVWO_RBUTTONDRAG)) return;
       TakeFocus(v);
       Capture(v);
@@ -476,11 +482,11 @@ void WPMOUSE(DocView* v, UINT msg, WPARAM wParam, LPARAM lParam) {
       return;
     }
     case WM_RBUTTONUP:
-      if (!(v->mouse & WPMS_RTRACK)) return;
-      if (shown && (v->mouse & WPMS_RDOWN) && (o & PLXVWO_RBUTTONDRAG)) {
+      if (!(v->sel.mouse & WPMS_RTRACK)) return;
+      if (shown && (v->sel.mouse & WPMS_RDOWN) && (o & PLXVWO_RBUTTONDRAG)) {
         WPDROPDRAG(x, y, v);
         Release(v);
-      } else if (shown && (v->mouse & WPMS_RDBL)) {
+      } else if (shown && (v->sel.mouse & WPMS_RDBL)) {
         WPPOS s, e;
         if (WPTAGAT(x, y, &s, &e, v)) {
           WPSELECTRANGE(s, e, v);
@@ -490,11 +496,11 @@ void WPMOUSE(DocView* v, UINT msg, WPARAM wParam, LPARAM lParam) {
           if (WPWORDAT(x, y, &s, &e, word, sizeof word, v)) WPNOTIFYWORD(word, v);
         }
       }
-      v->mouse &= WORD(~(WPMS_RDOWN | WPMS_RDBL | WPMS_RTRACK));
+      v->sel.mouse &= WORD(~(WPMS_RDOWN | WPMS_RDBL | WPMS_RTRACK));
       return;
     case WM_RBUTTONDBLCLK:
-      v->mouse = WORD((v->mouse | WPMS_RDBL) & ~WPMS_RDOWN);
-      if (!(v->mouse & WPMS_LTRACK)) v->mouse |= WPMS_RTRACK;
+      v->sel.mouse = WORD((v->sel.mouse | WPMS_RDBL) & ~WPMS_RDOWN);
+      if (!(v->sel.mouse & WPMS_LTRACK)) v->sel.mouse |= WPMS_RTRACK;
       return;
     default: return;
   }

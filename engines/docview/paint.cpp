@@ -4,25 +4,31 @@
 #include <cstring>
 #include <string>
 
-#include "engine.h"
+#include "cache.h"
+#include "highlights.h"
+#include "layout.h"
+#include "linewalk.h"
+#include "paint.h"
+#include "tokens.h"
+#include "view.h"
 
 HDC WPGETDC(DocView* v) {
-  if (v->dcCount++ == 0 && !v->curDC) {
+  if (v->paint.dcCount++ == 0 && !v->paint.curDC) {
     HWND w = v->hdr->display;
     HDC dc = GetDC(w);
     if (dc) ExcludeUpdateRgn(dc, w);
-    v->curDC = dc;
-    v->paintFlags |= WPPF_DC;
+    v->paint.curDC = dc;
+    v->paint.flags |= WPPF_DC;
   }
-  return v->curDC ? v->curDC : v->measureDC;
+  return v->paint.curDC ? v->paint.curDC : v->layout.measureDC;
 }
 
 void WPRELEASEDC(DocView* v) {
-  if (v->dcCount <= 0) return;
-  if (--v->dcCount == 0 && (v->paintFlags & WPPF_DC)) {
-    ReleaseDC(v->hdr->display, v->curDC);
-    v->curDC = 0;
-    v->paintFlags &= WORD(~WPPF_DC);
+  if (v->paint.dcCount <= 0) return;
+  if (--v->paint.dcCount == 0 && (v->paint.flags & WPPF_DC)) {
+    ReleaseDC(v->hdr->display, v->paint.curDC);
+    v->paint.curDC = 0;
+    v->paint.flags &= WORD(~WPPF_DC);
   }
 }
 
@@ -30,8 +36,8 @@ void WPPAINTAREA(DocView* v, HDC dc, const RECT& r) {
   LONG y = 0;
   if ((v->state & WPSF_SETUP) && v->sec.type == CHSEC_WP && v->lastChunk >= 0) {
     SetBkMode(dc, TRANSPARENT);
-    WPPOS l = v->top;
-    const int x0 = int(-v->hOffset);
+    WPPOS l = v->scroll.top;
+    const int x0 = int(-v->scroll.hOffset);
     while (y < r.bottom) {
       LONG h = WPLINEHEIGHT(l, v);
       if (y + h >= r.top) {
@@ -42,35 +48,32 @@ void WPPAINTAREA(DocView* v, HDC dc, const RECT& r) {
       if (!WPNEXTLINE(&l, v)) break;
     }
   }
-  if (y < r.bottom && v->backBrush) {
-    RECT rest{0, int(std::max<LONG>(y, r.top)), std::max<int>(v->clientW, int(r.right)), int(r.bottom)};
-    FillRect(dc, &rest, v->backBrush);
+  if (y < r.bottom && v->paint.backBrush) {
+    RECT rest{0, int(std::max<LONG>(y, r.top)), std::max<int>(v->scroll.clientW, int(r.right)), int(r.bottom)};
+    FillRect(dc, &rest, v->paint.backBrush);
   }
 }
-
-DcLoan::DcLoan(DocView* v) : dc(WPGETDC(v)), v_(v) {}
-DcLoan::~DcLoan() { WPRELEASEDC(v_); }
 
 void WPPAINT(DocView* v) {
   HWND w = v->hdr->display;
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(w, &ps);
   if (!dc) return;
-  HDC prev = v->curDC;
-  const WORD prevFlags = v->paintFlags;
-  v->curDC = dc;
-  v->dcCount++;
-  v->paintFlags = WORD((v->paintFlags & ~WPPF_DC) | WPPF_PAINT);
-  v->ps = ps;
+  HDC prev = v->paint.curDC;
+  const WORD prevFlags = v->paint.flags;
+  v->paint.curDC = dc;
+  v->paint.dcCount++;
+  v->paint.flags = WORD((v->paint.flags & ~WPPF_DC) | WPPF_PAINT);
+  v->paint.ps = ps;
   struct Restore {
     DocView* v;
     HDC prev;
     WORD flags;
     ~Restore() {
-      EndPaint(v->hdr->display, &v->ps);
-      v->curDC = prev;
-      v->dcCount--;
-      v->paintFlags = WORD((v->paintFlags & ~(WPPF_PAINT | WPPF_DC)) | (flags & WPPF_DC));
+      EndPaint(v->hdr->display, &v->paint.ps);
+      v->paint.curDC = prev;
+      v->paint.dcCount--;
+      v->paint.flags = WORD((v->paint.flags & ~(WPPF_PAINT | WPPF_DC)) | (flags & WPPF_DC));
     }
   } restore{v, prev, prevFlags};
 
@@ -89,7 +92,7 @@ int DrawGraphic(DocView* v, HDC dc, LONG number, WORD offset, int16_t chunk, int
   gi.dc = dc;
   gi.key = MAKELONG(offset, WORD(chunk));
   const CHGRAPHICOBJECT& g = gi.object;
-  auto px = [&](LONG twips) { return int(std::max<LONG>(0, twips) / v->tpu / v->upp); };
+  auto px = [&](LONG twips) { return int(std::max<LONG>(0, twips) / v->layout.tpu / v->layout.upp); };
   CHBORDER b[4];
   std::memcpy(b, g.borders, sizeof b);  // left, top, bottom, right
   const int ph = px(g.shownHeight), pw = px(g.shownWidth);
@@ -120,26 +123,25 @@ int DrawGraphic(DocView* v, HDC dc, LONG number, WORD offset, int16_t chunk, int
 }  // namespace
 
 LONG WPPAINTLINE(int16_t chunk, int line, int x0, int y, WPPAINTFLAGS* pf, DocView* v, WPCELLCONTEXT* cell) {
-  DcLoan loan(v);
-  HDC dc = loan.dc;
-  HDC fontDC = (v->viewFlags & WPVF_PRINTTODC) ? v->measureDC : dc;
+  WPBORROWEDDC loan(v);
+  HDC dc = loan.dc();
+  HDC fontDC = (v->viewFlags & WPVF_PRINTTODC) ? v->layout.measureDC : dc;
   WPCHUNKLAYOUT& lay = WPMAKECURRENT(chunk, v, cell);
   if (lay.lines.empty()) return 0;
   const WPLINE ln = lay.lines[std::min<size_t>(size_t(line), lay.lines.size() - 1)];
   const std::vector<WPRUN> runs(lay.runs.begin() + ln.firstRun, lay.runs.begin() + ln.firstRun + ln.runCount);
   const bool printing = pf->in & WPPAINT_PRINT;
-  const int baseline = printing ? int(y - ln.ascent / v->upp) : int(y + ln.ascent / v->upp);
+  const int baseline = printing ? int(y - ln.ascent / v->layout.upp) : int(y + ln.ascent / v->layout.upp);
 
   SelectObject(dc, GetStockObject(BLACK_PEN));
-  UTFONTSPEC key = ln.font;
-  const UTFONTINFO* f = WPFONT(fontDC, key);
+  const UTFONTINFO* f = WPFONT(fontDC, ln.font);
   if (f->font) SelectObject(dc, f->font);
   if (printing) {
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkColor(dc, RGB(255, 255, 255));
   } else {
-    SetTextColor(dc, v->textColour);
-    SetBkColor(dc, v->backColour);
+    SetTextColor(dc, v->paint.textColour);
+    SetBkColor(dc, v->paint.backColour);
   }
   SetTextAlign(dc, TA_BASELINE);
   SetBkMode(dc, TRANSPARENT);
@@ -150,119 +152,93 @@ LONG WPPAINTLINE(int16_t chunk, int line, int x0, int y, WPPAINTFLAGS* pf, DocVi
     return ln.height;
   }
 
-  const int16_t layChunk = chunk;
-  ChunkLock ch(v->chunkHandle);
-  const BYTE* p = ch.data();
-  const size_t n = ch.size();
-  auto refont = [&](const UTFONTSPEC& k) {
-    key = k;
-    f = WPFONT(fontDC, key);
-    if (f->font) SelectObject(dc, f->font);
-  };
+  GlobalLocked<const BYTE> ch(v->layout.chunkHandle);
+  const BYTE* p = ch.get();
+  WPLINEWALK walk(v, chunk, p, ch.bytes(), ln.start, ln.font, fontDC, WPLINEWALK::PIXELS);
   std::string text;
   int textX = 0;
-  // The host's highlights, consulted at every byte of the line.
-  WPHIGHLIGHTSCAN hl;
-  const bool scan = WPHLSCANSTART(chunk, ln.start, &hl, v) != 0;
-  const int iconRoom = int(WPHLICONWIDTH(v, printing));
-  auto colours = [&]() {
-    if (WPHLCOLOURSLOT(&hl, v) >= 0) {
+  auto flush = [&]() {
+    if (!text.empty()) TextOut(dc, textX, baseline, text.data(), int(text.size()));
+    text.clear();
+  };
+  auto colours = [&](bool highlighted) {
+    if (highlighted) {
+      const WPHIGHLIGHTSCAN& hl = walk.scan();
       SetTextColor(dc, hl.textGiven ? hl.text : RGB(0, 0, 0));
       SetBkColor(dc, hl.backGiven ? hl.back : RGB(255, 255, 255));
       SetBkMode(dc, OPAQUE);
     } else {
       // Past the highlight the line goes on in its own colours.
-      SetTextColor(dc, printing ? RGB(0, 0, 0) : v->textColour);
-      SetBkColor(dc, printing ? RGB(255, 255, 255) : v->backColour);
+      SetTextColor(dc, printing ? RGB(0, 0, 0) : v->paint.textColour);
+      SetBkColor(dc, printing ? RGB(255, 255, 255) : v->paint.backColour);
       SetBkMode(dc, TRANSPARENT);
     }
   };
   bool coloured = false;
   for (const WPRUN& run : runs) {
     if (!p) break;
-    int x = x0 + int((ln.xOffset + run.x) / v->upp);
-    auto flush = [&]() {
-      if (!text.empty()) TextOut(dc, textX, baseline, text.data(), int(text.size()));
-      text.clear();
-    };
-    size_t at = run.start;
-    while (at < run.end) {
-      DvItem it = DvReadItem(p, n, at);
-      if (it.kind == DvItem::END || it.at >= run.end) break;
-      at = it.next;
-      bool hidden = false;
-      if (scan) {
-        const int bits = WPHLSCANSTEP(chunk, WORD(it.at), &hl, v);
-        if (bits) flush();
-        if (bits & WPHLSTEP_COLORS) {
-          colours();
+    walk.x = x0 + int((ln.xOffset + run.x) / v->layout.upp);
+    walk.Seek(run.start);
+    while (walk.Next(run.end)) {
+      const DvItem& it = walk.item();
+      if (const int steps = walk.steps()) {
+        flush();
+        if (steps & WPHLSTEP_COLORS) {
+          colours(WPHLCOLOURSLOT(&walk.scan(), v) >= 0);
           coloured = true;
         }
-        if (bits & WPHLSTEP_MARKER) {
-          if (!printing && hl.icon) DrawIcon(dc, x, baseline - 32, HICON(hl.icon));
-          x += iconRoom;
-        }
-        hidden = hl.hidden != 0;
+        if (walk.marker() && !printing && walk.scan().icon)
+          DrawIcon(dc, int(walk.markerX()), baseline - 32, HICON(walk.scan().icon));
       }
-      if (hidden && (it.kind == DvItem::CHAR || it.code == CHT_SPECIALCHAR || it.code == CHT_CHARX || it.code == CHT_GRAPHICOBJECT))
-        continue;
+      if (walk.hidden()) continue;
       if (it.kind == DvItem::CHAR) {
-        if (text.empty()) textX = x;
+        // Plain characters are drawn in strings; every other item on its own.
+        if (text.empty()) textX = int(walk.x);
         text += char(it.ch);
-        x += f->widths[it.ch];
+        walk.x += walk.Room();
         continue;
       }
       flush();
-      const BYTE* t = p + it.at;
+      const BYTE* t = walk.token();
+      const int x = int(walk.x);
       switch (it.code) {
         case CHT_ATTR:
         case CHT_HEIGHT:
-        case CHT_FONTID: {
-          UTFONTSPEC k = key;
-          bool italicEnds;
-          WPKEYTOKEN(v, t, &k, &italicEnds);
-          if (italicEnds) x += f->overhang;
-          if (std::memcmp(&k, &key, sizeof k)) refont(k);
+        case CHT_FONTID:
+          if (walk.FontToken() && walk.font()->font) SelectObject(dc, walk.font()->font);
           break;
-        }
         case CHT_SPECIALCHAR: {
           if (t[2] & SOCF_HIDDEN) break;
-          BYTE kind = t[3];
+          const BYTE kind = t[3];
           if (kind == SOSPECIAL_HARDSPACE) {
             TextOut(dc, x, baseline, " ", 1);
-            x += f->widths[' '];
           } else if (kind == SOSPECIAL_HARDHYPHEN) {
             TextOut(dc, x, baseline, "-", 1);
-            x += f->widths['-'];
           } else if (LPCSTR field = WPFIELDTEXT(kind)) {
             TextOut(dc, x, baseline, field, int(std::strlen(field)));
-            x += int(WPTEXTWIDTH(f, field));
           } else if (kind == SOSPECIAL_HARDPAGE) {
             pf->out |= 1;
           }
+          walk.x += walk.Room();
           break;
         }
         case CHT_CHARX:
-          if (!(t[2] & SOCF_HIDDEN)) {
-            char c1 = char(t[3]);
+          if (const int c = walk.shown(); c >= 0) {
+            const char c1 = char(c);
             TextOut(dc, x, baseline, &c1, 1);
-            x += f->widths[t[3]];
+            walk.x += walk.Room();
           }
           break;
         case CHT_GRAPHICOBJECT:
-          x += DrawGraphic(v, dc, DvLong(t + 2), WORD(it.at), layChunk, x, baseline, printing);
+          walk.x += DrawGraphic(v, dc, DvLong(t + 2), WORD(it.at), chunk, x, baseline, printing);
           break;
         default: break;
       }
     }
     flush();
   }
-  if (scan) WPHLSCANEND(&hl);
-  if (coloured) {
-    // The next line starts from the view's colours.
-    hl.current = -1;
-    colours();
-  }
+  // The next line starts from the view's colours.
+  if (coloured) colours(false);
   SelectObject(dc, GetStockObject(SYSTEM_FONT));
   return ln.height;
 }

@@ -3,13 +3,16 @@
 // line at a time (WPBUILDLINEMAP), so a result is valid until the next map is built.
 #include <algorithm>
 
-#include "engine.h"
+#include "cache.h"
+#include "layout.h"
+#include "selection.h"
+#include "view.h"
 
 namespace {
 
 // The position of entry idx of the map just built for `line`'s line.
 WPPOS EntryPos(const WPPOS& line, int idx, DocView* v) {
-  const WPLINEMAP& m = v->map;
+  const WPLINEMAP& m = v->layout.map;
   idx = std::clamp(idx, 0, std::max(m.count - 1, 0));
   return WPPOS{line.chunk, m.count ? m.entries[idx].offset : line.offset, line.line, WORD(idx)};
 }
@@ -17,7 +20,7 @@ WPPOS EntryPos(const WPPOS& line, int idx, DocView* v) {
 // Builds the position's line map and answers the first entry with its offset (count when none).
 int FindOffset(const WPPOS& p, DocView* v) {
   WPBUILDLINEMAP(p, v);
-  const WPLINEMAP& m = v->map;
+  const WPLINEMAP& m = v->layout.map;
   for (int i = 0; i < m.count; i++)
     if (m.entries[i].offset == p.offset) return i;
   return m.count;
@@ -26,7 +29,7 @@ int FindOffset(const WPPOS& p, DocView* v) {
 // The line at window y: line heights are added from the top line until they reach y; the
 // section's last line when the text ends first.
 WPPOS LineAtY(int y, DocView* v) {
-  WPPOS l = v->top;
+  WPPOS l = v->scroll.top;
   LONG sum = 0;
   for (;;) {
     sum += WPLINEHEIGHT(l, v);
@@ -80,20 +83,20 @@ void WPDOCEND(WPPOS* p, DocView* v) {
   WPPOS l{int16_t(v->lastChunk), 0, 0, 0};
   l.line = WORD(std::max(WPLINECOUNT(l.chunk, v) - 1, 0));
   WPBUILDLINEMAP(l, v);
-  *p = EntryPos(l, v->map.count - 1, v);
+  *p = EntryPos(l, v->layout.map.count - 1, v);
 }
 
 void WPLINEBOUNDS(const WPPOS& p, WPPOS* start, WPPOS* end, DocView* v) {
   WPBUILDLINEMAP(p, v);
   *start = EntryPos(p, 0, v);
-  *end = EntryPos(p, v->map.count - 1, v);
+  *end = EntryPos(p, v->layout.map.count - 1, v);
 }
 
 void WPNEXTCHAR(const WPPOS& p, WPPOS* out, DocView* v) {
   int i = FindOffset(p, v);
-  const int count = v->map.count;
+  const int count = v->layout.map.count;
   // A highlight marker stands before the character of the same offset: step over both.
-  if (i < count && v->map.entries[i].code == WPMAP_ICON) i++;
+  if (i < count && v->layout.map.entries[i].code == WPMAP_ICON) i++;
   if (i >= count) {
     *out = p;
     return;
@@ -113,24 +116,24 @@ void WPNEXTCHAR(const WPPOS& p, WPPOS* out, DocView* v) {
 
 int WPPREVCHAR(const WPPOS& p, WPPOS* out, DocView* v) {
   int i = FindOffset(p, v);
-  const int count = v->map.count;
-  if (i < count && i > 0 && v->map.entries[i].code == WPMAP_ICON) i--;
+  const int count = v->layout.map.count;
+  if (i < count && i > 0 && v->layout.map.entries[i].code == WPMAP_ICON) i--;
   if (i >= count) {
     *out = p;
     return 0;
   }
   if (i > 0) {
     *out = EntryPos(p, i - 1, v);
-    return v->map.entries[i - 1].code;
+    return v->layout.map.entries[i - 1].code;
   }
   WPPOS q = p;
   if (!WPPREVLINE(&q, v)) {
     *out = p;
-    return v->map.entries[0].code;
+    return v->layout.map.entries[0].code;
   }
   WPBUILDLINEMAP(q, v);
-  *out = EntryPos(q, v->map.count - 1, v);
-  return v->map.count ? v->map.entries[v->map.count - 1].code : 0;
+  *out = EntryPos(q, v->layout.map.count - 1, v);
+  return v->layout.map.count ? v->layout.map.entries[v->layout.map.count - 1].code : 0;
 }
 
 static int LineStep(const WPPOS& p, WPPOS* out, bool down, DocView* v) {
@@ -154,8 +157,8 @@ int WPHITTEST(int x, int y, WPPOS* out, DocView* v) {
   }
   WPPOS l = LineAtY(y, v);
   WPBUILDLINEMAP(l, v);
-  const WPLINEMAP& m = v->map;
-  const LONG dx = x + v->hOffset;
+  const WPLINEMAP& m = v->layout.map;
+  const LONG dx = x + v->scroll.hOffset;
   int i = 0;
   while (i < m.count && m.entries[i].x < dx) i++;
   // Half-way between two entries goes to the later one.
@@ -172,8 +175,8 @@ int WPWORDAT(int x, int y, WPPOS* start, WPPOS* end, char* text, int capacity, D
   }
   WPPOS l = LineAtY(y, v);
   WPBUILDLINEMAP(l, v);
-  const WPLINEMAP& m = v->map;
-  const LONG h = v->hOffset;
+  const WPLINEMAP& m = v->layout.map;
+  const LONG h = v->scroll.hOffset;
   if (m.count == 0 || m.entries[0].x - h >= x) {
     *start = *end = EntryPos(l, 0, v);
     return 0;
@@ -217,9 +220,9 @@ int WPLINERECT(const WPPOS& p, int* left, int* right, int* top, int* bottom, Doc
   WPPOSTOPOINT(p, &x, &y, v);
   const LONG hgt = WPLINEHEIGHT(p, v);
   WPBUILDLINEMAP(p, v);
-  const WPLINEMAP& m = v->map;
-  *left = m.count ? int(m.entries[0].x - v->hOffset) : 0;
-  *right = m.count ? int(m.entries[m.count - 1].x - v->hOffset) : 0;
+  const WPLINEMAP& m = v->layout.map;
+  *left = m.count ? int(m.entries[0].x - v->scroll.hOffset) : 0;
+  *right = m.count ? int(m.entries[m.count - 1].x - v->scroll.hOffset) : 0;
   *top = y;
   *bottom = int(y + hgt);
   return 1;

@@ -3,18 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine.h"
-
-TableLock::TableLock(DocView* v) : v_(v) {
-  HGLOBAL h = v->sec.hdr.wp.tableData;
-  if (!h) return;
-  data_ = static_cast<BYTE*>(GlobalLock(h));
-  size_ = data_ ? GlobalSize(h) : 0;
-}
-
-TableLock::~TableLock() {
-  if (data_) GlobalUnlock(v_->sec.hdr.wp.tableData);
-}
+#include "cache.h"
+#include "layout.h"
+#include "view.h"
 
 namespace {
 
@@ -29,12 +20,10 @@ CHROWFORMAT* FormatAt(BYTE* data, size_t size, LONG off) {
 bool TableStart(DocView* v, LONG table, LONG* off) {
   HGLOBAL hx = v->sec.hdr.wp.tableIndex;
   if (table < 0 || !hx) return false;
-  auto* x = static_cast<const CHTABLEINDEX*>(GlobalLock(hx));
-  if (!x) return false;
-  bool ok = size_t(table) < GlobalSize(hx) / sizeof(CHTABLEINDEX);
-  if (ok) *off = x[table].firstRow;
-  GlobalUnlock(hx);
-  return ok;
+  GlobalLocked<const CHTABLEINDEX> x(hx);
+  if (!x || size_t(table) >= x.bytes() / sizeof(CHTABLEINDEX)) return false;
+  *off = x.get()[table].firstRow;
+  return true;
 }
 
 }  // namespace
@@ -43,7 +32,7 @@ bool TableStart(DocView* v, LONG table, LONG* off) {
 // and a record size that would not move the walk forward past its own cells ends it.
 CHROWFORMAT* WPGETROWFORMAT(DocView* v, BYTE* data, size_t size, LONG table, WORD row, bool* lastRow) {
   if (lastRow) *lastRow = false;
-  RowFormatCache& rc = v->rowCache;
+  RowFormatCache& rc = v->layout.rowCache;
   LONG off;
   WORD first = 0;
   CHROWFORMAT* rf = nullptr;
@@ -110,7 +99,7 @@ void WPLAYOUTROW(WPLAYOUTCURSOR* c, DocView* v) {
   ln.row = c->row;
   ln.xOffset = 0;
   ln.firstRun = WORD(c->runs->size());
-  const LONG savedLeft = v->leftEdge, savedRight = v->rightEdge;
+  const LONG savedLeft = v->layout.leftEdge, savedRight = v->layout.rightEdge;
   const WPPARASTATE savedState = c->state;
   const WPLINE startLine = ln;
   const LONG gap = rf ? rf->gap : 0;
@@ -120,10 +109,10 @@ void WPLAYOUTROW(WPLAYOUTCURSOR* c, DocView* v) {
   for (int guard = 0; guard < 4096; guard++) {
     LONG l, r;
     WPCELLSPAN(rf, c->cell, &l, &r);
-    v->leftEdge = (gap + l) / v->tpu;
-    v->rightEdge = (r - gap) / v->tpu;
-    WPRUN run{offset, offset, v->leftEdge};
-    ln.width = v->leftEdge;
+    v->layout.leftEdge = (gap + l) / v->layout.tpu;
+    v->layout.rightEdge = (r - gap) / v->layout.tpu;
+    WPRUN run{offset, offset, v->layout.leftEdge};
+    ln.width = v->layout.leftEdge;
     WPCELLCONTEXT cc;
     cc.start = offset;
     cc.height = 0;
@@ -151,9 +140,9 @@ void WPLAYOUTROW(WPLAYOUTCURSOR* c, DocView* v) {
     }
   }
   // Room for the borders: above the row the wider of the row above's bottom and this row's top.
-  LONG ascent = std::max(MaxBorder(prev, false), MaxBorder(rf, true)) / v->tpu;
+  LONG ascent = std::max(MaxBorder(prev, false), MaxBorder(rf, true)) / v->layout.tpu;
   height += ascent;
-  if (lastRow) height += MaxBorder(rf, false) / v->tpu;
+  if (lastRow) height += MaxBorder(rf, false) / v->layout.tpu;
   ln.height = height;
   ln.ascent = ascent;
   ln.runCount = WORD(c->runs->size() - ln.firstRun);
@@ -163,8 +152,8 @@ void WPLAYOUTROW(WPLAYOUTCURSOR* c, DocView* v) {
   c->next = startLine;
   c->next.start = offset;
   c->next.flags = WPLF_FIRST;
-  v->leftEdge = savedLeft;
-  v->rightEdge = savedRight;
+  v->layout.leftEdge = savedLeft;
+  v->layout.rightEdge = savedRight;
 
   WPPARASTATE rs = savedState;
   rs.leftIndent = rs.rightIndent = rs.spaceBefore = rs.spaceAfter = 0;

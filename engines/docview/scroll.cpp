@@ -3,8 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine.h"
-#include "selection.h"
+#include "cache.h"
+#include "layout.h"
+#include "paint.h"
+#include "scroll.h"
+#include "view.h"
 
 namespace {
 
@@ -26,7 +29,7 @@ LONG FromBar(DocView* v, int pos) {
   return LONG((int64_t(std::clamp(pos, 0, int(kBarMax))) * vmax + kBarMax / 2) / kBarMax);
 }
 
-LONG HRange(DocView* v) { return std::max<LONG>(0, v->layoutWidth - v->clientW); }
+LONG HRange(DocView* v) { return std::max<LONG>(0, v->layout.width - v->scroll.clientW); }
 
 }  // namespace
 
@@ -41,7 +44,7 @@ int WPLINEDISTANCE(const WPPOS& from, const WPPOS& to, int* dist, DocView* v) {
   LONG sum = 0;
   while (WPCOMPARELINES(a, b, v) < 0) {
     sum += WPLINEHEIGHT(a, v);
-    if (sum > v->clientH) return 0;
+    if (sum > v->scroll.clientH) return 0;
     if (!WPNEXTLINE(&a, v)) break;
   }
   *dist = int(cmp < 0 ? sum : -sum);
@@ -54,17 +57,17 @@ void WPSETVRANGE(DocView* v) {
   if ((v->state & WPSF_COMPLETE) && v->lastChunk == 0 && v->totalChunks <= 1) {
     LONG sum = 0;
     int n = WPLINECOUNT(0, v);
-    for (int i = 0; i < n && sum <= v->clientH; i++) sum += WPLINEHEIGHT(WPPOS{0, 0, WORD(i), 0}, v);
-    fits = sum <= v->clientH;
+    for (int i = 0; i < n && sum <= v->scroll.clientH; i++) sum += WPLINEHEIGHT(WPPOS{0, 0, WORD(i), 0}, v);
+    fits = sum <= v->scroll.clientH;
   }
-  v->fits = fits;
+  v->scroll.fits = fits;
   if (fits) {
     if (!bar) return;
     SetScrollRange(bar, SB_CTL, 0, 0, TRUE);
     EnableScrollBar(bar, SB_CTL, ESB_DISABLE_BOTH);
-    if (v->top.line != 0 || v->top.chunk != 0) {
-      v->top = WPPOS{0, 0, 0, 0};
-      WPLINESTARTPOS(&v->top, v);
+    if (v->scroll.top.line != 0 || v->scroll.top.chunk != 0) {
+      v->scroll.top = WPPOS{0, 0, 0, 0};
+      WPLINESTARTPOS(&v->scroll.top, v);
       InvalidateRect(v->hdr->display, nullptr, TRUE);
     }
     return;
@@ -77,16 +80,16 @@ void WPSETVRANGE(DocView* v) {
 void WPSETVPOS(DocView* v) {
   HWND bar = v->hdr->vScroll;
   if (!bar || v->lastChunk < 0) return;
-  LONG k = WPCOUNTCHUNKS(0, v->top.chunk, v);
-  int n = WPLINECOUNT(v->top.chunk, v);
-  LONG vpos = 20 * k + (n > 1 ? (20L * v->top.line) / (n - 1) : 0);
+  LONG k = WPCOUNTCHUNKS(0, v->scroll.top.chunk, v);
+  int n = WPLINECOUNT(v->scroll.top.chunk, v);
+  LONG vpos = 20 * k + (n > 1 ? (20L * v->scroll.top.line) / (n - 1) : 0);
   SetScrollPos(bar, SB_CTL, ToBar(v, std::min(vpos, VirtualMax(v))), TRUE);
 }
 
 void WPSETHRANGE(DocView* v) {
   HWND bar = v->hdr->hScroll;
   if (!bar) return;
-  if (v->layoutWidth < v->clientW) {
+  if (v->layout.width < v->scroll.clientW) {
     SetScrollRange(bar, SB_CTL, 0, 0, TRUE);
     EnableScrollBar(bar, SB_CTL, ESB_DISABLE_BOTH);
     return;
@@ -96,24 +99,24 @@ void WPSETHRANGE(DocView* v) {
 }
 
 void WPSETHPOS(DocView* v) {
-  if (v->hdr->hScroll) SetScrollPos(v->hdr->hScroll, SB_CTL, int(v->hOffset), TRUE);
+  if (v->hdr->hScroll) SetScrollPos(v->hdr->hScroll, SB_CTL, int(v->scroll.hOffset), TRUE);
 }
 
 namespace {
 
 void MoveTop(DocView* v, const WPPOS& to) {
-  WPPOS old = v->top;
+  WPPOS old = v->scroll.top;
   int d = 0;
   if (WPLINEDISTANCE(old, to, &d, v)) ScrollWindow(v->hdr->display, 0, -d, nullptr, nullptr);
   else InvalidateRect(v->hdr->display, nullptr, TRUE);
-  v->top = to;
-  WPLINESTARTPOS(&v->top, v);
+  v->scroll.top = to;
+  WPLINESTARTPOS(&v->scroll.top, v);
   WPSETVPOS(v);
   UpdateWindow(v->hdr->display);
 }
 
 void Repaint(DocView* v) {
-  WPLINESTARTPOS(&v->top, v);
+  WPLINESTARTPOS(&v->scroll.top, v);
   InvalidateRect(v->hdr->display, nullptr, TRUE);
   WPSETVPOS(v);
   WPPLACECARET(v);
@@ -123,52 +126,52 @@ void Repaint(DocView* v) {
 
 void WPSCROLLUP(DocView* v, int n) {
   if (v->lastChunk < 0) return;
-  if (v->top.chunk == 0) n = std::min<int>(n, v->top.line);
+  if (v->scroll.top.chunk == 0) n = std::min<int>(n, v->scroll.top.line);
   if (n <= 0) return;
   WPPOS to;
-  WPBACKLINES(&to, v->top, n, v);
+  WPBACKLINES(&to, v->scroll.top, n, v);
   MoveTop(v, to);
 }
 
 void WPSCROLLDOWN(DocView* v, int n) {
-  if (v->lastChunk < 0 || v->fits) return;
+  if (v->lastChunk < 0 || v->scroll.fits) return;
   WPPOS to;
-  WPADVANCELINES(&to, v->top, n, v);
-  if (WPCOMPARELINES(to, v->top, v) == 0) return;
+  WPADVANCELINES(&to, v->scroll.top, n, v);
+  if (WPCOMPARELINES(to, v->scroll.top, v) == 0) return;
   MoveTop(v, to);
 }
 
 void WPPAGEDOWN(DocView* v) {
-  if (v->lastChunk < 0 || v->fits) return;
-  WPPOS p = v->top;
+  if (v->lastChunk < 0 || v->scroll.fits) return;
+  WPPOS p = v->scroll.top;
   LONG sum = WPLINEHEIGHT(p, v);
-  while (sum < v->clientH) {
+  while (sum < v->scroll.clientH) {
     if (!WPNEXTLINE(&p, v)) break;
     sum += WPLINEHEIGHT(p, v);
   }
-  v->top = p;
+  v->scroll.top = p;
   Repaint(v);
 }
 
 void WPPAGEUP(DocView* v) {
   if (v->lastChunk < 0) return;
-  WPPOS p = v->top;
+  WPPOS p = v->scroll.top;
   LONG sum = 0;
-  while (sum < v->clientH) {
+  while (sum < v->scroll.clientH) {
     if (!WPPREVLINE(&p, v)) break;
     sum += WPLINEHEIGHT(p, v);
   }
-  v->top = p;
+  v->scroll.top = p;
   Repaint(v);
 }
 
 void WPVTHUMB(DocView* v, int pos) {
-  if (v->lastChunk < 0 || v->fits) return;
+  if (v->lastChunk < 0 || v->scroll.fits) return;
   LONG vpos = FromBar(v, pos);
   int chunk = WPNTHCHUNK(int(vpos / 20), v);
   int n = WPLINECOUNT(int16_t(chunk), v);
   WORD line = WORD(n > 1 ? (n - 1) * (vpos % 20) / 20 : 0);
-  v->top = WPPOS{int16_t(chunk), 0, line, 0};
+  v->scroll.top = WPPOS{int16_t(chunk), 0, line, 0};
   Repaint(v);
 }
 
@@ -177,12 +180,12 @@ void WPHSCROLL(DocView* v, int code, int pos) {
   HWND w = v->hdr->display;
   LONG d = 0;  // positive: the view moves right
   switch (code) {
-    case SB_LINEUP: d = -std::min<LONG>(20, std::max<LONG>(0, v->hOffset)); break;
-    case SB_LINEDOWN: d = std::min<LONG>(20, std::max<LONG>(0, range - v->hOffset)); break;
-    case SB_PAGEUP: d = -std::min<LONG>(std::max<LONG>(0, v->hOffset), v->clientW); break;
-    case SB_PAGEDOWN: d = std::min<LONG>(v->clientW, std::max<LONG>(0, range - v->hOffset)); break;
+    case SB_LINEUP: d = -std::min<LONG>(20, std::max<LONG>(0, v->scroll.hOffset)); break;
+    case SB_LINEDOWN: d = std::min<LONG>(20, std::max<LONG>(0, range - v->scroll.hOffset)); break;
+    case SB_PAGEUP: d = -std::min<LONG>(std::max<LONG>(0, v->scroll.hOffset), v->scroll.clientW); break;
+    case SB_PAGEDOWN: d = std::min<LONG>(v->scroll.clientW, std::max<LONG>(0, range - v->scroll.hOffset)); break;
     case SB_THUMBPOSITION:
-      v->hOffset = std::clamp<LONG>(pos, 0, range);
+      v->scroll.hOffset = std::clamp<LONG>(pos, 0, range);
       InvalidateRect(w, nullptr, TRUE);
       WPSETHPOS(v);
       WPPLACECARET(v);
@@ -191,7 +194,7 @@ void WPHSCROLL(DocView* v, int code, int pos) {
   }
   if (!d) return;
   ScrollWindow(w, int(-d), 0, nullptr, nullptr);
-  v->hOffset += d;
+  v->scroll.hOffset += d;
   WPSETHPOS(v);
 }
 
@@ -201,16 +204,16 @@ void WPPLACECARET(DocView* v) {
   HWND w = v->hdr->display;
   const WORD o = v->hdr->options;
   if (GetFocus() != w || !(o & PLXVWO_CARET) || (o & PLXVWO_TAGNAVIGATION) || v->lastChunk < 0) return;
-  if (!(v->state & WPSF_SELECTION) && WPISLINEVISIBLE(v->anchor, v)) {
+  if (!(v->state & WPSF_SELECTION) && WPISLINEVISIBLE(v->sel.anchor, v)) {
     int x, y;
-    WPPOSTOPOINT(v->anchor, &x, &y, v);
-    int h = int(WPLINEHEIGHT(v->anchor, v));
+    WPPOSTOPOINT(v->sel.anchor, &x, &y, v);
+    int h = int(WPLINEHEIGHT(v->sel.anchor, v));
     if (v->state & WPSF_CARET) HideCaret(w);
     v->state &= BYTE(~WPSF_CARET);
-    if (h != v->caretHeight) {
+    if (h != v->sel.caretHeight) {
       DestroyCaret();
       CreateCaret(w, 0, 0, h);
-      v->caretHeight = h;
+      v->sel.caretHeight = h;
     }
     SetCaretPos(x, y);
     ShowCaret(w);
@@ -223,26 +226,26 @@ void WPPLACECARET(DocView* v) {
 
 void WPSHOWPOS(DocView* v, const WPPOS& p) {
   HWND w = v->hdr->display;
-  int cmp = WPCOMPARELINES(p, v->top, v);
+  int cmp = WPCOMPARELINES(p, v->scroll.top, v);
   if (cmp < 0) {
     WPPOS to = p;
     WPLINESTARTPOS(&to, v);
     MoveTop(v, to);
   } else if (cmp > 0) {
     WPPOS last;
-    WPPAGEFORWARD(&last, v->top, v->clientH, v);
+    WPPAGEFORWARD(&last, v->scroll.top, v->scroll.clientH, v);
     if (WPCOMPARELINES(p, last, v) > 0) {
       WPPOS to;
-      WPPAGEBACK(&to, p, v->clientH, v);
+      WPPAGEBACK(&to, p, v->scroll.clientH, v);
       MoveTop(v, to);
     }
   }
   WPBUILDLINEMAP(p, v);
-  const WPLINEMAP& m = v->map;
+  const WPLINEMAP& m = v->layout.map;
   int i = std::min<int>(p.index, m.count - 1);
   const LONG x = m.entries[i].x;
   const LONG right = i + 1 < m.count ? m.entries[i + 1].x : x;
-  const LONG h = v->hOffset, cw = v->clientW;
+  const LONG h = v->scroll.hOffset, cw = v->scroll.clientW;
   LONG nh = h;
   if (x < h) {
     nh = (i == 0 && cw >= right) ? 0 : x / 20 * 20;
@@ -255,7 +258,7 @@ void WPSHOWPOS(DocView* v, const WPPOS& p) {
     LONG d = h - nh;
     if (std::abs(d) < cw) ScrollWindow(w, int(d), 0, nullptr, nullptr);
     else InvalidateRect(w, nullptr, TRUE);
-    v->hOffset = nh;
+    v->scroll.hOffset = nh;
     WPSETHPOS(v);
   }
 }
@@ -272,7 +275,7 @@ void WPKEYDOWN(DocView* v, WPARAM key) {
   const WORD o = v->hdr->options;
   // Tag navigation takes only the arrows (WPSELECTKEY); the caret's keys never come here.
   if (o & PLXVWO_TAGNAVIGATION) return;
-  DcLoan loan(v);
+  WPBORROWEDDC loan(v);
   switch (key) {
     case VK_PRIOR: WPPAGEUP(v); break;
     case VK_NEXT: WPPAGEDOWN(v); break;

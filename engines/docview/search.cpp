@@ -4,7 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine.h"
+#include "cache.h"
+#include "paint.h"
+#include "scroll.h"
+#include "selection.h"
+#include "tokens.h"
+#include "view.h"
 
 namespace {
 
@@ -64,11 +69,10 @@ bool Append(WPSEARCHSTATE& s, WORD start, WORD end) {
     if (!g) return false;
     s.list = g;
   }
-  auto* e = static_cast<WORD*>(GlobalLock(s.list));
+  GlobalLocked<WORD> e(s.list);
   if (!e) return false;
-  e[s.count * 2] = start;
-  e[s.count * 2 + 1] = end;
-  GlobalUnlock(s.list);
+  e.get()[s.count * 2] = start;
+  e.get()[s.count * 2 + 1] = end;
   s.count++;
   return true;
 }
@@ -103,8 +107,10 @@ bool ListChunk(DocView* v, int16_t chunk) {
   if (HGLOBAL g = GlobalReAlloc(s.list, kListGrowth, GMEM_MOVEABLE)) s.list = g;
   const SearchRecord& rec = Saved(v);
   const WORD written = HIWORD(r);
-  const auto* t = static_cast<const BYTE*>(GlobalLock(text));
-  const auto* m = static_cast<const WORD*>(GlobalLock(map));
+  GlobalLocked<const BYTE> textLock(text);
+  GlobalLocked<const WORD> mapLock(map);
+  const BYTE* t = textLock.get();
+  const WORD* m = mapLock.get();
   bool ok = t && m;
   if (ok) {
     // The two zero bytes of the chunk end are not text: a match stops before them, and the
@@ -124,8 +130,6 @@ bool ListChunk(DocView* v, int16_t chunk) {
       at = WORD(mi + 1);
     }
   }
-  if (t) GlobalUnlock(text);
-  if (m) GlobalUnlock(map);
   if (!ok) {
     // Matches that could not be listed must not be skipped silently: the search fails.
     DropList(s);
@@ -136,10 +140,9 @@ bool ListChunk(DocView* v, int16_t chunk) {
 
 // The match at index i of the current list.
 void MatchAt(DocView* v, int i, WORD* start, WORD* end) {
-  const auto* e = static_cast<const WORD*>(GlobalLock(v->sel.search.list));
-  *start = e ? e[i * 2] : 0;
-  *end = e ? e[i * 2 + 1] : 0;
-  if (e) GlobalUnlock(v->sel.search.list);
+  GlobalLocked<const WORD> e(v->sel.search.list);
+  *start = e ? e.get()[i * 2] : 0;
+  *end = e ? e.get()[i * 2 + 1] : 0;
 }
 
 int Forward(DocView* v, const WPPOS& p, int16_t* chunk, WORD* s, WORD* e) {
@@ -183,8 +186,8 @@ LRESULT Run(DocView* v, int direction) {
   int16_t c = 0;
   WORD s = 0, e = 0;
   int r;
-  if (direction == 1) r = Forward(v, v->active, &c, &s, &e);
-  else if (direction == 2) r = Backward(v, v->anchor, &c, &s, &e);
+  if (direction == 1) r = Forward(v, v->sel.active, &c, &s, &e);
+  else if (direction == 2) r = Backward(v, v->sel.anchor, &c, &s, &e);
   else return kFound;  // no direction: nothing searched, nothing changed
   if (r != kFound) return r;
   WPBORROWEDDC dc(v);
@@ -197,7 +200,7 @@ LRESULT Run(DocView* v, int direction) {
     a = q;
   }
   WPSELECTRANGE(a, b, v);
-  WPSHOWPOS(v, v->anchor);
+  WPSHOWPOS(v, v->sel.anchor);
   return kFound;
 }
 

@@ -6,7 +6,13 @@
 
 #include <writers.h>
 
-#include "engine.h"
+#include "cache.h"
+#include "highlights.h"
+#include "paint.h"
+#include "scroll.h"
+#include "selection.h"
+#include "tokens.h"
+#include "view.h"
 
 #ifndef PLXVWO_COPYTEXTONLY
 #define PLXVWO_COPYTEXTONLY 0x1000
@@ -52,8 +58,8 @@ void WPINVERTRANGE(HDC dc, const WPPOS& p, const WPPOS& q, DocView* v) {
   if (cmp == 0 || !dc) return;
   const WPPOS first = cmp < 0 ? p : q;
   const WPPOS last = cmp < 0 ? q : p;
-  if (WPCOMPARELINES(last, v->top, v) < 0) return;
-  WPPOS line = WPCOMPARELINES(first, v->top, v) < 0 ? v->top : first;
+  if (WPCOMPARELINES(last, v->scroll.top, v) < 0) return;
+  WPPOS line = WPCOMPARELINES(first, v->scroll.top, v) < 0 ? v->scroll.top : first;
   if (!WPISLINEVISIBLE(line, v) && !WPISLINEVISIBLE(last, v)) return;
   for (;;) {
     int left, right, top, bottom;
@@ -64,7 +70,7 @@ void WPINVERTRANGE(HDC dc, const WPPOS& p, const WPPOS& q, DocView* v) {
     if (lastLine) WPPOSTOPOINT(last, &right, &y, v);
     RECT r{left, top, right, bottom};
     if (right > left) InvertRect(dc, &r);
-    if (lastLine || bottom > v->clientH) return;
+    if (lastLine || bottom > v->scroll.clientH) return;
     if (!WPNEXTLINE(&line, v)) return;
   }
 }
@@ -72,7 +78,7 @@ void WPINVERTRANGE(HDC dc, const WPPOS& p, const WPPOS& q, DocView* v) {
 void WPHIDESELECTION(DocView* v) {
   if (!(v->state & WPSF_SELECTION)) return;
   WPBORROWEDDC dc(v);
-  WPINVERTRANGE(dc.dc(), v->anchor, v->active, v);
+  WPINVERTRANGE(dc.dc(), v->sel.anchor, v->sel.active, v);
   v->state &= BYTE(~WPSF_SELECTION);
   WPPLACECARET(v);
 }
@@ -83,8 +89,8 @@ void WPSELECTRANGE(const WPPOS& s, const WPPOS& e, DocView* v) {
   WPPOS a = s, b = e;
   WPNORMALIZEPOS(&a, v);
   WPNORMALIZEPOS(&b, v);
-  v->anchor = a;
-  v->active = b;
+  v->sel.anchor = a;
+  v->sel.active = b;
   if (WPCOMPAREPOS(a, b, v) != 0) {
     WPINVERTRANGE(dc.dc(), a, b, v);
     v->state |= WPSF_SELECTION;
@@ -97,8 +103,8 @@ void WPSELECTRANGE(const WPPOS& s, const WPPOS& e, DocView* v) {
 }
 
 void WPMOVEACTIVE(HDC dc, const WPPOS& p, DocView* v) {
-  WPINVERTRANGE(dc, v->active, p, v);
-  v->active = p;
+  WPINVERTRANGE(dc, v->sel.active, p, v);
+  v->sel.active = p;
 }
 
 void WPREADALL(DocView* v) {
@@ -134,7 +140,7 @@ void WPPAINTSELECTION(DocView* v, HRGN painted) {
   if (!dc) return;
   // Only what was painted: inverting anything else would take its selection away.
   SelectClipRgn(dc, painted);
-  WPINVERTRANGE(dc, v->anchor, v->active, v);
+  WPINVERTRANGE(dc, v->sel.anchor, v->sel.active, v);
   ReleaseDC(v->hdr->display, dc);
 }
 
@@ -148,7 +154,7 @@ bool WPSELECTKEY(DocView* v, WPARAM key) {
     if (found) {
       WPSELECTRANGE(s, e, v);
       WPNOTIFYTAG(2, v);
-      WPSHOWPOS(v, v->anchor);
+      WPSHOWPOS(v, v->sel.anchor);
     }
     return true;
   }
@@ -162,8 +168,8 @@ bool WPSELECTKEY(DocView* v, WPARAM key) {
   auto move = [&](const WPPOS& from) {
     WPPOS to = from, s, e;
     switch (key) {
-      case VK_PRIOR: WPPAGEBACK(&to, from, v->clientH, v); WPLINESTARTPOS(&to, v); break;
-      case VK_NEXT: WPPAGEFORWARD(&to, from, v->clientH, v); WPLINESTARTPOS(&to, v); break;
+      case VK_PRIOR: WPPAGEBACK(&to, from, v->scroll.clientH, v); WPLINESTARTPOS(&to, v); break;
+      case VK_NEXT: WPPAGEFORWARD(&to, from, v->scroll.clientH, v); WPLINESTARTPOS(&to, v); break;
       case VK_HOME: WPLINEBOUNDS(from, &to, &e, v); break;
       case VK_END: WPLINEBOUNDS(from, &s, &to, v); break;
       case VK_LEFT: WPPREVCHAR(from, &to, v); break;
@@ -175,31 +181,31 @@ bool WPSELECTKEY(DocView* v, WPARAM key) {
     return to;
   };
   if (GetKeyState(VK_SHIFT) < 0) {
-    const WPPOS to = move(v->active);
+    const WPPOS to = move(v->sel.active);
     if (!(v->state & WPSF_SELECTION)) {
-      WPSELECTRANGE(v->anchor, to, v);
-    } else if (WPCOMPAREPOS(to, v->anchor, v) != 0) {
+      WPSELECTRANGE(v->sel.anchor, to, v);
+    } else if (WPCOMPAREPOS(to, v->sel.anchor, v) != 0) {
       v->sel.wordMode = false;
       WPMOVEACTIVE(dc.dc(), to, v);
     } else {
       WPHIDESELECTION(v);
-      v->active = v->anchor;
+      v->sel.active = v->sel.anchor;
       AnnounceCopy(v, false);
     }
-    WPSHOWPOS(v, v->active);
+    WPSHOWPOS(v, v->sel.active);
     WPPLACECARET(v);
     return true;
   }
   if (v->state & WPSF_SELECTION) {
     const bool earlier = key == VK_LEFT || key == VK_UP;
-    const bool anchorFirst = WPCOMPAREPOS(v->anchor, v->active, v) < 0;
-    const WPPOS end = (earlier == anchorFirst) ? v->anchor : v->active;
+    const bool anchorFirst = WPCOMPAREPOS(v->sel.anchor, v->sel.active, v) < 0;
+    const WPPOS end = (earlier == anchorFirst) ? v->sel.anchor : v->sel.active;
     WPHIDESELECTION(v);
-    v->anchor = v->active = end;
+    v->sel.anchor = v->sel.active = end;
     AnnounceCopy(v, false);
   }
-  const WPPOS to = move(v->anchor);
-  v->anchor = v->active = to;
+  const WPPOS to = move(v->sel.anchor);
+  v->sel.anchor = v->sel.active = to;
   WPSHOWPOS(v, to);
   WPPLACECARET(v);
   return true;
@@ -208,7 +214,7 @@ bool WPSELECTKEY(DocView* v, WPARAM key) {
 LRESULT WPCOPY(DocView* v) {
   if (!(v->state & WPSF_SELECTION) || v->lastChunk < 0) return 0;
   WRJOB job = JobFor(v);
-  WrCopy(&job, Wr(v->anchor), Wr(v->active));
+  WrCopy(&job, Wr(v->sel.anchor), Wr(v->sel.active));
   return 0;
 }
 

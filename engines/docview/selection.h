@@ -7,74 +7,9 @@
 
 #include <windows.h>
 
-#include <docview.h>
+#include "docview.h"
 
 struct DocView;
-
-// The search state one display keeps between PLXVW_FINDTEXT and PLXVW_FINDNEXT.
-struct WPSEARCHSTATE {
-  BYTE info[88];             // the last PLXSEARCHINFO
-  bool saved = false;
-  bool listValid = false;
-  int16_t listChunk = -1;
-  HGLOBAL list = 0;          // pairs of WORD offsets: start, past the end
-  WORD count = 0;
-};
-
-// The right-drag image of a word dragged out of the view.
-struct WPDRAGSTATE {
-  bool active = false;       // the drag image is valid
-  bool notShown = true;      // not drawn on the screen yet
-  int left = 0, top = 0;     // on the screen
-  int width = 0, height = 0;
-  HDC memDC = 0;
-  HBITMAP bitmap = 0, oldBitmap = 0;
-  int grabX = 0, grabY = 0;  // the mouse inside the image
-  int frameX = 0, frameY = 0;
-  char text[40] = {};
-};
-
-// What the selection keeps beside anchor and active end (which live in DocView).
-struct WPSELSTATE {
-  bool wordMode = false;
-  bool tagSelected = false;
-  WPSEARCHSTATE search;
-  WPDRAGSTATE drag;
-  HGLOBAL highlights = 0;    // the host's highlights (highlights.cpp), 0 while there are none
-};
-
-// The walk of one line through the highlights, kept by the caller (layout, painting).
-struct WPHIGHLIGHTSCAN {
-  WORD hidden;               // 1 inside a hidden range
-  WORD textGiven, backGiven;
-  COLORREF text, back;
-  WORD icon;                 // the point highlight's icon handle
-  int16_t current;           // entry index, -1 none
-  WORD nextOffset, nextChunk;
-  WORD boundaryIsStart;
-  WORD firstCall;
-  int16_t marker;            // the point highlight whose marker was reported
-};
-#define WPHLSTEP_HIDDEN 1    // the hidden state changed
-#define WPHLSTEP_COLORS 2    // the colours changed
-#define WPHLSTEP_MARKER 4    // a marker stands before this byte
-
-HDC WPGETDC(DocView* v);
-void WPRELEASEDC(DocView* v);
-
-// The view's window DC borrowed for one operation (nested uses share one context).
-class WPBORROWEDDC {
- public:
-  explicit WPBORROWEDDC(DocView* v) : v_(v), dc_(WPGETDC(v)) {}
-  ~WPBORROWEDDC() { WPRELEASEDC(v_); }
-  WPBORROWEDDC(const WPBORROWEDDC&) = delete;
-  WPBORROWEDDC& operator=(const WPBORROWEDDC&) = delete;
-  HDC dc() const { return dc_; }
-
- private:
-  DocView* v_;
-  HDC dc_;
-};
 
 // ---- Positions (positions.cpp) -------------------------------------------------------------
 int WPCOMPAREPOS(const WPPOS& a, const WPPOS& b, DocView* v);
@@ -134,25 +69,6 @@ void WPMOUSE(DocView* v, UINT msg, WPARAM wParam, LPARAM lParam);
 void WPAUTOSCROLLTICK(DocView* v);
 // At display start with tag navigation the first tagged run is the selection.
 void WPSTARTSELECTION(DocView* v);
-
-// ---- Highlights (highlights.cpp) ----------------------------------------------------------
-// PLXVW_ADDHIGHLIGHT: 1 when the highlight was added.
-LRESULT WPADDHIGHLIGHT(WPARAM kind, const void* info, DocView* v);
-LRESULT WPCLEARHIGHLIGHTS(DocView* v);
-LRESULT WPFINDHIGHLIGHT(WPARAM mode, DWORD value, DocView* v);
-void WPFREEHIGHLIGHTS(DocView* v);
-// For layout and painting: 1 when the line starting at (chunk, offset) needs the scan.
-int WPHLSCANSTART(int16_t chunk, WORD offset, WPHIGHLIGHTSCAN* s, DocView* v);
-// Each byte of the line in order: WPHLSTEP_* bits.
-int WPHLSCANSTEP(int16_t chunk, WORD offset, WPHIGHLIGHTSCAN* s, DocView* v);
-void WPHLSCANEND(WPHIGHLIGHTSCAN* s);
-// After a step reporting WPHLSTEP_COLORS: the colour highlight in effect (the slot of the
-// following map entries), -1 outside colour highlights.
-int16_t WPHLCOLOURSLOT(const WPHIGHLIGHTSCAN* s, DocView* v);
-// A marker's room: 32 pixels on screen, their twips while printing.
-LONG WPHLICONWIDTH(DocView* v, bool printing);
-// A click at a window point: PLXVN_HIGHLIGHTHIT when the highlight under it asks; 1 when sent.
-int WPHLCLICK(int x, int y, bool doubleClick, DocView* v);
 
 // ---- Search (search.cpp) -------------------------------------------------------------------
 // Index of the first match of the pattern in the text, or -1. The third word is not used.

@@ -3,45 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine.h"
+#include "layout.h"
+#include "tokens.h"
+#include "view.h"
 
 DvChunkerCalls g_dvChunker = {_CHGETCHUNK, _CHGETSECINFO, _CHTOTALCHUNKS};
-
-ChunkLock::ChunkLock(HGLOBAL h) : h_(h) {
-  if (!h_) return;
-  p_ = static_cast<const BYTE*>(GlobalLock(h_));
-  n_ = p_ ? GlobalSize(h_) : 0;
-}
-
-ChunkLock::~ChunkLock() {
-  if (p_) GlobalUnlock(h_);
-}
-
-namespace {
-
-// Bytes of a token with its FF and code; 0 for a code the chunker never writes.
-size_t TokenSize(const BYTE* p, size_t n, size_t at) {
-  switch (p[at + 1]) {
-    case CHT_ATTR: case CHT_SPECIALCHAR: case CHT_HEIGHT: case CHT_PARAALIGN: case CHT_CHARX: return 4;
-    case CHT_BREAK: return 3;
-    case CHT_PARAINDENTS: return 14;
-    case CHT_TABSTOPS: return at + 4 <= n ? 4 + 10 * size_t(DvWord(p + at + 2)) : 4;
-    case CHT_MARGINS: return 10;
-    case CHT_TAGBEGIN: case CHT_FONTID: case CHT_TABLEBEGIN: case CHT_GRAPHICOBJECT: return 6;
-    case CHT_TAGEND: case CHT_TABLEEND: case CHT_END: return 2;
-    case CHT_PARASPACING: return 16;
-    default: return 0;
-  }
-}
-
-}  // namespace
 
 DvItem DvReadItem(const BYTE* p, size_t n, size_t at) {
   while (at < n && p[at] == 0) at++;
   if (at >= n) return {DvItem::END, 0, CHT_END, n, n};
   if (p[at] != CHT_ESCAPE) return {DvItem::CHAR, p[at], 0, at, at + 1};
   if (at + 2 > n) return {DvItem::END, 0, CHT_END, at, n};
-  size_t size = TokenSize(p, n, at);
+  const size_t size = CHTOKENLENGTHAT(p + at, n - at);
   // An unknown code or a token cut by the block's end ends the walk: nothing after it is trusted.
   if (size == 0 || at + size > n || p[at + 1] == CHT_END) return {DvItem::END, 0, CHT_END, at, at + 2 <= n ? at + 2 : n};
   return {DvItem::TOKEN, 0, p[at + 1], at, at + size};
@@ -99,20 +72,17 @@ void WPAPPLYATTR(BYTE code, BYTE on, UTFONTSPEC* key) {
 
 BOOL WPFONTLOOKUP(DocView* v, LONG id, ATOM* face, WORD* family) {
   if (!v->sec.fontTable || !v->sec.fontCount) return FALSE;
-  auto* e = static_cast<const CHFONTENTRY*>(GlobalLock(v->sec.fontTable));
+  GlobalLocked<const CHFONTENTRY> e(v->sec.fontTable);
   if (!e) return FALSE;
-  size_t count = std::min<size_t>(v->sec.fontCount, GlobalSize(v->sec.fontTable) / sizeof(CHFONTENTRY));
-  BOOL found = FALSE;
+  const size_t count = std::min<size_t>(v->sec.fontCount, e.bytes() / sizeof(CHFONTENTRY));
   for (size_t i = 0; i < count; i++) {
-    if (e[i].fontId == id) {
-      *face = e[i].atom;
-      *family = e[i].family;
-      found = TRUE;
-      break;
+    if (e.get()[i].fontId == id) {
+      *face = e.get()[i].atom;
+      *family = e.get()[i].family;
+      return TRUE;
     }
   }
-  GlobalUnlock(v->sec.fontTable);
-  return found;
+  return FALSE;
 }
 
 bool WPKEYTOKEN(DocView* v, const BYTE* t, UTFONTSPEC* key, bool* italicEnds) {
@@ -140,16 +110,11 @@ BOOL WPGETGRAPHICOBJECT(DocView* v, LONG n, CHGRAPHICOBJECT* out) {
   std::memset(&sec, 0, sizeof sec);
   g_dvChunker.getSecInfo(v->hdr->filter, v->hdr->section, &sec);
   if (n < 0 || n >= sec.graphicCount || !sec.graphics) return FALSE;
-  auto* p = static_cast<const BYTE*>(GlobalLock(sec.graphics));
-  if (!p) return FALSE;
-  BOOL ok = FALSE;
-  size_t at = size_t(n) * sizeof(CHGRAPHICOBJECT);
-  if (at + sizeof(CHGRAPHICOBJECT) <= GlobalSize(sec.graphics)) {
-    std::memcpy(out, p + at, sizeof *out);
-    ok = TRUE;
-  }
-  GlobalUnlock(sec.graphics);
-  return ok;
+  GlobalLocked<const BYTE> p(sec.graphics);
+  const size_t at = size_t(n) * sizeof(CHGRAPHICOBJECT);
+  if (!p || at + sizeof(CHGRAPHICOBJECT) > p.bytes()) return FALSE;
+  std::memcpy(out, p.get() + at, sizeof *out);
+  return TRUE;
 }
 
 namespace {
@@ -249,29 +214,30 @@ int WPSTARTPARAGRAPH(WPLAYOUTCURSOR* c, DocView* v) {
 }
 
 DWORD WPCHUNKTEXT(HGLOBAL chunk, HGLOBAL text, HGLOBAL map, BYTE separator) {
-  ChunkLock ch(chunk);
-  auto* out = static_cast<BYTE*>(GlobalLock(text));
-  auto* offs = static_cast<WORD*>(GlobalLock(map));
+  GlobalLocked<const BYTE> ch(chunk);
+  GlobalLocked<BYTE> out(text);
+  GlobalLocked<WORD> offs(map);
   size_t written = 0, at = 0;
-  if (ch.data() && out && offs) {
-    const size_t cap = std::min(GlobalSize(text), GlobalSize(map) / 2);
-    const BYTE* p = ch.data();
+  if (ch && out && offs) {
+    const size_t cap = std::min(out.bytes(), offs.bytes() / 2);
+    const BYTE* p = ch.get();
+    const size_t n = ch.bytes();
     auto put = [&](BYTE b, size_t off) {
       if (written >= cap) return;
-      out[written] = b;
-      offs[written] = WORD(off);
+      out.get()[written] = b;
+      offs.get()[written] = WORD(off);
       written++;
     };
     for (;;) {
-      DvItem it = DvReadItem(p, ch.size(), at);
+      DvItem it = DvReadItem(p, n, at);
       at = it.next;
       if (it.kind == DvItem::END) {
         put(0, it.at);
         put(0, it.at);
         break;
       }
-      if (it.kind == DvItem::CHAR) {
-        put(it.ch, it.at);
+      if (const int c = DvShownChar(p, it); c >= 0) {
+        put(BYTE(c), it.at);
         continue;
       }
       const BYTE* t = p + it.at;
@@ -283,15 +249,11 @@ DWORD WPCHUNKTEXT(HGLOBAL chunk, HGLOBAL text, HGLOBAL map, BYTE separator) {
           case SOSPECIAL_HARDHYPHEN: put('-', it.at); break;
           default: break;
         }
-      } else if (it.code == CHT_CHARX && !(t[2] & SOCF_HIDDEN)) {
-        put(t[3], it.at);
       } else if (it.code == CHT_BREAK) {
         put(separator, it.at);
       }
     }
   }
-  if (out) GlobalUnlock(text);
-  if (offs) GlobalUnlock(map);
   return MAKELONG(WORD(at), WORD(written));
 }
 

@@ -157,9 +157,9 @@ PLXAPI void _UTDEINITFONTCACHE(void) {
   g_cache.head = nullptr;
 }
 
-PLXAPI UTFONTINFO* _UTGETFONT(HDC hdc, const UTFONTSPEC* spec) {
-  if (!spec || !g_cache.head) return nullptr;
-  const UTFONTSPEC key = *spec;
+PLXAPI UTFONTINFO* _UTGETFONT(HDC hdc, const UTFONTSPEC* wanted) {
+  if (!wanted || !g_cache.head) return nullptr;
+  const UTFONTSPEC key = *wanted;
   const WORD mapMode = WORD(GetMapMode(hdc));
   UTFONTINFO* found = nullptr;
   UTFONTINFO* last = g_cache.head;

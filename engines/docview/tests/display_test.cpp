@@ -49,6 +49,7 @@ int LoadBad(int16_t, int16_t, void* block) {
 }
 
 TEST(DocviewProtocol, OptionBlockDefaultsAndDamagedMode) {
+  ScopedOptions keep;
   LVWORDWNDPROC(0, PLXD_SAVEOPTIONS, 0, reinterpret_cast<LPARAM>(&Store), nullptr);
   EXPECT_EQ(g_stored.size, 123);
   EXPECT_EQ(g_stored.clipFormats, 7);
@@ -114,8 +115,8 @@ TEST(DocviewDisplay, RealPaintThroughWmPaint) {
   InvalidateRect(h.display(), nullptr, TRUE);
   UpdateWindow(h.display());
   // The paint frame is balanced: no DC is left borrowed.
-  EXPECT_EQ(h.view()->dcCount, 0);
-  EXPECT_EQ(h.view()->paintFlags, 0);
+  EXPECT_EQ(h.view()->paint.dcCount, 0);
+  EXPECT_EQ(h.view()->paint.flags, 0);
 }
 
 TEST(DocviewScroll, RangeAndThumbOverThreeChunks) {
@@ -123,31 +124,31 @@ TEST(DocviewScroll, RangeAndThumbOverThreeChunks) {
   h.Show(Lines(3, 11));
   EXPECT_EQ(BarMax(h.vbar()), 59);
   h.Send(WM_VSCROLL, SB_THUMBPOSITION, 30);
-  EXPECT_EQ(h.view()->top.chunk, 1);
-  EXPECT_EQ(h.view()->top.line, 5);
+  EXPECT_EQ(h.view()->scroll.top.chunk, 1);
+  EXPECT_EQ(h.view()->scroll.top.line, 5);
   EXPECT_EQ(BarPos(h.vbar()), 30);
   h.Send(WM_VSCROLL, SB_THUMBPOSITION, 39);
-  EXPECT_EQ(h.view()->top.line, 9);
+  EXPECT_EQ(h.view()->scroll.top.line, 9);
 }
 
 TEST(DocviewScroll, LinesAndPages) {
   EngineHost h(400, 100);  // six 16-pixel lines and a part
   h.Show(Lines(2, 10));
   h.Send(WM_VSCROLL, SB_LINEUP);
-  EXPECT_EQ(h.view()->top.line, 0);  // nothing above the first line
+  EXPECT_EQ(h.view()->scroll.top.line, 0);  // nothing above the first line
   h.Send(WM_VSCROLL, SB_LINEDOWN);
-  EXPECT_EQ(h.view()->top.line, 1);
+  EXPECT_EQ(h.view()->scroll.top.line, 1);
   h.Send(WM_VSCROLL, SB_PAGEDOWN);
-  EXPECT_EQ(h.view()->top.line, 7);  // the line cut off at the bottom comes first
+  EXPECT_EQ(h.view()->scroll.top.line, 7);  // the line cut off at the bottom comes first
   h.Send(WM_VSCROLL, SB_PAGEDOWN);
-  EXPECT_EQ(h.view()->top.chunk, 1);
-  EXPECT_EQ(h.view()->top.line, 3);
+  EXPECT_EQ(h.view()->scroll.top.chunk, 1);
+  EXPECT_EQ(h.view()->scroll.top.line, 3);
   h.Send(WM_VSCROLL, SB_PAGEUP);
-  EXPECT_EQ(h.view()->top.chunk, 0);
-  EXPECT_EQ(h.view()->top.line, 6);
+  EXPECT_EQ(h.view()->scroll.top.chunk, 0);
+  EXPECT_EQ(h.view()->scroll.top.line, 6);
   for (int i = 0; i < 30; i++) h.Send(WM_VSCROLL, SB_LINEDOWN);
-  EXPECT_EQ(h.view()->top.chunk, 1);
-  EXPECT_EQ(h.view()->top.line, 9);  // the last line, and no further
+  EXPECT_EQ(h.view()->scroll.top.chunk, 1);
+  EXPECT_EQ(h.view()->scroll.top.line, 9);  // the last line, and no further
 }
 
 TEST(DocviewScroll, ThumbStaysExactPastSixteenBits) {
@@ -157,10 +158,10 @@ TEST(DocviewScroll, ThumbStaysExactPastSixteenBits) {
   EXPECT_LE(max, 32767);
   EXPECT_GT(max, 30000);
   h.Send(WM_VSCROLL, SB_THUMBPOSITION, max);
-  EXPECT_EQ(h.view()->top.chunk, 2999);
+  EXPECT_EQ(h.view()->scroll.top.chunk, 2999);
   EXPECT_NEAR(BarPos(h.vbar()), max, 12);
   h.Send(WM_VSCROLL, SB_THUMBPOSITION, max / 2);
-  EXPECT_NEAR(h.view()->top.chunk, 1500, 1);
+  EXPECT_NEAR(h.view()->scroll.top.chunk, 1500, 1);
 }
 
 TEST(DocviewScroll, OneChunkThatFitsDisablesTheBar) {
@@ -168,23 +169,23 @@ TEST(DocviewScroll, OneChunkThatFitsDisablesTheBar) {
   h.Show(Lines(1, 3));
   EXPECT_EQ(BarMax(h.vbar()), 0);
   h.Send(WM_VSCROLL, SB_LINEDOWN);
-  EXPECT_EQ(h.view()->top.line, 0);
+  EXPECT_EQ(h.view()->scroll.top.line, 0);
 }
 
 TEST(DocviewScroll, HorizontalStepsStayInTheRange) {
   EngineHost h(200, 100);
   h.Show(Lines(1, 3));
   DocView* v = h.view();
-  const LONG range = v->layoutWidth - v->clientW;
+  const LONG range = v->layout.width - v->scroll.clientW;
   ASSERT_GT(range, 0);
   h.Send(WM_HSCROLL, SB_LINEDOWN);
-  EXPECT_EQ(v->hOffset, std::min<LONG>(20, range));
+  EXPECT_EQ(v->scroll.hOffset, std::min<LONG>(20, range));
   for (int i = 0; i < 20; i++) h.Send(WM_HSCROLL, SB_LINEDOWN);
-  EXPECT_EQ(v->hOffset, range);
+  EXPECT_EQ(v->scroll.hOffset, range);
   h.Send(WM_HSCROLL, SB_PAGEUP);
-  EXPECT_EQ(v->hOffset, std::max<LONG>(0, range - 200));
+  EXPECT_EQ(v->scroll.hOffset, std::max<LONG>(0, range - 200));
   h.Send(WM_HSCROLL, SB_PAGEUP);
-  EXPECT_EQ(v->hOffset, 0);
+  EXPECT_EQ(v->scroll.hOffset, 0);
 }
 
 TEST(DocviewScroll, WidthChangeRewrapsAndKeepsTheTopText) {
@@ -195,16 +196,16 @@ TEST(DocviewScroll, WidthChangeRewrapsAndKeepsTheTopText) {
   s.chunks.push_back(TextChunk({para}));
   h.Show(s);
   h.Send(WM_VSCROLL, SB_LINEDOWN);
-  const WORD topOffset = h.view()->top.offset;
+  const WORD topOffset = h.view()->scroll.top.offset;
   h.Send(WM_SIZE, 0, MAKELONG(200, 100));
   const WPCHUNKLAYOUT& l = h.Layout(0);
-  const WPLINE& top = l.lines[h.view()->top.line];
+  const WPLINE& top = l.lines[h.view()->scroll.top.line];
   EXPECT_LE(top.start, topOffset);
   EXPECT_GT(l.lines.size(), 4u);
   // A height change only stores the height.
   size_t lines = l.lines.size();
   h.Send(WM_SIZE, 0, MAKELONG(200, 150));
-  EXPECT_EQ(h.view()->clientH, 150);
+  EXPECT_EQ(h.view()->scroll.clientH, 150);
   EXPECT_EQ(h.Layout(0).lines.size(), lines);
 }
 
@@ -213,13 +214,13 @@ TEST(DocviewKeys, ArrowsScrollWithoutCaret) {
   h.Show(Lines(2, 10));
   h.Send(WM_KEYDOWN, VK_DOWN);
   h.Send(WM_KEYDOWN, VK_DOWN);
-  EXPECT_EQ(h.view()->top.line, 2);
+  EXPECT_EQ(h.view()->scroll.top.line, 2);
   h.Send(WM_KEYDOWN, VK_UP);
-  EXPECT_EQ(h.view()->top.line, 1);
+  EXPECT_EQ(h.view()->scroll.top.line, 1);
   h.Send(WM_KEYDOWN, VK_NEXT);
-  EXPECT_EQ(h.view()->top.line, 7);
+  EXPECT_EQ(h.view()->scroll.top.line, 7);
   h.Send(WM_KEYDOWN, VK_HOME);  // nothing
-  EXPECT_EQ(h.view()->top.line, 7);
+  EXPECT_EQ(h.view()->scroll.top.line, 7);
 }
 
 TEST(DocviewKeys, CaretMovesAndTheMouseSetsIt) {
@@ -228,28 +229,28 @@ TEST(DocviewKeys, CaretMovesAndTheMouseSetsIt) {
   SetFocus(h.display());
   DocView* v = h.view();
   h.Send(WM_KEYDOWN, VK_RIGHT);
-  EXPECT_EQ(v->anchor.index, 1);
+  EXPECT_EQ(v->sel.anchor.index, 1);
   h.Send(WM_KEYDOWN, VK_END);
-  EXPECT_EQ(v->anchor.index, 4);  // "c0l0" and the end entry
+  EXPECT_EQ(v->sel.anchor.index, 4);  // "c0l0" and the end entry
   h.Send(WM_KEYDOWN, VK_RIGHT);
-  EXPECT_EQ(v->anchor.line, 1);
-  EXPECT_EQ(v->anchor.index, 0);
+  EXPECT_EQ(v->sel.anchor.line, 1);
+  EXPECT_EQ(v->sel.anchor.index, 0);
   for (int i = 0; i < 8; i++) h.Send(WM_KEYDOWN, VK_DOWN);
-  EXPECT_EQ(v->anchor.line, 9);
-  EXPECT_GT(v->top.line, 0);  // shown: the view scrolled
+  EXPECT_EQ(v->sel.anchor.line, 9);
+  EXPECT_GT(v->scroll.top.line, 0);  // shown: the view scrolled
   EXPECT_TRUE(v->state & WPSF_CARET);
   // A click on the second visible line, third character.
   h.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(10 + 2 * 8 + 1, 16 + 3));
   h.Send(WM_LBUTTONUP, 0, MAKELONG(27, 19));
-  WPPOS next = v->top;
+  WPPOS next = v->scroll.top;
   WPNEXTLINE(&next, v);
-  EXPECT_EQ(v->anchor.line, next.line);
-  EXPECT_EQ(v->anchor.index, 2);
-  EXPECT_EQ(v->mouse, 0);
+  EXPECT_EQ(v->sel.anchor.line, next.line);
+  EXPECT_EQ(v->sel.anchor.index, 2);
+  EXPECT_EQ(v->sel.mouse, 0);
   // A right press during a left drag is ignored.
   h.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(12, 3));
   h.Send(WM_RBUTTONDOWN, MK_RBUTTON, MAKELONG(12, 3));
-  EXPECT_FALSE(v->mouse & WPMS_RTRACK);
+  EXPECT_FALSE(v->sel.mouse & WPMS_RTRACK);
   h.Send(WM_LBUTTONUP, 0, MAKELONG(12, 3));
 }
 
@@ -471,6 +472,7 @@ TEST(DocviewDisplay, ScreenFontChangeRemeasures) {
 }
 
 TEST(DocviewDisplay, PreviewLaysOutInTwipsPastSixteenBits) {
+  ScopedOptions keep;  // choosing a mode makes it the default of later views
   EngineHost h(400, 300);
   FakeSection s;
   s.chunks.push_back(TextChunk({std::string(300, 'w') + " tail"}));
@@ -481,18 +483,17 @@ TEST(DocviewDisplay, PreviewLaysOutInTwipsPastSixteenBits) {
   h.Send(PLXD_DOMENUITEM, 0, WPMODE_PREVIEW);
   DocView* v = h.view();
   ASSERT_EQ(v->mode, WPMODE_PREVIEW);
-  EXPECT_EQ(v->tpu, 1);
-  EXPECT_EQ(v->upp, 15);
+  EXPECT_EQ(v->layout.tpu, 1);
+  EXPECT_EQ(v->layout.upp, 15);
   const WPCHUNKLAYOUT& l = h.Layout(0);
   ASSERT_EQ(l.lines.size(), 2u);
   EXPECT_EQ(l.lines[0].width, 300 * 120);  // 12-point glyphs are 120 twips wide
   EXPECT_EQ(l.lines[0].xOffset, 1440);
   h.PaintTrace();
   h.Send(PLXD_DOMENUITEM, 0, WPMODE_NORMAL);
-  EXPECT_EQ(v->tpu, 15);
+  EXPECT_EQ(v->layout.tpu, 15);
   h.Send(PLXD_CLOSEDISPLAY);
   DeleteDC(printer);
-  g_dvOptions.displayMode = WPMODE_NORMAL;
 }
 
 TEST(DocviewMouse, DoubleClickOnAGraphicOpensIt) {
@@ -545,7 +546,7 @@ TEST(DocviewDisplay, DraftShowsGraphicsAsFramesOnly) {
   ChunkBuilder b;
   b.Opening().Graphic(0).Eof().End();
   s.chunks.push_back(b.bytes());
-  g_dvOptions.displayMode = WPMODE_DRAFT;
+  ScopedOptions draft(WPMODE_DRAFT);
   EngineHost h(400, 300);
   h.Show(s);
   int drawn = 0;
@@ -555,7 +556,6 @@ TEST(DocviewDisplay, DraftShowsGraphicsAsFramesOnly) {
   // A one-pixel black frame around the 100 x 40 picture standing on the baseline at 40.
   for (const char* bar : {"PatBlt 9 -1 102 1", "PatBlt 9 40 102 1", "PatBlt 9 0 1 40", "PatBlt 110 0 1 40"})
     EXPECT_NE(t.find(bar), std::string::npos) << bar << "\n" << t;
-  g_dvOptions.displayMode = WPMODE_NORMAL;
 }
 
 TEST(DocviewDisplay, PrinterFontChangesNothingOutsidePreview) {
@@ -567,7 +567,7 @@ TEST(DocviewDisplay, PrinterFontChangesNothingOutsidePreview) {
   fi.halfPoints = 48;
   std::strcpy(fi.face, "Courier");
   h.Send(PLXD_SETPRINTERFONT, 0, reinterpret_cast<LPARAM>(&fi));
-  EXPECT_EQ(h.view()->top.line, 1);
+  EXPECT_EQ(h.view()->scroll.top.line, 1);
   EXPECT_EQ(h.Layout(0).lines[0].height, 16);
 }
 

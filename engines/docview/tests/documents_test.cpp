@@ -57,8 +57,7 @@ TEST(DocviewRtf, SamplePaintsAPage) {
   ReaderHost reader(kRtfModule, sample, kRtf);
   ASSERT_TRUE(reader.ok());
   EngineHost h(640, 480);
-  PlxSetFixedMetricFonts(FALSE);
-  _UTPURGEFONTCACHE();
+  ScopedRealFonts realFonts;
   h.Show(reader);
   ASSERT_GE(h.view()->lastChunk, 0);
   InvalidateRect(h.display(), nullptr, TRUE);
@@ -69,8 +68,6 @@ TEST(DocviewRtf, SamplePaintsAPage) {
   EXPECT_GT(std::filesystem::file_size(png), 1000u);
   if (const char* keep = std::getenv("DOCVIEW_KEEP_PNG"))
     std::filesystem::copy_file(png, std::string(keep) + "/docview_rtf_sample.png", std::filesystem::copy_options::overwrite_existing);
-  _UTPURGEFONTCACHE();
-  PlxSetFixedMetricFonts(TRUE);
 }
 
 }  // namespace

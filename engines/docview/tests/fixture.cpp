@@ -226,13 +226,13 @@ std::string EngineHost::PaintTrace() {
   HDC dc = GetDC(display_);
   PlxSetTrace(dc, TRUE);
   DocView* v = view();
-  v->curDC = dc;
-  v->dcCount = 1;
-  RECT all{0, 0, v->clientW, v->clientH};
+  v->paint.curDC = dc;
+  v->paint.dcCount = 1;
+  RECT all{0, 0, v->scroll.clientW, v->scroll.clientH};
   WPPAINTAREA(v, dc, all);
   std::string t = PlxGetTrace(dc);
-  v->curDC = 0;
-  v->dcCount = 0;
+  v->paint.curDC = 0;
+  v->paint.dcCount = 0;
   PlxSetTrace(dc, FALSE);
   ReleaseDC(display_, dc);
   ValidateRect(display_, nullptr);

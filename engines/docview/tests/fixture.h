@@ -10,7 +10,14 @@
 #include <string>
 #include <vector>
 
-#include <engine.h>
+#include <cache.h>
+#include <highlights.h>
+#include <layout.h>
+#include <paint.h>
+#include <scroll.h>
+#include <selection.h>
+#include <tokens.h>
+#include <view.h>
 
 #include "chunk_builder.h"
 #include "reader_host.h"
@@ -63,6 +70,47 @@ class EngineHost {
   int width_, height_;
   ReaderHost* reader_ = nullptr;
 };
+
+// The engine's option block, the display mode among it, as it was before the scope: a test that
+// changes it leaks nothing into the next one, whatever its assertions did.
+class ScopedOptions {
+ public:
+  ScopedOptions() : saved_(g_dvOptions) {}
+  explicit ScopedOptions(int displayMode) : ScopedOptions() { g_dvOptions.displayMode = WORD(displayMode); }
+  ~ScopedOptions() { g_dvOptions = saved_; }
+  ScopedOptions(const ScopedOptions&) = delete;
+  ScopedOptions& operator=(const ScopedOptions&) = delete;
+
+ private:
+  PLXDOPTIONS saved_;
+};
+
+// Real font metrics for the scope (hosts measure with fixed metrics), the font cache emptied
+// on the way in and out so no font of the other kind is reused.
+class ScopedRealFonts {
+ public:
+  ScopedRealFonts() {
+    PlxSetFixedMetricFonts(FALSE);
+    _UTPURGEFONTCACHE();
+  }
+  ~ScopedRealFonts() {
+    _UTPURGEFONTCACHE();
+    PlxSetFixedMetricFonts(TRUE);
+  }
+  ScopedRealFonts(const ScopedRealFonts&) = delete;
+  ScopedRealFonts& operator=(const ScopedRealFonts&) = delete;
+};
+
+// A host highlight as PLXVW_ADDHIGHLIGHT takes it (PLXHIGHLIGHTINFO's layout).
+#pragma pack(push, 1)
+struct HlInfo {
+  DWORD value;
+  WORD startOffset, startChunk, endOffset, endChunk;
+  DWORD click;
+  DWORD data;
+};
+#pragma pack(pop)
+static_assert(sizeof(HlInfo) == 20);
 
 // "a b c" -> one ChunkBuilder chunk of a paragraph per string, ended by the end of input.
 std::vector<BYTE> TextChunk(const std::vector<std::string>& paragraphs, bool eof = true);

@@ -18,16 +18,6 @@ LRESULT CALLBACK HitProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return CallWindowProc(g_next, hwnd, msg, wp, lp);
 }
 
-#pragma pack(push, 1)
-struct HlInfo {
-  DWORD value;
-  WORD startOffset, startChunk, endOffset, endChunk;
-  DWORD click;
-  DWORD data;
-};
-#pragma pack(pop)
-static_assert(sizeof(HlInfo) == 20);
-
 class Highlights : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -127,14 +117,14 @@ TEST_F(Highlights, FindByMaskExactAndDirection) {
   Add(PLXHL_COLORS, 0x07, 30, 33);
   Add(PLXHL_HIDDEN, 0x16, 25, 27);
   auto find = [&](WORD mode, DWORD value) { return host_->Send(PLXVW_FINDHIGHLIGHT, mode, LPARAM(value)); };
-  auto at = [&]() { return int(v()->anchor.offset - base_); };
+  auto at = [&]() { return int(v()->sel.anchor.offset - base_); };
   EXPECT_EQ(find(PLXHLF_FIRST | PLXHLF_MASK, 0), 3);
   EXPECT_EQ(at(), 10);
-  EXPECT_EQ(v()->active.offset - base_, 12);
+  EXPECT_EQ(v()->sel.active.offset - base_, 12);
   EXPECT_TRUE(v()->state & WPSF_SELECTION);
   EXPECT_EQ(find(PLXHLF_NEXT | PLXHLF_MASK, 6), 3);  // 0x16 at 25
   EXPECT_EQ(at(), 27);  // its text has no place on the line: the character after it
-  EXPECT_EQ(WPCOMPAREPOS(v()->anchor, v()->active, v()), 0);  // hidden: only its start
+  EXPECT_EQ(WPCOMPAREPOS(v()->sel.anchor, v()->sel.active, v()), 0);  // hidden: only its start
   EXPECT_EQ(find(PLXHLF_NEXT | PLXHLF_EXACT, 7), 3);
   EXPECT_EQ(at(), 30);
   EXPECT_EQ(find(PLXHLF_PREVIOUS | PLXHLF_EXACT, 1), 3);
@@ -200,15 +190,15 @@ TEST_F(Highlights, ColouredRunIsPaintedInItsColoursThenTheLinesOwn) {
   WPPOS p;
   WPDOCSTART(&p, v());
   WPBUILDLINEMAP(p, v());
-  for (int i = 0; i < v()->map.count; i++) {
-    const WPMAPENTRY& e = v()->map.entries[i];
+  for (int i = 0; i < v()->layout.map.count; i++) {
+    const WPMAPENTRY& e = v()->layout.map.entries[i];
     EXPECT_EQ(e.slot, (e.offset >= base_ + 4 && e.offset < base_ + 8) ? 0 : -1) << i;
   }
 }
 
 TEST_F(Highlights, NoColoursGivenPaintBlackOnWhite) {
-  v()->textColour = RGB(0, 0, 128);
-  v()->backColour = RGB(192, 192, 192);
+  v()->paint.textColour = RGB(0, 0, 128);
+  v()->paint.backColour = RGB(192, 192, 192);
   Add(PLXHL_COLORS, 1, 4, 8, PLXHLCOLOR_NOTEXT | PLXHLCOLOR_NOBACK | 0x9E);
   const std::string t = host_->PaintTrace();
   const size_t run = At(t, "TextOut 42 12 \"4567\"");
@@ -228,7 +218,7 @@ TEST_F(Highlights, MarkerTakesItsRoomOnTheLineAndIsClickable) {
   WPPOS p;
   WPDOCSTART(&p, v());
   WPBUILDLINEMAP(p, v());
-  const WPLINEMAP& m = v()->map;
+  const WPLINEMAP& m = v()->layout.map;
   ASSERT_GT(m.count, 7);
   EXPECT_EQ(m.entries[4].code, '4');
   EXPECT_EQ(m.entries[5].code, WPMAP_ICON);
@@ -259,7 +249,7 @@ TEST_F(Highlights, HiddenTextTakesNoRoomAndIsNotPainted) {
   WPPOS p;
   WPDOCSTART(&p, v());
   WPBUILDLINEMAP(p, v());
-  const WPLINEMAP& m = v()->map;
+  const WPLINEMAP& m = v()->layout.map;
   EXPECT_EQ(m.entries[2].code, '2');
   EXPECT_EQ(m.entries[3].code, '6');
   EXPECT_EQ(m.entries[3].x, 10 + 24);
@@ -303,9 +293,9 @@ TEST(HighlightsLayout, ColourGoesOnAcrossAWrapAndAChunk) {
   // The second chunk's map knows the highlight up to its end.
   WPPOS q{1, base, 0, 0};
   WPBUILDLINEMAP(q, h.view());
-  EXPECT_EQ(h.view()->map.entries[0].slot, 0);
-  EXPECT_EQ(h.view()->map.entries[1].slot, 0);
-  EXPECT_EQ(h.view()->map.entries[2].slot, -1);
+  EXPECT_EQ(h.view()->layout.map.entries[0].slot, 0);
+  EXPECT_EQ(h.view()->layout.map.entries[1].slot, 0);
+  EXPECT_EQ(h.view()->layout.map.entries[2].slot, -1);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ TEST(DocviewLayout, FontMetricsAreTheFixedOnes) {
   EXPECT_EQ(l.lines[0].height, 16);
   EXPECT_EQ(l.lines[0].ascent, 12);
   EXPECT_EQ(l.lines[0].xOffset, 10);
-  EXPECT_EQ(h.view()->tpu, 15);
+  EXPECT_EQ(h.view()->layout.tpu, 15);
 }
 
 TEST(DocviewLayout, WrapsAtTheLastSpaceThatFits) {
@@ -147,11 +147,10 @@ TEST(DocviewLayout, DraftIgnoresHeightsAndFonts) {
     h.Show(One(b.bytes()));
     EXPECT_EQ(h.Layout(0).lines[0].height, 32);
   }
-  g_dvOptions.displayMode = WPMODE_DRAFT;
+  ScopedOptions draft(WPMODE_DRAFT);
   EngineHost h;
   h.Show(One(b.bytes()));
   EXPECT_EQ(h.Layout(0).lines[0].height, 16);
-  g_dvOptions.displayMode = WPMODE_NORMAL;
 }
 
 TEST(DocviewLayout, ParagraphAcrossChunks) {

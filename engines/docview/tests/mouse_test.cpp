@@ -76,10 +76,10 @@ TEST(DocviewMouse, DragSelectsAndAClickSelectsNothing) {
   Mouse(h, WM_MOUSEMOVE, CharX(3), 20);
   h.viewLog().clear();
   Mouse(h, WM_LBUTTONUP, CharX(3), 20);
-  EXPECT_EQ(v->anchor.line, 0);
-  EXPECT_EQ(v->anchor.index, 1);
-  EXPECT_EQ(v->active.line, 1);
-  EXPECT_EQ(v->active.index, 3);
+  EXPECT_EQ(v->sel.anchor.line, 0);
+  EXPECT_EQ(v->sel.anchor.index, 1);
+  EXPECT_EQ(v->sel.active.line, 1);
+  EXPECT_EQ(v->sel.active.index, 3);
   EXPECT_TRUE(v->state & WPSF_SELECTION);
   EXPECT_EQ(h.viewLog().back(), "2129 1");
   h.Send(PLXVW_COPY);
@@ -93,15 +93,15 @@ TEST(DocviewMouse, DragSelectsAndAClickSelectsNothing) {
   Click(h, CharX(5), 4);
   EXPECT_FALSE(v->state & WPSF_SELECTION);
   EXPECT_EQ(h.viewLog().back(), "2129 0");
-  EXPECT_EQ(v->anchor.index, 5);
+  EXPECT_EQ(v->sel.anchor.index, 5);
   // Shift-click extends from the anchor.
   PlxInjectKey(VK_SHIFT, TRUE);
   Click(h, CharX(2), 20);
   PlxInjectKey(VK_SHIFT, FALSE);
   PlxPumpUntilIdle();
-  EXPECT_EQ(v->anchor.index, 5);
-  EXPECT_EQ(v->active.line, 1);
-  EXPECT_EQ(v->active.index, 2);
+  EXPECT_EQ(v->sel.anchor.index, 5);
+  EXPECT_EQ(v->sel.active.line, 1);
+  EXPECT_EQ(v->sel.active.index, 2);
   EXPECT_TRUE(v->state & WPSF_SELECTION);
 }
 
@@ -113,16 +113,16 @@ TEST(DocviewMouse, DoubleClickedWordStaysSelectedWhileDragging) {
   Mouse(h, WM_LBUTTONUP, CharX(7), 4);
   Mouse(h, WM_LBUTTONDOWN, CharX(7), 4);  // the second click: a double click
   EXPECT_TRUE(v->sel.wordMode);
-  EXPECT_EQ(v->anchor.index, 6);
-  EXPECT_EQ(v->active.index, 10);
+  EXPECT_EQ(v->sel.anchor.index, 6);
+  EXPECT_EQ(v->sel.active.index, 10);
   // Left onto "alpha": from its start to the end of "beta".
   Mouse(h, WM_MOUSEMOVE, CharX(2), 4);
-  EXPECT_EQ(v->anchor.index, 10);
-  EXPECT_EQ(v->active.index, 0);
+  EXPECT_EQ(v->sel.anchor.index, 10);
+  EXPECT_EQ(v->sel.active.index, 0);
   // Back right across the word onto "gamma": the anchor flips to the start of "beta".
   Mouse(h, WM_MOUSEMOVE, CharX(13), 4);
-  EXPECT_EQ(v->anchor.index, 6);
-  EXPECT_EQ(v->active.index, 16);
+  EXPECT_EQ(v->sel.anchor.index, 6);
+  EXPECT_EQ(v->sel.active.index, 16);
   Mouse(h, WM_LBUTTONUP, CharX(13), 4);
   EXPECT_TRUE(v->state & WPSF_SELECTION);
 }
@@ -135,15 +135,15 @@ TEST(DocviewMouse, HeldBelowTheWindowScrollsEveryTick) {
   DocView* v = h.view();
   Mouse(h, WM_LBUTTONDOWN, CharX(1), 4);
   Mouse(h, WM_MOUSEMOVE, CharX(1), 100 + 25);
-  EXPECT_EQ(v->top.line, 3);
+  EXPECT_EQ(v->scroll.top.line, 3);
   EXPECT_TRUE(v->state & WPSF_AUTOSCROLL);
   EXPECT_FALSE(v->state & WPSF_SELECTION);  // without the caret option nothing is selected
   h.Send(PLXBK_TICK);
-  EXPECT_EQ(v->top.line, 6);
+  EXPECT_EQ(v->scroll.top.line, 6);
   Mouse(h, WM_LBUTTONUP, CharX(1), 100 + 25);
   EXPECT_FALSE(v->state & WPSF_AUTOSCROLL);
   h.Send(PLXBK_TICK);  // unregisters, scrolls no more
-  EXPECT_EQ(v->top.line, 6);
+  EXPECT_EQ(v->scroll.top.line, 6);
 }
 
 TEST(DocviewTags, ClickSelectsTheRunAndReportsIt) {
@@ -153,10 +153,10 @@ TEST(DocviewTags, ClickSelectsTheRunAndReportsIt) {
   DocView* v = h.view();
   // At display start the first run is the selection.
   EXPECT_TRUE(v->state & WPSF_SELECTION);
-  EXPECT_EQ(v->tagChunk, 0);
-  EXPECT_EQ(v->tagIndex, 0);
+  EXPECT_EQ(v->sel.tagChunk, 0);
+  EXPECT_EQ(v->sel.tagIndex, 0);
   Click(h, CharX(24), 4);  // inside "second"
-  EXPECT_EQ(v->tagIndex, 1);
+  EXPECT_EQ(v->sel.tagIndex, 1);
   ASSERT_EQ(g_reports.size(), 1u);
   EXPECT_EQ(g_reports[0].msg, UINT(PLXVW_WORDNOTIFY));
   EXPECT_EQ(g_reports[0].event, 2);
@@ -164,20 +164,20 @@ TEST(DocviewTags, ClickSelectsTheRunAndReportsIt) {
   EXPECT_EQ(g_reports[0].text, "second");
   EXPECT_EQ(g_reports[0].tag, 9u);
   // Outside any run: the selection stays.
-  const WPPOS a = v->anchor;
+  const WPPOS a = v->sel.anchor;
   Click(h, CharX(1), 4);
-  EXPECT_EQ(WPCOMPAREPOS(v->anchor, a, v), 0);
+  EXPECT_EQ(WPCOMPAREPOS(v->sel.anchor, a, v), 0);
   EXPECT_TRUE(v->state & WPSF_SELECTION);
   // The arrows step through the runs, into the next chunk and back.
   g_reports.clear();
   SetFocus(h.display());
   h.Send(WM_KEYDOWN, VK_RIGHT);
-  EXPECT_EQ(v->tagChunk, 1);
+  EXPECT_EQ(v->sel.tagChunk, 1);
   h.Send(WM_KEYDOWN, VK_RIGHT);  // no further run: it stays
-  EXPECT_EQ(v->tagChunk, 1);
+  EXPECT_EQ(v->sel.tagChunk, 1);
   h.Send(WM_KEYDOWN, VK_UP);
-  EXPECT_EQ(v->tagChunk, 0);
-  EXPECT_EQ(v->tagIndex, 1);
+  EXPECT_EQ(v->sel.tagChunk, 0);
+  EXPECT_EQ(v->sel.tagIndex, 1);
   ASSERT_EQ(g_reports.size(), 2u);
   EXPECT_EQ(g_reports[0].text, "third");
   EXPECT_EQ(g_reports[0].tag, 11u);
@@ -200,7 +200,7 @@ TEST(DocviewTags, TextIsBoundedAndValueOnlyLeavesItEmpty) {
   ASSERT_EQ(g_reports.size(), 1u);
   EXPECT_EQ(g_reports[0].text, "");
   EXPECT_EQ(g_reports[0].tag, 5u);
-  v->tagChunk = -1;
+  v->sel.tagChunk = -1;
   EXPECT_EQ(WPNOTIFYTAG(2, v), 0);
   EXPECT_EQ(g_reports.size(), 1u);
 }

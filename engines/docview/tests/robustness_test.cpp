@@ -69,7 +69,7 @@ TEST(DocviewRobust, RowLineMapHasOneEntryPerCell) {
   EngineHost h(600, 200);
   h.Show(s);
   WPBUILDLINEMAP(WPPOS{0, 0, 0, 0}, h.view());
-  const WPLINEMAP& m = h.view()->map;
+  const WPLINEMAP& m = h.view()->layout.map;
   ASSERT_EQ(m.count, 4);
   for (int i = 0; i < 3; i++) EXPECT_EQ(m.entries[i].code, ' ');
   EXPECT_EQ(m.entries[3].code, WPMAP_BREAK);
@@ -84,8 +84,8 @@ TEST(DocviewRobust, DeinitInsideAPaintEndsItAndReleasesTheDc) {
   InvalidateRect(h.display(), nullptr, TRUE);
   PAINTSTRUCT ps;
   BeginPaint(h.display(), &ps);
-  v->ps = ps;
-  v->paintFlags = WPPF_PAINT | WPPF_CAPTURE;
+  v->paint.ps = ps;
+  v->paint.flags = WPPF_PAINT | WPPF_CAPTURE;
   SetCapture(h.display());
   h.Send(PLXD_DEINITDISPLAY);
   EXPECT_EQ(h.view(), nullptr);
@@ -106,10 +106,10 @@ TEST(DocviewRobust, AWordOfAThousandLettersKeepsEveryPosition) {
   WPPOS start;
   WPDOCSTART(&start, v);
   WPBUILDLINEMAP(start, v);
-  ASSERT_EQ(v->map.count, 1501);
-  EXPECT_EQ(v->map.entries[1499].code, word.back());
-  EXPECT_EQ(v->map.entries[1499].x, 10 + 8 * 1499);
-  EXPECT_EQ(v->map.entries[1500].code, WPMAP_BREAK);
+  ASSERT_EQ(v->layout.map.count, 1501);
+  EXPECT_EQ(v->layout.map.entries[1499].code, word.back());
+  EXPECT_EQ(v->layout.map.entries[1499].x, 10 + 8 * 1499);
+  EXPECT_EQ(v->layout.map.entries[1500].code, WPMAP_BREAK);
   // The line's end and the character before it.
   WPPOS end, prev;
   WPLINEBOUNDS(start, &start, &end, v);

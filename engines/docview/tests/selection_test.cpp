@@ -78,8 +78,8 @@ TEST(DocviewSelection, SelectAllThenCopyGivesTheText) {
   EXPECT_TRUE(v->state & WPSF_SELECTION);
   EXPECT_TRUE(Logged(h, "2129 1"));
   EXPECT_EQ(h.Send(PLXVW_CANCOPY), 1);
-  EXPECT_EQ(v->anchor.chunk, 0);
-  EXPECT_EQ(v->active.chunk, 1);
+  EXPECT_EQ(v->sel.anchor.chunk, 0);
+  EXPECT_EQ(v->sel.active.chunk, 1);
   EXPECT_EQ(h.Send(PLXVW_COPY), 0);
   EXPECT_EQ(ClipText(h.display()), "first line\r\nsecond\r\nthird");
 }
@@ -101,7 +101,7 @@ TEST(DocviewSelection, SelectAllWaitsForTheWholeSection) {
   DocView* v = h.view();
   EXPECT_EQ(reads, 3);
   EXPECT_TRUE(v->state & WPSF_COMPLETE);
-  EXPECT_EQ(v->active.chunk, 3);
+  EXPECT_EQ(v->sel.active.chunk, 3);
   h.Send(PLXVW_COPY);
   EXPECT_EQ(ClipText(h.display()), "chunk 0\r\nchunk 1\r\nchunk 2\r\nchunk 3");
 }
@@ -126,7 +126,7 @@ TEST(DocviewSelection, SelectAllReadsAPlainTextDocumentToItsEnd) {
   // Search finds the last line, read last.
   SearchRec last = Search("Line 1999 ");
   EXPECT_EQ(h.Send(PLXVW_FINDTEXT, 0, reinterpret_cast<LPARAM>(&last)), 0);
-  EXPECT_EQ(v->anchor.chunk, v->lastChunk);
+  EXPECT_EQ(v->sel.anchor.chunk, v->lastChunk);
 }
 
 TEST(DocviewSelection, CopyWithoutSelectionLeavesTheClipboard) {
@@ -296,27 +296,27 @@ TEST(DocviewSelection, ShiftKeysExtendAndPlainKeysCollapse) {
     PlxPumpUntilIdle();
   };
   key(VK_RIGHT);
-  EXPECT_EQ(v->anchor.index, 1);
+  EXPECT_EQ(v->sel.anchor.index, 1);
   PlxInjectKey(VK_SHIFT, TRUE);
   key(VK_RIGHT);
   key(VK_RIGHT);
   EXPECT_TRUE(v->state & WPSF_SELECTION);
-  EXPECT_EQ(v->anchor.index, 1);
-  EXPECT_EQ(v->active.index, 3);
+  EXPECT_EQ(v->sel.anchor.index, 1);
+  EXPECT_EQ(v->sel.active.index, 3);
   key(VK_DOWN);
-  EXPECT_EQ(v->active.line, 1);
+  EXPECT_EQ(v->sel.active.line, 1);
   // Shift+Page Down extends by one window-height page (100 pixels: six whole lines).
   key(VK_NEXT);
-  EXPECT_EQ(v->active.line, 1 + 5);
-  EXPECT_GT(v->top.line, 0);  // the active end was scrolled into view
+  EXPECT_EQ(v->sel.active.line, 1 + 5);
+  EXPECT_GT(v->scroll.top.line, 0);  // the active end was scrolled into view
   // Page Up: the first line of the page (six lines) that ends at line 6, at its start.
   key(VK_PRIOR);
-  EXPECT_EQ(v->active.line, 1);
-  EXPECT_EQ(v->active.index, 0);
+  EXPECT_EQ(v->sel.active.line, 1);
+  EXPECT_EQ(v->sel.active.index, 0);
   // Up and one to the right is the anchor: nothing is selected.
   key(VK_UP);
   key(VK_RIGHT);
-  EXPECT_EQ(WPCOMPAREPOS(v->anchor, v->active, v), 0);
+  EXPECT_EQ(WPCOMPAREPOS(v->sel.anchor, v->sel.active, v), 0);
   EXPECT_FALSE(v->state & WPSF_SELECTION);
   key(VK_END);
   EXPECT_TRUE(v->state & WPSF_SELECTION);
@@ -325,8 +325,8 @@ TEST(DocviewSelection, ShiftKeysExtendAndPlainKeysCollapse) {
   // Left collapses to the earlier end (the anchor at index 1) and moves from there.
   key(VK_LEFT);
   EXPECT_FALSE(v->state & WPSF_SELECTION);
-  EXPECT_EQ(v->anchor.index, 0);
-  EXPECT_EQ(WPCOMPAREPOS(v->anchor, v->active, v), 0);
+  EXPECT_EQ(v->sel.anchor.index, 0);
+  EXPECT_EQ(WPCOMPAREPOS(v->sel.anchor, v->sel.active, v), 0);
 }
 
 // ---- Search --------------------------------------------------------------------------------
@@ -336,7 +336,7 @@ LRESULT Find(EngineHost& h, const SearchRec& s) { return h.Send(PLXVW_FINDTEXT, 
 // The selection's ends as (chunk:offset-offset).
 std::string Sel(EngineHost& h) {
   DocView* v = h.view();
-  return std::to_string(v->anchor.chunk) + ":" + std::to_string(v->anchor.offset) + "-" + std::to_string(v->active.offset);
+  return std::to_string(v->sel.anchor.chunk) + ":" + std::to_string(v->sel.anchor.offset) + "-" + std::to_string(v->sel.active.offset);
 }
 
 TEST(DocviewSearch, Matchers) {
@@ -366,7 +366,7 @@ TEST(DocviewSearch, ForwardBackwardAndOverlaps) {
   EngineHost h(400, 200);
   h.Show(Paras({{"aaaa xy"}, {"xy end"}}));
   DocView* v = h.view();
-  const WORD base = v->anchor.offset;  // the first character's offset in chunk 0
+  const WORD base = v->sel.anchor.offset;  // the first character's offset in chunk 0
   EXPECT_EQ(h.Send(PLXVW_FINDNEXT), -1);  // no search yet
   EXPECT_EQ(Find(h, Search("aa")), 0);
   EXPECT_EQ(Sel(h), "0:" + std::to_string(base) + "-" + std::to_string(base + 2));
@@ -376,16 +376,16 @@ TEST(DocviewSearch, ForwardBackwardAndOverlaps) {
   EXPECT_EQ(h.Send(PLXVW_FINDNEXT), 1);  // none starts at or after the end of that one
   // Forward into the next chunk, then backward from there.
   EXPECT_EQ(Find(h, Search("xy")), 0);
-  EXPECT_EQ(v->anchor.chunk, 0);
+  EXPECT_EQ(v->sel.anchor.chunk, 0);
   EXPECT_EQ(h.Send(PLXVW_FINDNEXT, 1), 0);
-  EXPECT_EQ(v->anchor.chunk, 1);
+  EXPECT_EQ(v->sel.anchor.chunk, 1);
   EXPECT_EQ(h.Send(PLXVW_FINDNEXT, 2), 0);
-  EXPECT_EQ(v->anchor.chunk, 0);
+  EXPECT_EQ(v->sel.anchor.chunk, 0);
   EXPECT_EQ(h.Send(PLXVW_FINDNEXT, 2), 1);
   EXPECT_EQ(h.Send(PLXVW_FINDNEXT, 7), -1);
   // From the end, backward: the document's last match.
   EXPECT_EQ(Find(h, Search("xy", 1, 2, 2)), 0);
-  EXPECT_EQ(v->anchor.chunk, 1);
+  EXPECT_EQ(v->sel.anchor.chunk, 1);
   EXPECT_TRUE(v->state & WPSF_SELECTION);
   // No record, an empty pattern, a direction that searches nothing.
   EXPECT_EQ(h.Send(PLXVW_FINDTEXT, 0, 0), -1);
@@ -433,10 +433,10 @@ TEST(DocviewSearch, EveryMatchOfAChunkIsListed) {
   EXPECT_EQ(Find(h, Search("a")), 0);
   EXPECT_EQ(v->sel.search.count, 1200);
   EXPECT_EQ(Find(h, Search("a", 1, 2, 2)), 0);
-  EXPECT_EQ(h.view()->active.offset - h.view()->anchor.offset, 1);
+  EXPECT_EQ(h.view()->sel.active.offset - h.view()->sel.anchor.offset, 1);
   WPPOS s;
   WPDOCSTART(&s, v);
-  EXPECT_EQ(v->anchor.offset, s.offset + 1498);
+  EXPECT_EQ(v->sel.anchor.offset, s.offset + 1498);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The frame every writer runs in: the growing output block, the walk over the chunks of a
 // range, the start rule, the paragraph state and attribute word the writers keep, and the
-// row-format lookup of tables.
+// row-format lookup of tables: the block in block.cpp, the walk and the section lookups in
+// decoder.cpp, the clipboard and the file in output.cpp.
 #pragma once
 
 #include <cstdint>

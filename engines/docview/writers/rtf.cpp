@@ -45,10 +45,7 @@ class RtfWriter : public Writer {
     if (count) {
       for (WORD i = 0; i < count; ++i) {
         CHFONTENTRY e{};
-        if (const BYTE* t = static_cast<const BYTE*>(GlobalLock(src.fontTable))) {
-          memcpy(&e, t + DWORD(i) * sizeof e, sizeof e);
-          GlobalUnlock(src.fontTable);
-        }
+        if (GlobalLocked<const BYTE> t{src.fontTable}) memcpy(&e, t.get() + DWORD(i) * sizeof e, sizeof e);
         FontLine(i, FamilyWord(e.family), AtomText(e.atom));
         if (out_.failed()) return;
       }

@@ -93,9 +93,10 @@ TEST(WritersSave, CreateFailureAndOutOfMemoryMakeNoFile) {
   std::string missing = d.Dir() + "/no/such/dir/out.rtf";
   EXPECT_EQ(WrSaveAsRtf(&d.job, d.Start(), d.End(), missing.c_str()), WRSAVE_CREATEFAILED);
   std::string path = d.Dir() + "/out.rtf";
-  wr::SetAllocCeiling(100);
-  EXPECT_EQ(WrSaveAsRtf(&d.job, d.Start(), d.End(), path.c_str()), WRSAVE_NOMEMORY);
-  wr::SetAllocCeiling(0);
+  {
+    wrtest::ScopedAllocCeiling ceiling(100);
+    EXPECT_EQ(WrSaveAsRtf(&d.job, d.Start(), d.End(), path.c_str()), WRSAVE_NOMEMORY);
+  }
   EXPECT_FALSE(std::filesystem::exists(path));
   // A graphic in the document shows no warning on save.
   Boxes boxes;

@@ -14,6 +14,17 @@
 
 namespace wrtest {
 
+// A ceiling on the writers' blocks for the scope (wr::SetAllocCeiling); none again afterwards,
+// whatever the test's assertions did.
+class ScopedAllocCeiling {
+ public:
+  explicit ScopedAllocCeiling(DWORD bytes) { wr::SetAllocCeiling(bytes); }
+  ~ScopedAllocCeiling() { wr::SetAllocCeiling(0); }
+  ScopedAllocCeiling(const ScopedAllocCeiling&) = delete;
+  ScopedAllocCeiling& operator=(const ScopedAllocCeiling&) = delete;
+  void Set(DWORD bytes) { wr::SetAllocCeiling(bytes); }
+};
+
 inline HGLOBAL Block(const void* data, size_t n) {
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, DWORD(n ? n : 1));
   if (n) {

@@ -425,17 +425,18 @@ TEST(WritersFrame, MalformedChunksEndTheirWalk) {
 TEST(WritersFrame, OutOfMemoryFirstBlockAndGrowth) {
   Section s;
   for (int i = 0; i < 4; ++i) s.Add(ChunkBuilder().Text(std::string(3000, 'x')).End());
-  wr::SetAllocCeiling(4000);
-  EXPECT_EQ(WrWriteRtf(&s.job, {0, 0}, {3, 4000}, FALSE), HGLOBAL(0));
-  EXPECT_EQ(s.job.status, WRS_NOMEMORY);
-  wr::SetAllocCeiling(8192);
-  EXPECT_EQ(WrWriteRtf(&s.job, {0, 0}, {3, 4000}, FALSE), HGLOBAL(0));
-  EXPECT_EQ(s.job.status, WRS_NOMEMORY);
-  EXPECT_EQ(s.Ami({0, 0}, {3, 4000}), "") << "nothing reaches the clipboard";
-  EXPECT_EQ(s.job.status, WRS_NOMEMORY);
-  EXPECT_EQ(s.Text({0, 0}, {3, 4000}), "");
-  EXPECT_EQ(s.job.status, WRS_NOMEMORY);
-  wr::SetAllocCeiling(0);
+  {
+    ScopedAllocCeiling ceiling(4000);
+    EXPECT_EQ(WrWriteRtf(&s.job, {0, 0}, {3, 4000}, FALSE), HGLOBAL(0));
+    EXPECT_EQ(s.job.status, WRS_NOMEMORY);
+    ceiling.Set(8192);
+    EXPECT_EQ(WrWriteRtf(&s.job, {0, 0}, {3, 4000}, FALSE), HGLOBAL(0));
+    EXPECT_EQ(s.job.status, WRS_NOMEMORY);
+    EXPECT_EQ(s.Ami({0, 0}, {3, 4000}), "") << "nothing reaches the clipboard";
+    EXPECT_EQ(s.job.status, WRS_NOMEMORY);
+    EXPECT_EQ(s.Text({0, 0}, {3, 4000}), "");
+    EXPECT_EQ(s.job.status, WRS_NOMEMORY);
+  }
   EXPECT_EQ(TextOf(s.Text({0, 0}, {3, 4000})).size(), 12000u);
   EXPECT_EQ(s.job.status, WRS_RAN);
 }

@@ -1,4 +1,5 @@
-// docview: the document display engine. Records that its writers and other libraries share.
+// The document engine's records: positions, the paragraph state, the display modes, the option
+// block the view keeps for it, host highlights, and its engine procedure.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,100 @@
+// The output block a writer fills: a movable global block that grows by steps, with the
+// allocation ceiling the tests use to reach its out-of-memory paths.
+#include <cstdio>
+#include <cstring>
+
+#include "frame.h"
+
+namespace wr {
+
+namespace {
+DWORD g_ceiling = 0;
+bool Allowed(DWORD bytes) { return g_ceiling == 0 || bytes <= g_ceiling; }
+}  // namespace
+
+void SetAllocCeiling(DWORD bytes) { g_ceiling = bytes; }
+
+bool Out::Open(DWORD first, DWORD step, DWORD margin, bool zero) {
+  step_ = step;
+  margin_ = margin;
+  zero_ = zero;
+  if (!Allowed(first)) return false;
+  h_ = GlobalAlloc(GMEM_MOVEABLE | (zero ? GMEM_ZEROINIT : 0), first);
+  if (!h_) return false;
+  p_ = static_cast<BYTE*>(GlobalLock(h_));
+  if (!p_) {
+    GlobalFree(h_);
+    h_ = 0;
+    return false;
+  }
+  size_ = first;
+  return true;
+}
+
+bool Out::Grow() {
+  if (failed_) return false;
+  DWORD want = size_ + step_;
+  GlobalUnlock(h_);
+  p_ = nullptr;
+  HGLOBAL n = Allowed(want) ? GlobalReAlloc(h_, want, GMEM_MOVEABLE | (zero_ ? GMEM_ZEROINIT : 0)) : 0;
+  if (!n) {
+    failed_ = true;
+    return false;
+  }
+  h_ = n;
+  p_ = static_cast<BYTE*>(GlobalLock(h_));
+  if (!p_) {
+    failed_ = true;
+    return false;
+  }
+  size_ = want;
+  return true;
+}
+
+void Out::BeforeStep() {
+  if (!failed_ && pos_ + margin_ > size_) Grow();
+}
+
+bool Out::Ensure(DWORD n) {
+  while (!failed_ && pos_ + n > size_) Grow();
+  return !failed_;
+}
+
+void Out::Put(const void* s, size_t n) {
+  if (!Ensure(DWORD(n))) return;
+  memcpy(p_ + pos_, s, n);
+  pos_ += DWORD(n);
+}
+
+void Out::Str(const char* s) { Put(s, strlen(s)); }
+
+void Out::Num(long v) {
+  char buf[24];
+  int n = snprintf(buf, sizeof buf, "%ld", v);
+  Put(buf, size_t(n));
+}
+
+void Out::Cut(DWORD from, DWORD to) {
+  if (failed_ || !p_ || from >= to || to > pos_) return;
+  memmove(p_ + from, p_ + to, pos_ - to);
+  pos_ -= to - from;
+  memset(p_ + pos_, 0, to - from);
+}
+
+HGLOBAL Out::Release() {
+  HGLOBAL h = h_;
+  if (h) GlobalUnlock(h);
+  h_ = 0;
+  p_ = nullptr;
+  return h;
+}
+
+void Out::Free() {
+  if (!h_) return;
+  if (p_) GlobalUnlock(h_);
+  GlobalFree(h_);
+  h_ = 0;
+  p_ = nullptr;
+}
+
+}  // namespace wr
