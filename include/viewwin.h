@@ -1,6 +1,6 @@
 // viewwin: the view window the host embeds, and the protocol between it and the display engines.
 //
-//  - host to view: PLXVW_* (2024 to 2068, and this project's 2069) with the records
+//  - host to view: PLXVW_* (2024 to 2068, and this project's 2069 and 2070) with the records
 //    PLXVWVIEWFILEREQ, PLXVWFONTREQ, PLXVWFILEINFO, PLXVWENGINEINFO, PLXSEARCHINFO,
 //    PLXVWSECTIONINFO; the result codes PLXVWR_*; the view's flags
 //    PLXVWF_*; the host's option flags PLXVWO_*; the status pair PLXVWS_* / PLXVWE_*;
@@ -62,12 +62,13 @@
 #define PLXVW_ADDHIGHLIGHT 2066
 #define PLXVW_CLEARHIGHLIGHTS 2067
 #define PLXVW_FINDHIGHLIGHT 2068
-// This project's addition, the first number after the system's host messages (the unused
-// numbers inside 2024 to 2068 keep going to the default processing): the sections of the file,
+// This project's additions follow the system's host messages (the unused numbers inside 2024 to
+// 2068 keep going to the default processing). 2069 is kept for the drop target (PLXVW_SETDROPTARGET,
+// with the option dialogs). 2070: the sections of the file,
 // so a host learns them from the view and not from the chunker behind it. wParam a section
 // number, lParam a far PLXVWSECTIONINFO or 0. Answers how many sections reading has reported so
 // far (0 without a file being read) and, when wParam is one of them, fills the record.
-#define PLXVW_GETSECTIONINFO 2069
+#define PLXVW_GETSECTIONINFO 2070
 
 // Bit 15 of PLXVW_VIEWFILE's id: identify, and fall back on the low 15 bits.
 #define PLXVW_FALLBACK 0x8000
