@@ -1,12 +1,10 @@
 // What plxview reads and writes around the view: the outputs it puts in place, the inputs it
 // refuses, its exit statuses, several files in one run, and the cache that concurrent runs share.
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,18 +37,6 @@ std::string Slurp(const std::string& path) {
 }
 
 void Put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-// A shell command line; its standard output and exit status.
-PlxviewRun Shell(const std::string& cmd) {
-  PlxviewRun r{-1, {}};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
 
 const std::string kPlxview = std::string(PLX_BIN_DIR) + "/plxview";
 
@@ -118,7 +104,7 @@ TEST_F(PlxviewFiles, OnlyRegularFilesAreOpened) {
     for (const std::string& in : {std::string("/dev/zero"), std::string("/dev/urandom"), fifo}) {
       std::string args = cmd == "png" ? "png -o " + dir_.File("x.png") + " " + in : cmd + " " + in + (cmd == "find" ? " x" : "");
       // timeout: a run that reads an endless input would hang here.
-      PlxviewRun r = Shell("timeout 20 " + kPlxview + " " + args + " 2>&1");
+      PlxviewRun r = RunShell("timeout 20 " + kPlxview + " " + args + " 2>&1");
       EXPECT_EQ(r.status, 2) << args << ": " << r.out;
       EXPECT_NE(r.out.find(in + ": not a regular file"), std::string::npos) << r.out;
     }
@@ -222,7 +208,7 @@ TEST_F(PlxviewCache, ConcurrentFirstRunsAllSucceedAndAgreeOnTheCache) {
     for (int i = 0; i < 8; ++i)
       parallel += "(" + kPlxview + " text " + doc_ + " -o " + dir_.File("o" + std::to_string(i)) +
                   " >/dev/null 2>&1 || echo failed) & ";
-    PlxviewRun r = Shell(parallel + "wait");
+    PlxviewRun r = RunShell(parallel + "wait");
     EXPECT_EQ(r.out, "") << "wave " << wave;
     for (int i = 0; i < 8; ++i) EXPECT_EQ(Slurp(dir_.File("o" + std::to_string(i))), text_) << "wave " << wave;
     std::string cache = Slurp(Cache());
