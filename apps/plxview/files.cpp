@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -205,6 +206,14 @@ int PlxOutputsFor(const std::vector<std::string>& files, const std::string& out,
       return 2;
     }
   }
-  for (const std::string& f : files) outs->push_back(out.empty() ? "" : PlxOutputIn(out, f, ext));
+  for (const std::string& f : files) {
+    std::string o = out.empty() ? "" : PlxOutputIn(out, f, ext);
+    // Two inputs of one name would write one output twice: the second would replace the first.
+    if (!o.empty() && std::find(outs->begin(), outs->end(), o) != outs->end()) {
+      std::fprintf(stderr, "plxview: %s: two inputs have this output; give them in separate runs\n", o.c_str());
+      return 1;
+    }
+    outs->push_back(o);
+  }
   return 0;
 }

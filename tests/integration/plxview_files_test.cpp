@@ -172,8 +172,13 @@ TEST_F(PlxviewFiles, SeveralFilesOneOutputEachNothingCarriedOver) {
   PlxviewRun info = PlxviewOut("info " + dir_.File("long.txt") + " " + doc_);
   EXPECT_EQ(info.status, 0);
   EXPECT_NE(info.out.find("file: " + doc_ + "\nresult: 0"), std::string::npos) << info.out;
-  // Several files want a directory.
-  EXPECT_EQ(Plxview("rtf " + doc_ + " " + doc_ + " -o " + doc_).status, 1);
+  // Several files want a directory, and an output name each.
+  EXPECT_EQ(Plxview("rtf " + doc_ + " " + dir_.File("long.txt") + " -o " + doc_).status, 1);
+  fs::create_directory(dir_.File("sub"));
+  Put(dir_.File("sub/doc.txt"), "another");
+  PlxviewRun same = Plxview("text " + doc_ + " " + dir_.File("sub/doc.txt") + " -o " + out);
+  EXPECT_EQ(same.status, 1);
+  EXPECT_NE(same.out.find("two inputs have this output"), std::string::npos) << same.out;
 }
 
 TEST_F(PlxviewFiles, TextOfManyChunksIsWhole) {
