@@ -5,6 +5,7 @@
 
 #include <utils.h>
 
+#include "cachelock.h"
 #include "state.h"
 
 namespace {
@@ -25,12 +26,23 @@ PLXDISPLAYPROC LoadEngine(int i) {
     ++e.loadCount;
     return e.proc;
   }
+  // Discovery left the library loaded: the first view to bind it takes it over, as long as its
+  // file is still installed (a removed engine is no engine, loaded or not).
   std::string path = std::string(g_lib.viewerDir) + e.fileName;
-  HINSTANCE lib = LoadLibrary(path.c_str());
-  if (lib < 32) return nullptr;
+  HINSTANCE lib = e.library;
+  OFSTRUCT of;
+  if (lib && OpenFile(path.c_str(), &of, OF_EXIST) == HFILE_ERROR) {
+    FreeLibrary(lib);
+    e.library = lib = 0;
+  }
+  if (!lib) {
+    lib = LoadLibrary(path.c_str());
+    if (lib < 32) return nullptr;
+  }
   PLXDISPLAYPROC proc = ProcOf(lib);
   if (!proc) {
     FreeLibrary(lib);
+    e.library = 0;
     return nullptr;
   }
   e.loadCount = 1;
@@ -80,11 +92,13 @@ void VwDiscoverEngines() {
       Ask(proc, PLXDGI_NAME, reinterpret_cast<LPARAM>(name));
       VwCopy(e.name, name, sizeof e.name);
       e.loadCount = 0;
-      e.library = 0;
+      // Kept loaded for its first use, so that an engine is loaded once per run.
+      e.library = lib;
       e.proc = nullptr;
       ++g_lib.engineCount;
+    } else {
+      FreeLibrary(lib);
     }
-    FreeLibrary(lib);
   } while (PlxFindNext(&find));
   PlxFindClose(&find);
 }
@@ -132,13 +146,23 @@ void VwSetDisplayProc(PLXVIEWSTATE* vs, PLXDISPLAYPROC engine) {
                    reinterpret_cast<intptr_t>(engine ? &PLXVWDISPLAYWNDPROC : &PLXVWNOFILEWNDPROC));
 }
 
+void VwReleaseEngines() {
+  for (int i = 0; i < g_lib.engineCount; ++i) {
+    PLXENGINEREC& e = g_lib.engines[i];
+    if (e.library && e.loadCount == 0) FreeLibrary(e.library);
+    e.library = 0;
+  }
+}
+
 PLXAPI int PLXVWLOADOPTIONS(int16_t index, int16_t size, void* block) {
   if (index < 0 || index >= g_lib.engineCount || !block || size <= 0 || !g_lib.chainFile) return 0;
+  VwCacheLock lock;
   return _UTLOADOPTIONS(g_lib.chainFile, g_lib.engines[index].name, block, size);
 }
 
 PLXAPI int PLXVWSAVEOPTIONS(int16_t index, int16_t size, void* block) {
   if (index < 0 || index >= g_lib.engineCount || !block || size <= 0 || !g_lib.chainFile) return 0;
+  VwCacheLock lock;
   return _UTSAVEOPTIONS(g_lib.chainFile, g_lib.engines[index].name, block, size);
 }
 

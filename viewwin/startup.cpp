@@ -1,14 +1,21 @@
 // Library start-up, view creation and destruction, and the layout of a view's children.
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <chainfile.h>
 #include <utils.h>
 
+#include "cachelock.h"
 #include "hub.h"
 #include "state.h"
 
@@ -56,6 +63,26 @@ bool DirectoryWritable(const char* dir) {
   return false;
 }
 
+std::string NativeDir(const char* dir) {
+  char native[PLX_MAXPATH];
+  PlxResolvePath(dir, native, sizeof native);
+  std::string s = native;
+  if (!s.empty() && s.back() != '/') s += '/';
+  return s;
+}
+
+// A directory that already holds the cache, and that the system says may be written, needs no
+// probe: a steady run creates nothing.
+bool KnownWritable(const char* dir) {
+  std::string native = NativeDir(dir);
+  if (native.empty()) return false;
+  struct stat st;
+  return ::lstat((native + g_lib.chainName).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         ::access(native.c_str(), W_OK | X_OK) == 0;
+}
+
+bool UsableDirectory(const char* dir) { return dir[0] && (KnownWritable(dir) || DirectoryWritable(dir)); }
+
 void FindDirectories() {
   char module[PLX_MAXPATH];
   GetModuleFileName(g_lib.instance, module, sizeof module);
@@ -68,9 +95,9 @@ void FindDirectories() {
   char dir[PLXVW_PATHSIZE];
   GetPrivateProfileString(g_lib.viewClass, "userdir", g_lib.viewerDir, dir, sizeof dir, "PLX.INI");
   EnsureTrailingSeparator(dir, sizeof dir);
-  if (dir[0] && DirectoryWritable(dir)) {
+  if (UsableDirectory(dir)) {
     VwCopy(g_lib.userDir, dir, sizeof g_lib.userDir);
-  } else if (DirectoryWritable(g_lib.viewerDir)) {
+  } else if (UsableDirectory(g_lib.viewerDir)) {
     VwCopy(g_lib.userDir, g_lib.viewerDir, sizeof g_lib.userDir);
   } else {
     GetWindowsDirectory(dir, sizeof dir);
@@ -79,10 +106,54 @@ void FindDirectories() {
   }
 }
 
+int g_lockFd = -1;
+int g_lockDepth = 0;
+int g_memoryCache = -1;  // the descriptor of a cache kept in memory, or -1
+
+// A fresh cache put in place whole: built in a temporary file beside it and renamed over
+// whatever was there (a damaged file, or a link, which is replaced and never followed).
+HLOCAL ReplaceChainFile(const std::string& path) {
+  std::string native = NativeDir(g_lib.userDir);
+  if (native.empty()) return 0;
+  std::string temp = native + g_lib.chainName + ".XXXXXX";
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back(0);
+  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return 0;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
+  ::close(fd);
+  if (ok) {
+    if (HLOCAL f = _CACREATECHAINFILE(name.data())) {
+      _CACLOSECHAINFILE(f);
+      char target[PLX_MAXPATH];
+      PlxResolvePath(path.c_str(), target, sizeof target);
+      ok = target[0] && ::rename(name.data(), target) == 0;
+      if (ok) return _CAOPENCHAINFILE(path.c_str());
+    }
+  }
+  ::unlink(name.data());
+  return 0;
+}
+
+// Where no cache can be kept on disk, one in memory for this run, so the reader lists are still
+// built and the view goes on.
+HLOCAL MemoryChainFile() {
+  if (g_memoryCache < 0) g_memoryCache = ::memfd_create(g_lib.chainName, MFD_CLOEXEC);
+  if (g_memoryCache < 0) return 0;
+  std::string path = "/proc/self/fd/" + std::to_string(g_memoryCache);
+  return _CACREATECHAINFILE(path.c_str());
+}
+
 void OpenChainFile() {
+  VwCacheLock lock;
   std::string path = std::string(g_lib.userDir) + g_lib.chainName;
-  g_lib.chainFile = _CAOPENCHAINFILE(path.c_str());
-  if (!g_lib.chainFile) g_lib.chainFile = _CACREATECHAINFILE(path.c_str());
+  if (g_lib.userDir[0]) {
+    g_lib.chainFile = _CAOPENCHAINFILE(path.c_str());
+    if (!g_lib.chainFile) g_lib.chainFile = ReplaceChainFile(path);
+  }
+  if (!g_lib.chainFile) g_lib.chainFile = MemoryChainFile();
   VwHubLoad(g_lib.viewerDir);
   VwLvIdInit(g_lib.chainFile);
 }
@@ -165,7 +236,10 @@ PLXAPI int LibMain(HINSTANCE instance, WORD, WORD, LPSTR) {
   RegisterHelp();
   VwDiscoverEngines();
   g_lib.options = kDefaultOptions;
-  if (g_lib.chainFile) _UTLOADOPTIONS(g_lib.chainFile, "PLXVWOP", &g_lib.options, sizeof g_lib.options);
+  if (g_lib.chainFile) {
+    VwCacheLock lock;
+    _UTLOADOPTIONS(g_lib.chainFile, "PLXVWOP", &g_lib.options, sizeof g_lib.options);
+  }
   ReadDefaultPrinter();
   return ok ? 1 : 0;
 }
@@ -183,7 +257,28 @@ int WEP(int) {
     g_lib.chainFile = 0;
   }
   VwHubUnload();
+  VwReleaseEngines();
+  if (g_memoryCache >= 0) ::close(g_memoryCache);
+  g_memoryCache = -1;
   return 1;
+}
+
+VwCacheLock::VwCacheLock() {
+  if (g_lockDepth++ > 0) return;
+  // The directory itself is locked: no lock file of its own to create, leave behind or have
+  // replaced by a link.
+  std::string dir = g_lib.userDir[0] ? NativeDir(g_lib.userDir) : std::string();
+  if (dir.empty()) return;
+  g_lockFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (g_lockFd < 0) return;
+  while (::flock(g_lockFd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+VwCacheLock::~VwCacheLock() {
+  if (--g_lockDepth > 0) return;
+  if (g_lockFd >= 0) ::close(g_lockFd);
+  g_lockFd = -1;
 }
 
 // ---- View state ---------------------------------------------------------------------------------

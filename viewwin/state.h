@@ -157,6 +157,8 @@ void VwShowSection(PLXVIEWSTATE* vs, WORD section);
 
 // engines.cpp
 void VwDiscoverEngines();
+// Frees the libraries discovery kept loaded that no view took (library end).
+void VwReleaseEngines();
 // Binds the engine for (class, type): its procedure, or null when none is registered or it
 // failed to load (the view then has no engine bound).
 PLXDISPLAYPROC VwBindEngine(PLXVIEWSTATE* vs, LONG displayClass, LONG sectionType);

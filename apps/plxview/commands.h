@@ -10,10 +10,13 @@ struct PlxCommand {
   int (*run)(int argc, char** argv);
 };
 
-// Exit statuses shared by the subcommands.
+// Exit statuses, one scheme for every subcommand (the usage text lists them). A run over several
+// files exits with the worst status of its files.
 inline constexpr int kExitOk = 0;
-inline constexpr int kExitUsage = 1;
-inline constexpr int kExitCannotOpen = 2;
+inline constexpr int kExitUsage = 1;        // a bad command line
+inline constexpr int kExitCannotOpen = 2;   // a file could not be opened, or an output written
+inline constexpr int kExitViewFailed = 3;   // the view could not show the file (its status text)
+inline constexpr int kExitNotFound = 4;     // find: the text is not in the document
 
 int RunId(int argc, char** argv);
 int RunInfo(int argc, char** argv);

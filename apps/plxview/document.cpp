@@ -2,6 +2,7 @@
 // messages (select all, copy, save as RTF, find), as a host drives it.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -13,34 +14,32 @@
 
 #include <viewwin.h>
 
+#include <docview.h>
+
 #include "commands.h"
+#include "files.h"
 #include "viewhost.h"
 
 namespace {
 
-constexpr int kExitViewFailed = 3;
-constexpr int kExitNotFound = 4;
-
-// One headless view window showing one file, read to its end.
+// A headless view window showing one file at a time, read to its end. The view library stays
+// loaded from one file to the next; each file gets a fresh view.
 class DocumentHost {
  public:
-  // Opens the file with the host options given; false (reported) when it cannot be shown.
-  bool Open(const std::string& path, WORD options) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
-      std::fprintf(stderr, "plxview: %s: %s\n", path.c_str(), std::strerror(errno ? errno : EISDIR));
-      return false;
-    }
-    if (!host_.Start(800, 600)) return false;
+  // Opens the file with the host options given: kExitOk, or the status of the failure
+  // (reported).
+  int Open(const std::string& path, WORD options) {
+    if (!PlxCheckInput(path, nullptr)) return kExitCannotOpen;
+    if (!host_.Start(800, 600)) return kExitViewFailed;
     host_.Send(PLXVW_SETOPTIONFLAGS, options);
     host_.Send(PLXVW_VIEWFILE, 0, reinterpret_cast<LPARAM>(path.c_str()));
     host_.ReadAll();
     std::string caption, message;
     if (!host_.Status(&caption, &message)) {
       std::fprintf(stderr, "plxview: %s: %s\n", path.c_str(), message.empty() ? caption.c_str() : message.c_str());
-      return false;
+      return kExitViewFailed;
     }
-    return true;
+    return kExitOk;
   }
 
   LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0) const { return host_.Send(msg, wp, lp); }
@@ -74,17 +73,48 @@ std::string CopiedText(const DocumentHost& host) {
   return t;
 }
 
-bool WriteFile(const std::string& path, const std::string& data) {
-  FILE* f = path.empty() ? stdout : std::fopen(path.c_str(), "wb");
-  if (!f) {
-    std::fprintf(stderr, "plxview: %s: %s\n", path.c_str(), std::strerror(errno));
-    return false;
+constexpr DWORD kChunksPerRange = 64;
+
+// The text of a single word-processing section, written range by range (a few chunks each,
+// selected as a highlight through the view and copied), so no block ever holds the whole
+// document. False when the section cannot be taken that way; nothing is written then.
+bool WriteTextByRanges(const DocumentHost& host, PlxOutput* out, bool* ok) {
+  if (host.Send(PLXVW_GETSECTIONINFO) != 1) return false;
+  PLXVWSECTIONINFO info = {};
+  host.Send(PLXVW_GETSECTIONINFO, 0, reinterpret_cast<LPARAM>(&info));
+  if (info.type != 0 || info.chunks == 0 || info.chunks > 0x7FFF) return false;
+  for (DWORD first = 0; first < info.chunks; first += kChunksPerRange) {
+    PLXHIGHLIGHTINFO h = {};
+    h.value = 1;
+    h.startChunk = WORD(first);
+    h.startOffset = 0;
+    // The last range ends at the end of the section, wherever that is in its last chunk.
+    const bool last = first + kChunksPerRange >= info.chunks;
+    h.endChunk = last ? WORD(0x7FFF) : WORD(first + kChunksPerRange);
+    h.endOffset = last ? WORD(0xFFFF) : WORD(0);
+    h.data = PLXHLCOLOR_NOBACK | PLXHLCOLOR_NOTEXT;
+    // One highlight at a time: every line laid out walks the list.
+    host.Send(PLXVW_CLEARHIGHLIGHTS);
+    host.Send(PLXVW_ADDHIGHLIGHT, PLXHL_COLORS, reinterpret_cast<LPARAM>(&h));
+    if (host.Send(PLXVW_FINDHIGHLIGHT, PLXHLF_FIRST | PLXHLF_EXACT, 1) != 3) {
+      if (first == 0) return false;  // nothing written yet: the whole copy serves
+      std::fprintf(stderr, "plxview: the text from chunk %lu on cannot be selected\n", static_cast<unsigned long>(first));
+      *ok = false;
+      return true;
+    }
+    if (!out->Write(CopiedText(host))) break;
   }
-  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  if (f == stdout) ok = std::fflush(f) == 0 && ok;
-  else ok = std::fclose(f) == 0 && ok;
-  if (!ok) std::fprintf(stderr, "plxview: %s: write failed\n", path.empty() ? "standard output" : path.c_str());
-  return ok;
+  host.Send(PLXVW_CLEARHIGHLIGHTS);
+  *ok = true;
+  return true;
+}
+
+// The document's plain text into out.
+bool WriteText(const DocumentHost& host, PlxOutput* out) {
+  bool ok = false;
+  if (WriteTextByRanges(host, out, &ok)) return ok;
+  host.Send(PLXVW_SELECTALL);
+  return out->Write(CopiedText(host));
 }
 
 // FILE [-o OUT] [extra flags]: false on anything else.
@@ -131,33 +161,53 @@ std::string FormatFileName(UINT format) {
 
 int RunText(int argc, char** argv) {
   Args a;
-  if (!Parse(argc, argv, &a, false) || a.plain.size() != 1) {
-    std::fprintf(stderr, "usage: plxview text FILE [-o OUT]\n");
+  if (!Parse(argc, argv, &a, false) || a.plain.empty()) {
+    std::fprintf(stderr, "usage: plxview text FILE... [-o OUT|DIR]\n");
     return kExitUsage;
   }
+  std::vector<std::string> outs;
+  if (int refused = PlxOutputsFor(a.plain, a.out, ".txt", &outs)) return refused;
+  const std::vector<PlxInputId> inputs = PlxInputIds(a.plain);
   DocumentHost host;
-  // Only CF_TEXT is wanted: the other writers need not run.
-  if (!host.Open(a.plain[0], PLXVWO_COPYTEXTONLY)) return kExitViewFailed;
-  host.Send(PLXVW_SELECTALL);
-  return WriteFile(a.out, CopiedText(host)) ? kExitOk : kExitCannotOpen;
+  int status = kExitOk;
+  for (size_t i = 0; i < a.plain.size(); ++i) {
+    // Only CF_TEXT is wanted: the other writers need not run.
+    int s = host.Open(a.plain[i], PLXVWO_COPYTEXTONLY);
+    PlxOutput out;
+    if (s == kExitOk && !out.Open(outs[i], inputs)) s = kExitCannotOpen;
+    if (s == kExitOk && !(WriteText(host, &out) && out.Commit())) s = kExitCannotOpen;
+    status = PlxWorse(status, s);
+  }
+  return status;
 }
 
 int RunRtf(int argc, char** argv) {
   Args a;
-  if (!Parse(argc, argv, &a, false) || a.plain.size() != 1 || a.out.empty()) {
-    std::fprintf(stderr, "usage: plxview rtf FILE -o OUT\n");
+  if (!Parse(argc, argv, &a, false) || a.plain.empty() || a.out.empty()) {
+    std::fprintf(stderr, "usage: plxview rtf FILE... -o OUT|DIR\n");
     return kExitUsage;
   }
+  std::vector<std::string> outs;
+  if (int refused = PlxOutputsFor(a.plain, a.out, ".rtf", &outs)) return refused;
+  const std::vector<PlxInputId> inputs = PlxInputIds(a.plain);
   DocumentHost host;
-  if (!host.Open(a.plain[0], 0)) return kExitViewFailed;
-  std::remove(a.out.c_str());
-  LRESULT r = host.Send(PLXVW_SAVEASRTF, 0, reinterpret_cast<LPARAM>(a.out.c_str()));
-  struct stat st;
-  if (r != 0 || ::stat(a.out.c_str(), &st) != 0) {
-    std::fprintf(stderr, "plxview: %s: the RTF file could not be written\n", a.out.c_str());
-    return kExitCannotOpen;
+  int status = kExitOk;
+  for (size_t i = 0; i < a.plain.size(); ++i) {
+    int s = host.Open(a.plain[i], 0);
+    PlxOutput out;
+    if (s == kExitOk && !out.Open(outs[i], inputs, true)) s = kExitCannotOpen;
+    if (s == kExitOk) {
+      LRESULT r = host.Send(PLXVW_SAVEASRTF, 0, reinterpret_cast<LPARAM>(out.WritePath().c_str()));
+      if (r != 0) {
+        std::fprintf(stderr, "plxview: %s: the RTF file could not be written\n", outs[i].c_str());
+        s = kExitCannotOpen;
+      } else if (!out.Commit()) {
+        s = kExitCannotOpen;
+      }
+    }
+    status = PlxWorse(status, s);
   }
-  return kExitOk;
+  return status;
 }
 
 int RunCopy(int argc, char** argv) {
@@ -170,8 +220,9 @@ int RunCopy(int argc, char** argv) {
     std::fprintf(stderr, "plxview: %s: %s\n", a.out.c_str(), std::strerror(errno));
     return kExitCannotOpen;
   }
+  const std::vector<PlxInputId> inputs = PlxInputIds(a.plain);
   DocumentHost host;
-  if (!host.Open(a.plain[0], 0)) return kExitViewFailed;
+  if (int s = host.Open(a.plain[0], 0)) return s;
   host.Send(PLXVW_SELECTALL);
   if (OpenClipboard(host.window())) {
     EmptyClipboard();
@@ -186,7 +237,8 @@ int RunCopy(int argc, char** argv) {
   for (UINT f = EnumClipboardFormats(0); f; f = EnumClipboardFormats(f)) {
     std::string path = a.out + "/" + FormatFileName(f);
     std::string data = ClipData(f);
-    if (!WriteFile(path, data)) {
+    PlxOutput out;
+    if (!out.Open(path, inputs) || !out.Write(data) || !out.Commit()) {
       status = kExitCannotOpen;
       continue;
     }
@@ -203,7 +255,7 @@ int RunFind(int argc, char** argv) {
     return kExitUsage;
   }
   DocumentHost host;
-  if (!host.Open(a.plain[0], PLXVWO_COPYTEXTONLY)) return kExitViewFailed;
+  if (int s = host.Open(a.plain[0], PLXVWO_COPYTEXTONLY)) return s;
   // The view reports no positions itself: each match it selects is placed in the document's
   // plain text (select all, copy), after the previous one, as line and column.
   host.Send(PLXVW_SELECTALL);

@@ -1,6 +1,5 @@
 // plxview id FILE...: the format id and name of each file, one line per file, as file(1) does.
 #include <fileid.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +7,7 @@
 #include <string>
 
 #include "commands.h"
+#include "files.h"
 
 namespace {
 
@@ -19,11 +19,7 @@ std::string FormatName(int16_t id) {
 
 // Identifies one file; false (with the reason on standard error) when it cannot be opened.
 bool IdentifyOne(const char* path) {
-  struct stat st;
-  if (::stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fprintf(stderr, "plxview: %s: %s\n", path, std::strerror(EISDIR));
-    return false;
-  }
+  if (!PlxCheckInput(path, nullptr)) return false;
   HFILE file = _lopen(path, OF_READ);
   if (file == HFILE_ERROR) {
     std::fprintf(stderr, "plxview: %s: %s\n", path, std::strerror(errno ? errno : ENOENT));

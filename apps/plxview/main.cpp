@@ -8,11 +8,11 @@ namespace {
 
 const PlxCommand kCommands[] = {
     {"id", "FILE...", "format id and name of each file", RunId},
-    {"info", "[FILE] [--hex]", "status, sections, engine, reader", RunInfo},
-    {"png", "[FILE] -o OUT [--size WxH] [--scroll N] [--section N] [--first-screen] [--hex]",
+    {"info", "[FILE...] [--hex]", "status, sections, engine, reader", RunInfo},
+    {"png", "[FILE...] -o OUT|DIR [--size WxH] [--scroll N] [--section N] [--first-screen] [--hex]",
      "what the view shows, as a PNG", RunPng},
-    {"text", "FILE [-o OUT]", "the document as plain text", RunText},
-    {"rtf", "FILE -o OUT", "the document saved as RTF", RunRtf},
+    {"text", "FILE... [-o OUT|DIR]", "the document as plain text", RunText},
+    {"rtf", "FILE... -o OUT|DIR", "the document saved as RTF", RunRtf},
     {"copy", "FILE -o DIR", "every clipboard format of the document, one file each", RunCopy},
     {"find", "FILE TEXT [-i]", "the places where TEXT is found, as line:column", RunFind},
 };
@@ -28,6 +28,17 @@ void PrintUsage(FILE* out) {
     else
       std::fprintf(out, "  plxview %-24s %s\n", line, c.summary);
   }
+  std::fprintf(out,
+               "\nWith several FILEs, -o names a directory: one output each, named for its input\n"
+               "(report.doc -> DIR/report.doc.txt); a file that fails is reported and the rest go on.\n"
+               "An output is written whole or not at all, and never over an input.\n"
+               "\nexit status (of a run of several files: the worst of them):\n"
+               "  0  success\n"
+               "  1  usage: a bad command line\n"
+               "  2  a file could not be opened (missing, not a regular file, a path over the view's\n"
+               "     144 bytes) or an output could not be written\n"
+               "  3  the view could not show the file (its status text is printed)\n"
+               "  4  find: the text was not found\n");
 }
 
 }  // namespace

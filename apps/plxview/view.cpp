@@ -1,9 +1,11 @@
 // plxview info and png: the real view window, headless, driven through its messages as a host
 // drives it.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -12,11 +14,10 @@
 #include <viewwin.h>
 
 #include "commands.h"
+#include "files.h"
 #include "viewhost.h"
 
 namespace {
-
-constexpr int kExitViewFailed = 3;
 
 // With no FILE the view shows this: a small text document.
 const char kSample[] =
@@ -31,7 +32,7 @@ const char kSample[] =
     "format and shows it with the display engine for each of its sections.\r\n";
 
 struct Args {
-  std::string file;
+  std::vector<std::string> files;
   std::string out;
   int width = 800, height = 600;
   int scroll = 0;
@@ -98,11 +99,30 @@ bool ParseSize(const char* s, int* w, int* h) {
   return std::sscanf(s, "%dx%d", w, h) == 2 && *w > 16 && *h > 16 && *w <= 8192 && *h <= 8192;
 }
 
+// A count of 0 or more, the whole argument.
+bool ParseCount(const char* s, int* n) {
+  if (!s || !*s) return false;
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(s, &end, 10);
+  if (*end || errno || v < 0 || v > 1000000) {
+    std::fprintf(stderr, "plxview: '%s': a count of 0 or more is wanted\n", s);
+    return false;
+  }
+  *n = int(v);
+  return true;
+}
+
 bool Parse(int argc, char** argv, Args* a, bool png) {
+  bool options = true;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-    if (png && arg == "-o") {
+    if (!options) {
+      a->files.push_back(arg);
+    } else if (arg == "--") {
+      options = false;
+    } else if (png && arg == "-o") {
       const char* v = next();
       if (!v) return false;
       a->out = v;
@@ -110,23 +130,17 @@ bool Parse(int argc, char** argv, Args* a, bool png) {
       const char* v = next();
       if (!v || !ParseSize(v, &a->width, &a->height)) return false;
     } else if (png && arg == "--scroll") {
-      const char* v = next();
-      if (!v) return false;
-      a->scroll = std::atoi(v);
+      if (!ParseCount(next(), &a->scroll)) return false;
     } else if (png && arg == "--section") {
-      const char* v = next();
-      if (!v) return false;
-      a->section = std::atoi(v);
+      if (!ParseCount(next(), &a->section)) return false;
     } else if (png && arg == "--first-screen") {
       a->firstScreen = true;
     } else if (arg == "--hex") {
       a->hex = true;
     } else if (!arg.empty() && arg[0] == '-') {
       return false;
-    } else if (a->file.empty()) {
-      a->file = arg;
     } else {
-      return false;
+      a->files.push_back(arg);
     }
   }
   return !png || !a->out.empty();
@@ -149,21 +163,19 @@ void GoToSection(HWND view, int n) {
 
 }  // namespace
 
-int RunInfo(int argc, char** argv) {
-  Args a;
-  if (!Parse(argc, argv, &a, false)) {
-    std::fprintf(stderr, "usage: plxview info [FILE] [--hex]\n");
-    return kExitUsage;
-  }
+namespace {
+
+// The report of one file (the built-in sample for ""); its exit status.
+int InfoOne(PlxViewHost& host, const Args& a, const std::string& file) {
+  if (!file.empty() && !PlxCheckInput(file, nullptr)) return kExitCannotOpen;
   SampleFile sample;  // outlives the view that shows it
-  PlxViewHost host;
   if (!host.Start(a.width, a.height)) return kExitViewFailed;
-  const std::string& path = sample.PathFor(a.file);
+  const std::string& path = sample.PathFor(file);
   LRESULT result = host.Send(PLXVW_VIEWFILE, a.hex ? FIID_HEX : 0, reinterpret_cast<LPARAM>(path.c_str()));
   host.ReadAll();
   std::string caption, message;
   bool ok = host.Status(&caption, &message);
-  std::printf("file: %s\n", a.file.empty() ? "(built-in sample)" : a.file.c_str());
+  std::printf("file: %s\n", file.empty() ? "(built-in sample)" : file.c_str());
   std::printf("result: %ld\n", long(result));
   std::printf("status: %s%s%s\n", caption.c_str(), message.empty() ? "" : ": ", message.c_str());
   PLXVWFILEINFO fi = {};
@@ -184,24 +196,23 @@ int RunInfo(int argc, char** argv) {
   SendMessage(host.view(), PLXVW_GETENGINEINFO, 0, reinterpret_cast<LPARAM>(&ei));
   std::printf("engine: %s (%s)\n", ei.name[0] ? ei.name : "none", ShownName(ei.shown));
   PrintSections(host.view());
+  std::fflush(stdout);
   if (!ok) {
-    std::fprintf(stderr, "plxview: %s\n", message.empty() ? caption.c_str() : message.c_str());
+    std::fprintf(stderr, "plxview: %s%s%s\n", file.empty() ? "" : file.c_str(), file.empty() ? "" : ": ",
+                 message.empty() ? caption.c_str() : message.c_str());
     return kExitViewFailed;
   }
   return kExitOk;
 }
 
-int RunPng(int argc, char** argv) {
-  Args a;
-  if (!Parse(argc, argv, &a, true)) {
-    std::fprintf(stderr,
-                 "usage: plxview png [FILE] -o OUT [--size WxH] [--scroll N] [--section N] [--first-screen] [--hex]\n");
-    return kExitUsage;
-  }
+int PngOne(PlxViewHost& host, const Args& a, const std::string& file, const std::string& out,
+           const std::vector<PlxInputId>& inputs) {
+  if (!file.empty() && !PlxCheckInput(file, nullptr)) return kExitCannotOpen;
+  PlxOutput output;
+  if (!output.Open(out, inputs, true)) return kExitCannotOpen;
   SampleFile sample;  // outlives the view that shows it
-  PlxViewHost host;
-  if (!host.Start(a.width, a.height)) return kExitViewFailed;
-  const std::string& path = sample.PathFor(a.file);
+  if (!host.Start(a.width, a.height, true)) return kExitViewFailed;
+  const std::string& path = sample.PathFor(file);
   host.Send(PLXVW_VIEWFILE, a.hex ? FIID_HEX : 0, reinterpret_cast<LPARAM>(path.c_str()));
   if (!a.firstScreen) host.ReadAll();
   if (a.section > 0) GoToSection(host.view(), a.section);
@@ -212,14 +223,52 @@ int RunPng(int argc, char** argv) {
     UpdateWindow(display);
   }
   PlxPumpUntilIdle();
-  if (!PlxSnapshot(host.view(), a.out.c_str())) {
-    std::fprintf(stderr, "plxview: %s: cannot write\n", a.out.c_str());
+  if (!PlxSnapshot(host.view(), output.WritePath().c_str())) {
+    std::fprintf(stderr, "plxview: %s: cannot write\n", out.c_str());
     return kExitCannotOpen;
   }
+  // The picture is whole even when the view shows its status instead of the file.
+  if (!output.Commit()) return kExitCannotOpen;
   std::string caption, message;
   if (!host.Status(&caption, &message)) {
-    std::fprintf(stderr, "plxview: %s\n", message.empty() ? caption.c_str() : message.c_str());
+    std::fprintf(stderr, "plxview: %s%s%s\n", file.empty() ? "" : file.c_str(), file.empty() ? "" : ": ",
+                 message.empty() ? caption.c_str() : message.c_str());
     return kExitViewFailed;
   }
   return kExitOk;
+}
+
+}  // namespace
+
+int RunInfo(int argc, char** argv) {
+  Args a;
+  if (!Parse(argc, argv, &a, false)) {
+    std::fprintf(stderr, "usage: plxview info [FILE...] [--hex]\n");
+    return kExitUsage;
+  }
+  if (a.files.empty()) a.files.push_back("");
+  PlxViewHost host;
+  int status = kExitOk;
+  for (size_t i = 0; i < a.files.size(); ++i) {
+    if (i) std::printf("\n");
+    status = PlxWorse(status, InfoOne(host, a, a.files[i]));
+  }
+  return status;
+}
+
+int RunPng(int argc, char** argv) {
+  Args a;
+  if (!Parse(argc, argv, &a, true)) {
+    std::fprintf(stderr,
+                 "usage: plxview png [FILE...] -o OUT|DIR [--size WxH] [--scroll N] [--section N] [--first-screen] [--hex]\n");
+    return kExitUsage;
+  }
+  std::vector<std::string> outs;
+  if (int refused = PlxOutputsFor(a.files, a.out, ".png", &outs)) return refused;
+  const std::vector<PlxInputId> inputs = PlxInputIds(a.files);
+  if (a.files.empty()) a.files.push_back("");
+  PlxViewHost host;
+  int status = kExitOk;
+  for (size_t i = 0; i < a.files.size(); ++i) status = PlxWorse(status, PngOne(host, a, a.files[i], outs[i], inputs));
+  return status;
 }

@@ -25,19 +25,33 @@ PlxViewHost::~PlxViewHost() {
   PlxPumpUntilIdle();
 }
 
-bool PlxViewHost::Start(int width, int height) {
-  PlxSetHeadless(TRUE);
-  lib_ = LoadLibrary((ExeDir() + "/VIEWWIN.DLL").c_str());
-  if (lib_ < 32) {
-    std::fprintf(stderr, "plxview: the view library cannot be loaded\n");
-    return false;
+bool PlxViewHost::Start(int width, int height, bool visible) {
+  if (!lib_) {
+    PlxSetHeadless(TRUE);
+    HINSTANCE lib = LoadLibrary((ExeDir() + "/VIEWWIN.DLL").c_str());
+    if (lib < 32) {
+      std::fprintf(stderr, "plxview: the view library cannot be loaded\n");
+      return false;
+    }
+    lib_ = lib;
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "PlxViewHost";
+    RegisterClass(&wc);
   }
-  WNDCLASS wc = {};
-  wc.lpfnWndProc = DefWindowProc;
-  wc.lpszClassName = "PlxViewHost";
-  RegisterClass(&wc);
-  host_ = CreateWindow("PlxViewHost", "plxview", WS_POPUP | WS_VISIBLE, 0, 0, width, height, 0, 0, 0, nullptr);
-  view_ = CreateWindow(PLXVW_VIEWCLASS, "", WS_CHILD | WS_VISIBLE, 0, 0, width, height, host_, 0, 0, nullptr);
+  if (view_) {
+    DestroyWindow(view_);
+    view_ = 0;
+    PlxPumpUntilIdle();
+  }
+  const DWORD shown = visible ? WS_VISIBLE : 0;
+  if (host_) {
+    MoveWindow(host_, 0, 0, width, height, FALSE);
+    ShowWindow(host_, visible ? SW_SHOW : SW_HIDE);
+  } else {
+    host_ = CreateWindow("PlxViewHost", "plxview", WS_POPUP | shown, 0, 0, width, height, 0, 0, 0, nullptr);
+  }
+  view_ = CreateWindow(PLXVW_VIEWCLASS, "", WS_CHILD | shown, 0, 0, width, height, host_, 0, 0, nullptr);
   if (!view_) std::fprintf(stderr, "plxview: no view window\n");
   return view_ != 0;
 }

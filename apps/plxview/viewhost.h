@@ -13,9 +13,11 @@ class PlxViewHost {
   PlxViewHost(const PlxViewHost&) = delete;
   PlxViewHost& operator=(const PlxViewHost&) = delete;
 
-  // Loads the view library and makes the windows (width x height); false, reported on
+  // Loads the view library (once) and makes a fresh view window of width x height, destroying
+  // the one before (and so closing its file): nothing of one file reaches the next. A view
+  // whose pixels nobody looks at stays hidden, so nothing is painted for it. False, reported on
   // standard error, when that fails.
-  bool Start(int width, int height);
+  bool Start(int width, int height, bool visible = false);
   LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const { return SendMessage(view_, msg, wParam, lParam); }
   WORD Flags() const;
   // Background reading as a host drives it, until the input is over (or a limit), with a

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,7 +42,20 @@ bool MakeDirs(const std::string& dir) {
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// $PLX_WINDIR, else $XDG_CONFIG_HOME/plx, else ~/.config/plx; made when first asked for.
+// Without a home, a directory of the user's own in the shared temporary directory: created
+// 0700 and taken only when it is a real directory owned by the user that nobody else can
+// write ("" otherwise), so another user cannot plant profiles or the cache there.
+std::string PrivateTempDir() {
+  std::string dir = "/tmp/plx-" + std::to_string(unsigned(::getuid()));
+  ::mkdir(dir.c_str(), 0700);
+  struct stat st;
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077))
+    return "";
+  return dir;
+}
+
+// $PLX_WINDIR, else $XDG_CONFIG_HOME/plx, else ~/.config/plx (the password file's home when
+// HOME is unset); made when first asked for.
 std::string WindowsDir() {
   std::string dir;
   if (const char* w = std::getenv("PLX_WINDIR"); w && *w) {
@@ -50,7 +64,17 @@ std::string WindowsDir() {
     dir = std::string(x) + "/plx";
   } else {
     const char* home = std::getenv("HOME");
-    dir = std::string(home && *home ? home : "/tmp") + "/.config/plx";
+    std::string own;
+    if (home && *home) {
+      own = home;
+    } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
+      struct stat st;
+      if (::stat(pw->pw_dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && !(st.st_mode & 022))
+        own = pw->pw_dir;
+    }
+    if (!own.empty()) dir = own + "/.config/plx";
+    else if (std::string priv = PrivateTempDir(); !priv.empty()) dir = priv + "/config";
+    else return "";
   }
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
   MakeDirs(dir);
@@ -69,7 +93,9 @@ std::optional<std::string> ProfilePath(LPCSTR file) {
   if (HasDirectory(file)) {
     plx::ResolvePath(file, native);
   } else {
-    bool exists = plx::ResolvePath((WindowsDir() + "/" + file).c_str(), native);
+    const std::string windows = WindowsDir();
+    if (windows.empty()) return std::nullopt;
+    bool exists = plx::ResolvePath((windows + "/" + file).c_str(), native);
     if (!exists && lstrcmpi(file, kWinIni) == 0) {
       if (FILE* f = std::fopen(native.c_str(), "wx")) {
         std::fputs(kWinIniDefault, f);

@@ -3,13 +3,31 @@
 // A file comes from outside (a damaged or foreign "viewwin.CA"), so every count, size and unit
 // in it is checked before it is used: a damaged file is refused as a whole and rebuilt by its
 // owner, rather than read out of bounds.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "store.h"
 
 namespace chainfile {
+
+// A descriptor of this process's own (a chain file kept in memory) is named through a link
+// that nobody else can change.
+bool OwnDescriptor(const char* native) { return std::strncmp(native, "/proc/self/fd/", 14) == 0; }
+
+// The chain file is opened without following a link: whoever can write the directory it is in
+// must not make a run read or overwrite another file through it.
+HFILE OpenNoFollow(LPCSTR path, int mode) {
+  char native[PLX_MAXPATH];
+  PlxResolvePath(path, native, sizeof native);
+  if (!native[0]) return HFILE_ERROR;
+  int flags = (mode & 3) == OF_READWRITE ? O_RDWR : (mode & 3) == OF_WRITE ? O_WRONLY : O_RDONLY;
+  int fd = ::open(native, flags | (OwnDescriptor(native) ? 0 : O_NOFOLLOW) | O_CLOEXEC);
+  return fd < 0 ? HFILE_ERROR : fd;
+}
 
 bool ReadAt(HFILE f, long pos, void* data, long n) {
   if (_llseek(f, pos, 0) != pos) return false;
@@ -82,7 +100,7 @@ bool OpenForOperation(CaFile* file) {
     ++file->openCount;
     return true;
   }
-  HFILE f = _lopen(file->path, OF_READWRITE);
+  HFILE f = OpenNoFollow(file->path, OF_READWRITE);
   if (f == HFILE_ERROR) return false;
   CAFILEHEADER header;
   long length = FileLength(f);
@@ -175,7 +193,7 @@ bool PathFits(LPCSTR path) { return path && path[0] && std::strlen(path) < PLX_M
 
 HLOCAL OpenChainFile(LPCSTR path, int mode) {
   if (!PathFits(path)) return 0;
-  HFILE f = _lopen(path, mode);
+  HFILE f = OpenNoFollow(path, mode);
   if (f == HFILE_ERROR) return 0;
   CAFILEHEADER header;
   long length = FileLength(f);
@@ -201,8 +219,22 @@ PLXAPI HLOCAL _CACREATECHAINFILE(LPCSTR path) {
   CAFILEHEADER header;
   std::memset(&header, 0, sizeof header);
   std::memcpy(header.magic, CAMAGIC, 8);
-  HFILE f = _lcreat(path, 0);
-  if (f == HFILE_ERROR) return 0;
+  char native[PLX_MAXPATH];
+  PlxResolvePath(path, native, sizeof native);
+  if (!native[0]) return 0;
+  // A link in the file's place is removed, never followed; a new file is created exclusively,
+  // so nothing put there meanwhile is written through.
+  struct stat st;
+  const bool own = OwnDescriptor(native);
+  bool exists = own || ::lstat(native, &st) == 0;
+  if (!own && exists && S_ISLNK(st.st_mode)) exists = ::unlink(native) != 0;
+  int fd = ::open(native, O_RDWR | O_CLOEXEC | (own ? 0 : O_CREAT | O_NOFOLLOW) | (exists ? 0 : O_EXCL), 0666);
+  if (fd < 0) return 0;
+  HFILE f = fd;
+  if (exists && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+    _lclose(f);
+    return 0;
+  }
   bool ok = WriteNewSpace(f, 0, &header, sizeof header);
   _lclose(f);
   return ok ? NewFileObject(path, header) : 0;

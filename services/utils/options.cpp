@@ -47,7 +47,13 @@ PLXAPI int _UTSAVEOPTIONS(HLOCAL chainFile, LPCSTR name, const void* block, int 
   HLOCAL chain = _CAOPENCHAIN(chainFile, name);
   if (!chain) return CreateWithBlock(chainFile, name, block, size) ? 1 : 0;
   std::vector<BYTE> header = StoredHeader(chain);
-  std::memcpy(header.data(), block, std::min(header.size(), size_t(size)));
+  const size_t common = std::min(header.size(), size_t(size));
+  // Options that did not change are not written again: a steady run writes nothing.
+  if (common == 0 || std::memcmp(header.data(), block, common) == 0) {
+    _CACLOSECHAIN(chain);
+    return 1;
+  }
+  std::memcpy(header.data(), block, common);
   int ok = _CASETHEADER(chain, header.data());
   _CACLOSECHAIN(chain);
   return ok;

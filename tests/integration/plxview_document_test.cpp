@@ -98,8 +98,8 @@ TEST_F(PlxviewDocument, FindReportsLineAndColumn) {
 }
 
 TEST_F(PlxviewDocument, FailuresAreReported) {
-  EXPECT_EQ(Plxview("text " + dir_.File("missing.txt")).status, 3);
-  EXPECT_EQ(Plxview("text " + dir_.path()).status, 3);
+  EXPECT_EQ(Plxview("text " + dir_.File("missing.txt")).status, 2);
+  EXPECT_EQ(Plxview("text " + dir_.path()).status, 2);
   EXPECT_EQ(Plxview("rtf " + file_).status, 1);   // no -o
   EXPECT_EQ(Plxview("find " + file_).status, 1);  // no text
   EXPECT_EQ(Plxview("rtf " + file_ + " -o " + dir_.File("no/such/dir.rtf")).status, 2);

@@ -71,10 +71,10 @@ TEST_F(PlxviewView, PlainTextThroughReaderAndDocumentEngine) {
   EXPECT_TRUE(IsPng(sample));
 }
 
-TEST_F(PlxviewView, MissingFileFailsWithTheViewsText) {
+TEST_F(PlxviewView, MissingFileIsNamedAndNotOpened) {
   Outcome r = Plxview("info " + dir_.File("absent.doc"));
-  EXPECT_EQ(r.status, 3);
-  EXPECT_NE(r.out.find("View window could not open the file"), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find(dir_.File("absent.doc") + ": No such file or directory"), std::string::npos) << r.out;
 }
 
 TEST_F(PlxviewView, UsageErrors) {

@@ -13,9 +13,8 @@ struct PlxviewRun {
   std::string out;  // standard output (and whatever args redirect into it)
 };
 
-// args: shell words after the program's name, redirections included.
-inline PlxviewRun RunPlxview(const std::string& args) {
-  std::string cmd = std::string(PLX_BIN_DIR) + "/plxview " + args;
+// A shell command line: its standard output and exit status.
+inline PlxviewRun RunShell(const std::string& cmd) {
   PlxviewRun r{-1, {}};
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -25,3 +24,6 @@ inline PlxviewRun RunPlxview(const std::string& args) {
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
 }
+
+// args: shell words after the program's name, redirections included.
+inline PlxviewRun RunPlxview(const std::string& args) { return RunShell(std::string(PLX_BIN_DIR) + "/plxview " + args); }

@@ -347,3 +347,27 @@ TEST_F(ChainFile, HeaderIsCheckedAgainWhenTheFirstChainOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whoever can write the cache's directory must not make a run write another file through a link.
+TEST_F(ChainFile, ALinkInItsPlaceIsNeverFollowed) {
+  const std::string victim = dir_.File("victim");
+  std::ofstream(victim) << "the user's file";
+  std::filesystem::create_symlink(victim, path_);
+  EXPECT_EQ(_CAOPENCHAINFILE(path_.c_str()), 0);
+  EXPECT_EQ(_CAOPENCHAINFILEREADONLY(path_.c_str()), 0);
+  HLOCAL f = _CACREATECHAINFILE(path_.c_str());
+  ASSERT_NE(f, 0);
+  HLOCAL c = _CACREATECHAIN(f, "X", 64, 0, 0);
+  ASSERT_NE(c, 0);
+  _CACLOSECHAIN(c);
+  _CACLOSECHAINFILE(f);
+  EXPECT_FALSE(std::filesystem::is_symlink(path_));
+  std::ifstream in(victim);
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "the user's file");
+}
+
+}  // namespace
