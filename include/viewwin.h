@@ -2,7 +2,7 @@
 //
 //  - host to view: PLXVW_* (2024 to 2068, and this project's 2069 and 2070) with the records
 //    PLXVWVIEWFILEREQ, PLXVWFONTREQ, PLXVWFILEINFO, PLXVWENGINEINFO, PLXSEARCHINFO,
-//    PLXVWSECTIONINFO; the result codes PLXVWR_*; the view's flags
+//    PLXVWSECTIONINFO, PLXHIGHLIGHTINFO (with the PLXHL* codes); the result codes PLXVWR_*; the view's flags
 //    PLXVWF_*; the host's option flags PLXVWO_*; the status pair PLXVWS_* / PLXVWE_*;
 //  - view to host: PLXVN_* (2127 to 2136) with PLXDRAGINFO, PLXOPENGRAPHICINFO,
 //    PLXCHUNKTEXTINFO, PLXHIGHLIGHTHIT;
@@ -440,6 +440,32 @@ static_assert(offsetof(PLXVWOPTIONS, printHeader) == 72);
 #define PLXVWOPT_ASTEXT 1
 #define PLXVWOPT_ASHEX 2
 #define PLXVWOPT_DONTVIEW 3
+
+// Host highlights (PLXVW_ADDHIGHLIGHT: kinds in wParam, the record in lParam).
+#define PLXHL_COLORS 1               // painted in its own text and background colours
+#define PLXHL_POINT 2                // a 32-pixel icon before the character at the start
+#define PLXHL_HIDDEN 3               // neither laid out nor painted
+#define PLXHLCLICK_SINGLE 1
+#define PLXHLCLICK_DOUBLE 2
+// Colour specification: bits 0-3 background index, bits 4-7 text index.
+#define PLXHLCOLOR_NOBACK 0x10000000
+#define PLXHLCOLOR_NOTEXT 0x20000000
+// PLXVW_FINDHIGHLIGHT: the mode in the low byte, one filter bit.
+#define PLXHLF_FIRST 1
+#define PLXHLF_LAST 2
+#define PLXHLF_PREVIOUS 3
+#define PLXHLF_NEXT 4
+#define PLXHLF_MASK 0x1000
+#define PLXHLF_EXACT 0x2000
+
+struct PLXHIGHLIGHTINFO {
+  DWORD value;                 // the host's own, given back in PLXHIGHLIGHTHIT
+  WORD startOffset, startChunk;
+  WORD endOffset, endChunk;    // a point highlight's end is set to its start
+  DWORD click;                 // PLXHLCLICK_*
+  DWORD data;                  // colours, or the icon in the low word
+};
+static_assert(sizeof(PLXHIGHLIGHTINFO) == 20);
 
 #pragma pack(pop)
 

@@ -14,7 +14,6 @@
 
 #include <viewwin.h>
 
-#include <docview.h>
 
 #include "commands.h"
 #include "files.h"

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <chunker.h>
+#include <viewwin.h>
 
 #pragma pack(push, 1)
 
@@ -58,31 +59,6 @@ static_assert(sizeof(PLXDOPTIONS) == 123);
 static_assert(offsetof(PLXDOPTIONS, displayMode) == 40);
 static_assert(offsetof(PLXDOPTIONS, textMetric) == 92);
 
-// Host highlights (PLXVW_ADDHIGHLIGHT: kinds in wParam, the record in lParam).
-#define PLXHL_COLORS 1               // painted in its own text and background colours
-#define PLXHL_POINT 2                // a 32-pixel icon before the character at the start
-#define PLXHL_HIDDEN 3               // neither laid out nor painted
-#define PLXHLCLICK_SINGLE 1
-#define PLXHLCLICK_DOUBLE 2
-// Colour specification: bits 0-3 background index, bits 4-7 text index.
-#define PLXHLCOLOR_NOBACK 0x10000000
-#define PLXHLCOLOR_NOTEXT 0x20000000
-// PLXVW_FINDHIGHLIGHT: the mode in the low byte, one filter bit.
-#define PLXHLF_FIRST 1
-#define PLXHLF_LAST 2
-#define PLXHLF_PREVIOUS 3
-#define PLXHLF_NEXT 4
-#define PLXHLF_MASK 0x1000
-#define PLXHLF_EXACT 0x2000
-
-struct PLXHIGHLIGHTINFO {
-  DWORD value;                 // the host's own, given back in PLXHIGHLIGHTHIT
-  WORD startOffset, startChunk;
-  WORD endOffset, endChunk;    // a point highlight's end is set to its start
-  DWORD click;                 // PLXHLCLICK_*
-  DWORD data;                  // colours, or the icon in the low word
-};
-static_assert(sizeof(PLXHIGHLIGHTINFO) == 20);
 
 #pragma pack(pop)
 
