@@ -593,7 +593,7 @@ class Wp6Doc {
     d.U8(width ? 0 : 1).Le16(width).U8(height ? 0 : 1).Le16(height);
     d.Le16(2).U8(0).U8(3).U8(0).Le16(30);
     d.U8(0).Le16(naturalW).Le16(naturalH).U8(0);
-    d.Le16(0).Le16(scaleX).Le16(0).Le16(scaleY).Le16(0).Le16(uint16_t(offX / 1200)).Le16(0).Le16(uint16_t(offY / 1200));
+    d.Le16(0).Le16(uint16_t(scaleX / 100)).Le16(0).Le16(uint16_t(scaleY / 100)).Le16(0).Le16(uint16_t(offX / 1200)).Le16(0).Le16(uint16_t(offY / 1200));
     return Packet(0x41, d);
   }
   // A linked picture file name, as 16-bit characters.
