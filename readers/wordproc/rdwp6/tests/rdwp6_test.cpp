@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,26 @@ TEST(RdWp6Spot, ReplaysMatchAtEveryBreak) {
     again.Driver().Section();
     EXPECT_EQ(ReplayDifference(again.Driver(), breaks), "") << breaks;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The sample: a centred bold heading at 18 points over body text at 12, in the face "Roman".
+TEST(RdWp6Sample, HeadingBodyAndFace) {
+  std::string sample = std::string(PLX_SAMPLES_DIR) + "/testWordPerfect_6_61.wpd";
+  if (!std::filesystem::exists(sample)) GTEST_SKIP() << "sample absent";
+  ReaderDriver d(kReader.GetRtns());
+  ASSERT_EQ(d.Open(sample, FIID_WP60), VWERR_OK);
+  d.Section();
+  d.ReadToEnd();
+  std::string log = d.Rec().Joined("; ");
+  EXPECT_NE(log.find("\"Roman\""), std::string::npos);
+  EXPECT_NE(log.find("HEIGHT 36"), std::string::npos);
+  EXPECT_NE(log.find("HEIGHT 24"), std::string::npos);
+  EXPECT_NE(log.find("ATTR 2 1"), std::string::npos);
+  EXPECT_NE(log.find("ALIGN 3"), std::string::npos);
 }
 
 }  // namespace
