@@ -435,12 +435,13 @@ inline Wp42Codes Wp42LongDocument(int paragraphs) {
 }
 
 // A 6.x code stream. A group is code, subgroup, length word, flags, then (flags bit 7) the count
-// and words of its prefix ids, the size word of its data area, the data and the closing copy of
-// the code.
+// and words of its prefix ids, the size word of its data area, the data, the length word again
+// and the closing copy of the code.
 class Wp6Codes {
  public:
+  // Characters; a space is the stream's space code (0x80), as 0x20 is a one-byte character.
   Wp6Codes& Text(std::string_view t) {
-    b_.Str(t);
+    for (char c : t) b_.U8(c == ' ' ? 0x80 : uint8_t(c));
     return *this;
   }
   Wp6Codes& Byte(uint8_t v) {
@@ -465,12 +466,14 @@ class Wp6Codes {
   Wp6Codes& Group(uint8_t code, uint8_t sub, const ByteBuilder& data, const std::vector<uint16_t>& ids = {},
                   uint8_t flags = 0) {
     size_t head = ids.empty() ? 7 : 8 + 2 * ids.size();
-    b_.U8(code).U8(sub).Le16(uint16_t(head + data.Size() + 1)).U8(uint8_t(flags | (ids.empty() ? 0 : 0x80)));
+    uint16_t length = uint16_t(head + data.Size() + 3);
+    b_.U8(code).U8(sub).Le16(length).U8(uint8_t(flags | (ids.empty() ? 0 : 0x80)));
     if (!ids.empty()) {
       b_.U8(uint8_t(ids.size()));
       for (uint16_t id : ids) b_.Le16(id);
     }
-    b_.Le16(uint16_t(data.Size())).Append(data).U8(code);
+    // As word processors write it, the length comes again before the closing byte.
+    b_.Le16(uint16_t(data.Size())).Append(data).Le16(length).U8(code);
     return *this;
   }
   // A group whose length word and closing byte are given (for the faults).
@@ -695,7 +698,7 @@ inline Wp6Codes Wp6LongBody(int paragraphs, uint16_t line = 0) {
     if (i % 13 == 0) c.Tab().Tab();
     c.AttrOn(uint8_t(i % 2 ? 12 : 8)).Text("Paragraph ").Text(n).AttrOff(uint8_t(i % 2 ? 12 : 8));
     c.Text(" The quick brown fox jumps over the lazy dog; ").ExtChar(1, uint8_t(26 + i % 60));
-    c.Byte(0x81).Text("words").Byte(0xCF).Tab().Text("after a tab, ");
+    c.Byte(0x80).Text("words").Byte(0xCF).Tab().Text("after a tab, ");
     if (i % 3 == 0) c.AttrOn(14).Text("underlined").AttrOff(14).AttrOn(uint8_t(i % 5)).Text(" sized").AttrOff(uint8_t(i % 5));
     if (i % 17 == 0) c.Text(" end of page").HardPage();
     c.Text(" and so the paragraph ends.").HardReturn();

@@ -76,6 +76,9 @@ uint32_t CellEnd(WP6PROC* p, bool pageOwed = false) {
   Wp6ParaStart(p);
   CellAttributes(p, false);
   uint32_t cur = s.currentCell, span = Current(p).span, k = 0;
+  // A span never ends more cells than the row has left.
+  uint32_t room = s.columns > cur ? s.columns - cur : 1;
+  if (span > room) span = room;
   for (; k < span; ++k) {
     Wp6Put<SORTN_PUTBREAK>(p, int16_t(SOBREAK_TABLECELL), int32_t(0));
     FinishColumn(p, cur + k);

@@ -138,6 +138,7 @@ TEST(RdWp6Codes, CharactersAndOneByteCodes) {
       {Wp6Codes().Text("a").HardReturn(), "CHAR 97; BREAK PARA"},
       {Wp6Codes().Byte(0x00).Byte(0x90).Byte(0xBA), ""},
       {Wp6Codes().ExtChar(1, 26), "CHAR 193"},
+      {Wp6Codes().ExtChar(1, 28).ExtChar(1, 29).ExtChar(1, 34).ExtChar(1, 35), "CHAR 194; CHAR 226; CHAR 197; CHAR 229"},
       {Wp6Codes().ExtChar(1, 100),
        "FONTNAME 4096 \"WP MultinationalA Roman\"; CHAR 134; FONTID 0"},
       {Wp6Codes().ExtChar(1, 230), "FONTNAME 4096 \"WP MultiNationalB Roman\"; CHAR 41; FONTID 0"},
@@ -303,28 +304,77 @@ TEST(RdWp6Faults, MalformedStreamsBailOut) {
   }
 }
 
-TEST(RdWp6Faults, IdsCellsAndTabSetsStayInBounds) {
+// How many lines of a log begin with a key.
+size_t CountOf(const std::string& log, const std::string& key) {
+  size_t n = 0;
+  for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) ++n;
+  return n;
+}
+
+TEST(RdWp6Faults, PrefixIdsPastTheIndexNameNothing) {
   Wp6Doc d;
+  d.Font("Times").Font("Arial");
+  uint16_t style = d.BoxStyle(1200, 1200, 1200, 1200);
+  std::string log = ReadAll(d, Wp6Codes().Font(1, 0, {999}).Box({style, 999}).Text("x"));
+  EXPECT_NE(log.find("FONTID 1"), std::string::npos) << log;  // the font number stands
+  EXPECT_EQ(log.find("GRAPHIC"), std::string::npos) << log;   // no content packet
+  EXPECT_NE(log.find("CHAR 120"), std::string::npos);
+}
+
+TEST(RdWp6Faults, SpansAndCellsStayInsideTheRow) {
+  // A span of 127 columns in a row of two ends two cells, and the next cell is the last one.
   Wp6Codes c;
-  // Prefix ids past the index, a cell beyond the last column, a span past 64 columns, a tab set
-  // whose count claims more entries than it holds.
-  c.Font(0, 0, {999}).Box({999, 1000}).TabSet(0, 0, {{0, 2400}}, 200);
-  c.TableDef({999}).TableBegin().Column(1000).Column(1000).Row();
-  c.CellGroup({999, 998, 997, 996, 995}, {Wp6Codes::CellSub(0x85, {127, 3})});
+  c.TableDef({999}).TableBegin().Column(1000).Column(1000);
+  c.RowGroup({999, 998, 997, 996, 995}, {Wp6Codes::CellSub(0x85, {127, 3})}).Text("x").Cell().Text("y");
   for (int i = 0; i < 70; ++i) c.Cell();
-  c.Row().Cell().TableEnd().Text("after");
-  for (int i = 0; i < 70; ++i) c.Column(100);
-  std::string log = ReadAll(d, c);
-  EXPECT_NE(log.find("CHAR 97; CHAR 102; CHAR 116; CHAR 101; CHAR 114"), std::string::npos);
-  EXPECT_NE(log.find("BREAK EOF"), std::string::npos);
+  c.TableEnd().Text("after");
+  std::string log = Body(c);
+  EXPECT_EQ(log.find("BREAK TABLECELL; BREAK TABLECELL; CHAR 121"), log.find("BREAK TABLECELL")) << log;
+  EXPECT_NE(log.find("ROWFORMAT 0 240 1 72 1 2"), std::string::npos) << log;
+  EXPECT_EQ(CountOf(log, "CELLINFO"), 2u);
+  EXPECT_NE(log.find("CHAR 97; CHAR 102"), std::string::npos);
+  // A 65th column definition has no effect.
+  Wp6Codes wide;
+  wide.TableDef().TableBegin();
+  for (int i = 0; i < 70; ++i) wide.Column(100);
+  wide.Row().Text("z").TableEnd();
+  log = Body(wide);
+  EXPECT_NE(log.find("ROWFORMAT 0 240 1 72 1 64"), std::string::npos) << log;
+  EXPECT_EQ(CountOf(log, "CELLINFO"), 64u);
+}
+
+// The tab stops a block of one read sends, from its first STARTTABS (or its last) to ENDTABS.
+std::string TabBlock(const std::vector<std::string>& log, bool last) {
+  size_t from = log.size();
+  for (size_t i = 0; i < log.size(); ++i)
+    if (log[i] == "STARTTABS" && (last || from == log.size())) from = i;
+  std::string out;
+  for (size_t i = from; i < log.size() && log[i] != "ENDTABS"; ++i) out += log[i] + "; ";
+  return out;
+}
+
+TEST(RdWp6Faults, TabSetsReadOnlyWhatIsHeldAndWholeAfterAStop) {
+  // A count beyond the entries the group holds reads the entries there are.
+  EXPECT_EQ(Body(Wp6Codes().TabSet(0, 0, {{0, 2400}}, 200).Text("x")),
+            "STARTTABS; TAB 1 32 32 1440; ENDTABS; CHAR 120");
+  // 60 entries (184 bytes): the read after a chunk boundary sends the same 50 stops.
+  std::vector<std::pair<uint8_t, uint16_t>> entries;
+  for (int i = 0; i < 60; ++i) entries.push_back({uint8_t(i % 2), uint16_t(600 * (i + 3))});
+  Doc doc(Wp6Doc().Body(Wp6Codes().TabSet(0, 0, entries).Text("a").HardReturn().Text("b")));
+  doc.Start();
+  doc.Rec().StopAtBreak(1);
+  ASSERT_TRUE(doc.Driver().Read());
+  std::string first = TabBlock(doc.Rec().Log(), true);
+  doc.Rec().Clear();
+  doc.Driver().ReadToEnd();
+  std::string again = TabBlock(doc.Rec().Log(), false);
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(CountOf(first, "TAB "), 50u);
 }
 
 TEST(RdWp6Spot, ReplaysMatchAtEveryBreak) {
   Wp6Doc d;
   d.Font("Times New Roman").Font("Arial");
-  Doc doc(d.Body(Wp6LongBody(60)));
-  ASSERT_EQ(doc.Open(), VWERR_OK);
-  doc.Driver().Section();
   for (size_t breaks : {1u, 3u, 7u}) {
     Doc again(d.Body(Wp6LongBody(60)));
     ASSERT_EQ(again.Open(), VWERR_OK);
