@@ -1,8 +1,11 @@
 // plxview over the WordPerfect 6.x sample: identified as 6.0, its words as another converter
 // gives them, and a picture of it.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,6 +68,20 @@ TEST(PlxviewWp6Builder, TextMatchesWpd2text) {
   std::string theirs = Output("wpd2text " + path + " 2>/dev/null");
   ASSERT_GT(Words(theirs).size(), 1000u);
   EXPECT_EQ(Words(ours), Words(theirs));
+}
+
+TEST(PlxviewWp6Sample, FindAndRtf) {
+  if (!fs::exists(kSample)) GTEST_SKIP() << "sample absent";
+  if (!fs::exists(PLX_BIN_DIR "/rdwp6.so")) GTEST_SKIP() << "the WordPerfect 6 reader is not built";
+  PlxviewRun f = RunPlxview("find " + kSample + " slager");
+  EXPECT_EQ(f.status, 0);
+  EXPECT_GT(std::count(f.out.begin(), f.out.end(), '\n'), 1);
+  ScopedTempDir dir;
+  ASSERT_EQ(RunPlxview("rtf " + kSample + " -o " + dir.File("s.rtf") + " 2>/dev/null").status, 0);
+  std::ifstream in(dir.File("s.rtf"), std::ios::binary);
+  std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(rtf.find("Sluwe Sjaantje"), std::string::npos);
+  EXPECT_NE(rtf.find("\\b"), std::string::npos);  // the bold heading
 }
 
 TEST(PlxviewWp6Sample, Png) {

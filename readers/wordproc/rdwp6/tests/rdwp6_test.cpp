@@ -254,6 +254,31 @@ TEST(RdWp6Tables, RowsCellsSpansAndBorders) {
   EXPECT_EQ(first.data[8], 0);  // in the cell's own colour, which its row code gave it
 }
 
+TEST(RdWp6Tables, OneRowAndAChunkEndingAtTheTableEnd) {
+  Wp6Doc d;
+  uint16_t bottom = d.LineStyle(-7, 40);
+  uint16_t set = d.Border({bottom}, 0x08);
+  Wp6Codes c;
+  c.TableDef({set}).TableBegin().Column(1000).Row().Text("a").TableEnd().Text("b");
+  std::string log = WithoutTabs(ReadAll(d, c));
+  // The end sends the only row's format, its cell with the set's bottom line (double, 40 wide),
+  // the row break and the table end.
+  EXPECT_NE(log.find("BEGINTABLE; INDENTS 0 0 0; CHAR 97; BREAK TABLECELL; ROWFORMAT 0 240 1 72 1 1; CELLINFO "
+                     "B004000000000000000000000100000000000000010000000000000001002800000000000200; "
+                     "BREAK TABLEROW; ENDTABLE"),
+            std::string::npos)
+      << log;
+  // Stopped at that break, the next read begins by ending the table.
+  Doc doc(d.Body(c));
+  doc.Start();
+  doc.Rec().StopAtBreak(2);
+  ASSERT_TRUE(doc.Driver().Read());
+  EXPECT_EQ(doc.Rec().Log().back(), "BREAK TABLEROW");
+  doc.Rec().Clear();
+  doc.Driver().ReadToEnd();
+  EXPECT_EQ(doc.Rec().Log().front(), "ENDTABLE");
+}
+
 TEST(RdWp6Boxes, EmbeddedOleLinkedAndSized) {
   Wp6Doc d;
   uint16_t style = d.BoxStyle(2400, 0, 2400, 1200);
