@@ -347,6 +347,8 @@ int16_t StreamSection(HFILE file, HPROC proc) {
   uint32_t k = 0;
   if (count20 && count22) {
     k = list.size / kFontListEntry;
+    // Font ids are 16-bit where packets name them; a larger count is a damaged size.
+    if (k > 0xFFFF) k = 0xFFFF;
     if (k && !AllocBlock(w.fonts, k)) k = 0;
     Wp6Packet r(vx, int64_t(list.offset) + kFontListHead, 0xFFFFFFFF);
     for (uint32_t i = 0; i < k; ++i) {
