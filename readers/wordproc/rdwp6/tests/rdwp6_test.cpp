@@ -223,6 +223,22 @@ TEST(RdWp6Format, TabSets) {
             "STARTTABS; TAB 2 32 32 1440; TAB 2 32 32 2880; TAB 2 32 32 4320; ENDTABS");
 }
 
+TEST(RdWp6Format, PositionAdvancesAndGraphicsLines) {
+  EXPECT_EQ(Body(Wp6Codes()
+                     .Group(0xD4, 0x04, ByteBuilder().U8(1).Le16(1200))
+                     .Group(0xD4, 0x05, ByteBuilder().U8(1).Le16(2400))
+                     .Group(0xD4, 0x05, ByteBuilder().U8(0).Le16(600))),
+            "POSITION 01000000A005000000000000; POSITION 0200000000000000A0050000; "
+            "POSITION 000000000000000000000000");
+  // A line from the left edge, above the top margin: its sizes in twips, black at full shade.
+  Wp6Doc d;
+  uint16_t line = d.LineStyle(-8, 12);
+  ByteBuilder l;
+  l.Repeat(0, 14).Le16(16).Le16(5).Le16(100).Repeat(0, 2).Le16(200).Le16(300).Le16(400).Repeat(0, 20);
+  std::string log = ReadAll(d, Wp6Codes().Group(0xDF, 0x03, l, {line}));
+  EXPECT_NE(log.find("LINE 03000000D8FAFFFF0000000000000000FF0068010000E0010000"), std::string::npos) << log;
+}
+
 TEST(RdWp6Tables, RowsCellsSpansAndBorders) {
   Wp6Doc d;
   uint16_t line = d.LineStyle(-8, 12, 1, 2, 3);
