@@ -437,11 +437,9 @@ TEST(RdWp6Sample, HeadingBodyAndFace) {
   d.Section();
   d.ReadToEnd();
   std::string log = d.Rec().Joined("; ");
-  EXPECT_NE(log.find("\"Roman\""), std::string::npos);
-  EXPECT_NE(log.find("HEIGHT 36"), std::string::npos);
-  EXPECT_NE(log.find("HEIGHT 24"), std::string::npos);
-  EXPECT_NE(log.find("ATTR 2 1"), std::string::npos);
-  EXPECT_NE(log.find("ALIGN 3"), std::string::npos);
+  EXPECT_NE(log.find("FONT 0 1 \"Roman\""), std::string::npos);  // "Roman 10cpi", cut at the digit
+  EXPECT_NE(log.find("ATTR 2 1; HEIGHT 36; FONTID 0; ALIGN 3; CHAR 83"), std::string::npos);
+  EXPECT_NE(log.find("BREAK PARA; ALIGN 1; ATTR 2 0; HEIGHT 24; CHAR 83"), std::string::npos);
 }
 
 }  // namespace
