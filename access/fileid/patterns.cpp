@@ -26,7 +26,7 @@ constexpr FiPattern kPatterns[] = {
     /* 13 */ {Seek(0), Bytes("7F 20 57 53 32 30 30 30 FF 31 2E 30 30 FF FF FF FF"), Result(1004)},  // Wordstar 2000
     /* 14 */ {Seek(0), Bytes("FF 57 50 43"), Skip(4), Bytes("01 0A 00 00"), Skip(2), Bytes("00 00"), Result(1005)},  // WordPerfect 5.0
     /* 15 */ {Seek(0), Bytes("FF 57 50 43"), Skip(4), Bytes("01 0A 00 01"), Skip(2), Bytes("00 00"), Result(1038)},  // WordPerfect 5.1/5.2
-    /* 16 */ {Seek(0), Bytes("FF 57 50 43"), Skip(4), Bytes("01 0A 02 00"), Result(1075)},  // WordPerfect 6.0
+    /* 16 */ {Seek(0), Bytes("FF 57 50 43"), Skip(4), Bytes("01 0A 02"), Skip(1), Result(1075)},  // WordPerfect 6.0 and later 6.x
     /* 17 */ {Seek(0), Bytes("FF 57 50 43"), Skip(4), Bytes("01 2C 02"), Either(0x00, 0x01), Bytes("00 00 00 00"), Result(1059)},  // Mac WordPerfect 2.0
     /* 18 */ {Test(1007)},  // MultiMate Advantage 2
     /* 19 */ {Test(1041)},  // MultiMate Note

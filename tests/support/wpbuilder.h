@@ -12,6 +12,14 @@
 // file's units (1/1200 inch) unless said otherwise.
 //
 // 4.2: a document is one code stream; Wp42Codes writes its functions with their closing bytes.
+//
+// 6.x: a document is a 16-byte prefix, a packet index and its packets (fonts, line, fill and
+// border styles, box styles, pictures), then the code stream. Wp6Doc lays them out; each packet
+// it adds answers its index entry, which the codes name as prefix ids:
+//
+//   Wp6Doc doc;
+//   uint16_t line = doc.LineStyle(-8, 12);
+//   doc.Body(Wp6Codes().Text("Hi").HardReturn());
 #pragma once
 
 #include <cstdint>
@@ -422,6 +430,296 @@ inline Wp42Codes Wp42LongDocument(int paragraphs) {
     c.Function(0xE1, {uint8_t(0x80 + i % 100)}).Byte(0x0D).Text("end.").HardReturn();
   }
   for (int i = 0; i < 900; ++i) c.Text("word").Text(std::to_string(i)).Text(i % 37 ? " " : "\x0d");
+  c.HardReturn().Text("end").HardReturn();
+  return c;
+}
+
+// A 6.x code stream. A group is code, subgroup, length word, flags, then (flags bit 7) the count
+// and words of its prefix ids, the size word of its data area, the data, the length word again
+// and the closing copy of the code.
+class Wp6Codes {
+ public:
+  // Characters; a space is the stream's space code (0x80), as 0x20 is a one-byte character.
+  Wp6Codes& Text(std::string_view t) {
+    for (char c : t) b_.U8(c == ' ' ? 0x80 : uint8_t(c));
+    return *this;
+  }
+  Wp6Codes& Byte(uint8_t v) {
+    b_.U8(v);
+    return *this;
+  }
+  Wp6Codes& Append(const Wp6Codes& o) {
+    b_.Append(o.b_);
+    return *this;
+  }
+  Wp6Codes& HardReturn() { return Byte(0xCC); }
+  Wp6Codes& HardPage() { return Byte(0xC7); }
+  // A fixed-length function (F0 to FE): code, parameters, closing copy.
+  Wp6Codes& Fixed(uint8_t code, std::initializer_list<uint8_t> params) {
+    b_.U8(code).Bytes(params).U8(code);
+    return *this;
+  }
+  Wp6Codes& ExtChar(uint8_t set, uint8_t c) { return Fixed(0xF0, {c, set}); }
+  Wp6Codes& Undo(uint8_t kind) { return Fixed(0xF1, {kind, 0, 0}); }
+  Wp6Codes& AttrOn(uint8_t a) { return Fixed(0xF2, {a}); }
+  Wp6Codes& AttrOff(uint8_t a) { return Fixed(0xF3, {a}); }
+  Wp6Codes& Group(uint8_t code, uint8_t sub, const ByteBuilder& data, const std::vector<uint16_t>& ids = {},
+                  uint8_t flags = 0) {
+    size_t head = ids.empty() ? 7 : 8 + 2 * ids.size();
+    uint16_t length = uint16_t(head + data.Size() + 3);
+    b_.U8(code).U8(sub).Le16(length).U8(uint8_t(flags | (ids.empty() ? 0 : 0x80)));
+    if (!ids.empty()) {
+      b_.U8(uint8_t(ids.size()));
+      for (uint16_t id : ids) b_.Le16(id);
+    }
+    // As word processors write it, the length comes again before the closing byte.
+    b_.Le16(uint16_t(data.Size())).Append(data).Le16(length).U8(code);
+    return *this;
+  }
+  // A group whose length word and closing byte are given (for the faults).
+  Wp6Codes& GroupWithLength(uint8_t code, uint8_t sub, uint16_t length, const ByteBuilder& data, uint8_t closing) {
+    b_.U8(code).U8(sub).Le16(length).U8(0).Le16(uint16_t(data.Size())).Append(data).U8(closing);
+    return *this;
+  }
+  // D4 1A / 1B: font face (number, or the packet a prefix id names) and size in 1/3600 inch.
+  Wp6Codes& Font(uint16_t number, uint16_t size3600 = 0, const std::vector<uint16_t>& ids = {}) {
+    return Group(0xD4, 0x1A, ByteBuilder().Le16(size3600).Le16(0).Le16(number).Le16(size3600), ids);
+  }
+  Wp6Codes& FontSize(uint16_t size3600) {
+    return Group(0xD4, 0x1B, ByteBuilder().Le16(0).Le16(0).Le16(0).Le16(size3600));
+  }
+  Wp6Codes& UnderlineMode(uint8_t m) { return Group(0xD4, 0x02, ByteBuilder().U8(m)); }
+  Wp6Codes& Hidden(bool on) { return Group(0xD4, on ? 0x42 : 0x43, ByteBuilder()); }
+  Wp6Codes& StyleOn() { return Group(0xDD, 0x08, ByteBuilder()); }
+  Wp6Codes& StyleOff() { return Group(0xDD, 0x09, ByteBuilder()); }
+  // Formatting, in 1/1200 inch.
+  Wp6Codes& LeftMargin(uint16_t m) { return Group(0xD2, 0x00, ByteBuilder().Le16(m)); }
+  Wp6Codes& PageWidth(uint16_t w) { return Group(0xD1, 0x11, ByteBuilder().Repeat(0, 5).Le16(w)); }
+  Wp6Codes& LineHeight(uint16_t h) { return Group(0xD3, 0x00, ByteBuilder().Le16(h)); }
+  Wp6Codes& Spacing(uint32_t v) { return Group(0xD3, 0x0A, ByteBuilder().Le32(v)); }
+  Wp6Codes& Justify(uint8_t j) { return Group(0xD3, 0x05, ByteBuilder().U8(j)); }
+  Wp6Codes& LeftIndent(uint16_t v) { return Group(0xD3, 0x0C, ByteBuilder().Le16(v)); }
+  Wp6Codes& FirstIndent(uint16_t v) { return Group(0xD3, 0x0B, ByteBuilder().Le16(v)); }
+  // D3 04: relative flag, base, then (flags, position) entries; count given or the entries'.
+  Wp6Codes& TabSet(uint8_t relative, uint16_t base, const std::vector<std::pair<uint8_t, uint16_t>>& entries,
+                   int count = -1) {
+    ByteBuilder d;
+    d.U8(relative).Le16(base).U8(uint8_t(count >= 0 ? count : int(entries.size())));
+    for (auto& e : entries) d.U8(e.first).Le16(e.second);
+    return Group(0xD3, 0x04, d);
+  }
+  Wp6Codes& Tab() { return Group(0xE0, 0x11, ByteBuilder()); }
+  Wp6Codes& BackTab() { return Group(0xE0, 0x00, ByteBuilder()); }
+  Wp6Codes& Indent() { return Group(0xE0, 0x30, ByteBuilder()); }
+  Wp6Codes& Center() { return Group(0xE0, 0x40, ByteBuilder()); }
+  // Tables: the definition (flags, position byte), the begin, one group per column.
+  Wp6Codes& TableDef(const std::vector<uint16_t>& ids = {}, uint8_t flags = 0, uint8_t position = 0) {
+    return Group(0xD4, 0x2A, ByteBuilder().U8(flags).U8(position).Repeat(0, 26), ids);
+  }
+  Wp6Codes& TableBegin() { return Group(0xD4, 0x2B, ByteBuilder()); }
+  Wp6Codes& Column(uint16_t width, uint16_t attr = 0, uint8_t just = 0) {
+    return Group(0xD4, 0x2C, ByteBuilder().U8(0).Le16(width).Le16(60).Le16(60).Le16(attr).Repeat(0, 2).U8(just));
+  }
+  // Cell sub-functions: code, payload, closing copy.
+  static ByteBuilder CellSub(uint8_t code, std::initializer_list<uint8_t> payload) {
+    return ByteBuilder().U8(code).Bytes(payload).U8(code);
+  }
+  static ByteBuilder CellData(const std::vector<ByteBuilder>& subs) {
+    ByteBuilder d;
+    d.Le16(0);
+    for (auto& s : subs) d.Append(s);
+    return d;
+  }
+  Wp6Codes& Row() { return Byte(0xC0); }
+  Wp6Codes& Cell() { return Byte(0xC6); }
+  Wp6Codes& TableEnd() { return Byte(0xBD); }
+  Wp6Codes& RowGroup(const std::vector<uint16_t>& ids, const std::vector<ByteBuilder>& subs, uint8_t sub = 0x0B) {
+    return Group(0xD0, sub, CellData(subs), ids);
+  }
+  Wp6Codes& CellGroup(const std::vector<uint16_t>& ids, const std::vector<ByteBuilder>& subs) {
+    return Group(0xD0, 0x0A, CellData(subs), ids);
+  }
+  // DF 01: a graphic box whose prefix ids name its packets; data: the box data of the group.
+  Wp6Codes& Box(const std::vector<uint16_t>& ids, const ByteBuilder& data = ByteBuilder().Repeat(0, 20)) {
+    return Group(0xDF, 0x01, data, ids);
+  }
+
+  size_t Size() const { return b_.Size(); }
+  const ByteBuilder& Bytes() const { return b_; }
+
+ private:
+  ByteBuilder b_;
+};
+
+class Wp6Doc {
+ public:
+  // A font list entry (ids 0 upwards) with its descriptor in the pool.
+  Wp6Doc& Font(std::string_view face, uint8_t weight = 0, uint8_t style = 0) {
+    fonts_.push_back(Descriptor(face, weight, style));
+    return *this;
+  }
+  // Any packet: its index entry.
+  uint16_t Packet(uint8_t type, const ByteBuilder& data, uint8_t flags = 0) {
+    packets_.push_back({type, flags, data});
+    return uint16_t(packets_.size());
+  }
+  // A font descriptor packet of its own.
+  uint16_t FontPacket(std::string_view face, uint8_t weight = 0, uint8_t style = 0) {
+    return Packet(0x55, Descriptor(face, weight, style));
+  }
+  // The initial font: the index entry of a font packet and the size in 1/3600 inch.
+  uint16_t InitialFont(uint16_t entry, uint16_t size3600) {
+    return Packet(0x25, ByteBuilder().Le16(0).Le16(entry).Le16(size3600));
+  }
+  uint16_t LineStyle(int16_t id, uint16_t width, uint8_t r = 0, uint8_t g = 0, uint8_t b = 0) {
+    ByteBuilder d;
+    d.Le16(0).Le16(0).Le16(4).Le16(0).Le16(uint16_t(id)).Le16(0).U8(0).Le16(width).Repeat(0, 8).U8(r).U8(g).U8(b);
+    return Packet(0x42, d);
+  }
+  uint16_t Fill(int16_t f) { return Packet(0x43, ByteBuilder().Le16(0).Repeat(0, 6).Le16(uint16_t(f))); }
+  // Lines for the sides set in `sides` (bit 0 left, 1 right, 2 top, 3 bottom), in that order.
+  uint16_t Border(const std::vector<uint16_t>& lines, uint8_t sides, bool colour = false, uint8_t r = 0,
+                  uint8_t g = 0, uint8_t b = 0) {
+    ByteBuilder d;
+    d.Le16(uint16_t(lines.size()));
+    for (uint16_t l : lines) d.Le16(l);
+    d.Le16(0).Le16(0).Le16(0).U8(sides).U8(colour ? 1 : 0);
+    if (colour) d.Repeat(0, 18).U8(r).U8(g).U8(b);
+    return Packet(0x44, d);
+  }
+  // A box style: width and height (0: none), content kind 3 with a natural size, scales in
+  // percent and offsets in 1/1200 inch.
+  uint16_t BoxStyle(uint16_t width, uint16_t height, uint16_t naturalW, uint16_t naturalH, uint16_t scaleX = 100,
+                    uint16_t scaleY = 100, uint16_t offX = 0, uint16_t offY = 0) {
+    ByteBuilder d;
+    d.Le16(0).Le16(0).Le16(0).Le16(0).Le16(15).Repeat(0, 10);
+    d.U8(width ? 0 : 1).Le16(width).U8(height ? 0 : 1).Le16(height);
+    d.Le16(2).U8(0).U8(3).U8(0).Le16(30);
+    d.U8(0).Le16(naturalW).Le16(naturalH).U8(0);
+    d.Le16(0).Le16(uint16_t(scaleX / 100)).Le16(0).Le16(uint16_t(scaleY / 100)).Le16(0).Le16(uint16_t(offX / 1200)).Le16(0).Le16(uint16_t(offY / 1200));
+    return Packet(0x41, d);
+  }
+  // A linked picture file name, as 16-bit characters.
+  uint16_t LinkedName(std::string_view name) {
+    ByteBuilder d;
+    for (char c : name) d.Le16(uint8_t(c));
+    return Packet(0x40, d);
+  }
+  // A small WordPerfect Graphics picture whose start record gives a bounding box.
+  static ByteBuilder Wpg2(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
+    ByteBuilder d;
+    d.U8(0xFF).Str("WPC").Le32(16).Repeat(0, 8);
+    d.U8(1).U8(1).U8(0).U8(13).Le16(0).Le16(0).U8(0).Le16(x1).Le16(y1).Le16(x2).Le16(y2);
+    return d;
+  }
+  // A parent graphics packet naming a picture child and, optionally, an OLE child.
+  uint16_t Parent(uint16_t picture, uint16_t ole = 0, bool oleCheck = true) {
+    ByteBuilder d;
+    d.Le16(ole ? 3 : 1).Le16(picture);
+    if (ole) d.Le16(0).Le16(ole);
+    d.Le16(1);
+    if (ole) d.Le16(0).Le16(0xA000);
+    if (ole) d.Le16('O').Le16('L').Le16(oleCheck ? 'E' : 'X').Le16(' ');
+    return Packet(0x40, d, 1);
+  }
+  Wp6Doc& EncryptionKey(uint16_t key) {
+    key_ = key;
+    return *this;
+  }
+  Wp6Doc& MinorVersion(uint8_t v) {
+    minor_ = v;
+    return *this;
+  }
+  Wp6Doc& Body(const Wp6Codes& codes) {
+    body_ = codes.Bytes();
+    return *this;
+  }
+
+  ByteBuilder Build() const {
+    std::vector<PacketData> all = packets_;
+    if (!fonts_.empty()) {
+      ByteBuilder pool, list;
+      list.Repeat(0, 22);
+      for (auto& f : fonts_) {
+        ByteBuilder e;
+        e.Le16(uint16_t(pool.Size())).PadTo(123);
+        list.Append(e);
+        pool.Append(f);
+      }
+      all.push_back({0x20, 0, pool});
+      all.push_back({0x22, 0, list});
+    }
+    size_t n = all.size() + 1;
+    size_t at = 16 + 14 + 14 * all.size();
+    ByteBuilder out;
+    out.U8(0xFF).Str("WPC").Le32(0).U8(1).U8(10).U8(2).U8(minor_).Le16(key_).Le16(16);
+    out.U8(0).U8(0).Le16(uint16_t(n)).Repeat(0, 10);
+    for (auto& p : all) {
+      out.U8(p.flags).U8(p.type).Le16(1).Le16(0).Le32(uint32_t(p.data.Size())).Le32(uint32_t(at));
+      at += p.data.Size();
+    }
+    for (auto& p : all) out.Append(p.data);
+    out.PatchLe32(4, uint32_t(out.Size()));
+    out.Append(body_);
+    return out;
+  }
+  std::string WriteFile(const std::string& dir, const std::string& name) const {
+    return Build().WriteFile(dir, name);
+  }
+
+ private:
+  struct PacketData {
+    uint8_t type, flags;
+    ByteBuilder data;
+  };
+  static ByteBuilder Descriptor(std::string_view face, uint8_t weight, uint8_t style) {
+    ByteBuilder d;
+    d.Repeat(0, 15).U8(weight).U8(style).Repeat(0, 5).Le16(uint16_t(face.size()));
+    for (char c : face) d.Le16(uint8_t(c));
+    return d;
+  }
+  std::vector<ByteBuilder> fonts_;
+  std::vector<PacketData> packets_;
+  uint16_t key_ = 0;
+  uint8_t minor_ = 0;
+  ByteBuilder body_;
+};
+
+// A long 6.x body of many chunks: font and size changes, attributes, tab sets, margins,
+// extended characters, hard pages and tables spread through the paragraphs.
+inline Wp6Codes Wp6LongBody(int paragraphs, uint16_t line = 0) {
+  Wp6Codes c;
+  for (int i = 0; i < paragraphs; ++i) {
+    std::string n = std::to_string(i);
+    if (i % 23 == 0) c.TabSet(uint8_t(i % 2), 1200, {{0, uint16_t(1800 + i % 100)}, {1, 3600}, {3, 4800}, {0x83, 600}});
+    if (i % 31 == 0) c.LeftMargin(uint16_t(1200 + (i % 3) * 600)).Spacing(uint32_t(0x10000 + (i % 2) * 0x8000));
+    if (i % 7 == 0) c.Font(uint16_t(i % 2), uint16_t(3600 * (10 + i % 5) / 72));
+    if (i % 11 == 0) c.Justify(uint8_t(i % 5));
+    if (i % 13 == 0) c.Tab().Tab();
+    c.AttrOn(uint8_t(i % 2 ? 12 : 8)).Text("Paragraph ").Text(n).AttrOff(uint8_t(i % 2 ? 12 : 8));
+    c.Text(" The quick brown fox jumps over the lazy dog; ").ExtChar(1, uint8_t(26 + i % 60));
+    c.Byte(0x80).Text("words").Byte(0xCF).Tab().Text("after a tab, ");
+    if (i % 3 == 0) c.AttrOn(14).Text("underlined").AttrOff(14).AttrOn(uint8_t(i % 5)).Text(" sized").AttrOff(uint8_t(i % 5));
+    if (i % 17 == 0) c.Text(" end of page").HardPage();
+    c.Text(" and so the paragraph ends.").HardReturn();
+    if (i % 19 == 0) {
+      std::vector<uint16_t> ids;
+      if (line) ids.push_back(line);
+      c.TableDef(ids).TableBegin().Column(1500, 0x1000).Column(1800, 0, 2).Column(2000, 0, 5);
+      for (int r = 0; r < 4; ++r) {
+        if (r == 2)
+          c.RowGroup({}, {Wp6Codes::CellSub(0x80, {0, 0x58, 0x02})}, uint8_t(i % 2 ? 0x0E : 0x0B));
+        else
+          c.Row();
+        c.Text("r").Text(std::to_string(r));
+        if (r == 1) c.CellGroup({}, {Wp6Codes::CellSub(0x85, {2, 1})}).Text("wide cell").Cell();
+        else c.Cell().Text("cell").Cell();
+        c.Text("12.5");
+      }
+      c.TableEnd();
+    }
+  }
+  for (int i = 0; i < 900; ++i) c.Text("word").Text(std::to_string(i)).Text(i % 37 ? " " : "\xCC");
   c.HardReturn().Text("end").HardReturn();
   return c;
 }

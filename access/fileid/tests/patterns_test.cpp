@@ -245,6 +245,10 @@ struct Overlap {
 
 TEST(FileIdPatterns, OverlappingPatternsAreTriedInOrder) {
   const Overlap cases[] = {
+      // Later 6.x files keep 6.0's structure and differ only in the minor version byte.
+      {"16 on a 6.1 minor version", "0:FF 57 50 43 00 00 00 00 01 0A 02 01", "FILE", 1075},
+      {"16 on any minor version", "0:FF 57 50 43 00 00 00 00 01 0A 02 FF", "FILE", 1075},
+      {"16 needs the minor byte", "0:FF 57 50 43 00 00 00 00 01 0A 02", "FILE", FIID_UNKNOWN},
       {"66 before the shorter 67", "0:FF 57 50 43 00 00 00 00 01 16 02", "FILE", 1527},
       {"67 without 02", "0:FF 57 50 43 00 00 00 00 01 16 05", "FILE", 1507},
       {"96 before 97", "0:00 00 02 00 04 04 05 54 02 00 00 00", "FILE", 1407},

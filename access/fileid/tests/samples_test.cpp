@@ -15,8 +15,8 @@ TEST(FileIdSamples, RealFiles) {
   };
   const Sample samples[] = {
       {"testWordPerfect_51_52.doc", FIID_WP51},
-      // A 6.1 document: the 6.0 signature wants minor version 0, and nothing else takes it.
-      {"testWordPerfect_6_61.wpd", FIID_UNKNOWN},
+      // A 6.1 document: 6.x files of any minor version are read as 6.0.
+      {"testWordPerfect_6_61.wpd", FIID_WP60},
       {"testAmiPro30.sam", FIID_AMIPRO},
       {"testRTF.rtf", FIID_RTF},
       // This Write file has zero bytes at 96 and 116, as the Word 4 signature wants; that

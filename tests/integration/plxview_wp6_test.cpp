@@ -1,0 +1,96 @@
+// plxview over the WordPerfect 6.x sample: identified as 6.0, its words as another converter
+// gives them, and a picture of it.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "plxview_run.h"
+#include "tempfiles.h"
+#include "test_env.h"
+#include "wpbuilder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSample = PLX_SAMPLES_DIR "/testWordPerfect_6_61.wpd";
+
+std::string Output(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+bool Have(const char* program) { return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> w;
+  std::istringstream in(text);
+  for (std::string s; in >> s;) w.push_back(s);
+  return w;
+}
+
+TEST(PlxviewWp6Sample, IdentifiedAndTextMatchesWpd2text) {
+  if (!fs::exists(kSample)) GTEST_SKIP() << "sample absent";
+  if (!fs::exists(PLX_BIN_DIR "/rdwp6.so")) GTEST_SKIP() << "the WordPerfect 6 reader is not built";
+  PlxviewRun id = RunPlxview("id " + kSample);
+  EXPECT_NE(id.out.find(": 1075 WordPerfect 6.0"), std::string::npos) << id.out;
+  if (std::system("command -v wpd2text >/dev/null 2>&1") != 0) GTEST_SKIP() << "wpd2text absent";
+  PlxviewRun t = RunPlxview("text " + kSample);
+  ASSERT_EQ(t.status, 0);
+  std::string other = Output("wpd2text " + kSample + " 2>/dev/null");
+  ASSERT_FALSE(Words(other).empty());
+  EXPECT_EQ(Words(t.out), Words(other));
+}
+
+// A generated document with fonts, attributes, extended characters, tab sets, hard pages and
+// tables: the same words as the other converter reads in it (its text in UTF-8, ours in ANSI).
+TEST(PlxviewWp6Builder, TextMatchesWpd2text) {
+  if (!fs::exists(PLX_BIN_DIR "/rdwp6.so")) GTEST_SKIP() << "the WordPerfect 6 reader is not built";
+  if (!Have("wpd2text") || !Have("iconv")) GTEST_SKIP() << "wpd2text or iconv absent";
+  ScopedTempDir dir;
+  Wp6Doc doc;
+  doc.Font("Times New Roman").Font("Arial Bold", 200, 0x01);
+  std::string path = doc.Body(Wp6LongBody(40, doc.LineStyle(-8, 12))).WriteFile(dir.path(), "LONG.WPD");
+  std::string ours = Output(std::string(PLX_BIN_DIR) + "/plxview text " + path + " 2>/dev/null | iconv -f CP1252 -t UTF-8");
+  std::string theirs = Output("wpd2text " + path + " 2>/dev/null");
+  ASSERT_GT(Words(theirs).size(), 1000u);
+  EXPECT_EQ(Words(ours), Words(theirs));
+}
+
+TEST(PlxviewWp6Sample, FindAndRtf) {
+  if (!fs::exists(kSample)) GTEST_SKIP() << "sample absent";
+  if (!fs::exists(PLX_BIN_DIR "/rdwp6.so")) GTEST_SKIP() << "the WordPerfect 6 reader is not built";
+  PlxviewRun f = RunPlxview("find " + kSample + " slager");
+  EXPECT_EQ(f.status, 0);
+  EXPECT_GT(std::count(f.out.begin(), f.out.end(), '\n'), 1);
+  ScopedTempDir dir;
+  ASSERT_EQ(RunPlxview("rtf " + kSample + " -o " + dir.File("s.rtf") + " 2>/dev/null").status, 0);
+  std::ifstream in(dir.File("s.rtf"), std::ios::binary);
+  std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(rtf.find("Sluwe Sjaantje"), std::string::npos);
+  EXPECT_NE(rtf.find("\\b"), std::string::npos);  // the bold heading
+}
+
+TEST(PlxviewWp6Sample, Png) {
+  if (!fs::exists(kSample)) GTEST_SKIP() << "sample absent";
+  if (!fs::exists(PLX_BIN_DIR "/rdwp6.so")) GTEST_SKIP() << "the WordPerfect 6 reader is not built";
+  ScopedTempDir dir;
+  std::string out = dir.path() + "/s.png";
+  ASSERT_EQ(RunPlxview("png " + kSample + " -o " + out + " 2>/dev/null").status, 0);
+  EXPECT_GT(fs::file_size(out), 1000u);
+}
+
+}  // namespace
