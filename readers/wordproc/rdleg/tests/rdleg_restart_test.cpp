@@ -13,8 +13,8 @@
 
 namespace {
 
-// Many paragraphs with style changes at paragraph starts (where chunks start), attributes,
-// alignment and heights, over several stories in several text streams, each a chain of records.
+// Many paragraphs with style changes at paragraph starts (where chunks start), attributes taken
+// over by codes across style changes, alignment and heights, over several stories in several text streams, each a chain of records.
 LegDoc LongDocument(char kind, char version) {
   LegDoc d(kind, version);
   d.Fonts({"Roman", "Swiss", "Modern"});
@@ -30,6 +30,9 @@ LegDoc LongDocument(char kind, char version) {
         int n = story * 1000 + r * 30 + k;
         if (n % 4 == 0) t.Style(uint8_t(1 + n % 3));
         if (n % 9 == 0) t.Bold();
+        // Back to the style, so later toggles keep the bit of whichever style was in force.
+        if (n % 23 == 0) t.Bold(255, 255);
+        if (n % 29 == 0) t.Italic(0);
         if (n % 11 == 0) t.Script(0);
         if (n % 13 == 0) t.Align(uint8_t(n % 5));
         if (n % 17 == 0) t.Height(int16_t(100 + n % 200));

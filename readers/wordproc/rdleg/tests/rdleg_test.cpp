@@ -435,4 +435,25 @@ TEST(RdLegSpot, ReadsRebuildFromTheirSpots) {
   }
 }
 
+TEST(RdLegSpot, AttributesTakenOverKeepTheirBitAcrossARestart) {
+  // Bold toggled off in a bold style stays off in a plain one (its bit is kept, and toggled):
+  // a read resumed after the style change must find the kept bit in the spot.
+  LegDoc d;
+  d.Style(LegStyle{.number = 1}).Style(LegStyle{.number = 2, .weight = 700});
+  d.Story("0001", LegText().Style(2).Bold().Text("a").Para().Style(1).Text("b").Para().Text("c").Para().Text("d"));
+  d.Page(LegPage{.items = {LegItem{.story = "0001"}}});
+  Doc straight(d);
+  straight.Start();
+  straight.ReadToEnd();
+  std::vector<std::string> want = ContentOf(straight.Rec().Log(), {"CHAR", "ATTR", "BREAK"});
+  EXPECT_EQ(JoinLog(want, 0, want.size()), "ATTR 2 1; ATTR 2 0; CHAR 97; BREAK PARA; CHAR 98; BREAK PARA; CHAR 99; BREAK PARA; CHAR 100; BREAK EOF");
+  for (size_t stop : {1, 2, 3}) {
+    Doc resumed(d);
+    resumed.Start();
+    std::vector<std::string> got = ContentOf(StopAndResume(resumed.Driver(), stop), {"CHAR", "ATTR 2 1", "BREAK"});
+    std::vector<std::string> on = ContentOf(want, {"CHAR", "ATTR 2 1", "BREAK"});
+    EXPECT_EQ(got, on) << stop;
+  }
+}
+
 }  // namespace
