@@ -56,6 +56,19 @@ IndexEntry ReadIndex(LEGPROC* p, const LEGSTREAM& s, int i) {
   return ReadIndexAt(p, int64_t(s.offset) + int64_t(i) * p->work.indexSize);
 }
 
+// n consecutive index entries from entry first: offset and record length of each, read at the
+// full read size (a seek inside the buffered window only moves in it).
+void ReadIndexRun(LEGPROC* p, const LEGSTREAM& s, int first, int n, IndexEntry* out) {
+  int64_t at = int64_t(s.offset) + int64_t(first) * p->work.indexSize;
+  for (int k = 0; k < n; ++k, at += p->work.indexSize) {
+    out[k] = IndexEntry{};
+    out[k].offset = -1;
+    if (!LegSeek(p, at + 2)) continue;
+    out[k].offset = Int32(p);
+    out[k].length = Word(p);
+  }
+}
+
 int64_t DataArea(const LEGPROC* p, const LEGSTREAM& s) {
   return int64_t(s.offset) + int64_t(s.entries) * p->work.indexSize;
 }
@@ -385,8 +398,8 @@ int16_t LegOpen(LEGPROC* p) {
   int defaultStyle = -1;
   for (int batch = 2; batch < w.styles.entries; batch += 16) {
     IndexEntry e[16];
-    int n = 0;
-    for (; n < 16 && batch + n < w.styles.entries; ++n) e[n] = ReadIndex(p, w.styles, batch + n);
+    int n = w.styles.entries - batch < 16 ? w.styles.entries - batch : 16;
+    ReadIndexRun(p, w.styles, batch, n, e);
     for (int k = 0; k < n; ++k) {
       if ((e[k].length == 240 || e[k].length == 239) && e[k].offset >= 0 && e[k].offset <= 0xFFFF) {
         LegSeek(p, int64_t(w.stylesData) + e[k].offset + 8);
