@@ -47,7 +47,7 @@ const std::string& InputPath() {
 // must outlive each view that loads and frees it.
 void PinModules() {
   const char* names[] = {"viewwin", "filterhub", "fileid", "chunker", "hexview", "docview", "rdasc",
-                         "rdrtf", "rdwp5", "rdwpf", "utils", "streamio", "chainfile", "background"};
+                         "rdrtf", "rdwp5", "rdwpf", "rdleg", "utils", "streamio", "chainfile", "background"};
   for (const char* n : names) dlopen((std::string(PLX_FUZZ_BIN_DIR "/") + n + ".so").c_str(), RTLD_NOW | RTLD_NODELETE);
 }
 
