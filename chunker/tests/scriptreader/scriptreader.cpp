@@ -6,7 +6,7 @@
 //   type N | name TEXT | fonttable | font ID FAMILY FACE | endfonttable | hdr ID NAME VALUE
 //   datebase BASE FLAGS | cellinfo | colinfo WIDTH HEADING | bmpheader FLAGS W H TW TH BPP
 //   palette | pal R G B | endpalette | vheader L T R B UNITSX UNITSY FLAGS BACKGROUND
-// Content (played by VWSTREAMREAD):
+// Content (played by VWSTREAMREAD; a font table there is read again by every rebuild):
 //   text TEXT (one _SOPUTSTRING) | chars TEXT (one _SOPUTCHAR each) | char N | charx N FLAGS
 //   special KIND FLAGS | attr A ON | height H | tag N | endtag | fontid N | fontname FAMILY FACE
 //   align A | indents L R F | spacing K L B A | margins L R | tabs | tab TYPE CHAR LEADER POS
@@ -292,6 +292,10 @@ int16_t Read(HFILE, HPROC h) {
     else if (op == "endtag") Call<SORTN_TAGEND>(p);
     else if (op == "fontid") Call<SORTN_PUTCHARFONTBYID>(p, static_cast<int32_t>(N(e, 0)));
     else if (op == "fontname") Call<SORTN_PUTCHARFONTBYNAME>(p, a, static_cast<LPCSTR>(e.text.c_str()));
+    else if (op == "fonttable") Call<SORTN_STARTFONTTABLE>(p);
+    else if (op == "font")
+      Call<SORTN_PUTFONTTABLEENTRY>(p, static_cast<int32_t>(N(e, 0)), b, static_cast<LPCSTR>(e.text.c_str()));
+    else if (op == "endfonttable") Call<SORTN_ENDFONTTABLE>(p);
     else if (op == "align") Call<SORTN_PUTPARAALIGN>(p, a);
     else if (op == "indents")
       Call<SORTN_PUTPARAINDENTS>(p, static_cast<int32_t>(N(e, 0)), static_cast<int32_t>(N(e, 1)),
