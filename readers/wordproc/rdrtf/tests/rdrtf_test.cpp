@@ -348,20 +348,9 @@ TEST(RdRtfSpot, EveryReadFromASavedSpotIsTheSameAgain) {
             "FONTID 0; CHAR 100");
 }
 
-std::string ReadSample(const char* name) {
-  std::string bytes;
-  if (FILE* f = std::fopen((std::string(PLX_SAMPLES_DIR) + "/" + name).c_str(), "rb")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    std::fclose(f);
-  }
-  return bytes;
-}
-
 TEST(RdRtfSpot, TheSampleRebuildsFromEverySpot) {
-  std::string bytes = ReadSample("testRTF.rtf");
-  if (bytes.empty()) GTEST_SKIP() << "sample absent: testRTF.rtf";
+  std::string bytes = ReadSampleBytes("testRTF.rtf");
+  if (bytes.empty()) GTEST_SKIP() << "sample absent: " << SamplePath("testRTF.rtf");
   for (size_t breaksPerRead : {1, 2}) {
     SCOPED_TRACE(breaksPerRead);
     Doc doc(bytes);
@@ -376,8 +365,8 @@ TEST(RdRtfSpot, TheSampleRebuildsFromEverySpot) {
 // ---- The sample ----------------------------------------------------------------------------
 
 TEST(RdRtfSample, ReadsToItsText) {
-  std::string bytes = ReadSample("testRTF.rtf");
-  if (bytes.empty()) GTEST_SKIP() << "sample absent: testRTF.rtf";
+  std::string bytes = ReadSampleBytes("testRTF.rtf");
+  if (bytes.empty()) GTEST_SKIP() << "sample absent: " << SamplePath("testRTF.rtf");
   Doc doc(bytes);
   doc.Start();
   EXPECT_EQ(doc.Info().charset, VWCHARSET_ANSI);
