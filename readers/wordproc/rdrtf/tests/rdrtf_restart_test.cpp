@@ -59,6 +59,19 @@ TEST(RdRtfRestart, LongDocumentRebuildsByteForByte) {
   EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
 }
 
+TEST(RdRtfRestart, ChunksCutRightAfterControlWordsRebuildByteForByte) {
+  // Every paragraph ends with a word whose ending byte is text, so chunks begin at such a byte;
+  // a long paragraph of such words makes the cuts fall among them too.
+  std::string d = "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2{\\*\\panose 02020603050405020304}Times;}}\n";
+  for (int i = 0; i < 500; ++i)
+    d += "Price\\b: " + std::to_string(i) + "\\b0. caf\\u233?\\i;x\\i0, done\\par" + (i % 2 ? "." : "!");
+  for (int i = 0; i < 2000; ++i) d += "w\\b" + std::string(1, "?;:.,!"[i % 6]) + "\\b0" + std::string(1, "?;:.,!"[i % 5]);
+  d += "\\par}";
+  RestartReport r = Check(d);
+  EXPECT_GT(r.chunks, 10);
+  EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+}
+
 TEST(RdRtfRestart, SampleRebuildsByteForByte) {
   std::string bytes = ReadSampleBytes("testRTF.rtf");
   if (bytes.empty()) GTEST_SKIP() << "sample absent: " << SamplePath("testRTF.rtf");
