@@ -343,11 +343,16 @@ int16_t Read(HFILE, HPROC h) {
     else if (op == "bail") Call<SORTN_BAILOUT>(p, static_cast<int16_t>(0));
     else if (op == "retype") Call<SORTN_PUTSECTIONTYPE>(p, static_cast<int16_t>(N(e, 0)));
     else if (op == "getinfo") {
-      // The answer as a digit, then the four output bytes as the request left them.
+      // The answer as a digit, then the four output bytes as the request left them, in hex.
       char out[5] = "wxyz";
       int16_t r = Call<SORTN_GETINFO>(p, static_cast<int16_t>(N(e, 0)), static_cast<void*>(out));
       Call<SORTN_PUTCHAR>(p, static_cast<uint16_t>('0' + r % 10));
-      for (int i = 0; i < 4; i++) Call<SORTN_PUTCHAR>(p, static_cast<uint16_t>(static_cast<BYTE>(out[i])));
+      for (int i = 0; i < 4; i++) {
+        char hex[3];
+        snprintf(hex, sizeof hex, "%02x", static_cast<BYTE>(out[i]));
+        Call<SORTN_PUTCHAR>(p, static_cast<uint16_t>(hex[0]));
+        Call<SORTN_PUTCHAR>(p, static_cast<uint16_t>(hex[1]));
+      }
     }
     else if (op == "datacell") {
       CHCELL c{};
