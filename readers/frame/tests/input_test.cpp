@@ -134,12 +134,16 @@ TEST_F(InputTest, BlockBufferValuesAndSpotForms) {
 
 // ---- Two-window buffer ----
 
-TEST_F(InputTest, TwoWindowsKeepTheirBytesAcrossJumps) {
-  HFILE f = Open(3000);
+std::unique_ptr<BUFWINDOWS> Windows(HFILE f, int32_t split, int16_t windowSize) {
   auto bw = std::make_unique<BUFWINDOWS>();
   bw->file = static_cast<int16_t>(f);
-  bw->split = 1000;
-  bw->windowSize = 256;
+  bw->split = split;
+  bw->windowSize = windowSize;
+  return bw;
+}
+
+TEST_F(InputTest, TwoWindowsKeepTheirBytesAcrossJumps) {
+  auto bw = Windows(Open(3000), 1000, 256);
   ASSERT_EQ(BUFSEEK(bw.get(), 10, 0), 0);
   EXPECT_EQ(BUFGETBYTE(bw.get()), At(10));
   ASSERT_EQ(BUFSEEK(bw.get(), 2000, 0), 0);  // window B
@@ -162,11 +166,7 @@ TEST_F(InputTest, TwoWindowsKeepTheirBytesAcrossJumps) {
 }
 
 TEST_F(InputTest, TwoWindowsStepFromTheCurrentPositionInTheActiveWindow) {
-  HFILE f = Open(3000);
-  auto bw = std::make_unique<BUFWINDOWS>();
-  bw->file = static_cast<int16_t>(f);
-  bw->split = 1000;
-  bw->windowSize = 256;
+  auto bw = Windows(Open(3000), 1000, 256);
   ASSERT_EQ(BUFSEEK(bw.get(), 2000, 0), 0);  // window B
   EXPECT_EQ(BUFGETBYTE(bw.get()), At(2000));
   ASSERT_EQ(BUFSEEK(bw.get(), 10, 0), 0);  // window A
