@@ -40,19 +40,30 @@ bool GrowTo(HGLOBAL& h, DWORD need, DWORD step) {
   return true;
 }
 
-void FreeFontTable(CHSECTIONINFO& s) {
-  if (!s.fontTable) return;
+// The font table is made while a section is declared or its chunks first built; a rebuild
+// only reads it.
+bool MakingFonts(const ChState& st) { return st.Building() || st.declaring; }
+
+// Drops the entries' atoms and empties the table, keeping its handle: a display engine holds
+// the handle from the section record and must not be left with a freed block.
+void ClearFontTable(CHSECTIONINFO& s) {
   WithLocked<CHFONTENTRY>(s.fontTable, [&](CHFONTENTRY* f) {
     for (WORD i = 0; i < s.fontCount; i++)
       if (f[i].atom) GlobalDeleteAtom(f[i].atom);
+    memset(f, 0, GlobalSize(s.fontTable));
   });
-  GlobalFree(s.fontTable);
-  s.fontTable = 0;
   s.fontCount = 0;
 }
 
-bool StartFontTable(CHSECTIONINFO& s) {
-  FreeFontTable(s);
+// A rebuild finds the table its first pass made and leaves it alone; a first pass that reads
+// the font table again refills the same block.
+bool StartFontTable(ChState& st) {
+  CHSECTIONINFO& s = st.Section();
+  if (!MakingFonts(st)) return s.fontTable != 0;
+  if (s.fontTable) {
+    ClearFontTable(s);
+    return true;
+  }
   s.fontTable = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kFontStep * sizeof(CHFONTENTRY));
   return s.fontTable != 0;
 }
@@ -174,14 +185,14 @@ int16_t _SOSTARTFONTTABLE(int32_t user1, int32_t user2) {
   st->Bind<SORTN_PUTFONTTABLEENTRY>(&_SOPUTFONTTABLEENTRY);
   st->Bind<SORTN_ENDFONTTABLE>(&_SOENDFONTTABLE);
   st->Unbind(SORTN_STARTFONTTABLE);
-  StartFontTable(st->Section());
+  StartFontTable(*st);
   return 0;
 }
 
 int16_t _SOPUTFONTTABLEENTRY(int32_t id, uint16_t family, LPCSTR face, int32_t user1, int32_t user2) {
   WP_STATE(0);
   CHSECTIONINFO& s = st->Section();
-  if (!s.fontTable || !face) return 0;
+  if (!s.fontTable || !face || !MakingFonts(*st)) return 0;
   ATOM atom = GlobalAddAtom(face);
   if (!atom) return 0;
   if (!AddFont(s, id, family, atom)) GlobalDeleteAtom(atom);
@@ -208,7 +219,7 @@ int16_t _SOPUTCHARFONTBYNAME(uint16_t family, LPCSTR face, int32_t user1, int32_
   CHSECTIONINFO& s = st->Section();
   bool found = false;
   LONG id = 0;
-  if (face && (s.fontTable || StartFontTable(s))) {
+  if (face && (s.fontTable || StartFontTable(*st))) {
     // Looking a name up adds no atom: only a new entry takes one.
     if (ATOM a = GlobalFindAtom(face)) {
       WithLocked<CHFONTENTRY>(s.fontTable, [&](CHFONTENTRY* f) {
@@ -219,7 +230,8 @@ int16_t _SOPUTCHARFONTBYNAME(uint16_t family, LPCSTR face, int32_t user1, int32_
           }
       });
     }
-    if (!found) {
+    // A rebuild adds nothing: the first pass made every entry the stream names.
+    if (!found && MakingFonts(*st)) {
       ATOM atom = GlobalAddAtom(face);
       if (atom) {
         id = CH_FONTBYNAMEBASE + s.fontCount;

@@ -35,6 +35,22 @@ if(PLX_FUZZ)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     set(PLX_FUZZ_ENABLED ON)
     set(PLX_FUZZ_FLAGS -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+    # Everything in a fuzz build is instrumented: the modules a target loads (the view's engines,
+    # readers, services) report their coverage to libFuzzer and run under the sanitizers too.
+    # Modules each define their own PlxExports and PlxResources under the same names; ODR
+    # indicators tell such module-local tables apart from one global defined twice.
+    add_compile_options(-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined
+      -fsanitize-address-use-odr-indicator)
+    # One sanitizer runtime for the executable and every module, the shared one: modules are
+    # linked with --no-undefined and find it through their run path.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
+      OUTPUT_VARIABLE PLX_ASAN_RUNTIME OUTPUT_STRIP_TRAILING_WHITESPACE)
+    get_filename_component(PLX_ASAN_RUNTIME_DIR ${PLX_ASAN_RUNTIME} DIRECTORY)
+    add_link_options(-fsanitize=address,undefined -shared-libasan -Wl,-rpath,${PLX_ASAN_RUNTIME_DIR})
+    # libFuzzer itself, linked by hand: the driver's -fsanitize=fuzzer would put the C++ library
+    # ahead of the sanitizer runtime, which must load first.
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.fuzzer-x86_64.a
+      OUTPUT_VARIABLE PLX_FUZZER_LIB OUTPUT_STRIP_TRAILING_WHITESPACE)
     # scripts/fuzz builds only this, not the whole tree.
     add_custom_target(plx_fuzz_all)
   else()
@@ -43,8 +59,7 @@ if(PLX_FUZZ)
 endif()
 
 # plx_fuzz(<name> SOURCES ... [LIBS ...] [DEFINITIONS ...] [INCLUDES ...] [SEEDS <dir>])
-# One target; its sources are instrumented for coverage, the libraries it links are not unless
-# the whole build is. Seeds default to fuzz/seeds/<name>/. Every target has the shared
+# One target over the instrumented build. Seeds default to fuzz/seeds/<name>/. Every target has the shared
 # temporary-file kit.
 function(plx_fuzz name)
   if(NOT PLX_FUZZ_ENABLED)
@@ -57,7 +72,7 @@ function(plx_fuzz name)
   add_executable(fuzz_${name} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/tempfiles.cpp)
   set_target_properties(fuzz_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   target_compile_options(fuzz_${name} PRIVATE ${PLX_FUZZ_FLAGS})
-  target_link_options(fuzz_${name} PRIVATE ${PLX_FUZZ_FLAGS})
+  target_link_options(fuzz_${name} PRIVATE -Wl,--whole-archive ${PLX_FUZZER_LIB} -Wl,--no-whole-archive)
   target_link_libraries(fuzz_${name} PRIVATE platform ${F_LIBS})
   target_include_directories(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/tests/support ${F_INCLUDES})
   target_compile_definitions(fuzz_${name} PRIVATE ${F_DEFINITIONS})

@@ -15,7 +15,7 @@ namespace {
 
 const std::string& InputDir() {
   static const std::string dir = [] {
-    std::string d = MakeTempDir();
+    std::string d = MakeTempDirForRun();
     if (d.empty()) std::abort();
     return d;
   }();

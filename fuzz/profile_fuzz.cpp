@@ -16,7 +16,7 @@ namespace {
 
 const std::string& WinDir() {
   static const std::string dir = [] {
-    std::string d = MakeTempDir();
+    std::string d = MakeTempDirForRun();
     if (d.empty()) std::abort();
     setenv("PLX_WINDIR", d.c_str(), 1);
     return d;

@@ -22,7 +22,7 @@ namespace {
 
 const std::string& InputPath() {
   static const std::string path = [] {
-    std::string dir = MakeTempDir();
+    std::string dir = MakeTempDirForRun();
     if (dir.empty()) std::abort();
     return dir + "/INPUT.DOC";
   }();

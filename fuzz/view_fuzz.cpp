@@ -36,7 +36,7 @@ constexpr int kMaxReadSteps = 20000;
 const std::string& InputPath() {
   static const std::string path = [] {
     // The view takes paths of at most 144 bytes: keep the directory short.
-    std::string dir = MakeTempDir("/tmp");
+    std::string dir = MakeTempDirForRun("/tmp");
     if (dir.empty()) std::abort();
     return dir + "/INPUT.DOC";
   }();

@@ -26,10 +26,13 @@ TEST(ChunkerCharsets, Ansi) {
 }
 
 TEST(ChunkerCharsets, PcGoesThroughTheOemTable) {
-  char oem[2] = {'\x82', 0}, ansi[2] = {};
-  OemToAnsiBuff(oem, ansi, 1);
-  EXPECT_EQ(FirstChunk(VWCHARSET_PC, "\x82"), std::vector<BYTE>{static_cast<BYTE>(ansi[0])});
-  EXPECT_EQ(FirstChunk(7, "\x82"), std::vector<BYTE>{static_cast<BYTE>(ansi[0])});  // unknown sets too
+  // Code page 437 to Windows ANSI: accented letters, currency, symbols.
+  const std::string pc = "A\x80\x81\x82\x84\x94\x9C\xA4\xE1\xF8\xAB\xE6\xFD";
+  const std::vector<BYTE> ansi = {'A', 0xC7, 0xFC, 0xE9, 0xE4, 0xF6, 0xA3, 0xF1, 0xDF, 0xB0, 0xBD, 0xB5, 0xB2};
+  EXPECT_EQ(FirstChunk(VWCHARSET_PC, pc), ansi);
+  EXPECT_EQ(FirstChunk(7, pc), ansi);  // unknown sets too
+  // PC 0x98 is ANSI 0xFF, the token escape: a flagged character.
+  EXPECT_EQ(FirstChunk(VWCHARSET_PC, "\x98"), ChunkBuilder().CharX(1, 0xFF).bytes());
 }
 
 TEST(ChunkerCharsets, Macintosh) {

@@ -149,6 +149,23 @@ TEST(ChunkerTables, FontsByIdAndByName) {
   EXPECT_EQ(GlobalFindAtom("Tms Rmn"), 0);
 }
 
+TEST(ChunkerTables, RebuildLeavesTheFontTableInPlace) {
+  // The font table comes in the text, so rebuilding the first chunk reads it again; a display
+  // engine keeps the handle it was given, which must stay the table.
+  std::string script = "type 0\ntext intro\npara\nfonttable\nfont 7 2 Tms Rmn\nendfonttable\nfontname 3 Helv\n";
+  for (int i = 0; i < 40; i++) script += "fontid 7\ntext " + std::string(300, 'a' + i % 26) + "\npara\n";
+  script += "eof";
+  ScriptDoc doc(script);
+  RestartReport rep = CheckRestartEquivalence(doc.host());
+  for (auto& m : rep.mismatches) ADD_FAILURE() << m;
+  ASSERT_GE(doc->Section(0).lastChunk, 2);
+  CHSECTIONINFO s = doc->Section(0);
+  ASSERT_EQ(s.fontCount, 2);
+  std::vector<CHFONTENTRY> f = Records<CHFONTENTRY>(s.fontTable, 2);
+  EXPECT_EQ(f[0].fontId, 7);
+  EXPECT_EQ(f[1].fontId, 0x40000001);
+}
+
 TEST(ChunkerTables, GraphicObjects) {
   std::string script = "type 0\n";
   for (int i = 0; i < 11; i++) script += "graphic 1500\n";

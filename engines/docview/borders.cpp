@@ -286,7 +286,10 @@ void WPPAINTROW(const WPLINE& ln, int16_t chunk, int x0, int y, WPPAINTFLAGS* pf
   const LONG gap = rf ? rf->gap : 0;
 
   int cellIndex = 0;
-  for (size_t i = 0; i + 1 < runs.size(); i++) {
+  // The last run of a complete row holds only its end; a row the input (or a page break) cut
+  // short ends with a cell's content, which is shown like the others.
+  const size_t cells = (ln.flags & WPLF_PAGEBREAK) ? runs.size() : runs.empty() ? 0 : runs.size() - 1;
+  for (size_t i = 0; i < cells; i++) {
     const int cellNo = cellIndex;
     // The next run's cell: this one and every cell merged after it.
     cellIndex++;

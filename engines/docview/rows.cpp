@@ -135,6 +135,8 @@ void WPLAYOUTROW(WPLAYOUTCURSOR* c, DocView* v) {
     if (cc.lastBreak == CHBREAK_TABLEROW) break;
     height = std::max(height, cc.height);
     if (cc.lastBreak != CHBREAK_TABLECELL) {
+      // A cell the input or a page break ends keeps its run: the next line begins after it, so
+      // a run taken back would leave its text drawn nowhere.
       ln.flags |= WPLF_PAGEBREAK;
       break;
     }

@@ -10,7 +10,7 @@ namespace {
 
 // Reads the block at start; false, with the buffer untouched, when the file cannot be positioned.
 bool ReadBlock(HFILE file, RBBUFFER* rb, int32_t start) {
-  if (VXBLOCKSEEK(file, start, 0) != 0) return false;
+  if (!SeekFile(file, start, 0)) return false;
   SHORT done = 0;
   if (VXBLOCKREAD(file, rb->data, RBBLOCKSIZE, &done) != 0 || done < 0) done = 0;
   rb->start = start;

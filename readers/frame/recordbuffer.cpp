@@ -36,7 +36,7 @@ int16_t RECSEEK(RECBUFFER* rec, int32_t offset, int16_t origin) {
     rec->next = rec->data + (offset - rec->start);
     return 0;
   }
-  if (VXBLOCKSEEK(rec->handle, offset, 0) != 0) return -1;
+  if (!SeekFile(rec->handle, offset, 0)) return -1;
   rec->valid = 0;
   rec->count = 0;
   rec->start = offset;

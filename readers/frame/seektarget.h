@@ -9,11 +9,15 @@
 
 #include <streamio.h>
 
+// Positions the file; false when it cannot be (VXBLOCKSEEK reports nothing, and a buffer that
+// went on after a failed seek would show bytes from wherever the handle stands).
+inline bool SeekFile(HFILE file, int32_t offset, int16_t origin) { return _llseek(file, offset, origin) >= 0; }
+
 inline bool SeekTarget(HFILE file, int32_t tell, int16_t origin, int32_t& offset) {
   if (origin == 1) {
     offset += tell;
   } else if (origin == 2) {
-    if (VXBLOCKSEEK(file, offset, 2) != 0) return false;
+    if (!SeekFile(file, offset, 2)) return false;
     offset = VXBLOCKTELL(file);
   }
   return offset >= 0;
@@ -23,6 +27,6 @@ inline bool SeekTarget(HFILE file, int32_t tell, int16_t origin, int32_t& offset
 // the file cannot be positioned or read (a buffer then holds nothing).
 inline SHORT ReadSpan(HFILE file, int32_t start, void* dest, SHORT size) {
   SHORT done = 0;
-  if (VXBLOCKSEEK(file, start, 0) != 0 || VXBLOCKREAD(file, dest, size, &done) != 0 || done < 0) return 0;
+  if (!SeekFile(file, start, 0) || VXBLOCKREAD(file, dest, size, &done) != 0 || done < 0) return 0;
   return done;
 }

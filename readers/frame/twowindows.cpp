@@ -52,13 +52,15 @@ int32_t BUFTELL(const BUFWINDOWS* bw) { return bw->start + bw->valid - bw->remai
 
 int16_t BUFSEEK(BUFWINDOWS* bw, int32_t offset, int16_t origin) {
   if (!SeekTarget(bw->file, BUFTELL(bw), origin, offset)) return -1;
-  Select(bw, offset >= bw->split);
+  // A step from the current position stays in the window it is in (the reader moves within one
+  // region); the target's bytes are read into that window when it does not hold them.
+  if (origin != 1) Select(bw, offset >= bw->split);
   if (offset >= bw->start && offset < bw->start + bw->valid) {
     bw->remaining = static_cast<int16_t>(bw->start + bw->valid - offset);
     bw->next = Window(bw) + (offset - bw->start);
     return 0;
   }
-  if (VXBLOCKSEEK(bw->file, offset, 0) != 0) return -1;
+  if (!SeekFile(bw->file, offset, 0)) return -1;
   bw->valid = 0;
   bw->remaining = 0;
   bw->start = offset;

@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+// Reports nothing, as its callers expect: one that must know whether the file could be
+// positioned asks the system (_llseek) itself.
 PLXAPI SHORT VXBLOCKSEEK(HFILE file, LONG offset, SHORT origin) {
-  return _llseek(file, offset, origin) < 0 ? -1 : 0;
+  _llseek(file, offset, origin);
+  return 0;
 }
 
 PLXAPI LONG VXBLOCKTELL(HFILE file) { return _llseek(file, 0, 1); }

@@ -68,9 +68,9 @@ PLXAPI HLOCAL _UTACCESSFILE(LPCSTR path) {
 PLXAPI int _UTOPENFILE(HLOCAL file) {
   LockedRecord r(file);
   if (!r) return 0;
-  if (r.Open()) return 1;
-  // A DOS handle belongs to the task that opened it: no one else may open the record.
-  if (!r.Mine()) return 0;
+  // A DOS handle belongs to the task that opened it: another task leaves the record closed and
+  // is told there was nothing to do; its reads and writes then fail as on any closed record.
+  if (r.Open() || !r.Mine()) return 1;
   HFILE f = _lopen(r->path, OF_READWRITE | OF_SHARE_EXCLUSIVE);
   if (f == HFILE_ERROR) return 0;
   r->handle = int16_t(f);

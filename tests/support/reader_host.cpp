@@ -24,10 +24,11 @@ ReaderHost::ReaderHost(const std::string& modulePath, const std::string& file, i
     getRtns(&fb->rtns, VWRTNS_VERSION_OPEN);
     fb->hProc = fb->rtns.VWALLOCPROC();
     if (!fb->hProc) return;
-    std::string dir = file.substr(0, file.find_last_of('/') + 1);
-    std::string name = file.substr(file.find_last_of('/') + 1);
-    fb->rtns.VWLOCALUP(file_, dir.c_str(), fb->hProc);
-    openStatus_ = fb->rtns.VWSTREAMOPEN(file_, formatId, name.c_str(), &fb->openInfo, fb->hProc);
+    dir_ = file.substr(0, file.find_last_of('/') + 1);
+    file_name_ = file.substr(file.find_last_of('/') + 1);
+    formatId_ = formatId;
+    fb->rtns.VWLOCALUP(file_, dir_.c_str(), fb->hProc);
+    openStatus_ = fb->rtns.VWSTREAMOPEN(file_, formatId, file_name_.c_str(), &fb->openInfo, fb->hProc);
     if (openStatus_ < 0) return;
     opened_ = true;
   }
@@ -109,6 +110,52 @@ void ReaderHost::EvictAll() const {
     for (int c = 0; c <= info.lastChunk; c++) t.get()[c].flags |= CHCF_STALE;
   }
   _CHFLUSHCHUNKS(0, -1, hFilter_);
+}
+
+bool ReaderHost::RenewInstance(BYTE poison) {
+  if (!chunkerReady_) return false;
+  GlobalLocked<PLXFILTERBLOCK> fb(hFilter_);
+  VWRTNS& r = fb->rtns;
+  WORD spot = 0, dynamic = 0;
+  if (!r.VWGETINFO(&spot, VWINFO_SAVESIZE, fb->hProc) || !r.VWGETINFO(&dynamic, VWINFO_DYNAMICSIZE, fb->hProc) ||
+      spot > dynamic)
+    return false;
+  HPROC old = fb->hProc;
+  HPROC fresh = r.VWALLOCPROC();
+  if (!fresh) return false;
+  auto* p = static_cast<BYTE*>(LocalLock(fresh));
+  auto* q = static_cast<BYTE*>(LocalLock(old));
+  bool ok = p && q;
+  if (ok) {
+    std::fill(p + spot, p + dynamic, poison);
+    r.VWLOCALUP(fb->hFile, dir_.c_str(), fresh);
+    VWOPENINFO info{};
+    ok = r.VWSTREAMOPEN(fb->hFile, formatId_, file_name_.c_str(), &info, fresh) >= 0;
+    if (ok) r.VWSTREAMSECTION(fb->hFile, fresh);
+  }
+  if (ok) {
+    auto* from = reinterpret_cast<VWPROCFRAME*>(q + dynamic);
+    auto* to = reinterpret_cast<VWPROCFRAME*>(p + dynamic);
+    to->routines = from->routines;
+    to->user1 = from->user1;
+    to->user2 = from->user2;
+    if (r.VWGETSECTIONDATA && r.VWSETSECTIONDATA && fb->sectSize) {
+      std::vector<BYTE> block(fb->sectSize);
+      r.VWGETSECTIONDATA(block.data(), old);
+      r.VWSETSECTIONDATA(block.data(), fresh);
+    }
+  }
+  if (p) LocalUnlock(fresh);
+  if (q) LocalUnlock(old);
+  if (!ok) {
+    r.VWSTREAMCLOSE(fb->hFile, fresh);
+    r.VWFREEPROC(fresh);
+    return false;
+  }
+  r.VWSTREAMCLOSE(fb->hFile, old);
+  r.VWFREEPROC(old);
+  fb->hProc = fresh;
+  return true;
 }
 
 void ReaderHost::SetSleepAndWake(PLXFILTERSLEEPPROC sleep, PLXFILTERWAKEPROC wake) {

@@ -38,6 +38,12 @@ class ReaderHost {
   // Marks every chunk of every section stale and drops the cached buffers: every later fetch
   // rebuilds from the chunk's spot.
   void EvictAll() const;
+  // Puts a new reader instance in place of the current one, as a reopened view would have it:
+  // every byte of the new instance past the spot starts as `poison`, then the reader opens the
+  // file and declares its first section (with no content routines bound), and takes over the
+  // chunker's routines, user values and the current section block. The chunker's next restore
+  // then has only the spot to go on. False when the reader refuses the new instance.
+  bool RenewInstance(BYTE poison);
   // Lets a test put wake and sleep routines into the filter block.
   void SetSleepAndWake(PLXFILTERSLEEPPROC sleep, PLXFILTERWAKEPROC wake);
   // Closes the chunker early (for tests of what _CHDEINIT releases).
@@ -45,11 +51,13 @@ class ReaderHost {
 
  private:
   HINSTANCE module_ = 0;
+  std::string file_name_, dir_;
   HFILE file_ = HFILE_ERROR;
   HGLOBAL hFilter_ = 0;
   bool opened_ = false;
   bool chunkerReady_ = false;
   int16_t openStatus_ = 0;
+  int16_t formatId_ = 0;
   int sections_ = 0;
 };
 

@@ -3,7 +3,9 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 std::string MakeTempDir(const std::string& parent) {
   std::string base = parent;
@@ -14,6 +16,19 @@ std::string MakeTempDir(const std::string& parent) {
   std::string t = base + "/plxtest.XXXXXX";
   if (!mkdtemp(t.data())) return {};
   return t;
+}
+
+std::string MakeTempDirForRun(const std::string& parent) {
+  static std::vector<std::string> made;
+  std::string dir = MakeTempDir(parent);
+  if (dir.empty()) return dir;
+  if (made.empty())
+    std::atexit([] {
+      std::error_code ec;
+      for (const std::string& d : made) std::filesystem::remove_all(d, ec);
+    });
+  made.push_back(dir);
+  return dir;
 }
 
 bool WriteBytesToFile(const std::string& path, const void* data, size_t n) {

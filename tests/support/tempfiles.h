@@ -11,6 +11,10 @@
 // The caller removes it.
 std::string MakeTempDir(const std::string& parent = {});
 
+// As MakeTempDir, removed with everything in it when the process exits (for fuzz targets,
+// which keep one working directory for the whole run).
+std::string MakeTempDirForRun(const std::string& parent = {});
+
 // Writes bytes to a file (creating or replacing it); false when it cannot be written.
 bool WriteBytesToFile(const std::string& path, const void* data, size_t n);
 

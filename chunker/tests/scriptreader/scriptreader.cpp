@@ -6,7 +6,7 @@
 //   type N | name TEXT | fonttable | font ID FAMILY FACE | endfonttable | hdr ID NAME VALUE
 //   datebase BASE FLAGS | cellinfo | colinfo WIDTH HEADING | bmpheader FLAGS W H TW TH BPP
 //   palette | pal R G B | endpalette | vheader L T R B UNITSX UNITSY FLAGS BACKGROUND
-// Content (played by VWSTREAMREAD):
+// Content (played by VWSTREAMREAD; a font table there is read again by every rebuild):
 //   text TEXT (one _SOPUTSTRING) | chars TEXT (one _SOPUTCHAR each) | char N | charx N FLAGS
 //   special KIND FLAGS | attr A ON | height H | tag N | endtag | fontid N | fontname FAMILY FACE
 //   align A | indents L R F | spacing K L B A | margins L R | tabs | tab TYPE CHAR LEADER POS
@@ -292,6 +292,10 @@ int16_t Read(HFILE, HPROC h) {
     else if (op == "endtag") Call<SORTN_TAGEND>(p);
     else if (op == "fontid") Call<SORTN_PUTCHARFONTBYID>(p, static_cast<int32_t>(N(e, 0)));
     else if (op == "fontname") Call<SORTN_PUTCHARFONTBYNAME>(p, a, static_cast<LPCSTR>(e.text.c_str()));
+    else if (op == "fonttable") Call<SORTN_STARTFONTTABLE>(p);
+    else if (op == "font")
+      Call<SORTN_PUTFONTTABLEENTRY>(p, static_cast<int32_t>(N(e, 0)), b, static_cast<LPCSTR>(e.text.c_str()));
+    else if (op == "endfonttable") Call<SORTN_ENDFONTTABLE>(p);
     else if (op == "align") Call<SORTN_PUTPARAALIGN>(p, a);
     else if (op == "indents")
       Call<SORTN_PUTPARAINDENTS>(p, static_cast<int32_t>(N(e, 0)), static_cast<int32_t>(N(e, 1)),
@@ -339,11 +343,16 @@ int16_t Read(HFILE, HPROC h) {
     else if (op == "bail") Call<SORTN_BAILOUT>(p, static_cast<int16_t>(0));
     else if (op == "retype") Call<SORTN_PUTSECTIONTYPE>(p, static_cast<int16_t>(N(e, 0)));
     else if (op == "getinfo") {
-      // The answer as a digit, then the four output bytes as the request left them.
+      // The answer as a digit, then the four output bytes as the request left them, in hex.
       char out[5] = "wxyz";
       int16_t r = Call<SORTN_GETINFO>(p, static_cast<int16_t>(N(e, 0)), static_cast<void*>(out));
       Call<SORTN_PUTCHAR>(p, static_cast<uint16_t>('0' + r % 10));
-      for (int i = 0; i < 4; i++) Call<SORTN_PUTCHAR>(p, static_cast<uint16_t>(static_cast<BYTE>(out[i])));
+      for (int i = 0; i < 4; i++) {
+        char hex[3];
+        snprintf(hex, sizeof hex, "%02x", static_cast<BYTE>(out[i]));
+        Call<SORTN_PUTCHAR>(p, static_cast<uint16_t>(hex[0]));
+        Call<SORTN_PUTCHAR>(p, static_cast<uint16_t>(hex[1]));
+      }
     }
     else if (op == "datacell") {
       CHCELL c{};

@@ -53,7 +53,8 @@ TEST(DocviewRtf, FormattedParagraphsAndATable) {
 // DOCVIEW_KEEP_PNG names a directory (for a look at it).
 TEST(DocviewRtf, SamplePaintsAPage) {
   const std::string sample = PLX_SAMPLES_DIR "/testRTF.rtf";
-  if (!std::filesystem::exists(kRtfModule) || !std::filesystem::exists(sample)) GTEST_SKIP();
+  if (!std::filesystem::exists(kRtfModule) || !std::filesystem::exists(sample))
+    GTEST_SKIP() << "the RTF reader or the sample is absent: " << sample;
   ReaderHost reader(kRtfModule, sample, kRtf);
   ASSERT_TRUE(reader.ok());
   EngineHost h(640, 480);

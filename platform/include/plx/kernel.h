@@ -237,7 +237,7 @@ struct PLXRESOURCE {
   const void* data;
   DWORD size;
 };
-#define PLX_RESOURCE_TABLE extern "C" PLXEXPORTED const PLXRESOURCE PlxResources[]
+#define PLX_RESOURCE_TABLE extern "C" PLXMODULETABLE const PLXRESOURCE PlxResources[]
 #define PLX_RESOURCE_END {0, 0, nullptr, nullptr, 0}
 
 // Names and types by MAKEINTRESOURCE(id) or "#id"; a name string matches case-insensitively.

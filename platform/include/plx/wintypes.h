@@ -9,6 +9,9 @@
 
 #define PLXAPI extern "C" __attribute__((visibility("default")))
 #define PLXEXPORTED __attribute__((visibility("default")))
+// A table every module defines under the same name (PlxExports, PlxResources): visible to the
+// layer's lookup by name, but each module's own references stay with its own table.
+#define PLXMODULETABLE __attribute__((visibility("protected")))
 
 #define FAR
 #define NEAR
@@ -139,6 +142,6 @@ struct PLXEXPORT {
   const char* name;
   void* address;
 };
-#define PLX_EXPORT_TABLE extern "C" PLXEXPORTED const PLXEXPORT PlxExports[]
+#define PLX_EXPORT_TABLE extern "C" PLXMODULETABLE const PLXEXPORT PlxExports[]
 #define PLX_EXPORT(ord, fn) {ord, #fn, reinterpret_cast<void*>(&fn)}
 #define PLX_EXPORT_END {0, nullptr, nullptr}

@@ -134,12 +134,16 @@ TEST_F(InputTest, BlockBufferValuesAndSpotForms) {
 
 // ---- Two-window buffer ----
 
-TEST_F(InputTest, TwoWindowsKeepTheirBytesAcrossJumps) {
-  HFILE f = Open(3000);
+std::unique_ptr<BUFWINDOWS> Windows(HFILE f, int32_t split, int16_t windowSize) {
   auto bw = std::make_unique<BUFWINDOWS>();
   bw->file = static_cast<int16_t>(f);
-  bw->split = 1000;
-  bw->windowSize = 256;
+  bw->split = split;
+  bw->windowSize = windowSize;
+  return bw;
+}
+
+TEST_F(InputTest, TwoWindowsKeepTheirBytesAcrossJumps) {
+  auto bw = Windows(Open(3000), 1000, 256);
   ASSERT_EQ(BUFSEEK(bw.get(), 10, 0), 0);
   EXPECT_EQ(BUFGETBYTE(bw.get()), At(10));
   ASSERT_EQ(BUFSEEK(bw.get(), 2000, 0), 0);  // window B
@@ -159,6 +163,27 @@ TEST_F(InputTest, TwoWindowsKeepTheirBytesAcrossJumps) {
   EXPECT_EQ(BUFGETBYTE(bw.get()), 0xAA);
   ASSERT_EQ(BUFSEEK(bw.get(), 30, 0), 0);
   EXPECT_EQ(BUFGETBYTE(bw.get()), At(30));
+}
+
+TEST_F(InputTest, TwoWindowsStepFromTheCurrentPositionInTheActiveWindow) {
+  auto bw = Windows(Open(3000), 1000, 256);
+  ASSERT_EQ(BUFSEEK(bw.get(), 2000, 0), 0);  // window B
+  EXPECT_EQ(BUFGETBYTE(bw.get()), At(2000));
+  ASSERT_EQ(BUFSEEK(bw.get(), 10, 0), 0);  // window A
+  EXPECT_EQ(BUFGETBYTE(bw.get()), At(10));
+  // Across the split from the current position: still window A, read afresh at the target,
+  // and window B keeps what it holds.
+  ASSERT_EQ(BUFSEEK(bw.get(), 1989, 1), 0);
+  EXPECT_FALSE(bw->activeB);
+  EXPECT_EQ(BUFTELL(bw.get()), 2000);
+  EXPECT_EQ(BUFGETBYTE(bw.get()), At(2000));
+  EXPECT_EQ(bw->startB, 2000);
+  ASSERT_EQ(BUFSEEK(bw.get(), -1981, 1), 0);  // back to 20: window A again
+  EXPECT_FALSE(bw->activeB);
+  EXPECT_EQ(BUFGETBYTE(bw.get()), At(20));
+  ASSERT_EQ(BUFSEEK(bw.get(), 2001, 0), 0);  // from the start: window B, its bytes still there
+  EXPECT_TRUE(bw->activeB);
+  EXPECT_EQ(BUFGETBYTE(bw.get()), At(2001));
 }
 
 TEST_F(InputTest, TwoWindowsAtTheEndOfAShortFile) {

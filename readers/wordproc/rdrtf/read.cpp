@@ -111,8 +111,7 @@ RtfFlow Step(RTFPROC* p, int c) {
 }
 
 // ---- The font table ------------------------------------------------------------------------
-// Each scan counts braces; it answers false when the table has ended (its closing brace, or the
-// end of input).
+// The scan counts braces; the table has ended at its closing brace or the end of input.
 struct FontScan {
   RTFPROC* p;
   int depth = 1;
@@ -124,13 +123,6 @@ struct FontScan {
     else if (c == '{') ++depth;
     else if (c == '}' && --depth == 0) ended = true;
     return c;
-  }
-  bool UpTo(int target) {
-    while (!ended) {
-      int c = Get();
-      if (!ended && c == target) return true;
-    }
-    return false;
   }
 };
 
@@ -147,54 +139,44 @@ uint16_t Family(const char* word) {
   }
 }
 
-// The face name: the text up to ";". Control words and groups inside it (character sets,
-// alternative names written by later programs) are not part of the name, a hex escape is its
-// character, and a "}" that closes the entry ends the name too, so an entry without ";" does
-// not swallow the next one.
-bool FaceName(FontScan& s, char* name) {
-  enum { kText, kEscape, kWord, kHex1, kHex2 } mode = kText;
+// The words that name a font's family; every other word of an entry (\fcharset, \fprq ...)
+// says nothing about it.
+bool IsFamilyWord(const char* word) {
+  static const char* const kWords[] = {"fnil", "froman", "fswiss", "fmodern", "fscript", "fdecor", "ftech", "fbidi"};
+  for (const char* w : kWords)
+    if (std::strcmp(word, w) == 0) return true;
+  return false;
+}
+
+// One entry of the table: "\f<number>", its family word, and the text up to ";" as its face.
+// Current writers put more into an entry (\fcharset0\fprq2{\*\panose ...}{\*\falt ...}):
+// control words and groups inside it are not part of the face.
+struct FontEntry {
+  bool open = false;
+  int depth = 0;  // brace depth of the entry's text
+  int32_t id = 0;
+  uint16_t family = SOFAMILY_DONTCARE;
+  bool familySet = false;
   int len = 0;
-  int hex = 0;
-  const int entryDepth = s.depth;
-  for (;;) {
+};
+
+void PutEntry(RTFPROC* p, FontEntry& e) {
+  if (!e.open) return;
+  p->work.name[e.len] = '\0';
+  RtfPut<SORTN_PUTFONTTABLEENTRY>(p, e.id, e.family, static_cast<LPCSTR>(p->work.name));
+  e = FontEntry{};
+}
+
+void AddFaceByte(RTFPROC* p, FontEntry& e, int c) {
+  if (e.open && c > 0 && e.len < RTF_NAMEMAX) p->work.name[e.len++] = static_cast<char>(c);
+}
+
+// Skips a group inside an entry: up to where the depth is back to the entry's.
+void SkipInner(FontScan& s, int depth) {
+  while (!s.ended && s.depth > depth) {
     int c = s.Get();
-    if (c < 0) return false;
-    if (s.depth < entryDepth) break;  // the entry's "}" (or the table's)
-    if (c == '{' || c == '}' || s.depth > entryDepth) {
-      mode = kText;
-      continue;
-    }
-    switch (mode) {
-      case kEscape:
-        mode = RtfIsLetter(c) ? kWord : c == '\'' ? kHex1 : kText;
-        continue;
-      case kWord:
-        if (RtfIsLetter(c) || RtfIsDigit(c) || c == '-') continue;
-        mode = kText;
-        if (c == ' ') continue;
-        break;
-      case kHex1:
-        hex = RtfHexDigit(c);
-        mode = kHex2;
-        continue;
-      case kHex2:
-        c = (hex * 16 + RtfHexDigit(c)) & 0xFF;
-        mode = kText;
-        if (c && len < RTF_NAMEMAX) name[len++] = static_cast<char>(c);
-        continue;
-      case kText:
-        break;
-    }
-    if (c == ';') break;
-    if (c == '\\') {
-      mode = kEscape;
-      continue;
-    }
-    if (c == '\r' || c == '\n') continue;
-    if (len < RTF_NAMEMAX) name[len++] = static_cast<char>(c);
+    if (c == '\\' && RtfGet(s.p) < 0) s.ended = true;
   }
-  name[len] = '\0';
-  return true;
 }
 
 }  // namespace
@@ -212,24 +194,48 @@ RtfFlow RtfCloseDestination(RTFPROC* p) {
 RtfFlow RtfFontTable(RTFPROC* p) {
   RtfPut<SORTN_STARTFONTTABLE>(p);
   FontScan s{p};
-  char family[RTF_NAMEMAX + 1];
+  FontEntry e;
   while (!s.ended) {
-    if (!s.UpTo('\\') || !s.UpTo('f')) break;
-    int32_t id = RtfGetNum(p);
-    if (!s.UpTo('\\')) break;
-    // The family word runs to the next blank ("fswiss\fcharset0 " included); a ";" there means
-    // the entry has no face name.
-    int len = 0;
-    int c = 0;
-    while ((c = s.Get()) >= 0 && !s.ended && c != ' ' && c != ';')
-      if (len < RTF_NAMEMAX) family[len++] = static_cast<char>(c);
-    family[len] = '\0';
-    if (s.ended) break;
-    char* name = p->work.name;
-    name[0] = '\0';
-    if (c != ';' && !FaceName(s, name)) break;
-    RtfPut<SORTN_PUTFONTTABLEENTRY>(p, id, Family(family), static_cast<LPCSTR>(name));
+    int c = s.Get();
+    if (c < 0) break;
+    if (c == '{') {
+      if (e.open) SkipInner(s, e.depth);
+      continue;
+    }
+    if (c == '}') {
+      if (s.depth < e.depth) PutEntry(p, e);  // an entry without ";"
+      continue;
+    }
+    if (c == '\\') {
+      char word[RTF_WORDMAX + 1];
+      int32_t number = 0;
+      int r = RtfReadControl(word, RTF_WORDMAX, &number, p);
+      if (r == RTFSYM_SKIPPED) {
+        // "\*" took the rest of its group and the group's "}".
+        if (--s.depth <= 0) s.ended = true;
+        if (s.depth < e.depth) PutEntry(p, e);
+      } else if (std::strcmp(word, "f") == 0 && !e.open) {
+        e.open = true;
+        e.depth = s.depth;
+        e.id = number;
+      } else if (e.open && !e.familySet && IsFamilyWord(word)) {
+        e.family = Family(word);
+        e.familySet = true;
+      } else if (word[0] == '\'') {
+        AddFaceByte(p, e, r);
+      } else if (r == RTFSYM_OPENBRACE || r == RTFSYM_CLOSEBRACE || r == RTFSYM_BACKSLASH) {
+        AddFaceByte(p, e, -r);
+      }
+      continue;
+    }
+    if (!e.open || c == '\r' || c == '\n') continue;
+    if (c == ';') {
+      PutEntry(p, e);
+      continue;
+    }
+    AddFaceByte(p, e, c);
   }
+  PutEntry(p, e);
   RtfPut<SORTN_ENDFONTTABLE>(p);
   return RtfCloseDestination(p);
 }

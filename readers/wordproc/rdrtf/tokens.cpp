@@ -41,9 +41,10 @@ int ReadSymbol(int c, char* word, RTFPROC* p) {
 
 // Called after a backslash. A control word is stored in lower case, cut to maxLen letters; its
 // number part ("-" first, then digits, at most 7 characters kept) is computed in 16 bits and
-// stored sign-extended, and a word without one leaves *number alone. A backslash or brace that
-// ends the word is given back, any other ending byte is dropped. The result is 0 for a word; a
-// symbol gives its code (see rdrtf.h), a hex escape its byte with the word "'".
+// stored sign-extended, and a word without one leaves *number alone. A blank that ends the word
+// belongs to it; any other ending byte is given back and read as what it is (text such as ";"
+// or the "?" after \u233 would be lost otherwise). The result is 0 for a word; a symbol gives
+// its code (see rdrtf.h), a hex escape its byte with the word "'".
 int RtfReadControl(char* word, int maxLen, int32_t* number, RTFPROC* p) {
   word[0] = '\0';
   int c = RtfGet(p);
@@ -66,7 +67,7 @@ int RtfReadControl(char* word, int maxLen, int32_t* number, RTFPROC* p) {
     if (negative) value = static_cast<uint16_t>(-value);
     *number = static_cast<int16_t>(value);
   }
-  if (c == '\\' || c == '{' || c == '}') RtfUnget(p, c);
+  if (c != ' ') RtfUnget(p, c);
   return 0;
 }
 

@@ -295,14 +295,20 @@ uint16_t Wp5RelHeight(const WP5FORMAT& s) {
 
 void Wp5Bail(WP5PROC* p) { Wp5Put<SORTN_BAILOUT>(p, int16_t(1)); }
 
+// What an owed hard page is sent with: no SOCF_COUNT.
+constexpr int kOwedPageFlags = 2;
+
 int16_t Wp5StreamRead(HFILE file, HPROC proc) {
   WP5PROC* p = VwProc<WP5PROC>(proc);
   if (!p) return -1;
   p->work.file = file;
   WP5FORMAT& s = p->spot.fmt;
   if (s.pending & WP5P_ENDTABLE) Wp5Put<SORTN_ENDTABLE>(p);
-  // Counted, as the row or table end that owes it sends it when the read goes on.
-  if (s.pending & WP5P_HARDPAGE) Wp5PutSpecial(p, SOSPECIAL_HARDPAGE, SOCF_COUNT);
+  // The page a row or table end owes comes first, not counted: the count at the cut already
+  // stands after that end.
+  if (s.pending & WP5P_HARDPAGE) Wp5PutSpecial(p, SOSPECIAL_HARDPAGE, kOwedPageFlags);
+  // The table's column count stays: the rows read after a stop inside a table still give their
+  // row formats with every cell (a count cleared here would give them none).
   s.pending &= WP5P_CLOSING;
   s.paraContent = 0;
   p->work.alignOverride = p->work.tabSetSent = p->work.rightMarginTab = 0;

@@ -33,7 +33,10 @@ TEST_F(BlockDir, OpenJoinsDirectoryAndName) {
   EXPECT_EQ(done, 3);
   EXPECT_EQ(VXBLOCKREAD(f, buf, 16, &done), 0);
   EXPECT_EQ(done, 0);
-  EXPECT_EQ(VXBLOCKSEEK(f, -1, 0), -1);
+  // A seek the system refuses is not reported, and leaves the file where it was.
+  EXPECT_EQ(VXBLOCKSEEK(f, 4, 0), 0);
+  EXPECT_EQ(VXBLOCKSEEK(f, -1, 0), 0);
+  EXPECT_EQ(VXBLOCKTELL(f), 4);
   EXPECT_EQ(VXBLOCKCLOSE(f), 0);
 }
 

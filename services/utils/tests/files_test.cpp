@@ -77,6 +77,25 @@ TEST_F(Files, CreateAndAccess) {
   LocalFree(h);
 }
 
+TEST_F(Files, AnotherTaskLeavesTheRecordClosed) {
+  HLOCAL h = _UTCREATETEMPFILE("CHK");
+  ASSERT_NE(h, 0);
+  std::string path = PathOf(h);
+  {
+    UTFILE* f = static_cast<UTFILE*>(LocalLock(h));
+    f->owner = static_cast<HTASK>(GetCurrentTask() + 1);
+    LocalUnlock(h);
+  }
+  EXPECT_EQ(_UTOPENFILE(h), 1);
+  UTFILE* f = static_cast<UTFILE*>(LocalLock(h));
+  EXPECT_FALSE(f->flags & UTFILE_OPEN);
+  LocalUnlock(h);
+  EXPECT_EQ(_UTWRITEFILE(h, "x", 1), -1);
+  EXPECT_EQ(_UTSEEKFILE(h, 0), -1);
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+  _UTREMOVEFILE(h);
+}
+
 TEST_F(Files, OpenFailureIsReported) {
   HLOCAL h = _UTCREATETEMPFILE("CHK");
   std::filesystem::remove(PathOf(h));

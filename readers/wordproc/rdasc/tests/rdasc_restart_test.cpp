@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 
+#include "bytebuilder.h"
 #include "restart_equivalence.h"
 #include "test_env.h"
 
@@ -54,12 +55,18 @@ TEST(RdAscRestart, AnEmptyFileIsAnEmptySection) {
 }
 
 TEST(RdAscRestart, Samples) {
+  // Each sample as it is and written 20 times over, so every file gives many chunks.
   std::string dir = PLX_SAMPLES_DIR;
-  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no samples";
+  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "samples absent: " << dir;
+  ScopedTempDir out;
   int files = 0;
   for (auto& f : std::filesystem::directory_iterator(dir)) {
     if (!f.is_regular_file()) continue;
+    SCOPED_TRACE(f.path().filename().string());
     Check(f.path().string());
+    std::string bytes = ReadSampleBytes(f.path().filename().string()), many;
+    for (int i = 0; i < 20; ++i) many += bytes;
+    Check(ByteBuilder().Str(many).WriteFile(out.path(), "MANY" + std::to_string(files) + ".TXT"));
     files++;
   }
   EXPECT_GT(files, 0);

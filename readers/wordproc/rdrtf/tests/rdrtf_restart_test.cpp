@@ -40,17 +40,6 @@ std::string LongDocument() {
   return d;
 }
 
-std::string SampleBytes(const char* name) {
-  std::string bytes;
-  if (FILE* f = std::fopen((std::string(PLX_SAMPLES_DIR) + "/" + name).c_str(), "rb")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    std::fclose(f);
-  }
-  return bytes;
-}
-
 RestartReport Check(const std::string& bytes) {
   ScopedTempDir dir;
   std::string path = ByteBuilder().Str(bytes).WriteFile(dir.path(), "DOC.RTF");
@@ -70,11 +59,40 @@ TEST(RdRtfRestart, LongDocumentRebuildsByteForByte) {
   EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
 }
 
+TEST(RdRtfRestart, ChunksCutRightAfterControlWordsRebuildByteForByte) {
+  // Every paragraph ends with a word whose ending byte is text, so chunks begin at such a byte;
+  // a long paragraph of such words makes the cuts fall among them too.
+  std::string d = "{\\rtf1\\ansi{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2{\\*\\panose 02020603050405020304}Times;}}\n";
+  for (int i = 0; i < 500; ++i)
+    d += "Price\\b: " + std::to_string(i) + "\\b0. caf\\u233?\\i;x\\i0, done\\par" + (i % 2 ? "." : "!");
+  for (int i = 0; i < 2000; ++i) d += "w\\b" + std::string(1, "?;:.,!"[i % 6]) + "\\b0" + std::string(1, "?;:.,!"[i % 5]);
+  d += "\\par}";
+  RestartReport r = Check(d);
+  EXPECT_GT(r.chunks, 10);
+  EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+}
+
 TEST(RdRtfRestart, SampleRebuildsByteForByte) {
-  std::string bytes = SampleBytes("testRTF.rtf");
-  if (bytes.empty()) GTEST_SKIP() << "sample absent: testRTF.rtf";
+  std::string bytes = ReadSampleBytes("testRTF.rtf");
+  if (bytes.empty()) GTEST_SKIP() << "sample absent: " << SamplePath("testRTF.rtf");
   RestartReport r = Check(bytes);
   EXPECT_GE(r.chunks, 1);
+  EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+}
+
+TEST(RdRtfRestart, RepeatedSampleRebuildsByteForByte) {
+  // The sample, font table and all, as 30 groups of one document: many chunks, and a font table
+  // read again in every one of them.
+  std::string bytes = ReadSampleBytes("testRTF.rtf");
+  if (bytes.empty()) GTEST_SKIP() << "sample absent: " << SamplePath("testRTF.rtf");
+  size_t open = bytes.find('{'), close = bytes.rfind('}');
+  ASSERT_TRUE(open != std::string::npos && close != std::string::npos && open < close);
+  std::string inner = bytes.substr(open + 1, close - open - 1);
+  std::string doc = "{";
+  for (int i = 0; i < 30; ++i) doc += (i ? "{" : "") + inner + (i ? "}" : "");
+  doc += "}";
+  RestartReport r = Check(doc);
+  EXPECT_GT(r.chunks, 5);
   EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
 }
 

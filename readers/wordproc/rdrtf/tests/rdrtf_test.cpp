@@ -166,7 +166,7 @@ TEST(RdRtfRead, ControlWords) {
       {"\\stylesheet{\\s0 Normal;} x", ""},
       {"{\\stylesheet{\\s0 Normal;}}x", "CHAR 120"},
       {"a\tb\r\nc\xff", "CHAR 97; SPECIAL 1 1; CHAR 98; CHAR 99; CHARX 255 1"},
-      {"\\par.x", "STARTTABS; ENDTABS; BREAK PARA; CHAR 120"},
+      {"\\par.x", "STARTTABS; ENDTABS; BREAK PARA; CHAR 46; CHAR 120"},
       {"\\trowd\\cellx1000\\cellx1000\\cellx2000\\li50\\intbl a\\cell b\\cell\\row",
        "INDENTS 50 0 50; CHAR 97; STARTTABS; ENDTABS; BREAK PARA; CHAR 98; BREAK PARA"},
   };
@@ -174,6 +174,37 @@ TEST(RdRtfRead, ControlWords) {
     SCOPED_TRACE(c.body);
     EXPECT_EQ(Body(c.body), c.calls);
   }
+}
+
+TEST(RdRtfRead, TheByteEndingAControlWordIsText) {
+  // A blank ending a word belongs to it; any other byte is read as what it is.
+  struct Case {
+    const char* body;
+    const char* text;
+  } cases[] = {
+      {"a\\b b", "ab"},           // a blank
+      {"a\\b: b", "a: b"},        // punctuation
+      {"a\\b0. b", "a. b"},       // punctuation after a number
+      {"a\\b;b", "a;b"},
+      {"a\\fs24 1b", "a1b"},      // a digit after the number and its blank
+      {"a\\b\\i b", "ab"},        // a backslash
+      {"a\\b{b}", "ab"},          // a brace opening a group
+      {"{a\\b}b", "ab"},          // a brace closing one
+      {"a\\b\rb", "ab"},          // CR and LF are no text anywhere
+      {"a\\b\nb", "ab"},
+      {"a\\b\r\nb", "ab"},
+      {"caf\\u233?", "caf?"},      // the character for readers without Unicode
+      {"caf\\u233 ?", "caf?"},
+      {"Price\\b: 5\\b0. Done", "Price: 5. Done"},
+      {"\\'e9!", "\xe9!"},        // symbols are as they were
+      {"\\{x\\}y\\\\z\\~w", "{x}y\\zw"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    EXPECT_EQ(Text(std::string("{\\rtf1\\ansi ") + c.body + "}"), c.text);
+  }
+  // The end of the input straight after a word.
+  EXPECT_EQ(Text("{\\rtf1\\ansi a\\b"), "a");
 }
 
 TEST(RdRtfRead, GroupEndRestoresTheStateBelow) {
@@ -224,6 +255,13 @@ TEST(RdRtfRead, FontTable) {
   EXPECT_EQ(Body("{\\fonttbl{\\f0\\fbidi \\froman\\fcharset0\\fprq2{\\*\\panose 02020603050405020304}"
                  "Times New Roman{\\*\\falt Tms};}}x"),
             "STARTFONTTABLE; FONT 0 1 \"Times New Roman\"; ENDFONTTABLE; CHAR 120");
+  // The family word written straight before the next word, with the face after a group.
+  EXPECT_EQ(Body("{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2{\\*\\panose 02020603050405020304}Times New Roman;}"
+                 "{\\f1\\fswiss\\fcharset0\\fprq2{\\*\\panose 020b0604020202020204}Arial;}"
+                 "{\\f2\\fmodern\\fcharset0\\fprq1 Courier New{\\*\\falt Courier};}"
+                 "{\\f3\\fnil\\fcharset2 Sym\\'62ol;}}x"),
+            "STARTFONTTABLE; FONT 0 2 \"Times New Roman\"; FONT 1 3 \"Arial\"; FONT 2 4 \"Courier New\"; "
+            "FONT 3 1 \"Symbol\"; ENDFONTTABLE; CHAR 120");
   // An entry without ";" ends at its brace and does not swallow the next one.
   EXPECT_EQ(Body("{\\fonttbl{\\f0\\fswiss Arial}{\\f1\\froman Times;}}x"),
             "STARTFONTTABLE; FONT 0 3 \"Arial\"; FONT 1 2 \"Times\"; ENDFONTTABLE; CHAR 120");
@@ -348,20 +386,9 @@ TEST(RdRtfSpot, EveryReadFromASavedSpotIsTheSameAgain) {
             "FONTID 0; CHAR 100");
 }
 
-std::string ReadSample(const char* name) {
-  std::string bytes;
-  if (FILE* f = std::fopen((std::string(PLX_SAMPLES_DIR) + "/" + name).c_str(), "rb")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    std::fclose(f);
-  }
-  return bytes;
-}
-
 TEST(RdRtfSpot, TheSampleRebuildsFromEverySpot) {
-  std::string bytes = ReadSample("testRTF.rtf");
-  if (bytes.empty()) GTEST_SKIP() << "sample absent: testRTF.rtf";
+  std::string bytes = ReadSampleBytes("testRTF.rtf");
+  if (bytes.empty()) GTEST_SKIP() << "sample absent: " << SamplePath("testRTF.rtf");
   for (size_t breaksPerRead : {1, 2}) {
     SCOPED_TRACE(breaksPerRead);
     Doc doc(bytes);
@@ -376,8 +403,8 @@ TEST(RdRtfSpot, TheSampleRebuildsFromEverySpot) {
 // ---- The sample ----------------------------------------------------------------------------
 
 TEST(RdRtfSample, ReadsToItsText) {
-  std::string bytes = ReadSample("testRTF.rtf");
-  if (bytes.empty()) GTEST_SKIP() << "sample absent: testRTF.rtf";
+  std::string bytes = ReadSampleBytes("testRTF.rtf");
+  if (bytes.empty()) GTEST_SKIP() << "sample absent: " << SamplePath("testRTF.rtf");
   Doc doc(bytes);
   doc.Start();
   EXPECT_EQ(doc.Info().charset, VWCHARSET_ANSI);

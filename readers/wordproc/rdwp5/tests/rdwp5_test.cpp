@@ -308,8 +308,16 @@ TEST(RdWp5Tables, CellAttributesAndJustification) {
 }
 
 // The table content of a reading: breaks, rows, cells, characters and the table's ends.
+// A hard page that a stop left owed is sent by the next read without the count ("SPECIAL 4 2"):
+// as content it is the same page.
+std::vector<std::string> SamePages(std::vector<std::string> log) {
+  for (std::string& l : log)
+    if (l == "SPECIAL 4 2") l = "SPECIAL 4 1";
+  return log;
+}
+
 std::vector<std::string> TableContent(const std::vector<std::string>& log) {
-  return ContentOf(log, {"BREAK", "ROWFORMAT", "CELLINFO", "CHAR", "BEGINTABLE", "ENDTABLE", "SPECIAL 4"});
+  return SamePages(ContentOf(log, {"BREAK", "ROWFORMAT", "CELLINFO", "CHAR", "BEGINTABLE", "ENDTABLE", "SPECIAL 4"}));
 }
 
 // A read that ends at any break of a table, spanning cells and page rows included, loses
@@ -332,6 +340,28 @@ TEST(RdWp5Tables, StoppingAtAnyBreakLosesNothing) {
     doc.Start();
     EXPECT_EQ(TableContent(StopAndResume(doc.Driver(), n)), whole) << "stopped at break " << n;
   }
+}
+
+TEST(RdWp5Tables, AStopOwesTheRowsHardPageAndKeepsTheColumns) {
+  // A page row (DD 3): its row end owes the hard page when the read stops there; the next read
+  // sends it first, uncounted, and the rows after it keep every cell's format.
+  Wp5Codes c;
+  c.TableDef({{1000}, {1000}}).Row().Cell(0).Text("a").Cell(1).Text("b");
+  c.Row(0, {}, 0xDD, 3).Cell(0).Text("c").Cell(1).Text("d").TableEnd().Text("z");
+  Doc doc(Wp5Doc().Body(c));
+  doc.Start();
+  doc.Rec().StopAtBreak(3);  // cell, cell, the row end before the page row
+  doc.Driver().Read();
+  std::vector<uint8_t> spot = doc.Driver().SaveSpot();
+  doc.Rec().Clear();
+  doc.Driver().Reopen();
+  doc.Driver().RestoreSpot(spot);
+  doc.Driver().ReadToEnd();
+  std::vector<std::string> rest = ContentOf(doc.Rec().Log(), {"BREAK", "ROWFORMAT", "CHAR", "SPECIAL 4", "ENDTABLE"});
+  ASSERT_GE(rest.size(), 6u);
+  EXPECT_EQ(rest[0], "SPECIAL 4 2");
+  EXPECT_EQ(rest[1], "CHAR 99");
+  EXPECT_NE(std::find(rest.begin(), rest.end(), "ROWFORMAT 0 0 3 120 1 2"), rest.end()) << JoinLog(rest, 0, rest.size());
 }
 
 TEST(RdWp5Faults, TableColumnsClampedTo32) {
@@ -516,7 +546,7 @@ TEST(RdWp5Spot, ReplayFromEverySpotGivesTheSameCalls) {
 }
 
 std::vector<std::string> Content(const std::vector<std::string>& log) {
-  return ContentOf(log, {"CHAR", "SPECIAL", "BREAK", "ROWFORMAT", "CELLINFO", "GRAPHIC", "BEGINTABLE", "ENDTABLE"});
+  return SamePages(ContentOf(log, {"CHAR", "SPECIAL", "BREAK", "ROWFORMAT", "CELLINFO", "GRAPHIC", "BEGINTABLE", "ENDTABLE"}));
 }
 
 // Stopping at any break of a long document and going on from the spot loses and repeats
