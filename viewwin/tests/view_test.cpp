@@ -389,8 +389,13 @@ TEST(ViewSections, SecondSectionShowsTheBarAndAnUnservedSectionSaysSo) {
   int x = c + 1 + c / 2;  // the next button
   SendMessage(kit.view(), WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
   SendMessage(kit.view(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-  // The sheet section holds no cells ("Empty"); either way the window does not read "No Error".
+  // The sheet section holds no cells ("Empty"); either way the window does not read "No Error",
+  // and no engine is said to show it.
   EXPECT_NE(LOWORD(kit.Status()), PLXVWS_NOERROR);
+  PLXVWENGINEINFO info = {};
+  SendMessage(kit.view(), PLXVW_GETENGINEINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_STREQ(info.name, "");
+  EXPECT_EQ(+info.shown, DWORD(PLXVWSHOWN_NOTHING));
   // Back to the first section: shown again.
   x = c / 2;
   SendMessage(kit.view(), WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
