@@ -334,6 +334,8 @@ LRESULT Handle(PLXVIEWSTATE* vs, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
       VwRecover(vs, int(int16_t(wParam)));
       return 0;
     case PLXVW_READAHEAD:
+      // 1 after a step, 0 once nothing is left: the engine's loop ends on 0.
+      return VwEngineReadAhead(vs) ? 1 : 0;
     case PLXBK_TICK:
       VwReadAheadStep(vs);
       return 0;

@@ -193,7 +193,11 @@ void VwUnbindEngine(PLXVIEWSTATE* vs);
 void VwSetDisplayProc(PLXVIEWSTATE* vs, PLXDISPLAYPROC engine);
 
 // reading.cpp
-void VwReadAheadStep(PLXVIEWSTATE* vs);
+// One step of background reading: false when nothing was left to read.
+bool VwReadAheadStep(PLXVIEWSTATE* vs);
+// A step an engine asked for (it needs the whole section): false when nothing was left, with
+// the view's status set when the shown section is still not whole.
+bool VwEngineReadAhead(PLXVIEWSTATE* vs);
 void VwRecover(PLXVIEWSTATE* vs, int code);
 void VwStartTimer(PLXVIEWSTATE* vs);
 void VwStopTimer(PLXVIEWSTATE* vs);

@@ -1,6 +1,7 @@
 // The engine as the view window hosts it: a plain-text file opened by the view, read by the
 // text reader, shown by docview.so found beside the view as an engine.
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -81,6 +82,27 @@ TEST(DocviewInView, PlainTextShownByTheView) {
   ReleaseDC(display, dc);
   EXPECT_TRUE(longLine);
   if (const char* keep = std::getenv("DOCVIEW_KEEP_PNG")) PlxSnapshot(display, (std::string(keep) + "/docview_in_view_end.png").c_str());
+}
+
+// A search text that fills the host's 80-byte field is searched for whole: its last byte
+// tells a match from a near miss.
+TEST(DocviewInView, FullLengthSearchTextKeepsItsLastByte) {
+  ViewKitOptions o;
+  o.engines = {{"docview.so", std::string(PLX_BIN_DIR) + "/docview.so"}};
+  o.realReaders = {"rdasc.so"};
+  ViewKit kit(o);
+  ASSERT_TRUE(kit.loaded() && kit.view());
+  const std::string stem(79, 'q');
+  ASSERT_EQ(kit.View(kit.Write("near.txt", "before " + stem + "X after\r\n")), PLXVWR_OK);
+  PLXSEARCHINFO s = {};
+  std::memcpy(s.text, (stem + "Y").data(), sizeof s.text);
+  s.length = sizeof s.text;
+  s.matchCase = 1;
+  s.origin = 1;
+  s.direction = 1;
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_FINDTEXT, 0, reinterpret_cast<LPARAM>(&s)), 1);  // none
+  s.text[79] = 'X';
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_FINDTEXT, 0, reinterpret_cast<LPARAM>(&s)), 0);  // found
 }
 
 }  // namespace

@@ -404,6 +404,39 @@ TEST(ViewSections, SecondSectionShowsTheBarAndAnUnservedSectionSaysSo) {
   EXPECT_TRUE(kit.Flags() & PLXVWF_DISPLAY);
 }
 
+TEST(ViewReading, ReadAheadAnswersWhetherAStepWasMade) {
+  ViewKit kit;
+  ASSERT_EQ(kit.View(kit.Write("long.script", LongDoc(6, "eof\n")), SCRIPT_FORMAT_ID), PLXVWR_OK);
+  int steps = 0;
+  while (SendMessage(kit.view(), PLXVW_READAHEAD, 0, 0) == 1 && steps < 1000) ++steps;
+  EXPECT_GT(steps, 0);
+  EXPECT_LT(steps, 1000);
+  EXPECT_TRUE(kit.Flags() & PLXVWF_READCOMPLETE);
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_READAHEAD, 0, 0), 0);
+  // A whole section read to its end is no stall.
+  EXPECT_EQ(kit.Status(), Pair(PLXVWS_NOERROR, 0));
+}
+
+TEST(ViewHost, UnterminatedRequestPathIsRefusedNotCut) {
+  ViewKit kit;
+  // A file whose path is one byte shorter than the field; the request names it with one more
+  // byte and no terminator, so only a cut path would open it.
+  std::string path = kit.Write("x", kDoc);
+  const size_t room = PLXVW_PATHSIZE - 1 - path.size();
+  ASSERT_LT(path.size(), size_t(PLXVW_PATHSIZE) - 1);
+  std::string cut = kit.Write(std::string(room + 1, 'n'), kDoc);
+  ASSERT_EQ(cut.size(), size_t(PLXVW_PATHSIZE) - 1);
+  PLXVWVIEWFILEREQ req = {};
+  std::memcpy(req.path, (cut + "z").data(), sizeof req.path);
+  req.formatId = SCRIPT_FORMAT_ID;
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_VIEWFILEEX, 0, reinterpret_cast<LPARAM>(&req)), PLXVWR_OPENFAILED);
+  EXPECT_EQ(kit.Status(), Pair(PLXVWS_ERROR, PLXVWE_OPENFAILED));
+  EXPECT_FALSE(kit.Flags() & PLXVWF_FILEKNOWN);
+  // The same path with its terminator opens.
+  std::snprintf(req.path, sizeof req.path, "%s", cut.c_str());
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_VIEWFILEEX, 0, reinterpret_cast<LPARAM>(&req)), PLXVWR_OK);
+}
+
 TEST(ViewHost, RecordsAreReadWithinTheirBounds) {
   ViewKit kit;
   // A title as long as the field, without its NUL, and a path without a NUL.
