@@ -180,6 +180,8 @@ typedef int (*PLXVWOPTIONSPROC)(int16_t index, int16_t size, void* block);
 #define PLXVWE_CANNOTVIEW 5013
 #define PLXVWE_NOTVIEWED 5014
 #define PLXVWE_VERSION 5015
+// This project's addition: the file is shown up to the most a section can hold.
+#define PLXVWE_CUT 5016
 
 // ---- Host option flags (per view; word 3 of every PLXDISPLAYINFO made afterwards) --------------
 #define PLXVWO_CARET 0x0001

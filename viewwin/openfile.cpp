@@ -83,6 +83,7 @@ void OpenReader(PLXVIEWSTATE* vs, LPCSTR path, OpenRequest& r) {
   vs->readSection = WORD(section);
   vs->flags |= PLXVWF_READING;
   if (!more) vs->flags |= PLXVWF_READCOMPLETE;
+  VwNoteCut(vs, section);
   CHSECTIONINFO info = {};
   _CHGETSECINFO(filter, 0, &info);
   if (info.flags & CHSF_EMPTY) {
@@ -365,7 +366,7 @@ void VwCloseFile(PLXVIEWSTATE* vs) {
     vs->flags &= ~PLXVWF_SECTIONTABS;
     VwLayout(vs);
   }
-  if (vs->statusCaption != PLXVWS_NOERROR) {
+  if (vs->statusCaption != PLXVWS_NOERROR || vs->statusMessage) {
     VwSetStatus(vs, PLXVWS_NOERROR, 0);
     InvalidateRect(vs->display, nullptr, TRUE);
   }

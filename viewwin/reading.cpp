@@ -53,9 +53,18 @@ bool VwReadAheadStep(PLXVIEWSTATE* vs) {
     vs->flags |= PLXVWF_SECTIONTABS;
     VwLayout(vs);
   }
+  VwNoteCut(vs, section);
   if (WORD(section) == vs->displayedSection && (vs->flags & PLXVWF_DISPLAY))
     SendMessage(vs->display, PLXD_READAHEADDONE, 0, 0);
   return true;
+}
+
+void VwNoteCut(PLXVIEWSTATE* vs, int16_t section) {
+  CHSECTIONINFO info = {};
+  _CHGETSECINFO(vs->filter, section, &info);
+  // Shown and copied as far as it goes; the status says the rest is missing. An error the
+  // view reports later still replaces it.
+  if ((info.flags & CHSF_CUT) && vs->statusCaption == PLXVWS_NOERROR) VwSetStatus(vs, PLXVWS_NOERROR, PLXVWE_CUT);
 }
 
 bool VwEngineReadAhead(PLXVIEWSTATE* vs) {

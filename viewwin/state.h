@@ -198,6 +198,8 @@ bool VwReadAheadStep(PLXVIEWSTATE* vs);
 // A step an engine asked for (it needs the whole section): false when nothing was left, with
 // the view's status set when the shown section is still not whole.
 bool VwEngineReadAhead(PLXVIEWSTATE* vs);
+// Sets the view's status when reading cut the section at the chunk cap.
+void VwNoteCut(PLXVIEWSTATE* vs, int16_t section);
 void VwRecover(PLXVIEWSTATE* vs, int code);
 void VwStartTimer(PLXVIEWSTATE* vs);
 void VwStopTimer(PLXVIEWSTATE* vs);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <background.h>
+#include <chunker.h>
 #include <viewwin.h>
 
 #include "test_env.h"
@@ -82,6 +83,44 @@ TEST(DocviewInView, PlainTextShownByTheView) {
   ReleaseDC(display, dc);
   EXPECT_TRUE(longLine);
   if (const char* keep = std::getenv("DOCVIEW_KEEP_PNG")) PlxSnapshot(display, (std::string(keep) + "/docview_in_view_end.png").c_str());
+}
+
+std::string Clipboard(HWND owner) {
+  std::string text;
+  if (!OpenClipboard(owner)) return text;
+  if (HGLOBAL h = GetClipboardData(CF_TEXT)) {
+    if (const char* p = static_cast<const char*>(GlobalLock(h))) text = p;
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return text;
+}
+
+// A text file past the chunk cap (lowered here, so the file stays small) is shown and copied
+// as far as the cap, and the view says the rest is cut.
+TEST(DocviewInView, TextPastTheChunkCapShowsAndCopiesWhatItHolds) {
+  PlxChSetChunkCap(3);
+  struct Restore {
+    ~Restore() { PlxChSetChunkCap(0); }
+  } restore;
+  ViewKitOptions o;
+  o.engines = {{"docview.so", std::string(PLX_BIN_DIR) + "/docview.so"}};
+  o.realReaders = {"rdasc.so"};
+  ViewKit kit(o);
+  ASSERT_TRUE(kit.loaded() && kit.view());
+  std::string text;
+  for (int i = 0; i < 2000; i++) text += "Line " + std::to_string(i) + " of a file larger than a section holds\r\n";
+  ASSERT_EQ(kit.View(kit.Write("big.txt", text)), PLXVWR_OK);
+  ReadAll(kit.view());
+  EXPECT_EQ(kit.Status(), DWORD(PLXVWS_NOERROR) | (DWORD(PLXVWE_CUT) << 16));
+  ASSERT_TRUE(kit.Flags() & PLXVWF_DISPLAY);
+  SendMessage(kit.view(), PLXVW_SELECTALL, 0, 0);
+  SendMessage(kit.view(), PLXVW_COPY, 0, 0);
+  const std::string copied = Clipboard(kit.view());
+  // Four chunks of text, each line whole up to the cut.
+  EXPECT_GT(copied.size(), size_t(3 * 3000));
+  EXPECT_LT(copied.size(), text.size());
+  EXPECT_EQ(text.compare(0, copied.size(), copied), 0);
 }
 
 // A search text that fills the host's 80-byte field is searched for whole: its last byte

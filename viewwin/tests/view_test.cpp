@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <background.h>
+#include <chunker.h>
 #include <fileid.h>
 
 #include "script_reader.h"
@@ -402,6 +403,44 @@ TEST(ViewSections, SecondSectionShowsTheBarAndAnUnservedSectionSaysSo) {
   SendMessage(kit.view(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
   EXPECT_EQ(kit.Status(), Pair(PLXVWS_NOERROR, 0));
   EXPECT_TRUE(kit.Flags() & PLXVWF_DISPLAY);
+}
+
+// The chunk cap lowered for one test, so a small file reaches it.
+class ScopedChunkCap {
+ public:
+  explicit ScopedChunkCap(WORD cap) { PlxChSetChunkCap(cap); }
+  ~ScopedChunkCap() { PlxChSetChunkCap(0); }
+  ScopedChunkCap(const ScopedChunkCap&) = delete;
+  ScopedChunkCap& operator=(const ScopedChunkCap&) = delete;
+};
+
+TEST(ViewReading, SectionAtTheChunkCapEndsThereAndSaysSo) {
+  ScopedChunkCap cap(3);
+  ViewKit kit;
+  ASSERT_EQ(kit.View(kit.Write("long.script", LongDoc(30, "eof\n")), SCRIPT_FORMAT_ID), PLXVWR_OK);
+  PLXVWSECTIONINFO info = {};
+  int steps = 0;
+  // The status changes in the very step that reaches the cap.
+  while (kit.Status() == Pair(PLXVWS_NOERROR, 0) && steps++ < 100) {
+    SendMessage(kit.view(), PLXBK_TICK, 0, 0);
+    SendMessage(kit.view(), PLXVW_GETSECTIONINFO, 0, reinterpret_cast<LPARAM>(&info));
+    if (kit.Status() == Pair(PLXVWS_NOERROR, 0)) {
+      EXPECT_FALSE(info.flags & PLXVWSEC_COMPLETE);
+    }
+  }
+  EXPECT_EQ(kit.Status(), Pair(PLXVWS_NOERROR, PLXVWE_CUT));
+  EXPECT_EQ(+info.chunks, DWORD(4));
+  EXPECT_TRUE(info.flags & PLXVWSEC_COMPLETE);
+  // Nothing more is read, and the view stays on the document it holds.
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_READAHEAD, 0, 0), 0);
+  EXPECT_TRUE(kit.Flags() & PLXVWF_READCOMPLETE);
+  EXPECT_TRUE(kit.Flags() & PLXVWF_DISPLAY);
+  EXPECT_EQ(kit.Status(), Pair(PLXVWS_NOERROR, PLXVWE_CUT));
+  EXPECT_FALSE(VwText(PLXVWE_CUT).empty());
+  // The next file starts with a clean status.
+  ASSERT_EQ(kit.View(kit.Write("short.script", kDoc), SCRIPT_FORMAT_ID), PLXVWR_OK);
+  ReadAll(kit.view());
+  EXPECT_EQ(kit.Status(), Pair(PLXVWS_NOERROR, 0));
 }
 
 TEST(ViewReading, ReadAheadAnswersWhetherAStepWasMade) {
