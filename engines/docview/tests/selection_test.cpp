@@ -127,6 +127,23 @@ TEST(DocviewSelection, StalledReadingFailsInsteadOfUsingPartOfTheSection) {
   EXPECT_EQ(h.Send(PLXVW_FINDTEXT, 0, reinterpret_cast<LPARAM>(&found)), 0);  // in what was read
 }
 
+TEST(DocviewSelection, RtfDefaultFontIsTheMeasuredClipboardFace) {
+  // A section without a font table: the RTF's font 0 is the clipboard face, with the family
+  // its metrics on the screen give.
+  EngineHost h(400, 200);
+  h.Show(Paras({{"plain"}}));
+  const auto* tm = reinterpret_cast<const TEXTMETRIC*>(g_dvOptions.textMetric);
+  const auto* lf = reinterpret_cast<const LOGFONT*>(g_dvOptions.logFont);
+  EXPECT_NE(tm->tmHeight, 0);
+  EXPECT_NE(lf->lfFaceName[0], 0);
+  ScopedTempDir dir;
+  const std::string rtf = dir.File("out.rtf");
+  ASSERT_EQ(h.Send(PLXVW_SAVEASRTF, 0, reinterpret_cast<LPARAM>(rtf.c_str())), WRSAVE_OK);
+  std::ifstream in(rtf, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\\f0\\fswiss Helv;"), std::string::npos) << text.substr(0, 200);
+}
+
 TEST(DocviewSelection, SelectAllReadsAPlainTextDocumentToItsEnd) {
   const std::string module = std::string(PLX_BIN_DIR) + "/rdasc.so";
   if (!std::filesystem::exists(module)) GTEST_SKIP() << "rdasc.so not built";
