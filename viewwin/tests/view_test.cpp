@@ -875,13 +875,21 @@ TEST(ViewBailOut, EachCodeHasItsStatusPair) {
       {-1, PLXVWS_BAILOUT, PLXVWE_UNKNOWN},   {57, PLXVWS_BAILOUT, PLXVWE_UNKNOWN},
   };
   ViewKit kit;
-  std::string path = kit.Write("d.script", kDoc);
   for (const auto& c : cases) {
+    // The reading below the reader fails with the code in a later step, in the background
+    // and again while the engine waits for the whole section.
+    const std::string doc = LongDoc(8, "utbail " + std::to_string(c.code) + "\neof\n");
+    std::string path = kit.Write("d" + std::to_string(c.code) + ".script", doc);
     ASSERT_EQ(kit.View(path, SCRIPT_FORMAT_ID), PLXVWR_OK);
     kit.ClearSpy();
-    SendMessage(kit.view(), PLXVW_BAILOUT, WPARAM(uint16_t(int16_t(c.code))), 0);
+    ReadAll(kit.view());
     EXPECT_EQ(kit.Status(), Pair(c.caption, c.message)) << c.code;
     EXPECT_EQ(kit.Spy(), (std::vector<std::string>{"SPYVIEW DEINITDISPLAY"})) << c.code;
+    EXPECT_FALSE(kit.Flags() & (PLXVWF_FILEOPEN | PLXVWF_DISPLAY));
+    ASSERT_EQ(kit.View(path, SCRIPT_FORMAT_ID), PLXVWR_OK);
+    HWND display = HWND(HIWORD(SendMessage(kit.view(), PLXVW_GETHANDLES, 0, 0)));
+    SendMessage(display, SPY_READALL, 0, 0);
+    EXPECT_EQ(kit.Status(), Pair(c.caption, c.message)) << c.code;
     EXPECT_FALSE(kit.Flags() & (PLXVWF_FILEOPEN | PLXVWF_DISPLAY));
   }
   EXPECT_EQ(VwText(PLXVWS_FAULT), "Whoops");
