@@ -2,17 +2,10 @@
 // reading stops.
 #include <gtest/gtest.h>
 
+#include "chunk_cap.h"
 #include "fixture.h"
 
 namespace {
-
-class ScopedChunkCap {
- public:
-  explicit ScopedChunkCap(WORD cap) { PlxChSetChunkCap(cap); }
-  ~ScopedChunkCap() { PlxChSetChunkCap(0); }
-  ScopedChunkCap(const ScopedChunkCap&) = delete;
-  ScopedChunkCap& operator=(const ScopedChunkCap&) = delete;
-};
 
 TEST(ChunkerCap, SectionEndsAtTheCapAndRebuildsAsFirstBuilt) {
   ScopedChunkCap cap(2);

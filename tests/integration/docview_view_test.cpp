@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <background.h>
-#include <chunker.h>
 #include <viewwin.h>
 
+#include "chunk_cap.h"
 #include "test_env.h"
 #include "view_kit.h"
 
@@ -32,12 +32,7 @@ bool AnyDark(HDC dc, int x1, int x2, int y1, int y2) {
 
 TEST(DocviewInView, PlainTextShownByTheView) {
   PlxSetFixedMetricFonts(TRUE);
-  // The document engine found beside the view as its only engine, real reader access and the
-  // text reader.
-  ViewKitOptions o;
-  o.engines = {{"docview.so", std::string(PLX_BIN_DIR) + "/docview.so"}};
-  o.realReaders = {"rdasc.so"};
-  ViewKit kit(o);
+  ViewKit kit(DocviewOverText());
   ASSERT_TRUE(kit.loaded() && kit.view());
   std::string text;
   for (int i = 0; i < 2000; i++) text += "Line " + std::to_string(i) + " of a plain text document\r\n";
@@ -99,14 +94,8 @@ std::string Clipboard(HWND owner) {
 // A text file past the chunk cap (lowered here, so the file stays small) is shown and copied
 // as far as the cap, and the view says the rest is cut.
 TEST(DocviewInView, TextPastTheChunkCapShowsAndCopiesWhatItHolds) {
-  PlxChSetChunkCap(3);
-  struct Restore {
-    ~Restore() { PlxChSetChunkCap(0); }
-  } restore;
-  ViewKitOptions o;
-  o.engines = {{"docview.so", std::string(PLX_BIN_DIR) + "/docview.so"}};
-  o.realReaders = {"rdasc.so"};
-  ViewKit kit(o);
+  ScopedChunkCap cap(3);
+  ViewKit kit(DocviewOverText());
   ASSERT_TRUE(kit.loaded() && kit.view());
   std::string text;
   for (int i = 0; i < 2000; i++) text += "Line " + std::to_string(i) + " of a file larger than a section holds\r\n";
@@ -126,10 +115,7 @@ TEST(DocviewInView, TextPastTheChunkCapShowsAndCopiesWhatItHolds) {
 // A search text that fills the host's 80-byte field is searched for whole: its last byte
 // tells a match from a near miss.
 TEST(DocviewInView, FullLengthSearchTextKeepsItsLastByte) {
-  ViewKitOptions o;
-  o.engines = {{"docview.so", std::string(PLX_BIN_DIR) + "/docview.so"}};
-  o.realReaders = {"rdasc.so"};
-  ViewKit kit(o);
+  ViewKit kit(DocviewOverText());
   ASSERT_TRUE(kit.loaded() && kit.view());
   const std::string stem(79, 'q');
   ASSERT_EQ(kit.View(kit.Write("near.txt", "before " + stem + "X after\r\n")), PLXVWR_OK);

@@ -84,10 +84,7 @@ class HostReentry : public ::testing::TestWithParam<Case> {};
 TEST_P(HostReentry, FromEachNotice) {
   const Case c = GetParam();
   PlxSetFixedMetricFonts(TRUE);
-  ViewKitOptions o;
-  o.engines = {{"docview.so", std::string(PLX_BIN_DIR) + "/docview.so"}};
-  o.realReaders = {"rdasc.so"};
-  ViewKit kit(o);
+  ViewKit kit(DocviewOverText());
   ASSERT_TRUE(kit.loaded());
   WNDCLASS wc = {};
   wc.lpfnWndProc = ReenteringHost;

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <background.h>
-#include <chunker.h>
 #include <fileid.h>
 
+#include "chunk_cap.h"
 #include "script_reader.h"
 #include "spyengine.h"
 #include "test_env.h"
@@ -404,15 +404,6 @@ TEST(ViewSections, SecondSectionShowsTheBarAndAnUnservedSectionSaysSo) {
   EXPECT_EQ(kit.Status(), Pair(PLXVWS_NOERROR, 0));
   EXPECT_TRUE(kit.Flags() & PLXVWF_DISPLAY);
 }
-
-// The chunk cap lowered for one test, so a small file reaches it.
-class ScopedChunkCap {
- public:
-  explicit ScopedChunkCap(WORD cap) { PlxChSetChunkCap(cap); }
-  ~ScopedChunkCap() { PlxChSetChunkCap(0); }
-  ScopedChunkCap(const ScopedChunkCap&) = delete;
-  ScopedChunkCap& operator=(const ScopedChunkCap&) = delete;
-};
 
 TEST(ViewReading, SectionAtTheChunkCapEndsThereAndSaysSo) {
   ScopedChunkCap cap(3);
