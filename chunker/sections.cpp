@@ -14,6 +14,8 @@ constexpr WORD kTableStep = 5;
 constexpr size_t kMaxSections = 0x7FFF;
 constexpr WORD kMaxChunk = 0x7FFE;
 
+WORD g_chunkCap = kMaxChunk;
+
 void FreeHandle(HGLOBAL& h) {
   if (h) GlobalFree(h);
   h = 0;
@@ -70,10 +72,12 @@ void SelectSection(ChState& st, int n) {
   }
 }
 
+bool AtChunkCap(ChState& st) { return st.Section().lastChunk >= g_chunkCap; }
+
 WORD NewChunkEntry(ChState& st) {
   int n = st.sectionIndex;
   CHSECTIONINFO& s = st.sections[n];
-  if (s.lastChunk >= kMaxChunk) Bail(UTBAIL_NOMEMORY);
+  if (s.lastChunk >= g_chunkCap) Bail(UTBAIL_NOMEMORY);
   if (s.lastChunk + 1 >= s.tableCapacity) {
     if (st.tables.size() > static_cast<size_t>(n) && st.tables[n]) {
       GlobalUnlock(s.chunkTable);
@@ -213,4 +217,9 @@ int16_t _SOPUTHDRENTRY(LPCSTR name, LPCSTR value, uint16_t id, int32_t, int32_t 
   s.hdrBytes = static_cast<WORD>(total);
   s.hdrCount++;
   return 0;
+}
+
+// Tests reach the chunk cap without a file of 32,767 chunks; 0 puts the cap back.
+PLXAPI void PlxChSetChunkCap(WORD cap) {
+  chunker::g_chunkCap = cap && cap < chunker::kMaxChunk ? cap : chunker::kMaxChunk;
 }

@@ -199,6 +199,8 @@ void CreateSectionRecord(ChState& st);
 void InitialiseSection(ChState& st);
 void SelectSection(ChState& st, int n);
 WORD NewChunkEntry(ChState& st);
+// The section has as many chunks as a section may hold.
+bool AtChunkCap(ChState& st);
 void CompleteChunk(ChState& st, WORD chunk, bool hasBytes);
 void FreeSectionBlocks(CHSECTIONINFO& s);
 bool ValidSection(ChState& st, int section);

@@ -285,6 +285,21 @@ void WpChunkFull(ChState& st) {
     st.fill = 0;
     return;
   }
+  if (AtChunkCap(st)) {
+    // No further chunk may be made: the section (and the reading) ends with this one, which
+    // keeps everything it holds, and says it was cut.
+    st.buffer[st.fill] = CHT_ESCAPE;
+    st.buffer[st.fill + 1] = CHT_END;
+    CHCHUNKENTRY* e = st.CurEntry();
+    e->u.wp.bytes = st.fill;
+    e->u.wp.endCount = st.count;
+    st.Aux(st.sectionIndex, st.chunk).endEvents = -1;
+    st.Section().flags |= CHSF_COMPLETE | CHSF_CUT;
+    st.atEnd = true;
+    CompleteChunk(st, st.chunk, true);
+    WpClose(st);
+    return;
+  }
   int sec = st.sectionIndex;
   WORD cur = st.chunk;
   WORD next = NewChunkEntry(st);

@@ -29,6 +29,9 @@
 #define CHSF_LASTDROPPED 0x02
 #define CHSF_FIRSTPASS 0x04
 #define CHSF_EMPTY 0x08
+// The section reached the chunk cap and ends with the chunk there; the input after it is not
+// read. Set together with CHSF_COMPLETE.
+#define CHSF_CUT 0x10
 
 // The section record: one per section, in reading order.
 struct CHSECTIONINFO {
@@ -491,6 +494,9 @@ PLXAPI void _CHDEINIT(HGLOBAL hFilter);
 // One step of reading (usually one chunk of the last section): 1, or 0 once the input is over.
 // *section: the section read; *newSection: 1 when that section was new in this step.
 PLXAPI int16_t _CHREADAHEAD(HGLOBAL hFilter, int16_t* section, int16_t* newSection);
+// For tests: the chunk count at which a section is cut (CHSF_CUT) is lowered to cap + 1;
+// 0 puts back the normal cap of 32,767 chunks.
+PLXAPI void PlxChSetChunkCap(WORD cap);
 // The chunk's buffer (unlocked; lock it for one use, never free it), rebuilt from its spot when
 // it is not cached; 0 when no buffer can be had. The handle is good until the next chunker call
 // for this filter that may reuse a buffer.

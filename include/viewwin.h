@@ -25,6 +25,8 @@
 #define PLXVW_CHAINFILE "viewwin.CA"
 
 // ---- Host to view ------------------------------------------------------------------------------
+// A view request or close sent from inside one of the view's notifications is answered at once
+// (PLXVWR_OK, 0) and carried out when the call that sent the notice has returned.
 #define PLXVW_VIEWFILE 2024
 #define PLXVW_CLOSEFILE 2025
 #define PLXVW_SETSCREENFONT 2026
@@ -79,7 +81,7 @@
 #define PLXVW_VIEWERINFO 1427
 #define PLXVW_BAILOUT 1428
 #define PLXVW_PRINTPAGE 1429
-#define PLXVW_READAHEAD 1430
+#define PLXVW_READAHEAD 1430   // answers 1 after a step, 0 once nothing is left to read
 #define PLXVW_DRAWGRAPHIC 1431
 #define PLXVW_OPENGRAPHIC 1432
 
@@ -181,6 +183,8 @@ typedef int (*PLXVWOPTIONSPROC)(int16_t index, int16_t size, void* block);
 #define PLXVWE_CANNOTVIEW 5013
 #define PLXVWE_NOTVIEWED 5014
 #define PLXVWE_VERSION 5015
+// This project's addition: the file is shown up to the most a section can hold.
+#define PLXVWE_CUT 5016
 
 // ---- Host option flags (per view; word 3 of every PLXDISPLAYINFO made afterwards) --------------
 #define PLXVWO_CARET 0x0001

@@ -280,7 +280,19 @@ PLXAPI LRESULT PLXVWDISPLAYWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     frame.Caught();
     code = b.code;
   }
-  if (!code) return result;
+  if (!code) {
+    hdr.Release();
+    // The host may have asked, from a notice of this call, to close the file or view another:
+    // the view runs that now that the engine is out of its call.
+    HWND view = GetParent(hwnd);
+    bool ready = false;
+    {
+      VwLockedState locked(view);
+      ready = locked.get() && VwPendingReady(locked.get());
+    }
+    if (ready) SendMessage(view, PLXVW_NOOP, 0, 0);
+    return result;
+  }
   hdr->depth = 0;
   hdr.Release();
   // The view's recovery frees the block.

@@ -194,6 +194,14 @@ LRESULT Handle(PLXVIEWSTATE* vs, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
   switch (msg) {
     case PLXVW_VIEWFILE: {
       LPCSTR path = reinterpret_cast<LPCSTR>(lParam);
+      if (VwMustDefer(vs)) {
+        // Answered at once: the request runs when the call that sent the notice is over.
+        char title[PLXVW_TITLESIZE];
+        VwCopy(title, path ? _UTGETFILENAMEFROMPATH(path) : "", sizeof title);
+        const bool fits = path && strnlen(path, PLXVW_PATHSIZE) < PLXVW_PATHSIZE;
+        VwDefer(vs, VWPEND_VIEW, WORD(wParam), fits ? path : nullptr, title, false);
+        return PLXVWR_OK;
+      }
       SetTitleFromPath(vs, path);
       return VwViewRequest(vs, WORD(wParam), path, false);
     }
@@ -201,22 +209,32 @@ LRESULT Handle(PLXVIEWSTATE* vs, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
       const auto* req = reinterpret_cast<const PLXVWVIEWFILEREQ*>(lParam);
       if (!req) return PLXVWR_OPENFAILED;
       // The host's fields are copied out whole, each bounded, before anything can re-enter.
+      // A path that fills its field without a terminator fails to open like any other path
+      // the view cannot keep: cut short it could name another file.
+      const bool terminated = strnlen(req->path, sizeof req->path) < sizeof req->path;
       char path[PLXVW_PATHSIZE];
       VwCopy(path, req->path, sizeof path);
+      char title[PLXVW_TITLESIZE];
       if (req->useTitle) {
-        char title[sizeof req->title + 1];
-        VwCopy(title, req->title, sizeof title);
-        VwCopy(vs->title, title, sizeof vs->title);
+        char own[sizeof req->title + 1];
+        VwCopy(own, req->title, sizeof own);
+        VwCopy(title, own, sizeof title);
       } else {
-        SetTitleFromPath(vs, path);
+        VwCopy(title, _UTGETFILENAMEFROMPATH(path), sizeof title);
       }
-      return VwViewRequest(vs, req->formatId, path, req->deleteWhenClosed != 0);
+      if (VwMustDefer(vs)) {
+        VwDefer(vs, VWPEND_VIEW, req->formatId, terminated ? path : nullptr, title, req->deleteWhenClosed != 0);
+        return PLXVWR_OK;
+      }
+      VwCopy(vs->title, title, sizeof vs->title);
+      return VwViewRequest(vs, req->formatId, terminated ? path : nullptr, req->deleteWhenClosed != 0);
     }
     case PLXVW_CLOSEFILE:
     case PLXVW_CLOSEFILE2:
-      VwCloseFile(vs);
-      vs->flags &= ~PLXVWF_FILEKNOWN;
-      vs->path[0] = 0;
+      if (VwMustDefer(vs))
+        VwDefer(vs, VWPEND_CLOSE, 0, nullptr, nullptr, false);
+      else
+        VwHostClose(vs);
       return 0;
     case PLXVW_SETSCREENFONT:
       SetScreenFont(vs, reinterpret_cast<const PLXVWFONTREQ*>(lParam));
@@ -250,12 +268,12 @@ LRESULT Handle(PLXVIEWSTATE* vs, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     case PLXVW_GETSECTIONINFO:
       return GetSectionInfo(vs, wParam, reinterpret_cast<PLXVWSECTIONINFO*>(lParam));
     case PLXVW_FINDTEXT: {
-      // The engine gets a copy whose text ends inside its field and whose length agrees.
+      // The engine gets a copy whose length stays inside the text: a text of the field's full
+      // size needs no terminator and keeps every byte.
       const auto* host = reinterpret_cast<const PLXSEARCHINFO*>(lParam);
       if (!host) return PassOn(vs, msg, wParam, 0);
       PLXSEARCHINFO copy = *host;
-      copy.text[sizeof copy.text - 1] = 0;
-      copy.length = WORD(PlxMin(copy.length, int(std::strlen(copy.text))));
+      copy.length = WORD(PlxMin(int(copy.length), int(strnlen(copy.text, sizeof copy.text))));
       return PassOn(vs, msg, wParam, reinterpret_cast<LPARAM>(&copy));
     }
     case PLXVW_PASSTHRU2039:
@@ -316,6 +334,8 @@ LRESULT Handle(PLXVIEWSTATE* vs, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
       VwRecover(vs, int(int16_t(wParam)));
       return 0;
     case PLXVW_READAHEAD:
+      // 1 after a step, 0 once nothing is left: the engine's loop ends on 0.
+      return VwEngineReadAhead(vs) ? 1 : 0;
     case PLXBK_TICK:
       VwReadAheadStep(vs);
       return 0;
@@ -420,6 +440,7 @@ PLXAPI LRESULT PLXVWVIEWWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
   }
   bool mdi = false;
   bool useDefault = false;
+  bool retry = false;
   LRESULT result = 0;
   {
     VwLockedState locked(hwnd);
@@ -432,17 +453,23 @@ PLXAPI LRESULT PLXVWVIEWWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
       try {
         Depth depth(vs);
         result = Handle(vs, hwnd, msg, wParam, lParam, &useDefault);
+        // The outermost frame: what the host asked for from inside this message runs now.
+        VwRunPending(vs);
       } catch (const UtBailOut& b) {
         if (!frame.Armed()) throw;
         frame.Caught();
         VwRecover(vs, b.code);
         vs->depth = 0;
-        return 0;
+        retry = VwPendingReady(vs);
+        useDefault = false;
+        result = 0;
       }
     } else {
       Depth depth(vs);
       result = Handle(vs, hwnd, msg, wParam, lParam, &useDefault);
     }
   }
+  // A request kept while the bail-out unwound runs in a frame of its own.
+  if (retry) SendMessage(hwnd, PLXVW_NOOP, 0, 0);
   return useDefault ? DefaultProc(mdi, hwnd, msg, wParam, lParam) : result;
 }

@@ -83,6 +83,7 @@ void OpenReader(PLXVIEWSTATE* vs, LPCSTR path, OpenRequest& r) {
   vs->readSection = WORD(section);
   vs->flags |= PLXVWF_READING;
   if (!more) vs->flags |= PLXVWF_READCOMPLETE;
+  VwNoteCut(vs, section);
   CHSECTIONINFO info = {};
   _CHGETSECINFO(filter, 0, &info);
   if (info.flags & CHSF_EMPTY) {
@@ -248,6 +249,9 @@ int VwViewRequest(PLXVIEWSTATE* vs, WORD hostId, LPCSTR path, bool deleteWhenClo
     vs->flags |= PLXVWF_FILEKNOWN | PLXVWF_FILEOPEN;
     VwCopy(vs->path, pathCopy, sizeof vs->path);
     vs->dosHandle = int16_t(h);
+    // The delete request belongs to this file before anything reaches the host: whatever
+    // closes it from here on deletes it, and no other file.
+    vs->deleteWhenClosed = deleteWhenClosed ? 1 : 0;
   }
 
   if (!r.failed) {
@@ -309,9 +313,6 @@ int VwViewRequest(PLXVIEWSTATE* vs, WORD hostId, LPCSTR path, bool deleteWhenClo
     vs->displayClass = r.displayClass;
     vs->sectionType = r.sectionType;
   }
-  // The delete request belongs to this file from here on: a host that re-enters from one of
-  // the notifications below closes (and deletes) this file, never another.
-  vs->deleteWhenClosed = deleteWhenClosed ? 1 : 0;
   if (!r.failed) VwNotifyParent(vs, PLXVN_FILECHANGED, 0);
 
   StatusResult out = Outcome(r, vs);
@@ -365,7 +366,7 @@ void VwCloseFile(PLXVIEWSTATE* vs) {
     vs->flags &= ~PLXVWF_SECTIONTABS;
     VwLayout(vs);
   }
-  if (vs->statusCaption != PLXVWS_NOERROR) {
+  if (vs->statusCaption != PLXVWS_NOERROR || vs->statusMessage) {
     VwSetStatus(vs, PLXVWS_NOERROR, 0);
     InvalidateRect(vs->display, nullptr, TRUE);
   }
@@ -384,6 +385,7 @@ void VwShowSection(PLXVIEWSTATE* vs, WORD section) {
   bool shown = false;
   if (info.flags & CHSF_EMPTY) {
     VwSetDisplayProc(vs, nullptr);
+    VwUnbindEngine(vs);
     VwSetStatus(vs, PLXVWS_EMPTY, PLXVWE_NODATA);
   } else if (PLXDISPLAYPROC engine = VwBindEngine(vs, PLXDC_SECTIONS, info.type)) {
     VwCopy(vs->sectionName, info.name, sizeof vs->sectionName);
@@ -391,8 +393,10 @@ void VwShowSection(PLXVIEWSTATE* vs, WORD section) {
     VwSetStatus(vs, PLXVWS_NOERROR, 0);
     shown = true;
   } else {
-    // A section no engine serves says so, instead of a blank window reading "No Error".
+    // A section no engine serves says so, instead of a blank window reading "No Error", and
+    // no engine is reported as showing it.
     VwSetDisplayProc(vs, nullptr);
+    VwUnbindEngine(vs);
     VwSetStatus(vs, PLXVWS_ERROR, PLXVWE_UNKNOWN);
   }
   if (shown ? CreateDisplay(vs) : SendMessage(vs->display, PLXD_CREATEDISPLAY, 0, reinterpret_cast<LPARAM>(vs)) != 0) {
@@ -404,4 +408,66 @@ void VwShowSection(PLXVIEWSTATE* vs, WORD section) {
   }
   InvalidateRect(vs->view, nullptr, FALSE);
   InvalidateRect(vs->display, nullptr, TRUE);
+}
+
+void VwHostClose(PLXVIEWSTATE* vs) {
+  VwCloseFile(vs);
+  vs->flags &= ~PLXVWF_FILEKNOWN;
+  vs->path[0] = 0;
+}
+
+namespace {
+
+// The engine is inside a call of this view's display.
+bool DisplayBusy(const PLXVIEWSTATE* vs) {
+  HGLOBAL block = vs->display ? GetWindowWord(vs->display, VW_DISPLAYBLOCK) : 0;
+  if (!block) return false;
+  GlobalLocked<const PLXDISPLAYHEADER> hdr(block);
+  return hdr && hdr->depth > 0;
+}
+
+// A request never shown still owes its delete.
+void DeleteUnshown(const VWPENDING& p) {
+  if (p.kind != VWPEND_VIEW || !p.deleteWhenClosed || !p.pathValid || !p.path[0]) return;
+  OFSTRUCT of;
+  OpenFile(p.path, &of, OF_DELETE);
+}
+
+}  // namespace
+
+bool VwMustDefer(const PLXVIEWSTATE* vs) { return vs->depth > 1 || DisplayBusy(vs); }
+
+void VwDefer(PLXVIEWSTATE* vs, WORD kind, WORD id, LPCSTR path, LPCSTR title, bool deleteWhenClosed) {
+  DeleteUnshown(vs->pending);
+  VWPENDING& p = vs->pending;
+  p = {};
+  p.kind = kind;
+  p.id = id;
+  p.pathValid = path ? 1 : 0;
+  p.deleteWhenClosed = deleteWhenClosed ? 1 : 0;
+  VwCopy(p.path, path, sizeof p.path);
+  VwCopy(p.title, title, sizeof p.title);
+}
+
+bool VwPendingReady(const PLXVIEWSTATE* vs) {
+  return vs->pending.kind != VWPEND_NONE && vs->depth == 0 && !DisplayBusy(vs);
+}
+
+void VwRunPending(PLXVIEWSTATE* vs) {
+  // A request may itself be answered with another one from its notifications: each runs in turn.
+  while (vs->pending.kind != VWPEND_NONE && !DisplayBusy(vs)) {
+    const VWPENDING p = vs->pending;
+    vs->pending = {};
+    if (p.kind == VWPEND_CLOSE) {
+      VwHostClose(vs);
+    } else {
+      VwCopy(vs->title, p.title, sizeof vs->title);
+      VwViewRequest(vs, p.id, p.pathValid ? p.path : nullptr, p.deleteWhenClosed != 0);
+    }
+  }
+}
+
+void VwDropPending(PLXVIEWSTATE* vs) {
+  DeleteUnshown(vs->pending);
+  vs->pending = {};
 }

@@ -35,22 +35,48 @@ PLXAPI void PLXVWTIMERFUNC(HWND, UINT, UINT, DWORD) {
 
 // ---- Reading ahead --------------------------------------------------------------------------------
 
-void VwReadAheadStep(PLXVIEWSTATE* vs) {
+bool VwReadAheadStep(PLXVIEWSTATE* vs) {
   // A file whose first section is empty has no display (class none) but is still read.
   const bool read = vs->displayClass == PLXDC_SECTIONS || vs->displayClass == PLXDC_NONE;
   if ((vs->flags & PLXVWF_READCOMPLETE) || !read || !(vs->flags & PLXVWF_CHUNKEROPEN)) {
     PLXBKBACKGROUNDOFF(vs->view);
-    return;
+    return false;
   }
   int16_t section = 0, isNew = 0;
-  if (!_CHREADAHEAD(vs->filter, &section, &isNew)) vs->flags |= PLXVWF_READCOMPLETE;
+  if (!_CHREADAHEAD(vs->filter, &section, &isNew)) {
+    vs->flags |= PLXVWF_READCOMPLETE;
+    vs->readSection = WORD(section);
+    return false;
+  }
   vs->readSection = WORD(section);
   if (isNew && !(vs->flags & PLXVWF_SECTIONTABS) && section > 0) {
     vs->flags |= PLXVWF_SECTIONTABS;
     VwLayout(vs);
   }
+  VwNoteCut(vs, section);
   if (WORD(section) == vs->displayedSection && (vs->flags & PLXVWF_DISPLAY))
     SendMessage(vs->display, PLXD_READAHEADDONE, 0, 0);
+  return true;
+}
+
+void VwNoteCut(PLXVIEWSTATE* vs, int16_t section) {
+  CHSECTIONINFO info = {};
+  _CHGETSECINFO(vs->filter, section, &info);
+  // Shown and copied as far as it goes; the status says the rest is missing. An error the
+  // view reports later still replaces it.
+  if ((info.flags & CHSF_CUT) && vs->statusCaption == PLXVWS_NOERROR) VwSetStatus(vs, PLXVWS_NOERROR, PLXVWE_CUT);
+}
+
+bool VwEngineReadAhead(PLXVIEWSTATE* vs) {
+  if (VwReadAheadStep(vs)) return true;
+  // Nothing left to read while the shown section is not whole: the engine waiting for it
+  // fails, and the view says why instead of letting it work on part of the section.
+  if ((vs->flags & PLXVWF_DISPLAY) && (vs->flags & PLXVWF_CHUNKEROPEN)) {
+    CHSECTIONINFO info = {};
+    _CHGETSECINFO(vs->filter, int16_t(vs->displayedSection), &info);
+    if (!(info.flags & CHSF_COMPLETE)) VwSetStatus(vs, PLXVWS_ERROR, PLXVWE_NOTVIEWED);
+  }
+  return false;
 }
 
 namespace {

@@ -57,5 +57,6 @@ PLX_RESOURCE_TABLE = {
     STR(PLXVWE_CANNOTVIEW, "Unable to view this file"),
     STR(PLXVWE_NOTVIEWED, "This file could not be viewed"),
     STR(PLXVWE_VERSION, "This version of the file format is not supported"),
+    STR(PLXVWE_CUT, "This file is too large to be shown whole: the rest after what is shown is cut"),
     PLX_RESOURCE_END,
 };

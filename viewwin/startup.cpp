@@ -394,6 +394,7 @@ void VwDestroyState(HWND view) {
   if (auto* vs = static_cast<PLXVIEWSTATE*>(GlobalLock(h))) {
     vs->view = view;
     // A bail-out while closing still lets the rest go.
+    VwDropPending(vs);
     UtRunArmed([&] { VwCloseFile(vs); }, [&](int) {});
     VwUnbindEngine(vs);
     _UTDEINITFONTCACHE();

@@ -12,6 +12,21 @@
 #include <filterblock.h>
 #include <viewwin.h>
 
+// A view request or close the host sent while the view or its engine was busy (from one of
+// their notifications): it runs once the outermost frame returns, so nothing is freed under a
+// running call. The latest request wins.
+#define VWPEND_NONE 0
+#define VWPEND_CLOSE 1
+#define VWPEND_VIEW 2
+struct VWPENDING {
+  WORD kind;                 // VWPEND_*
+  WORD id;                   // as PLXVW_VIEWFILE's wParam
+  int16_t pathValid;         // 0: the host's path could not be kept whole
+  int16_t deleteWhenClosed;
+  char path[PLXVW_PATHSIZE];
+  char title[PLXVW_TITLESIZE];
+};
+
 // Per view: one moveable zero-filled global block, its handle in window word 0 of the view.
 // Holds pointers, so only this library reads it.
 struct PLXVIEWSTATE {
@@ -62,6 +77,7 @@ struct PLXVIEWSTATE {
   int16_t modalCount;
   HWND dropTarget;
   int16_t graphicEngineIndex;
+  VWPENDING pending;
 };
 
 // Section-bar flags.
@@ -154,6 +170,19 @@ void VwComputePageMetrics(const PLXVIEWSTATE* vs, HDC hdc, PLXPRINTINFO* info);
 int VwViewRequest(PLXVIEWSTATE* vs, WORD id, LPCSTR path, bool deleteWhenClosed);
 void VwCloseFile(PLXVIEWSTATE* vs);
 void VwShowSection(PLXVIEWSTATE* vs, WORD section);
+// Whether a view request or close must wait: the view is inside another message, or the
+// engine inside a call.
+bool VwMustDefer(const PLXVIEWSTATE* vs);
+// Keeps a request (path null: one that cannot be opened) for VwRunPending; a request it
+// replaces is dropped, its file deleted when it asked for that.
+void VwDefer(PLXVIEWSTATE* vs, WORD kind, WORD id, LPCSTR path, LPCSTR title, bool deleteWhenClosed);
+// Runs the kept requests once nothing is busy any more (call from the outermost frame).
+void VwRunPending(PLXVIEWSTATE* vs);
+// Whether a kept request waits and nothing of the view is busy.
+bool VwPendingReady(const PLXVIEWSTATE* vs);
+void VwDropPending(PLXVIEWSTATE* vs);
+// The view's close as the host asks for it: the file goes and is no longer known.
+void VwHostClose(PLXVIEWSTATE* vs);
 
 // engines.cpp
 void VwDiscoverEngines();
@@ -166,7 +195,13 @@ void VwUnbindEngine(PLXVIEWSTATE* vs);
 void VwSetDisplayProc(PLXVIEWSTATE* vs, PLXDISPLAYPROC engine);
 
 // reading.cpp
-void VwReadAheadStep(PLXVIEWSTATE* vs);
+// One step of background reading: false when nothing was left to read.
+bool VwReadAheadStep(PLXVIEWSTATE* vs);
+// A step an engine asked for (it needs the whole section): false when nothing was left, with
+// the view's status set when the shown section is still not whole.
+bool VwEngineReadAhead(PLXVIEWSTATE* vs);
+// Sets the view's status when reading cut the section at the chunk cap.
+void VwNoteCut(PLXVIEWSTATE* vs, int16_t section);
 void VwRecover(PLXVIEWSTATE* vs, int code);
 void VwStartTimer(PLXVIEWSTATE* vs);
 void VwStopTimer(PLXVIEWSTATE* vs);

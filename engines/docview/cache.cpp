@@ -299,9 +299,11 @@ int WPNEXTCHUNK(int chunk, bool mayRead, DocView* v) {
   if (chunk < 0 || v->lastChunk < 0) return -1;
   if (chunk >= v->lastChunk) {
     if ((v->state & WPSF_COMPLETE) || !mayRead) return -1;
-    int before = v->lastChunk;
-    SendMessage(WPVIEWWINDOW(v), PLXVW_READAHEAD, 0, 0);
-    if (v->lastChunk == before || chunk >= v->lastChunk) return -1;
+    // A step may bring no chunk of this section: read on until one comes, the section is
+    // complete or the view has nothing left.
+    while (chunk >= v->lastChunk && !(v->state & WPSF_COMPLETE))
+      if (!SendMessage(WPVIEWWINDOW(v), PLXVW_READAHEAD, 0, 0)) break;
+    if (chunk >= v->lastChunk) return -1;
   }
   return chunk + 1;
 }

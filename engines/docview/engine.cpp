@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cache.h"
+#include "fontinfo.h"
 #include "highlights.h"
 #include "paint.h"
 #include "scroll.h"
@@ -54,6 +55,19 @@ void SetKeyFace(UTFONTSPEC* key, const DVFONTINFO* fi) {
   *key = UTFONTSPEC{atom, int16_t(fi->halfPoints), 0, 0};
 }
 
+// The writers' default font is described by the metrics of the clipboard face as the screen
+// makes it (its family in RTF, for one).
+void MeasureClipboardFont(DocView* v) {
+  static_assert(offsetof(PLXDOPTIONS, textMetric) == offsetof(PLXDOPTIONS, logFont) + sizeof(LOGFONT));
+  BYTE* block = reinterpret_cast<BYTE*>(&g_dvOptions) + offsetof(PLXDOPTIONS, logFont);
+  PLXFONTINFOREC rec;
+  std::memcpy(&rec, block, sizeof rec);
+  char face[sizeof g_dvOptions.faceName + 1] = {};
+  std::memcpy(face, g_dvOptions.faceName, sizeof g_dvOptions.faceName);
+  PLXFONTGETINFO(v->hdr->screenIC, face, g_dvOptions.pointSize, &rec);
+  std::memcpy(block, &rec, sizeof rec);
+}
+
 void InitDisplay(DocView* v) {
   HWND w = v->hdr->display;
   v->state = 0;
@@ -68,6 +82,7 @@ void InitDisplay(DocView* v) {
   v->scroll.clientW = rc.right;
   v->scroll.clientH = rc.bottom;
   WPSETDISPLAYMODE(v, g_dvOptions.displayMode);
+  MeasureClipboardFont(v);
 
   static const BYTE bits[16] = {0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0};
   if (!v->paint.greyBrush) {

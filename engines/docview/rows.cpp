@@ -161,7 +161,9 @@ void WPLAYOUTROW(WPLAYOUTCURSOR* c, DocView* v) {
   rs.leftIndent = rs.rightIndent = rs.spaceBefore = rs.spaceAfter = 0;
   rs.firstIndent = rf && rf->left > 0 ? LONG(rf->left & 0xFFFF) : 0;
   rs.align = rf ? rf->align : SOALIGN_LEFT;
-  rs.spacingKind = rf ? rf->heightRule : 0;
+  // An exact height of 0 would collapse the row onto its borders and draw the text after it
+  // over the row: it is taken as "at least 0", the measured height.
+  rs.spacingKind = rf ? (rf->heightRule == 3 && rf->height == 0 ? 2 : rf->heightRule) : 0;
   rs.lineSpacing = rf ? rf->height : 0;
   ln.flags |= WPLF_FIRST;
   const LONG savedAscent = ln.ascent;

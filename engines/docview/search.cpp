@@ -159,7 +159,8 @@ int Forward(DocView* v, const WPPOS& p, int16_t* chunk, WORD* s, WORD* e) {
     }
     first = false;
     c = WPNEXTCHUNK(c, true, v);
-    if (c < 0) return kNone;
+    // The end of a section that stalled is not the end of the document.
+    if (c < 0) return (v->state & WPSF_COMPLETE) ? kNone : kFailed;
   }
 }
 
@@ -229,7 +230,7 @@ LRESULT WPFINDTEXT(DocView* v, const void* info) {
   if (rec.origin == 1 || rec.origin == 2) {
     WPPOS p;
     if (rec.origin == 2) {
-      WPREADALL(v);
+      if (!WPREADALL(v)) return kFailed;
       if (v->lastChunk < 0) return kNone;
       WPDOCEND(&p, v);
     } else {

@@ -107,15 +107,12 @@ void WPMOVEACTIVE(HDC dc, const WPPOS& p, DocView* v) {
   v->sel.active = p;
 }
 
-void WPREADALL(DocView* v) {
-  // A step that brings nothing new is tried a few times: a view that stopped reading (an
-  // error, a bail-out) must not keep the engine waiting for ever.
-  int idle = 0;
-  while (!(v->state & WPSF_COMPLETE) && idle < 64) {
-    const int before = v->lastChunk, total = v->totalChunks;
-    SendMessage(WPVIEWWINDOW(v), PLXVW_READAHEAD, 0, 0);
-    idle = (v->lastChunk == before && v->totalChunks == total) ? idle + 1 : 0;
-  }
+bool WPREADALL(DocView* v) {
+  // The view answers 0 once it has nothing left to read: a section still incomplete then has
+  // stalled, and the caller fails rather than work on part of it.
+  while (!(v->state & WPSF_COMPLETE))
+    if (!SendMessage(WPVIEWWINDOW(v), PLXVW_READAHEAD, 0, 0)) break;
+  return (v->state & WPSF_COMPLETE) != 0;
 }
 
 LRESULT WPSELECTALL(DocView* v) {
@@ -123,8 +120,7 @@ LRESULT WPSELECTALL(DocView* v) {
   struct Arrow {
     ~Arrow() { _UTSETCURSOR(UTCURSOR_ARROW); }
   } arrow;
-  WPREADALL(v);
-  if (v->lastChunk < 0) return 0;
+  if (!WPREADALL(v) || v->lastChunk < 0) return 0;
   WPPOS s, e;
   WPDOCSTART(&s, v);
   WPDOCEND(&e, v);
@@ -220,8 +216,8 @@ LRESULT WPCOPY(DocView* v) {
 
 LRESULT WPSAVEASRTF(DocView* v, LPCSTR path) {
   if (!path) return WRSAVE_CREATEFAILED;
-  WPREADALL(v);
-  if (v->lastChunk < 0) return WRSAVE_NOMEMORY;
+  // No file is made of part of a section.
+  if (!WPREADALL(v) || v->lastChunk < 0) return WRSAVE_NOMEMORY;
   WPPOS s, e;
   WPDOCSTART(&s, v);
   WPDOCEND(&e, v);

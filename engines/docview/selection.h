@@ -36,7 +36,8 @@ void WPMOVEACTIVE(HDC dc, const WPPOS& p, DocView* v);
 void WPINVERTRANGE(HDC dc, const WPPOS& p, const WPPOS& q, DocView* v);
 LRESULT WPSELECTALL(DocView* v);
 // Reads ahead until the section is complete (or reading stops).
-void WPREADALL(DocView* v);
+// Reads until the section is complete; false when the view stalled before that.
+bool WPREADALL(DocView* v);
 // The selection inverted again over what a paint just drew (the region it painted).
 void WPPAINTSELECTION(DocView* v, HRGN painted);
 // Keys that move or extend the selection; false when the key is not one of them.

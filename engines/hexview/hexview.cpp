@@ -155,8 +155,8 @@ void KeyDown(HWND hwnd, WPARAM vk) {
 int HxFormatLine(HXDISPLAYINFO* hx, BYTE* buf, LONG line, char* out) {
   int64_t offset = int64_t(line) * HX_LINEBYTES;
   int64_t block = offset / HX_BLOCKSIZE;
-  if (block != hx->cachedBlock || block > 0xFFFF) {
-    hx->cachedBlock = WORD(block);
+  if (block != hx->cachedBlock) {
+    hx->cachedBlock = LONG(block);
     ReadBlock(hx, buf, LONG(block));
   }
   const BYTE* p = buf + offset % HX_BLOCKSIZE;

@@ -11,7 +11,7 @@
 struct HXDISPLAYINFO {
   PLXDISPLAYHEADER header;
   HGLOBAL buffer;            // one 4096-byte block of the file (4097 allocated)
-  WORD cachedBlock;
+  LONG cachedBlock;         // block number the buffer holds; files pass 65,535 blocks at 256 MB
   LONG fileSize;
   LONG lineCount;
   LONG topLine;
@@ -22,7 +22,7 @@ struct HXDISPLAYINFO {
   WORD lineHeight;
   WORD clientWidth;
   WORD clientHeight;
-  WORD spare[2];
+  WORD spare;
 };
 #pragma pack(pop)
 static_assert(sizeof(HXDISPLAYINFO) == 116);

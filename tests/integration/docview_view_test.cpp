@@ -1,6 +1,7 @@
 // The engine as the view window hosts it: a plain-text file opened by the view, read by the
 // text reader, shown by docview.so found beside the view as an engine.
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -9,6 +10,7 @@
 #include <background.h>
 #include <viewwin.h>
 
+#include "chunk_cap.h"
 #include "test_env.h"
 #include "view_kit.h"
 
@@ -30,12 +32,7 @@ bool AnyDark(HDC dc, int x1, int x2, int y1, int y2) {
 
 TEST(DocviewInView, PlainTextShownByTheView) {
   PlxSetFixedMetricFonts(TRUE);
-  // The document engine found beside the view as its only engine, real reader access and the
-  // text reader.
-  ViewKitOptions o;
-  o.engines = {{"docview.so", std::string(PLX_BIN_DIR) + "/docview.so"}};
-  o.realReaders = {"rdasc.so"};
-  ViewKit kit(o);
+  ViewKit kit(DocviewOverText());
   ASSERT_TRUE(kit.loaded() && kit.view());
   std::string text;
   for (int i = 0; i < 2000; i++) text += "Line " + std::to_string(i) + " of a plain text document\r\n";
@@ -81,6 +78,56 @@ TEST(DocviewInView, PlainTextShownByTheView) {
   ReleaseDC(display, dc);
   EXPECT_TRUE(longLine);
   if (const char* keep = std::getenv("DOCVIEW_KEEP_PNG")) PlxSnapshot(display, (std::string(keep) + "/docview_in_view_end.png").c_str());
+}
+
+std::string Clipboard(HWND owner) {
+  std::string text;
+  if (!OpenClipboard(owner)) return text;
+  if (HGLOBAL h = GetClipboardData(CF_TEXT)) {
+    if (const char* p = static_cast<const char*>(GlobalLock(h))) text = p;
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return text;
+}
+
+// A text file past the chunk cap (lowered here, so the file stays small) is shown and copied
+// as far as the cap, and the view says the rest is cut.
+TEST(DocviewInView, TextPastTheChunkCapShowsAndCopiesWhatItHolds) {
+  ScopedChunkCap cap(3);
+  ViewKit kit(DocviewOverText());
+  ASSERT_TRUE(kit.loaded() && kit.view());
+  std::string text;
+  for (int i = 0; i < 2000; i++) text += "Line " + std::to_string(i) + " of a file larger than a section holds\r\n";
+  ASSERT_EQ(kit.View(kit.Write("big.txt", text)), PLXVWR_OK);
+  ReadAll(kit.view());
+  EXPECT_EQ(kit.Status(), DWORD(PLXVWS_NOERROR) | (DWORD(PLXVWE_CUT) << 16));
+  ASSERT_TRUE(kit.Flags() & PLXVWF_DISPLAY);
+  SendMessage(kit.view(), PLXVW_SELECTALL, 0, 0);
+  SendMessage(kit.view(), PLXVW_COPY, 0, 0);
+  const std::string copied = Clipboard(kit.view());
+  // Four chunks of text, each line whole up to the cut.
+  EXPECT_GT(copied.size(), size_t(3 * 3000));
+  EXPECT_LT(copied.size(), text.size());
+  EXPECT_EQ(text.compare(0, copied.size(), copied), 0);
+}
+
+// A search text that fills the host's 80-byte field is searched for whole: its last byte
+// tells a match from a near miss.
+TEST(DocviewInView, FullLengthSearchTextKeepsItsLastByte) {
+  ViewKit kit(DocviewOverText());
+  ASSERT_TRUE(kit.loaded() && kit.view());
+  const std::string stem(79, 'q');
+  ASSERT_EQ(kit.View(kit.Write("near.txt", "before " + stem + "X after\r\n")), PLXVWR_OK);
+  PLXSEARCHINFO s = {};
+  std::memcpy(s.text, (stem + "Y").data(), sizeof s.text);
+  s.length = sizeof s.text;
+  s.matchCase = 1;
+  s.origin = 1;
+  s.direction = 1;
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_FINDTEXT, 0, reinterpret_cast<LPARAM>(&s)), 1);  // none
+  s.text[79] = 'X';
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_FINDTEXT, 0, reinterpret_cast<LPARAM>(&s)), 0);  // found
 }
 
 }  // namespace

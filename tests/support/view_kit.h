@@ -21,6 +21,15 @@ struct ViewKitOptions {
   std::vector<std::string> realReaders;
 };
 
+// The document engine beside the view as its only engine, over real reader access and the
+// text reader.
+inline ViewKitOptions DocviewOverText() {
+  ViewKitOptions o;
+  o.engines = {{"docview.so", std::string(PLX_BIN_DIR) + "/docview.so"}};
+  o.realReaders = {"rdasc.so"};
+  return o;
+}
+
 class ViewKit {
  public:
   explicit ViewKit(const ViewKitOptions& options = {});

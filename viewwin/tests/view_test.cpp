@@ -12,6 +12,7 @@
 #include <background.h>
 #include <fileid.h>
 
+#include "chunk_cap.h"
 #include "script_reader.h"
 #include "spyengine.h"
 #include "test_env.h"
@@ -389,14 +390,81 @@ TEST(ViewSections, SecondSectionShowsTheBarAndAnUnservedSectionSaysSo) {
   int x = c + 1 + c / 2;  // the next button
   SendMessage(kit.view(), WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
   SendMessage(kit.view(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-  // The sheet section holds no cells ("Empty"); either way the window does not read "No Error".
+  // The sheet section holds no cells ("Empty"); either way the window does not read "No Error",
+  // and no engine is said to show it.
   EXPECT_NE(LOWORD(kit.Status()), PLXVWS_NOERROR);
+  PLXVWENGINEINFO info = {};
+  SendMessage(kit.view(), PLXVW_GETENGINEINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_STREQ(info.name, "");
+  EXPECT_EQ(+info.shown, DWORD(PLXVWSHOWN_NOTHING));
   // Back to the first section: shown again.
   x = c / 2;
   SendMessage(kit.view(), WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
   SendMessage(kit.view(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
   EXPECT_EQ(kit.Status(), Pair(PLXVWS_NOERROR, 0));
   EXPECT_TRUE(kit.Flags() & PLXVWF_DISPLAY);
+}
+
+TEST(ViewReading, SectionAtTheChunkCapEndsThereAndSaysSo) {
+  ScopedChunkCap cap(3);
+  ViewKit kit;
+  ASSERT_EQ(kit.View(kit.Write("long.script", LongDoc(30, "eof\n")), SCRIPT_FORMAT_ID), PLXVWR_OK);
+  PLXVWSECTIONINFO info = {};
+  int steps = 0;
+  // The status changes in the very step that reaches the cap.
+  while (kit.Status() == Pair(PLXVWS_NOERROR, 0) && steps++ < 100) {
+    SendMessage(kit.view(), PLXBK_TICK, 0, 0);
+    SendMessage(kit.view(), PLXVW_GETSECTIONINFO, 0, reinterpret_cast<LPARAM>(&info));
+    if (kit.Status() == Pair(PLXVWS_NOERROR, 0)) {
+      EXPECT_FALSE(info.flags & PLXVWSEC_COMPLETE);
+    }
+  }
+  EXPECT_EQ(kit.Status(), Pair(PLXVWS_NOERROR, PLXVWE_CUT));
+  EXPECT_EQ(+info.chunks, DWORD(4));
+  EXPECT_TRUE(info.flags & PLXVWSEC_COMPLETE);
+  // Nothing more is read, and the view stays on the document it holds.
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_READAHEAD, 0, 0), 0);
+  EXPECT_TRUE(kit.Flags() & PLXVWF_READCOMPLETE);
+  EXPECT_TRUE(kit.Flags() & PLXVWF_DISPLAY);
+  EXPECT_EQ(kit.Status(), Pair(PLXVWS_NOERROR, PLXVWE_CUT));
+  EXPECT_FALSE(VwText(PLXVWE_CUT).empty());
+  // The next file starts with a clean status.
+  ASSERT_EQ(kit.View(kit.Write("short.script", kDoc), SCRIPT_FORMAT_ID), PLXVWR_OK);
+  ReadAll(kit.view());
+  EXPECT_EQ(kit.Status(), Pair(PLXVWS_NOERROR, 0));
+}
+
+TEST(ViewReading, ReadAheadAnswersWhetherAStepWasMade) {
+  ViewKit kit;
+  ASSERT_EQ(kit.View(kit.Write("long.script", LongDoc(6, "eof\n")), SCRIPT_FORMAT_ID), PLXVWR_OK);
+  int steps = 0;
+  while (SendMessage(kit.view(), PLXVW_READAHEAD, 0, 0) == 1 && steps < 1000) ++steps;
+  EXPECT_GT(steps, 0);
+  EXPECT_LT(steps, 1000);
+  EXPECT_TRUE(kit.Flags() & PLXVWF_READCOMPLETE);
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_READAHEAD, 0, 0), 0);
+  // A whole section read to its end is no stall.
+  EXPECT_EQ(kit.Status(), Pair(PLXVWS_NOERROR, 0));
+}
+
+TEST(ViewHost, UnterminatedRequestPathIsRefusedNotCut) {
+  ViewKit kit;
+  // A file whose path is one byte shorter than the field; the request names it with one more
+  // byte and no terminator, so only a cut path would open it.
+  std::string path = kit.Write("x", kDoc);
+  const size_t room = PLXVW_PATHSIZE - 1 - path.size();
+  ASSERT_LT(path.size(), size_t(PLXVW_PATHSIZE) - 1);
+  std::string cut = kit.Write(std::string(room + 1, 'n'), kDoc);
+  ASSERT_EQ(cut.size(), size_t(PLXVW_PATHSIZE) - 1);
+  PLXVWVIEWFILEREQ req = {};
+  std::memcpy(req.path, (cut + "z").data(), sizeof req.path);
+  req.formatId = SCRIPT_FORMAT_ID;
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_VIEWFILEEX, 0, reinterpret_cast<LPARAM>(&req)), PLXVWR_OPENFAILED);
+  EXPECT_EQ(kit.Status(), Pair(PLXVWS_ERROR, PLXVWE_OPENFAILED));
+  EXPECT_FALSE(kit.Flags() & PLXVWF_FILEKNOWN);
+  // The same path with its terminator opens.
+  std::snprintf(req.path, sizeof req.path, "%s", cut.c_str());
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_VIEWFILEEX, 0, reinterpret_cast<LPARAM>(&req)), PLXVWR_OK);
 }
 
 TEST(ViewHost, RecordsAreReadWithinTheirBounds) {
@@ -798,13 +866,21 @@ TEST(ViewBailOut, EachCodeHasItsStatusPair) {
       {-1, PLXVWS_BAILOUT, PLXVWE_UNKNOWN},   {57, PLXVWS_BAILOUT, PLXVWE_UNKNOWN},
   };
   ViewKit kit;
-  std::string path = kit.Write("d.script", kDoc);
   for (const auto& c : cases) {
+    // The reading below the reader fails with the code in a later step, in the background
+    // and again while the engine waits for the whole section.
+    const std::string doc = LongDoc(8, "utbail " + std::to_string(c.code) + "\neof\n");
+    std::string path = kit.Write("d" + std::to_string(c.code) + ".script", doc);
     ASSERT_EQ(kit.View(path, SCRIPT_FORMAT_ID), PLXVWR_OK);
     kit.ClearSpy();
-    SendMessage(kit.view(), PLXVW_BAILOUT, WPARAM(uint16_t(int16_t(c.code))), 0);
+    ReadAll(kit.view());
     EXPECT_EQ(kit.Status(), Pair(c.caption, c.message)) << c.code;
     EXPECT_EQ(kit.Spy(), (std::vector<std::string>{"SPYVIEW DEINITDISPLAY"})) << c.code;
+    EXPECT_FALSE(kit.Flags() & (PLXVWF_FILEOPEN | PLXVWF_DISPLAY));
+    ASSERT_EQ(kit.View(path, SCRIPT_FORMAT_ID), PLXVWR_OK);
+    HWND display = HWND(HIWORD(SendMessage(kit.view(), PLXVW_GETHANDLES, 0, 0)));
+    SendMessage(display, SPY_READALL, 0, 0);
+    EXPECT_EQ(kit.Status(), Pair(c.caption, c.message)) << c.code;
     EXPECT_FALSE(kit.Flags() & (PLXVWF_FILEOPEN | PLXVWF_DISPLAY));
   }
   EXPECT_EQ(VwText(PLXVWS_FAULT), "Whoops");

@@ -11,7 +11,7 @@
 //   special KIND FLAGS | attr A ON | height H | tag N | endtag | fontid N | fontname FAMILY FACE
 //   align A | indents L R F | spacing K L B A | margins L R | tabs | tab TYPE CHAR LEADER POS
 //   endtabs | tbegin | tend | rowfmt LEFT H RULE GAP ALIGN CELLS | cellfmt WIDTH
-//   graphic FORMATID [SIZE] | usersave TEXT | userget INDEX | secmark | bail | retype N
+//   graphic FORMATID [SIZE] | usersave TEXT | userget INDEX | secmark | bail | utbail CODE | retype N
 //   getinfo REQUEST
 //   datacell STORAGE DISPLAY HEX | emptycell | textcell MORE TEXT | moretext MORE TEXT
 //   scanline HEX | vobject ID HEX | vattr ID HEX
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <chunker.h>
+#include <utils.h>
 
 #include "frame.h"
 
@@ -341,6 +342,7 @@ int16_t Read(HFILE, HPROC h) {
         Call<SORTN_PUTCHAR>(p, static_cast<uint16_t>('!'));
     } else if (op == "secmark") Call<SORTN_PUTCHAR>(p, static_cast<uint16_t>('A' + p->section % 26));
     else if (op == "bail") Call<SORTN_BAILOUT>(p, static_cast<int16_t>(0));
+    else if (op == "utbail") _UTBAILOUT(static_cast<int>(N(e, 0)));  // as the layers below a reader fail
     else if (op == "retype") Call<SORTN_PUTSECTIONTYPE>(p, static_cast<int16_t>(N(e, 0)));
     else if (op == "getinfo") {
       // The answer as a digit, then the four output bytes as the request left them, in hex.

@@ -338,6 +338,12 @@ TEST(DocviewTable, TallestCellSetsTheRowAndRulesBoundIt) {
     h.Show(Table({Cell(1440), Cell(1440)}, {"a", "b"}, 2, 720));
     EXPECT_EQ(h.Layout(0).lines[0].height, 48);
   }
+  {
+    // An exact height of 0 keeps the content's height, so the text after the row starts below it.
+    EngineHost h(600, 300);
+    h.Show(Table({Cell(1440), Cell(1440)}, {longText, "b"}, 3, 0));
+    EXPECT_EQ(h.Layout(0).lines[0].height, 16 * 6);
+  }
 }
 
 TEST(DocviewTable, MergedCellsShareOneRunAndBordersMakeRoom) {

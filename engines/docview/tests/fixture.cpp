@@ -78,9 +78,12 @@ LRESULT CALLBACK ViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       GlobalFree(info->text);
       GlobalFree(info->map);
     }
-    if (msg == PLXVW_READAHEAD && g_host && g_host->onReadAhead) {
+    // As the view: 1 after a step, 0 when there is nothing to read.
+    if (msg == PLXVW_READAHEAD) {
+      if (!g_host || !g_host->onReadAhead) return 0;
       g_host->onReadAhead();
       g_host->Send(PLXD_READAHEADDONE);
+      return 1;
     }
     return 0;
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fixture.h"
+#include "writers.h"
 #include "test_env.h"
 
 namespace {
@@ -104,6 +105,43 @@ TEST(DocviewSelection, SelectAllWaitsForTheWholeSection) {
   EXPECT_EQ(v->sel.active.chunk, 3);
   h.Send(PLXVW_COPY);
   EXPECT_EQ(ClipText(h.display()), "chunk 0\r\nchunk 1\r\nchunk 2\r\nchunk 3");
+}
+
+TEST(DocviewSelection, StalledReadingFailsInsteadOfUsingPartOfTheSection) {
+  // The view has nothing more to read (it answers 0) but the section never became complete.
+  EngineHost h(400, 200);
+  FakeSection s = Paras({{"one needle"}});
+  s.complete = false;
+  h.Show(s);
+  ScopedTempDir dir;
+  const std::string rtf = dir.File("out.rtf");
+  EXPECT_EQ(h.Send(PLXVW_SELECTALL), 0);
+  EXPECT_FALSE(h.view()->state & WPSF_SELECTION);
+  EXPECT_EQ(h.Send(PLXVW_SAVEASRTF, 0, reinterpret_cast<LPARAM>(rtf.c_str())), WRSAVE_NOMEMORY);
+  EXPECT_FALSE(std::filesystem::exists(rtf));
+  SearchRec fromEnd = Search("needle", 1, 2, 2);
+  EXPECT_EQ(h.Send(PLXVW_FINDTEXT, 0, reinterpret_cast<LPARAM>(&fromEnd)), -1);
+  SearchRec missing = Search("absent");
+  EXPECT_EQ(h.Send(PLXVW_FINDTEXT, 0, reinterpret_cast<LPARAM>(&missing)), -1);  // not "none found"
+  SearchRec found = Search("needle");
+  EXPECT_EQ(h.Send(PLXVW_FINDTEXT, 0, reinterpret_cast<LPARAM>(&found)), 0);  // in what was read
+}
+
+TEST(DocviewSelection, RtfDefaultFontIsTheMeasuredClipboardFace) {
+  // A section without a font table: the RTF's font 0 is the clipboard face, with the family
+  // its metrics on the screen give.
+  EngineHost h(400, 200);
+  h.Show(Paras({{"plain"}}));
+  const auto* tm = reinterpret_cast<const TEXTMETRIC*>(g_dvOptions.textMetric);
+  const auto* lf = reinterpret_cast<const LOGFONT*>(g_dvOptions.logFont);
+  EXPECT_NE(tm->tmHeight, 0);
+  EXPECT_NE(lf->lfFaceName[0], 0);
+  ScopedTempDir dir;
+  const std::string rtf = dir.File("out.rtf");
+  ASSERT_EQ(h.Send(PLXVW_SAVEASRTF, 0, reinterpret_cast<LPARAM>(rtf.c_str())), WRSAVE_OK);
+  std::ifstream in(rtf, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\\f0\\fswiss Helv;"), std::string::npos) << text.substr(0, 200);
 }
 
 TEST(DocviewSelection, SelectAllReadsAPlainTextDocumentToItsEnd) {

@@ -1,4 +1,7 @@
 // hexview's line text and block reads, over real files.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -12,12 +15,17 @@ namespace {
 
 class HexFile {
  public:
-  explicit HexFile(const std::string& bytes) {
+  explicit HexFile(const std::string& bytes, int64_t sparseSize = 0) {
     std::string path = dir_.File("f.bin");
     std::ofstream(path, std::ios::binary) << bytes;
+    if (sparseSize) {
+      // Mostly holes: the bytes given, then markers placed by the test.
+      EXPECT_EQ(::truncate(path.c_str(), off_t(sparseSize)), 0);
+    }
+    path_ = path;
     hx_.header.dosFile = int16_t(_lopen(path.c_str(), OF_READ));
-    hx_.fileSize = LONG(bytes.size());
-    hx_.cachedBlock = 0xFFFF;  // nothing read yet
+    hx_.fileSize = LONG(sparseSize ? sparseSize : int64_t(bytes.size()));
+    hx_.cachedBlock = -1;  // nothing read yet
   }
   ~HexFile() {
     _lclose(hx_.header.dosFile);
@@ -27,8 +35,14 @@ class HexFile {
     int len = HxFormatLine(&hx_, buf_, n, out);
     return std::string(out, size_t(len));
   }
+  void Put(int64_t at, const std::string& bytes) {
+    int fd = ::open(path_.c_str(), O_WRONLY);
+    EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), off_t(at)), ssize_t(bytes.size()));
+    ::close(fd);
+  }
   HXDISPLAYINFO hx_ = {};
   BYTE buf_[HX_BLOCKSIZE + 1] = {};
+  std::string path_;
 
  private:
   ScopedTempDir dir_;
@@ -67,6 +81,16 @@ TEST(HexLine, ShortReadLeavesNoStaleBytes) {
   // The file claims more than it holds: the missing bytes read as zeros.
   f.hx_.fileSize = 2 * HX_BLOCKSIZE;
   EXPECT_EQ(f.Line(HX_BLOCKSIZE / 16 + 1).substr(9, 3), "00 ");
+}
+
+TEST(HexLine, BlocksPast256MBNeverAliasTheFirstOnes) {
+  // Block 65,536 starts at 256 MB: a 16-bit block number would take it for block 0.
+  const int64_t far = int64_t(0x10000) * HX_BLOCKSIZE;
+  HexFile f("first", far + HX_BLOCKSIZE);
+  f.Put(far, "far!");
+  EXPECT_NE(f.Line(LONG(far / 16)).find("far!"), std::string::npos);
+  EXPECT_NE(f.Line(0).find("first"), std::string::npos);
+  EXPECT_NE(f.Line(LONG(far / 16)).find("far!"), std::string::npos);
 }
 
 TEST(HexInfo, AnswersTheQueries) {
