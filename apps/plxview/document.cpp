@@ -38,6 +38,8 @@ class DocumentHost {
       std::fprintf(stderr, "plxview: %s: %s\n", path.c_str(), message.empty() ? caption.c_str() : message.c_str());
       return kExitViewFailed;
     }
+    // A file past what a section can hold is shown and written up to there: say so.
+    if (!message.empty()) std::fprintf(stderr, "plxview: %s: %s\n", path.c_str(), message.c_str());
     return kExitOk;
   }
 
