@@ -66,7 +66,7 @@ function(plx_fuzz name)
 endfunction()
 
 # ---- Readers ---------------------------------------------------------------------------------
-# plx_reader(<name> IDS <format id>... SOURCES <source>... [LIBS <library>...])
+# plx_reader(<name> IDS <format id>... SOURCES <source>... [LIBS <library>...] [FUZZ_IDS <id>...])
 # A reader is one folder: its sources, exports.cpp, tests/ and fuzz/seeds/. This declares
 #   <name>.so                the module: SOURCES, exports.cpp and the reader frame;
 #   <name>_tests             tests/*_test.cpp, with the reader's code linked in and the module
@@ -74,10 +74,11 @@ endfunction()
 #   <name>_restart_tests     tests/<name>_restart_test.cpp, restart equivalence through the real
 #                            chunker (every reader has one);
 #   fuzz_<name>              with PLX_FUZZ: the reader harness (fuzz/reader_fuzz.cpp) over files
-#                            opened as the first of IDS, seeded from fuzz/seeds/.
+#                            opened as the first of IDS, seeded from fuzz/seeds/;
+#   fuzz_<name>_<id>         the same harness over files opened as each of FUZZ_IDS.
 # SOURCES are the reader's own code, without exports.cpp.
 function(plx_reader name)
-  cmake_parse_arguments(R "" "" "IDS;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(R "" "" "IDS;SOURCES;LIBS;FUZZ_IDS" ${ARGN})
   if(NOT R_IDS OR NOT R_SOURCES)
     message(FATAL_ERROR "plx_reader(${name}): IDS and SOURCES are required")
   endif()
@@ -107,11 +108,20 @@ function(plx_reader name)
   endif()
 
   list(GET R_IDS 0 fuzz_format)
-  plx_fuzz(${name}
-    SOURCES ${CMAKE_SOURCE_DIR}/fuzz/reader_fuzz.cpp ${CMAKE_SOURCE_DIR}/tests/support/bytebuilder.cpp
-      ${CMAKE_SOURCE_DIR}/tests/support/recording_routines.cpp ${CMAKE_SOURCE_DIR}/tests/support/reader_driver.cpp
-      ${sources}
-    LIBS readerframe
-    DEFINITIONS PLX_FUZZ_FORMAT=${fuzz_format}
-    SEEDS ${dir}/fuzz/seeds)
+  set(fuzz_targets ${name})
+  foreach(id ${R_FUZZ_IDS})
+    list(APPEND fuzz_targets ${name}_${id})
+  endforeach()
+  foreach(target ${fuzz_targets})
+    if(NOT target STREQUAL name)
+      string(REPLACE "${name}_" "" fuzz_format ${target})
+    endif()
+    plx_fuzz(${target}
+      SOURCES ${CMAKE_SOURCE_DIR}/fuzz/reader_fuzz.cpp ${CMAKE_SOURCE_DIR}/tests/support/bytebuilder.cpp
+        ${CMAKE_SOURCE_DIR}/tests/support/recording_routines.cpp ${CMAKE_SOURCE_DIR}/tests/support/reader_driver.cpp
+        ${sources}
+      LIBS readerframe
+      DEFINITIONS PLX_FUZZ_FORMAT=${fuzz_format}
+      SEEDS ${dir}/fuzz/seeds)
+  endforeach()
 endfunction()

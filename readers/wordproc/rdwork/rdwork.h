@@ -1,0 +1,77 @@
+// rdwork: the Works word-processor reader (Works 1.0, 2.0 and Works for Windows). Its instance
+// record.
+//
+// The spot names the two property pages in use, the 128-byte text block and the offset in it,
+// and the next entry of the picture table, so a chunk rebuilt from its spot sends the same
+// pictures as the first reading.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <chunker.h>
+#include <fileid.h>
+#include <reader.h>
+#include <streamio.h>
+#include <windows.h>
+
+#include "frame.h"
+#include "input.h"
+
+#define WRK_PAGE 128
+#define WRK_FONTNAME 20
+
+#pragma pack(push, 1)
+struct WRKSPOT {
+  uint16_t paraPage;
+  uint16_t charPage;
+  uint32_t blockPos;
+  uint32_t nextPicture;  // the picture-table entry the next picture character sends
+  uint8_t blockOffset;   // 128: the block is used up
+};
+#pragma pack(pop)
+static_assert(sizeof(WRKSPOT) == 13);
+
+struct WRKCHARPROPS {
+  uint16_t font, size;
+  uint8_t bold, italic, strike, underline, special, sub, super;
+};
+
+struct WRKPARAPROPS {
+  uint8_t align;
+  uint8_t tabCount;
+  int32_t line, before, after;
+  int16_t left, firstLine, right;
+  int applied;  // the property offset applied last; -1: none
+};
+
+struct WRKRUNS {
+  uint8_t page[WRK_PAGE];
+  uint32_t loaded;  // page number; 0 none
+  int cur;          // -1: no run
+  int left;
+  uint8_t exhausted;  // no page follows: the last run holds to the end of the text
+};
+
+struct WRKWORK {
+  HFILE file;
+  uint32_t fileSize;
+  uint32_t textStart, textEnd;
+  uint32_t fontTable;
+  uint16_t fontSize;
+  int32_t left, width;
+  uint32_t pictureTable;
+  uint32_t pictureCount;
+  uint32_t pictureEntries;
+  WRKRUNS chars, paras;
+  WRKCHARPROPS sentChars;
+  WRKPARAPROPS sentParas;
+  uint8_t block[WRK_PAGE];
+};
+
+struct WRKPROC {
+  WRKSPOT spot;
+  WRKWORK work;
+  VWPROCFRAME frame;
+};
+static_assert(VwProcLayoutOk<WRKPROC>());
