@@ -523,14 +523,16 @@ class WorksDoc {
     uint16_t paraPage = uint16_t(b.Size() / 128);
     auto pp = mswbuild::Pages(paras, 256, true);
     for (auto& pg : pp) b.Bytes(pg.data(), pg.size());
-    auto bin = [&](uint16_t first, size_t count) {
+    // Bin tables: the first text position of each page and the text end, then the pages.
+    auto bin = [&](uint16_t first, const std::vector<std::vector<uint8_t>>& pages) {
       uint32_t at = uint32_t(b.Size());
-      for (size_t i = 0; i <= count; ++i) b.Le32(256);
-      for (size_t i = 0; i < count; ++i) b.Le16(uint16_t(first + i));
-      return std::pair<uint32_t, uint16_t>(at, uint16_t(4 + 6 * count));
+      for (auto& pg : pages) b.Bytes(pg.data(), 4);
+      b.Le32(textEnd);
+      for (size_t i = 0; i < pages.size(); ++i) b.Le16(uint16_t(first + i));
+      return std::pair<uint32_t, uint16_t>(at, uint16_t(4 + 6 * pages.size()));
     };
-    auto cb = bin(charPage, cp.size());
-    auto pb = bin(paraPage, pp.size());
+    auto cb = bin(charPage, cp);
+    auto pb = bin(paraPage, pp);
     uint32_t fontAt = uint32_t(b.Size());
     for (auto& f : fonts_) b.U8(f.id).U8(f.family).U8(uint8_t(f.name.size())).Str(f.name);
     uint16_t fontSize = uint16_t(b.Size() - fontAt);

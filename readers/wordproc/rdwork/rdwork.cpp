@@ -146,17 +146,17 @@ void CharRun(WRKPROC* p) {
   int c;
   const uint8_t* rec = RunRecord(p->work.chars, &c);
   if (rec && c > 0) {
-    const uint8_t* b = rec + 1;
+    // Each byte counts only when the record holds it; what it lacks reads as 0.
+    uint8_t b[6] = {};
+    for (int k = 0; k < c && k < 6; ++k) b[k] = rec[1 + k];
     n.bold = b[0] & 1;
     n.italic = (b[0] >> 1) & 1;
     n.strike = (b[0] >> 2) & 1;
-    if (c > 1) n.special = (b[1] >> 1) & 1;
-    if (c > 2) {
-      if (b[1] & 0x08) n.font = b[2];
-      if ((b[1] & 0x20) && (b[3] >> 5)) n.underline = 1;
-    }
-    if (c > 3 && (b[1] & 0x10)) n.size = b[4];
-    if (c > 4 && (b[1] & 0x20)) {
+    n.special = (b[1] >> 1) & 1;
+    if (c > 2 && (b[1] & 0x08)) n.font = b[2];
+    if ((b[1] & 0x20) && (b[3] >> 5)) n.underline = 1;
+    if (c > 4 && (b[1] & 0x10)) n.size = b[4];
+    if (c > 5 && (b[1] & 0x20)) {
       n.super = b[5] >= 1 && b[5] <= 127;
       n.sub = b[5] >= 128;
     }

@@ -399,3 +399,17 @@ TEST(RdMswRestart, ShortReadsReplayFromTheirSpots) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RdMswSample, WriteSampleAsWrite) {
+  std::string sample = std::string(PLX_SAMPLES_DIR) + "/testWindowsWrite.wri";
+  if (!std::filesystem::exists(sample)) GTEST_SKIP() << "sample absent: testWindowsWrite.wri";
+  ReaderDriver d(kReader.GetRtns());
+  ASSERT_EQ(d.Open(sample, FIID_WINWRITE), VWERR_OK);
+  d.Section();
+  ASSERT_GT(d.ReadToEnd(), 0);
+  std::cout << d.Rec().Joined("\n") << "\n";
+}
+
+}  // namespace
