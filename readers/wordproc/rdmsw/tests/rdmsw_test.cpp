@@ -409,7 +409,29 @@ TEST(RdMswSample, WriteSampleAsWrite) {
   ASSERT_EQ(d.Open(sample, FIID_WINWRITE), VWERR_OK);
   d.Section();
   ASSERT_GT(d.ReadToEnd(), 0);
-  std::cout << d.Rec().Joined("\n") << "\n";
+  std::vector<std::string> log = d.Rec().Log();
+  EXPECT_EQ(log[3], "MARGINS 1416 10488");
+  auto tabs = ContentOf(log, {"TAB "});
+  ASSERT_GE(tabs.size(), 3u);
+  EXPECT_EQ(tabs[0], "TAB 1 0 32 282");
+  EXPECT_EQ(tabs[1], "TAB 1 0 32 846");
+  EXPECT_EQ(tabs[2], "TAB 1 0 32 1416");
+  // The heading is bold; the contents entry after it is hidden.
+  std::string visible, hidden;
+  bool bold = false, boldHeading = false;
+  for (const SortnRecord& r : d.Rec().Calls()) {
+    if (r.text == "ATTR 2 1") bold = true;
+    if (r.text == "ATTR 2 0") bold = false;
+    if (r.id == SORTN_PUTCHAR) {
+      visible += char(std::stoi(r.text.substr(5)));
+      if (visible.size() == 36) boldHeading = bold;
+    }
+    if (r.id == SORTN_PUTCHARX && r.text.size() > 8 && r.text.substr(r.text.size() - 2) == " 7")
+      hidden += char(std::stoi(r.text.substr(6)));
+  }
+  EXPECT_TRUE(boldHeading);
+  EXPECT_EQ(hidden.substr(0, 3), ".c.");
+  EXPECT_EQ(visible.substr(0, 36), "Sluwe Sjaantje sloeg de slome slager");
 }
 
 }  // namespace
