@@ -696,6 +696,10 @@ int16_t MswStreamRead(HFILE, HPROC proc) {
   SetOffset(p, 0);
   if (p->spot.sectionEntry && p->spot.sectionEntry != w.entryRead) ReadSectionEntry(p);
   PutMargins(p);
+  if (pos >= w.textEnd) {
+    MswPut<SORTN_PUTBREAK>(p, int16_t(SOBREAK_EOF), int32_t(0));
+    return -1;
+  }
   w.hiddenForced = 0;
   w.picCount = 0;
   w.charMovedBack = 0;
@@ -727,7 +731,8 @@ int16_t MswStreamRead(HFILE, HPROC proc) {
     }
     uint32_t at = p->spot.blockPos + Offset(p);
     if ((flags & kTextEnd) && at >= w.textEnd) {
-      if (w.sentParas.inTable) EndTable(p);
+      // A table row break that answered 1 owes the table end to the next read, which then ends.
+      if (w.sentParas.inTable && !EndTable(p)) return 0;
       MswPut<SORTN_PUTBREAK>(p, int16_t(SOBREAK_EOF), int32_t(0));
       return -1;
     }

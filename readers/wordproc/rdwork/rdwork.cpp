@@ -116,7 +116,7 @@ bool NextRun(WRKPROC* p, WRKRUNS& r, uint16_t& spotPage, uint32_t pos, bool* new
 const uint8_t* RunRecord(const WRKRUNS& r, int* count) {
   int off = RunProp(r);
   *count = 0;
-  if (off == 0 || r.cur < 0) return nullptr;
+  if (off == 0 || off >= WRK_PAGE - 1 || r.cur < 0) return nullptr;
   int c = r.page[off];
   if (c > WRK_PAGE - 1 - off) c = WRK_PAGE - 1 - off;
   *count = c;
