@@ -264,6 +264,19 @@ TEST(RdMswStyles, StyleSheetBesideTheDocument) {
             "BREAK PARA; BREAK EOF");
 }
 
+TEST(RdMswStyles, NeverFromTheCurrentDirectory) {
+  ScopedTempDir elsewhere;
+  MswStyleSheet sty;
+  sty.Style(30, MswChars().Bold().Size(24), MswPara().Left(720));
+  sty.Build().WriteFile(elsewhere.path(), "NORMAL.STY");
+  Doc doc(MswDoc().StyleSheetName("NORMAL.STY").Text("a"));
+  std::string here = std::filesystem::current_path().string();
+  std::filesystem::current_path(elsewhere.path());
+  std::string log = Log(doc);
+  std::filesystem::current_path(here);
+  EXPECT_EQ(log, "MARGINS 1440 10080; HEIGHT 24; FONTID 0; CHAR 97; BREAK EOF");
+}
+
 TEST(RdMswStyles, RunsBeforeTheFirstEntryAreIgnored) {
   MswStyleSheet sty;
   sty.RawCharRun(140, MswChars().Bold().Size(24)).Style(30, MswChars().Italic().Size(24), {});
