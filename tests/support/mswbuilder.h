@@ -226,26 +226,60 @@ class MswStyleSheet {
   std::vector<std::pair<uint32_t, MswBytes>> extraChars_;
 };
 
-class MswDoc {
+// What both document builders share: the text from textStart, its character and paragraph
+// runs (each Chars or Para call starts one at the current position), and header overrides.
+template <class Doc, uint32_t textStart>
+class MswRunText {
+ public:
+  Doc& Text(std::string_view t) {
+    text_.append(t);
+    return Self();
+  }
+  // The following text's character or paragraph record ({} for none).
+  Doc& Chars(MswBytes rec) { return Start(chars_, curChars_, std::move(rec)); }
+  Doc& Para(MswBytes rec) { return Start(paras_, curPara_, std::move(rec)); }
+  // Overrides a header word (applied last).
+  Doc& Header16(size_t at, uint16_t v) {
+    patches16_.push_back({at, v});
+    return Self();
+  }
+  Doc& Header32(size_t at, uint32_t v) {
+    patches32_.push_back({at, v});
+    return Self();
+  }
+
+ protected:
+  using Runs = std::vector<std::pair<uint32_t, MswBytes>>;
+  Doc& Self() { return static_cast<Doc&>(*this); }
+  uint32_t TextEnd() const { return uint32_t(textStart + text_.size()); }
+  Doc& Start(Runs& runs, MswBytes& current, MswBytes rec) {
+    uint32_t start = runs.empty() ? textStart : runs.back().first;
+    if (TextEnd() > start) runs.push_back({TextEnd(), current});
+    current = std::move(rec);
+    return Self();
+  }
+  // The runs with the last one closed at the text end.
+  Runs Closed(const Runs& runs, const MswBytes& current) const {
+    Runs out = runs;
+    if (out.empty() || TextEnd() > out.back().first) out.push_back({TextEnd(), current});
+    return out;
+  }
+  void Patch(ByteBuilder& b) const {
+    for (auto& p : patches16_) b.PatchLe16(p.first, p.second);
+    for (auto& p : patches32_) b.PatchLe32(p.first, p.second);
+  }
+  std::string text_;
+  MswBytes curChars_, curPara_;
+  Runs chars_, paras_;
+  std::vector<std::pair<size_t, uint16_t>> patches16_;
+  std::vector<std::pair<size_t, uint32_t>> patches32_;
+};
+
+class MswDoc : public MswRunText<MswDoc, 128> {
  public:
   // The version the header's opening bytes announce (byte 116; Write: a page count at 96).
   enum Kind { Word4, Write, Word5, Word6 };
   explicit MswDoc(Kind kind = Word4) : kind_(kind) {}
-  MswDoc& Text(std::string_view t) {
-    text_.append(t);
-    return *this;
-  }
-  // The following text's character or paragraph record ({} for none).
-  MswDoc& Chars(MswBytes rec) {
-    if (TextEnd() > RunStart(chars_)) chars_.push_back({TextEnd(), curChars_});
-    curChars_ = std::move(rec);
-    return *this;
-  }
-  MswDoc& Para(MswBytes rec) {
-    if (TextEnd() > RunStart(paras_)) paras_.push_back({TextEnd(), curPara_});
-    curPara_ = std::move(rec);
-    return *this;
-  }
   // An extra run entry ending at file offset end, exactly as given (for damaged run lists).
   MswDoc& RawCharRun(uint32_t end, MswBytes rec) {
     chars_.push_back({end, std::move(rec)});
@@ -294,15 +328,6 @@ class MswDoc {
     protected_ = v;
     return *this;
   }
-  // Overrides a header word (applied last).
-  MswDoc& Header16(size_t at, uint16_t v) {
-    patches16_.push_back({at, v});
-    return *this;
-  }
-  MswDoc& Header32(size_t at, uint32_t v) {
-    patches32_.push_back({at, v});
-    return *this;
-  }
 
   ByteBuilder Build() const {
     ByteBuilder b;
@@ -310,10 +335,7 @@ class MswDoc {
     b.Str(text_);
     uint32_t textEnd = uint32_t(b.Size());
     b.Align(128);
-    auto chars = chars_, paras = paras_;
-    uint32_t end = TextEnd();
-    if (chars.empty() || end > chars.back().first) chars.push_back({end, curChars_});
-    if (paras.empty() || end > paras.back().first) paras.push_back({end, curPara_});
+    Runs chars = Closed(chars_, curChars_), paras = Closed(paras_, curPara_);
     for (auto& pg : mswbuild::Pages(chars, 128, false)) b.Bytes(pg.data(), pg.size());
     uint16_t firstPara = uint16_t(b.Size() / 128);
     for (auto& pg : mswbuild::Pages(paras, 128, false)) b.Bytes(pg.data(), pg.size());
@@ -369,8 +391,7 @@ class MswDoc {
       b.PatchLe16(96, pages);
     }
     b.At(116).U8(kind_ == Word5 ? 4 : kind_ == Word6 ? 8 : 0);
-    for (auto& p : patches16_) b.PatchLe16(p.first, p.second);
-    for (auto& p : patches32_) b.PatchLe32(p.first, p.second);
+    Patch(b);
     return b;
   }
   std::string WriteFile(const std::string& dir, const std::string& name) const {
@@ -378,10 +399,6 @@ class MswDoc {
   }
 
  private:
-  uint32_t TextEnd() const { return uint32_t(128 + text_.size()); }
-  static uint32_t RunStart(const std::vector<std::pair<uint32_t, MswBytes>>& runs) {
-    return runs.empty() ? 128 : runs.back().first;
-  }
   struct Sec {
     uint32_t end;
     uint16_t left, width;
@@ -391,16 +408,11 @@ class MswDoc {
     uint8_t family;
   };
   Kind kind_;
-  std::string text_;
-  MswBytes curChars_, curPara_;
-  std::vector<std::pair<uint32_t, MswBytes>> chars_, paras_;
   std::vector<Sec> sections_;
   std::vector<WFont> writeFonts_;
   std::vector<std::pair<uint16_t, std::string>> word6Fonts_;
   std::string styleName_;
   uint16_t protected_ = 0;
-  std::vector<std::pair<size_t, uint16_t>> patches16_;
-  std::vector<std::pair<size_t, uint32_t>> patches32_;
 };
 
 // ---- Works --------------------------------------------------------------------------------------
@@ -461,25 +473,11 @@ class WorksPara {
   MswBytes b_ = {0, 0, 0};
 };
 
-class WorksDoc {
+class WorksDoc : public MswRunText<WorksDoc, 256> {
  public:
   // The version the opening bytes announce.
   enum Kind { Works1, Works2, WorksWindows };
   explicit WorksDoc(Kind kind = WorksWindows) : kind_(kind) {}
-  WorksDoc& Text(std::string_view t) {
-    text_.append(t);
-    return *this;
-  }
-  WorksDoc& Chars(MswBytes rec) {
-    if (FileOffset() > RunStart(chars_)) chars_.push_back({FileOffset(), curChars_});
-    curChars_ = std::move(rec);
-    return *this;
-  }
-  WorksDoc& Para(MswBytes rec) {
-    if (FileOffset() > RunStart(paras_)) paras_.push_back({FileOffset(), curPara_});
-    curPara_ = std::move(rec);
-    return *this;
-  }
   // A font entry: id, family byte (high nibble 1 to 7), name.
   WorksDoc& Font(uint8_t id, uint8_t family, std::string_view name) {
     fonts_.push_back({id, family, std::string(name)});
@@ -499,14 +497,6 @@ class WorksDoc {
     left_ = left, right_ = right, pageWidth_ = pageWidth;
     return *this;
   }
-  WorksDoc& Header16(size_t at, uint16_t v) {
-    patches16_.push_back({at, v});
-    return *this;
-  }
-  WorksDoc& Header32(size_t at, uint32_t v) {
-    patches32_.push_back({at, v});
-    return *this;
-  }
 
   ByteBuilder Build() const {
     ByteBuilder b;
@@ -514,9 +504,7 @@ class WorksDoc {
     b.Str(text_);
     uint32_t textEnd = uint32_t(b.Size());
     b.Align(128);
-    auto chars = chars_, paras = paras_;
-    if (chars.empty() || textEnd > chars.back().first) chars.push_back({textEnd, curChars_});
-    if (paras.empty() || textEnd > paras.back().first) paras.push_back({textEnd, curPara_});
+    Runs chars = Closed(chars_, curChars_), paras = Closed(paras_, curPara_);
     uint16_t charPage = uint16_t(b.Size() / 128);
     auto cp = mswbuild::Pages(chars, 256, true);
     for (auto& pg : cp) b.Bytes(pg.data(), pg.size());
@@ -561,8 +549,7 @@ class WorksDoc {
     b.PatchLe32(94, fontAt).PatchLe16(98, fontSize);
     b.PatchLe16(104, left_).PatchLe16(106, right_).PatchLe16(110, pageWidth_);
     b.PatchLe32(128, picAt).PatchLe16(132, picSize);
-    for (auto& p : patches16_) b.PatchLe16(p.first, p.second);
-    for (auto& p : patches32_) b.PatchLe32(p.first, p.second);
+    Patch(b);
     return b;
   }
   std::string WriteFile(const std::string& dir, const std::string& name) const {
@@ -570,10 +557,6 @@ class WorksDoc {
   }
 
  private:
-  uint32_t FileOffset() const { return uint32_t(256 + text_.size()); }
-  static uint32_t RunStart(const std::vector<std::pair<uint32_t, MswBytes>>& runs) {
-    return runs.empty() ? 256 : runs.back().first;
-  }
   struct WFont {
     uint8_t id, family;
     std::string name;
@@ -584,12 +567,7 @@ class WorksDoc {
     std::string data;
   };
   Kind kind_;
-  std::string text_;
-  MswBytes curChars_, curPara_;
-  std::vector<std::pair<uint32_t, MswBytes>> chars_, paras_;
   std::vector<WFont> fonts_;
   std::vector<Pic> pictures_;
   uint16_t left_ = 1440, right_ = 1440, pageWidth_ = 12240;
-  std::vector<std::pair<size_t, uint16_t>> patches16_;
-  std::vector<std::pair<size_t, uint32_t>> patches32_;
 };

@@ -273,19 +273,6 @@ void MswStreamClose(HFILE, HPROC proc) {
 
 }  // namespace
 
-uint32_t FETCHDWORD(const void* ptr) {
-  const uint8_t* b = static_cast<const uint8_t*>(ptr);
-  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
-void MswReadAt(HFILE file, uint32_t offset, void* buffer, size_t n) {
-  SHORT done = 0;
-  if (offset > INT32_MAX || VXBLOCKSEEK(file, LONG(offset), 0) != 0 ||
-      VXBLOCKREAD(file, buffer, SHORT(n), &done) != 0 || done < 0)
-    done = 0;
-  if (size_t(done) < n) std::memset(static_cast<uint8_t*>(buffer) + done, 0, n - size_t(done));
-}
-
 int MswLoadStyleProps(MSWPROC* p, int s, int kind) {
   if (s < 0 || s >= MSW_STYLES) return 0;
   MSWWORK& w = p->work;

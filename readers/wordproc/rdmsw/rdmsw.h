@@ -18,9 +18,9 @@
 
 #include "frame.h"
 #include "input.h"
+#include "mswruns.h"
 
 #define MSW_BLOCK 1024
-#define MSW_PAGE 128
 #define MSW_STYLES 126
 #define MSW_CELLS 50
 #define MSW_PICREF 68
@@ -61,15 +61,6 @@ struct MSWPARAPROPS {
   uint16_t ordinal;
   int32_t applied;  // the property offset applied last; INT32_MIN: none
   uint8_t tabsSent;
-};
-
-// One property-page cursor: the page loaded, its current entry and how many follow it.
-struct MSWRUNS {
-  uint8_t page[MSW_PAGE];
-  uint32_t loaded;  // page number; 0 none
-  int cur;          // -1: no entry
-  int left;
-  uint8_t exhausted;  // no page follows: the last run holds to the end of the text
 };
 
 struct MSWWORK {
@@ -138,9 +129,6 @@ inline int16_t MswPut(MSWPROC* p, Args... args) {
   return VwSortn<Id>(&p->frame, args...);
 }
 
-uint32_t FETCHDWORD(const void* p);
-// n bytes of the document at offset; what the file does not hold reads as 0.
-void MswReadAt(HFILE file, uint32_t offset, void* buffer, size_t n);
 // 1 when style s has a record of the kind (1 characters, 2 paragraphs), loading its records.
 int MswLoadStyleProps(MSWPROC* p, int s, int kind);
 // A loaded style record: its count byte, then its bytes.

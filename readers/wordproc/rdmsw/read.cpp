@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kPageRuns = 20;  // 6-byte entries a page can hold
 constexpr uint32_t kNoEnd = 0xFFFFFFFF;
 
 enum : uint8_t { kTextEnd = 1, kSection = 2, kPara = 4, kChar = 8 };
@@ -19,80 +18,14 @@ int16_t Word16(const uint8_t* b) { return int16_t(FETCHWORD(b)); }
 
 // ---- Run cursors --------------------------------------------------------------------------------
 
-int RunCount(const MSWRUNS& r) { return r.page[127] > kPageRuns ? kPageRuns : r.page[127]; }
-uint32_t RunEndAt(const MSWRUNS& r, int i) { return FETCHDWORD(r.page + 4 + 6 * i); }
-uint32_t RunEnd(const MSWRUNS& r) {
-  if (r.cur < 0 || r.exhausted) return kNoEnd;
-  return RunEndAt(r, r.cur);
-}
 int16_t RunProp(const MSWRUNS& r) { return r.cur < 0 ? 0 : Word16(r.page + 8 + 6 * r.cur); }
+uint32_t RunEnd(const MSWRUNS& r) { return MswRunEnd(r); }
 
-void LoadPage(MSWPROC* p, MSWRUNS& r, uint32_t page) {
-  if (r.loaded == page && page) return;
-  if (page > 0xFFFF) {
-    std::memset(r.page, 0, sizeof r.page);
-  } else {
-    MswReadAt(p->work.file, page * MSW_PAGE, r.page, MSW_PAGE);
-  }
-  r.loaded = page;
-}
-
-// The page holding the run at pos: the spot's page, or the next one when pos is past its last
-// run. The first run ending after pos is current; when none does, the last run holds on.
 void PlaceRuns(MSWPROC* p, MSWRUNS& r, uint16_t& spotPage, uint32_t pos) {
-  LoadPage(p, r, spotPage);
-  int n = RunCount(r);
-  if (n > 0 && pos >= RunEndAt(r, n - 1)) {
-    uint32_t next = uint32_t(spotPage) + 1;
-    MSWRUNS probe;
-    probe.loaded = 0;
-    LoadPage(p, probe, next);
-    if (next <= 0xFFFF && RunCount(probe) > 0) {
-      r = probe;
-      spotPage = uint16_t(next);
-      n = RunCount(r);
-    }
-  }
-  r.exhausted = 0;
-  r.cur = -1;
-  for (int i = 0; i < n; ++i) {
-    if (RunEndAt(r, i) > pos) {
-      r.cur = i;
-      break;
-    }
-  }
-  if (r.cur < 0 && n > 0) {
-    r.cur = n - 1;
-    r.exhausted = 1;
-  }
-  r.left = r.cur < 0 ? 0 : n - 1 - r.cur;
+  MswPlaceRuns(p->work.file, p->work.fileSize, r, spotPage, pos);
 }
-
-// The next entry becomes current, passing over runs that end before pos. False when no run
-// follows: the current one then holds to the end of the text. newPage: a page was loaded.
 bool NextRun(MSWPROC* p, MSWRUNS& r, uint16_t& spotPage, uint32_t pos, bool* newPage = nullptr) {
-  for (;;) {
-    if (r.left > 0) {
-      ++r.cur;
-      --r.left;
-    } else {
-      uint32_t next = uint32_t(spotPage) + 1;
-      MSWRUNS probe;
-      probe.loaded = 0;
-      LoadPage(p, probe, next);
-      if (next > 0xFFFF || RunCount(probe) == 0 || uint64_t(next) * MSW_PAGE >= p->work.fileSize) {
-        r.exhausted = 1;
-        return false;
-      }
-      r = probe;
-      spotPage = uint16_t(next);
-      r.cur = 0;
-      r.left = RunCount(r) - 1;
-      r.exhausted = 0;
-      if (newPage) *newPage = true;
-    }
-    if (RunEndAt(r, r.cur) > pos) return true;
-  }
+  return MswNextRun(p->work.file, p->work.fileSize, r, spotPage, pos, newPage);
 }
 
 // The record of the current run: its count (cut at the page end) and its bytes.

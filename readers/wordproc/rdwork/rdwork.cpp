@@ -14,25 +14,12 @@ const VWFORMATENTRY kFormats[] = {
     {FIID_WINWORKSWP, VWKIND_WP, "Microsoft Works (Windows)"},
 };
 
-constexpr int kPageRuns = 24;  // runs a page can hold
 constexpr uint32_t kNoEnd = 0xFFFFFFFF;
 enum : uint8_t { kTextEnd = 1, kPara = 2, kChar = 4 };
-
-uint32_t Dword(const uint8_t* b) {
-  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
 
 template <int Id, class... Args>
 int16_t Put(WRKPROC* p, Args... args) {
   return VwSortn<Id>(&p->frame, args...);
-}
-
-void ReadAt(HFILE file, uint32_t offset, void* buffer, size_t n) {
-  SHORT done = 0;
-  if (offset > INT32_MAX || VXBLOCKSEEK(file, LONG(offset), 0) != 0 ||
-      VXBLOCKREAD(file, buffer, SHORT(n), &done) != 0 || done < 0)
-    done = 0;
-  if (size_t(done) < n) std::memset(static_cast<uint8_t*>(buffer) + done, 0, n - size_t(done));
 }
 
 void DefaultChars(WRKCHARPROPS* c) {
@@ -47,73 +34,19 @@ void DefaultParas(WRKPARAPROPS* pp) {
 
 // ---- Run cursors --------------------------------------------------------------------------------
 
-int RunCount(const WRKRUNS& r) { return r.page[127] > kPageRuns ? kPageRuns : r.page[127]; }
-uint32_t RunEndAt(const WRKRUNS& r, int i) { return Dword(r.page + 4 * (i + 1)); }
-uint32_t RunEnd(const WRKRUNS& r) { return r.cur < 0 || r.exhausted ? kNoEnd : RunEndAt(r, r.cur); }
-int RunProp(const WRKRUNS& r) { return r.cur < 0 ? 0 : r.page[4 * (RunCount(r) + 1) + r.cur]; }
+int RunCount(const MSWRUNS& r) { return MswRunCount(r); }
+uint32_t RunEnd(const MSWRUNS& r) { return MswRunEnd(r); }
+int RunProp(const MSWRUNS& r) { return r.cur < 0 ? 0 : r.page[4 * (RunCount(r) + 1) + r.cur]; }
 
-void LoadPage(WRKPROC* p, WRKRUNS& r, uint32_t page) {
-  if (r.loaded == page && page) return;
-  ReadAt(p->work.file, page * WRK_PAGE, r.page, WRK_PAGE);
-  r.loaded = page;
+void PlaceRuns(WRKPROC* p, MSWRUNS& r, uint16_t& spotPage, uint32_t pos) {
+  MswPlaceRuns(p->work.file, p->work.fileSize, r, spotPage, pos);
 }
-
-bool Usable(WRKPROC* p, uint32_t page) {
-  return page <= 0xFFFF && uint64_t(page) * WRK_PAGE < p->work.fileSize;
-}
-
-// The first run ending after pos on the spot's page, or on the next page when pos is past the
-// page; when no run ends after it, the last one holds on.
-void PlaceRuns(WRKPROC* p, WRKRUNS& r, uint16_t& spotPage, uint32_t pos) {
-  LoadPage(p, r, spotPage);
-  int n = RunCount(r);
-  if (n > 0 && pos >= RunEndAt(r, n - 1) && Usable(p, uint32_t(spotPage) + 1)) {
-    WRKRUNS probe;
-    probe.loaded = 0;
-    LoadPage(p, probe, uint32_t(spotPage) + 1);
-    if (RunCount(probe) > 0) {
-      r = probe;
-      spotPage = uint16_t(spotPage + 1);
-      n = RunCount(r);
-    }
-  }
-  r.exhausted = 0;
-  r.cur = -1;
-  for (int i = 0; i < n && r.cur < 0; ++i)
-    if (RunEndAt(r, i) > pos) r.cur = i;
-  if (r.cur < 0 && n > 0) r.cur = n - 1, r.exhausted = 1;
-  r.left = r.cur < 0 ? 0 : n - 1 - r.cur;
-}
-
-// The next run ending after pos becomes current; false when none follows (the current one then
-// holds). newPage: a page was loaded.
-bool NextRun(WRKPROC* p, WRKRUNS& r, uint16_t& spotPage, uint32_t pos, bool* newPage) {
-  for (;;) {
-    if (r.left > 0) {
-      ++r.cur;
-      --r.left;
-    } else {
-      uint32_t next = uint32_t(spotPage) + 1;
-      WRKRUNS probe;
-      probe.loaded = 0;
-      if (Usable(p, next)) LoadPage(p, probe, next);
-      if (!Usable(p, next) || RunCount(probe) == 0) {
-        r.exhausted = 1;
-        return false;
-      }
-      r = probe;
-      spotPage = uint16_t(next);
-      r.cur = 0;
-      r.left = RunCount(r) - 1;
-      r.exhausted = 0;
-      *newPage = true;
-    }
-    if (RunEndAt(r, r.cur) > pos) return true;
-  }
+bool NextRun(WRKPROC* p, MSWRUNS& r, uint16_t& spotPage, uint32_t pos, bool* newPage) {
+  return MswNextRun(p->work.file, p->work.fileSize, r, spotPage, pos, newPage);
 }
 
 // The current run's record: its count byte (cut at the page end), null when it has none.
-const uint8_t* RunRecord(const WRKRUNS& r, int* count) {
+const uint8_t* RunRecord(const MSWRUNS& r, int* count) {
   int off = RunProp(r);
   *count = 0;
   if (off == 0 || off >= WRK_PAGE - 1 || r.cur < 0) return nullptr;
@@ -278,15 +211,15 @@ uint32_t NextPictureAt(WRKPROC* p) {
   WRKWORK& w = p->work;
   if (!w.pictureTable || p->spot.nextPicture >= w.pictureCount) return kNoEnd;
   uint8_t b[4];
-  ReadAt(w.file, w.pictureTable + 4 * p->spot.nextPicture, b, 4);
-  uint64_t at = uint64_t(Dword(b)) + 256;
+  MswReadAt(w.file, w.pictureTable + 4 * p->spot.nextPicture, b, 4);
+  uint64_t at = uint64_t(FETCHDWORD(b)) + 256;
   return at >= kNoEnd ? kNoEnd - 1 : uint32_t(at);
 }
 
 void PutPicture(WRKPROC* p) {
   WRKWORK& w = p->work;
   uint8_t e[36];
-  ReadAt(w.file, w.pictureEntries + 36 * p->spot.nextPicture, e, sizeof e);
+  MswReadAt(w.file, w.pictureEntries + 36 * p->spot.nextPicture, e, sizeof e);
   ++p->spot.nextPicture;
   CHGRAPHICOBJECT g;
   std::memset(&g, 0, sizeof g);
@@ -296,9 +229,9 @@ void PutPicture(WRKPROC* p) {
   g.naturalHeight = FETCHWORD(e + 8);
   g.shownWidth = FETCHWORD(e + 10);
   g.shownHeight = FETCHWORD(e + 12);
-  uint32_t length = Dword(e + 14), data = Dword(e + 18);
+  uint32_t length = FETCHDWORD(e + 14), data = FETCHDWORD(e + 18);
   uint8_t head[12];
-  ReadAt(w.file, data, head, sizeof head);
+  MswReadAt(w.file, data, head, sizeof head);
   if (FETCHWORD(head) == 0x0501) {
     g.sources = SOGO_OLE;
     g.object.offset = LONG(data);
@@ -387,16 +320,17 @@ int16_t WrkStreamOpen(HFILE file, int16_t formatId, LPCSTR, VWOPENINFO* info, HP
   w.file = file;
   p->frame.stream.handle = int16_t(file);
   w.chars.cur = w.paras.cur = -1;
+  w.chars.works = w.paras.works = 1;
   int32_t size = -1;
   if (VXBLOCKSEEK(file, 0, 2) == 0) size = VXBLOCKTELL(file);
   w.fileSize = size > 0 ? uint32_t(size) : 0;
 
   uint8_t h[134];
-  ReadAt(file, 0, h, sizeof h);
-  w.textStart = Dword(h + 34);
+  MswReadAt(file, 0, h, sizeof h);
+  w.textStart = FETCHDWORD(h + 34);
   if (w.textStart > w.fileSize) w.textStart = w.fileSize;
   // The stored end is 2 past the text; a value below 2 or past the file is cut to the file.
-  uint32_t end = Dword(h + 38);
+  uint32_t end = FETCHDWORD(h + 38);
   end = end < 2 ? 0 : end - 2;
   if (end > w.fileSize) end = w.fileSize;
   if (end < w.textStart) end = w.textStart;
@@ -406,16 +340,16 @@ int16_t WrkStreamOpen(HFILE file, int16_t formatId, LPCSTR, VWOPENINFO* info, HP
   auto firstPage = [&](uint32_t table, uint16_t tableSize) -> uint16_t {
     uint32_t n = tableSize >= 4 ? (tableSize - 4u) / 6u : 0;
     uint8_t b[2];
-    ReadAt(file, table + 4 * (n + 1), b, 2);
+    MswReadAt(file, table + 4 * (n + 1), b, 2);
     return FETCHWORD(b);
   };
-  p->spot.charPage = firstPage(Dword(h + 46), FETCHWORD(h + 50));
-  p->spot.paraPage = firstPage(Dword(h + 52), FETCHWORD(h + 56));
-  w.fontTable = Dword(h + 94);
+  p->spot.charPage = firstPage(FETCHDWORD(h + 46), FETCHWORD(h + 50));
+  p->spot.paraPage = firstPage(FETCHDWORD(h + 52), FETCHWORD(h + 56));
+  w.fontTable = FETCHDWORD(h + 94);
   w.fontSize = FETCHWORD(h + 98);
   w.left = FETCHWORD(h + 104);
   w.width = int32_t(FETCHWORD(h + 110)) - FETCHWORD(h + 106) - FETCHWORD(h + 104);
-  w.pictureTable = Dword(h + 128);
+  w.pictureTable = FETCHDWORD(h + 128);
   uint16_t picSize = FETCHWORD(h + 132);
   w.pictureCount = w.pictureTable && picSize >= 4 ? (picSize - 4u) / 40u : 0;
   w.pictureEntries = w.pictureTable + 4 * (w.pictureCount + 1);
@@ -474,7 +408,7 @@ int16_t WrkStreamRead(HFILE, HPROC proc) {
   uint32_t pos = p->spot.blockPos + offset;
   p->spot.blockPos = pos;
   p->spot.blockOffset = 0;
-  ReadAt(w.file, pos, w.block, WRK_PAGE);
+  MswReadAt(w.file, pos, w.block, WRK_PAGE);
   PlaceRuns(p, w.chars, p->spot.charPage, pos);
   DefaultChars(&w.sentChars);
   CharRun(p);
@@ -507,7 +441,7 @@ int16_t WrkStreamRead(HFILE, HPROC proc) {
     if (p->spot.blockOffset >= WRK_PAGE) {
       p->spot.blockPos += WRK_PAGE;
       p->spot.blockOffset = 0;
-      ReadAt(w.file, p->spot.blockPos, w.block, WRK_PAGE);
+      MswReadAt(w.file, p->spot.blockPos, w.block, WRK_PAGE);
     }
     flags = NextBoundary(w, p->spot.blockPos, &b);
   }

@@ -17,8 +17,9 @@
 
 #include "frame.h"
 #include "input.h"
+#include "../rdmsw/mswruns.h"
 
-#define WRK_PAGE 128
+#define WRK_PAGE MSW_PAGE
 #define WRK_FONTNAME 20
 
 #pragma pack(push, 1)
@@ -45,14 +46,6 @@ struct WRKPARAPROPS {
   int applied;  // the property offset applied last; -1: none
 };
 
-struct WRKRUNS {
-  uint8_t page[WRK_PAGE];
-  uint32_t loaded;  // page number; 0 none
-  int cur;          // -1: no run
-  int left;
-  uint8_t exhausted;  // no page follows: the last run holds to the end of the text
-};
-
 struct WRKWORK {
   HFILE file;
   uint32_t fileSize;
@@ -63,7 +56,7 @@ struct WRKWORK {
   uint32_t pictureTable;
   uint32_t pictureCount;
   uint32_t pictureEntries;
-  WRKRUNS chars, paras;
+  MSWRUNS chars, paras;
   WRKCHARPROPS sentChars;
   WRKPARAPROPS sentParas;
   uint8_t block[WRK_PAGE];
