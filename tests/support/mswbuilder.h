@@ -98,8 +98,31 @@ inline std::vector<std::vector<uint8_t>> Pages(const std::vector<std::pair<uint3
 
 }  // namespace mswbuild
 
+// A property record being built: bytes set or or-ed at their index, zeros between.
+template <class Rec>
+class MswRecord {
+ public:
+  operator MswBytes() const { return b_; }
+  Rec& Byte(size_t i, uint8_t v) { return Put(i, v); }
+
+ protected:
+  Rec& Put(size_t i, uint8_t v) {
+    mswbuild::Set(b_, i, v);
+    return static_cast<Rec&>(*this);
+  }
+  Rec& Put16(size_t i, int16_t v) {
+    mswbuild::Set16(b_, i, uint16_t(v));
+    return static_cast<Rec&>(*this);
+  }
+  Rec& Or(size_t i, uint8_t v) {
+    mswbuild::Or(b_, i, v);
+    return static_cast<Rec&>(*this);
+  }
+  MswBytes b_ = {0};
+};
+
 // Character property bytes of Word for DOS and Write.
-class MswChars {
+class MswChars : public MswRecord<MswChars> {
  public:
   MswChars& Style(int s) { return Put(0, uint8_t(s << 1 | 1)); }
   MswChars& Bold() { return Or(1, 1); }
@@ -115,23 +138,10 @@ class MswChars {
   MswChars& Hidden() { return Or(3, 0x80); }
   MswChars& SpecialFont(int f) { return Put(4, uint8_t(f)); }
   MswChars& Position(int v) { return Put(5, uint8_t(v)); }
-  MswChars& Byte(size_t i, uint8_t v) { return Put(i, v); }
-  operator MswBytes() const { return b_; }
-
- private:
-  MswChars& Put(size_t i, uint8_t v) {
-    mswbuild::Set(b_, i, v);
-    return *this;
-  }
-  MswChars& Or(size_t i, uint8_t v) {
-    mswbuild::Or(b_, i, v);
-    return *this;
-  }
-  MswBytes b_ = {0};
 };
 
 // Paragraph property bytes of Word for DOS and Write (P[0] is the byte after the count).
-class MswPara {
+class MswPara : public MswRecord<MswPara> {
  public:
   MswPara& Style(int s) { return Put(0, uint8_t(s << 1 | 1)); }
   MswPara& Align(int a) { return Or(1, uint8_t(a & 3)); }
@@ -159,28 +169,12 @@ class MswPara {
   MswPara& Gap(int16_t v) { return Put16(98, v); }
   MswPara& BorderWidths(uint8_t v) { return Put(100, v); }
   MswPara& RowAlign(uint8_t v) { return Put(101, v); }
-  MswPara& Byte(size_t i, uint8_t v) { return Put(i, v); }
   // Cuts the record to n bytes.
   MswPara& Length(size_t n) {
     b_.resize(n, 0);
     return *this;
   }
-  operator MswBytes() const { return b_; }
-
  private:
-  MswPara& Put(size_t i, uint8_t v) {
-    mswbuild::Set(b_, i, v);
-    return *this;
-  }
-  MswPara& Put16(size_t i, int16_t v) {
-    mswbuild::Set16(b_, i, uint16_t(v));
-    return *this;
-  }
-  MswPara& Or(size_t i, uint8_t v) {
-    mswbuild::Or(b_, i, v);
-    return *this;
-  }
-  MswBytes b_ = {0};
   size_t tabs_ = 0;
 };
 
@@ -418,7 +412,7 @@ class MswDoc : public MswRunText<MswDoc, 128> {
 // ---- Works --------------------------------------------------------------------------------------
 
 // Works character bytes (byte 0 is the one after the count byte).
-class WorksChars {
+class WorksChars : public MswRecord<WorksChars> {
  public:
   WorksChars& Bold() { return Or(0, 1); }
   WorksChars& Italic() { return Or(0, 2); }
@@ -428,18 +422,6 @@ class WorksChars {
   WorksChars& Size(uint8_t halfPoints) { return Or(1, 0x10).Put(3, 0).Put(4, halfPoints); }
   WorksChars& Underline() { return Or(1, 0x20).Or(3, 0x20); }
   WorksChars& Position(uint8_t v) { return Or(1, 0x20).Put(5, v); }
-  operator MswBytes() const { return b_; }
-
- private:
-  WorksChars& Put(size_t i, uint8_t v) {
-    mswbuild::Set(b_, i, v);
-    return *this;
-  }
-  WorksChars& Or(size_t i, uint8_t v) {
-    mswbuild::Or(b_, i, v);
-    return *this;
-  }
-  MswBytes b_ = {0};
 };
 
 // Works paragraph modifiers. The record's bytes 1 to 3 come first, unread.

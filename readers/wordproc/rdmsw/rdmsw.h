@@ -18,7 +18,7 @@
 
 #include "frame.h"
 #include "input.h"
-#include "mswruns.h"
+#include "mswcommon.h"
 
 #define MSW_BLOCK 1024
 #define MSW_STYLES 126
@@ -44,11 +44,6 @@ struct MSWSTYLE {
   uint32_t charPos, paraPos;    // offsets of the count bytes in the style sheet; 0 none
   uint32_t charBytes, paraBytes;  // offsets into the style cache once loaded
   uint8_t charCount, paraCount;   // pending records' count bytes
-};
-
-struct MSWCHARPROPS {
-  uint16_t font, size;
-  uint8_t caps, underline, dunderline, italic, hidden, strike, special, smallcaps, sub, super, bold;
 };
 
 struct MSWPARAPROPS {

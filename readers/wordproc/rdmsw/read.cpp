@@ -72,27 +72,13 @@ void PutMargins(MSWPROC* p) { MswPut<SORTN_PUTMARGINS>(p, p->work.left, p->work.
 
 // ---- Characters ---------------------------------------------------------------------------------
 
-void PutAttr(MSWPROC* p, uint16_t attr, uint8_t on) { MswPut<SORTN_PUTCHARATTR>(p, attr, uint16_t(on ? 1 : 0)); }
-
 void SendCharProps(MSWPROC* p, const MSWCHARPROPS& n) {
   MSWWORK& w = p->work;
-  MSWCHARPROPS& s = w.sentChars;
-  if (s.bold != n.bold) PutAttr(p, SOATTR_BOLD, n.bold);
-  if (s.italic != n.italic) PutAttr(p, SOATTR_ITALIC, n.italic);
-  if (s.strike != n.strike) PutAttr(p, SOATTR_STRIKEOUT, n.strike);
-  if (s.underline != n.underline) PutAttr(p, SOATTR_UNDERLINE, n.underline);
-  if (s.dunderline != n.dunderline) PutAttr(p, SOATTR_DUNDERLINE, n.dunderline);
-  if (s.caps != n.caps) PutAttr(p, SOATTR_CAPS, n.caps);
-  if (s.smallcaps != n.smallcaps) PutAttr(p, SOATTR_SMALLCAPS, n.smallcaps);
-  if (s.sub != n.sub) PutAttr(p, SOATTR_SUBSCRIPT, n.sub);
-  if (s.super != n.super) PutAttr(p, SOATTR_SUPERSCRIPT, n.super);
-  if (s.size != n.size) MswPut<SORTN_PUTCHARHEIGHT>(p, n.size);
-  if (s.font != n.font) MswPut<SORTN_PUTCHARFONTBYID>(p, int32_t(n.font));
-  s = n;
+  MswSendCharDiff(&p->frame, w.sentChars, n);
   if (w.picCount >= 3 && std::memcmp(w.picRef, ".g.", 3) == 0) {
     w.hiddenSetAside = n.hidden;
     w.hiddenForced = 1;
-    s.hidden = 1;
+    w.sentChars.hidden = 1;
   }
 }
 

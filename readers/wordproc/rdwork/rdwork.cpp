@@ -22,8 +22,8 @@ int16_t Put(WRKPROC* p, Args... args) {
   return VwSortn<Id>(&p->frame, args...);
 }
 
-void DefaultChars(WRKCHARPROPS* c) {
-  *c = WRKCHARPROPS{};
+void DefaultChars(MSWCHARPROPS* c) {
+  *c = MSWCHARPROPS{};
   c->size = 24;
 }
 
@@ -58,23 +58,10 @@ const uint8_t* RunRecord(const MSWRUNS& r, int* count) {
 
 // ---- Characters ---------------------------------------------------------------------------------
 
-void PutAttr(WRKPROC* p, uint16_t attr, uint8_t on) { Put<SORTN_PUTCHARATTR>(p, attr, uint16_t(on ? 1 : 0)); }
-
-void SendCharProps(WRKPROC* p, const WRKCHARPROPS& n) {
-  WRKCHARPROPS& s = p->work.sentChars;
-  if (s.bold != n.bold) PutAttr(p, SOATTR_BOLD, n.bold);
-  if (s.italic != n.italic) PutAttr(p, SOATTR_ITALIC, n.italic);
-  if (s.strike != n.strike) PutAttr(p, SOATTR_STRIKEOUT, n.strike);
-  if (s.underline != n.underline) PutAttr(p, SOATTR_UNDERLINE, n.underline);
-  if (s.sub != n.sub) PutAttr(p, SOATTR_SUBSCRIPT, n.sub);
-  if (s.super != n.super) PutAttr(p, SOATTR_SUPERSCRIPT, n.super);
-  if (s.size != n.size) Put<SORTN_PUTCHARHEIGHT>(p, n.size);
-  if (s.font != n.font) Put<SORTN_PUTCHARFONTBYID>(p, int32_t(n.font));
-  s = n;
-}
+void SendCharProps(WRKPROC* p, const MSWCHARPROPS& n) { MswSendCharDiff(&p->frame, p->work.sentChars, n); }
 
 void CharRun(WRKPROC* p) {
-  WRKCHARPROPS n;
+  MSWCHARPROPS n;
   DefaultChars(&n);
   int c;
   const uint8_t* rec = RunRecord(p->work.chars, &c);

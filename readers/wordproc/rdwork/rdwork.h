@@ -17,7 +17,7 @@
 
 #include "frame.h"
 #include "input.h"
-#include "../rdmsw/mswruns.h"
+#include "../rdmsw/mswcommon.h"
 
 #define WRK_PAGE MSW_PAGE
 #define WRK_FONTNAME 20
@@ -32,11 +32,6 @@ struct WRKSPOT {
 };
 #pragma pack(pop)
 static_assert(sizeof(WRKSPOT) == 13);
-
-struct WRKCHARPROPS {
-  uint16_t font, size;
-  uint8_t bold, italic, strike, underline, special, sub, super;
-};
 
 struct WRKPARAPROPS {
   uint8_t align;
@@ -57,7 +52,7 @@ struct WRKWORK {
   uint32_t pictureCount;
   uint32_t pictureEntries;
   MSWRUNS chars, paras;
-  WRKCHARPROPS sentChars;
+  MSWCHARPROPS sentChars;
   WRKPARAPROPS sentParas;
   uint8_t block[WRK_PAGE];
 };

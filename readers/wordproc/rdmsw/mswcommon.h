@@ -1,4 +1,7 @@
-// Property-page run cursors shared by the Word for DOS and Works readers. Both formats keep
+// What the Word for DOS and Works readers share: reading the file, the property-page run
+// cursors and the character differences they send.
+//
+// Both formats keep
 // their character and paragraph runs on 128-byte pages that follow one another; a Word page
 // holds 6-byte entries (run end, record offset) from byte 4, a Works page the run boundaries
 // fc[0] to fc[n] from byte 0. Byte 127 is the run count on both.
@@ -11,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <reader.h>
 #include <windows.h>
 
 #define MSW_PAGE 128
@@ -39,3 +43,12 @@ void MswPlaceRuns(HFILE file, uint32_t fileSize, MSWRUNS& r, uint16_t& spotPage,
 // The next run ending after pos becomes current; false when none follows (the current one then
 // holds). *newPage is set when a page was loaded.
 bool MswNextRun(HFILE file, uint32_t fileSize, MSWRUNS& r, uint16_t& spotPage, uint32_t pos, bool* newPage);
+
+// The character properties as sent (Works has no double underline or capitals).
+struct MSWCHARPROPS {
+  uint16_t font, size;
+  uint8_t caps, underline, dunderline, italic, hidden, strike, special, smallcaps, sub, super, bold;
+};
+
+// Sends what differs from sent to n (attributes, then size, then font) and makes sent n.
+void MswSendCharDiff(const VWPROCFRAME* frame, MSWCHARPROPS& sent, const MSWCHARPROPS& n);

@@ -1,9 +1,12 @@
-// Property-page run cursors shared by the Word for DOS and Works readers.
-#include "mswruns.h"
+// What the Word for DOS and Works readers share.
+#include "mswcommon.h"
 
 #include <cstring>
 
+#include <chunker.h>
 #include <streamio.h>
+
+#include "frame.h"
 
 namespace {
 
@@ -87,4 +90,22 @@ bool MswNextRun(HFILE file, uint32_t fileSize, MSWRUNS& r, uint16_t& spotPage, u
     }
     if (MswRunEndAt(r, r.cur) > pos) return true;
   }
+}
+
+void MswSendCharDiff(const VWPROCFRAME* f, MSWCHARPROPS& s, const MSWCHARPROPS& n) {
+  auto attr = [f](uint8_t was, uint8_t now, uint16_t a) {
+    if (was != now) VwSortn<SORTN_PUTCHARATTR>(f, a, uint16_t(now ? 1 : 0));
+  };
+  attr(s.bold, n.bold, SOATTR_BOLD);
+  attr(s.italic, n.italic, SOATTR_ITALIC);
+  attr(s.strike, n.strike, SOATTR_STRIKEOUT);
+  attr(s.underline, n.underline, SOATTR_UNDERLINE);
+  attr(s.dunderline, n.dunderline, SOATTR_DUNDERLINE);
+  attr(s.caps, n.caps, SOATTR_CAPS);
+  attr(s.smallcaps, n.smallcaps, SOATTR_SMALLCAPS);
+  attr(s.sub, n.sub, SOATTR_SUBSCRIPT);
+  attr(s.super, n.super, SOATTR_SUPERSCRIPT);
+  if (s.size != n.size) VwSortn<SORTN_PUTCHARHEIGHT>(f, n.size);
+  if (s.font != n.font) VwSortn<SORTN_PUTCHARFONTBYID>(f, int32_t(n.font));
+  s = n;
 }
