@@ -3,6 +3,8 @@
 
 #include <chunker.h>
 
+#include "frame.h"
+
 #define M SOFAMILY_MODERN
 #define S SOFAMILY_SWISS
 #define R SOFAMILY_ROMAN
@@ -29,3 +31,8 @@ const MSWBUILTINFONT MswBuiltinFonts[MSW_BUILTINFONTS] = {
     {T, "symbol"}, {T, "linedraw"}, {T, "math7"}, {T, "math8"},
     {T, "bar3of9"}, {T, "ean"}, {T, "pcline"}, {T, ""},
 };
+
+void MswPutBuiltinFonts(const VWPROCFRAME* frame) {
+  for (int i = 0; i < MSW_BUILTINFONTS; ++i)
+    VwSortn<SORTN_PUTFONTTABLEENTRY>(frame, int32_t(i), MswBuiltinFonts[i].family, LPCSTR(MswBuiltinFonts[i].name));
+}

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include <reader.h>
+
 struct MSWBUILTINFONT {
   uint16_t family;  // SOFAMILY_*
   const char* name;
@@ -11,3 +13,5 @@ struct MSWBUILTINFONT {
 
 #define MSW_BUILTINFONTS 64
 extern const MSWBUILTINFONT MswBuiltinFonts[MSW_BUILTINFONTS];
+// Reports the 64 as font table entries (font id = index).
+void MswPutBuiltinFonts(const VWPROCFRAME* frame);

@@ -245,8 +245,7 @@ int16_t MswStreamSection(HFILE, HPROC proc) {
     case MSWV_WRITE: WriteFonts(p); break;
     case MSWV_WORD6: Word6Fonts(p); break;
     default:
-      for (int i = 0; i < MSW_BUILTINFONTS; ++i)
-        MswPut<SORTN_PUTFONTTABLEENTRY>(p, int32_t(i), MswBuiltinFonts[i].family, LPCSTR(MswBuiltinFonts[i].name));
+      MswPutBuiltinFonts(&p->frame);
       break;
   }
   MswPut<SORTN_ENDFONTTABLE>(p);

@@ -352,8 +352,7 @@ int16_t WrkStreamSection(HFILE, HPROC proc) {
   Put<SORTN_PUTSECTIONTYPE>(p, int16_t(CHSEC_WP));
   Put<SORTN_STARTFONTTABLE>(p);
   if (w.fontSize == 0) {
-    for (int i = 0; i < MSW_BUILTINFONTS; ++i)
-      Put<SORTN_PUTFONTTABLEENTRY>(p, int32_t(i), MswBuiltinFonts[i].family, LPCSTR(MswBuiltinFonts[i].name));
+    MswPutBuiltinFonts(&p->frame);
   } else {
     VXBUFFER* vx = &p->frame.stream;
     static const uint16_t kFamilies[8] = {0, SOFAMILY_ROMAN, SOFAMILY_SWISS, SOFAMILY_MODERN,
