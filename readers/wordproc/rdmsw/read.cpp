@@ -10,10 +10,6 @@ constexpr uint32_t kNoEnd = 0xFFFFFFFF;
 
 enum : uint8_t { kTextEnd = 1, kSection = 2, kPara = 4, kChar = 8 };
 
-struct Flow {
-  bool stop = false;  // a break answered 1: the read returns 0
-};
-
 int16_t Word16(const uint8_t* b) { return int16_t(FETCHWORD(b)); }
 
 // ---- Run cursors --------------------------------------------------------------------------------
