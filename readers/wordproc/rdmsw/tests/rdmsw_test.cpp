@@ -264,6 +264,17 @@ TEST(RdMswStyles, StyleSheetBesideTheDocument) {
             "BREAK PARA; BREAK EOF");
 }
 
+TEST(RdMswStyles, TheFirstEntryOfACodeIsItsRecord) {
+  // Entries 0 and 2 both define style 30; entry 1 (the run ending at 224 is entry 2's) is style 4.
+  MswStyleSheet sty;
+  sty.Style(30, MswChars().Bold().Size(24), {}).Style(4, {}, {}).Style(30, MswChars().Italic().Size(24), {});
+  MswDoc m;
+  m.StyleSheetName("TWICE.STY").Text("a");
+  Doc doc(m);
+  sty.Build().WriteFile(doc.Dir(), "TWICE.STY");
+  EXPECT_EQ(Log(doc), "MARGINS 1440 10080; ATTR 2 1; HEIGHT 24; FONTID 0; CHAR 97; BREAK EOF");
+}
+
 TEST(RdMswStyles, NeverFromTheCurrentDirectory) {
   ScopedTempDir elsewhere;
   MswStyleSheet sty;
