@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -45,10 +47,19 @@ const std::string& InputPath() {
 
 // Keeps every module mapped for the whole run: libFuzzer's counters of an instrumented module
 // must outlive each view that loads and frees it.
+// Every reader in the directory is pinned, so a new reader needs no line here.
 void PinModules() {
-  const char* names[] = {"viewwin", "filterhub", "fileid", "chunker", "hexview", "docview", "rdasc",
-                         "rdrtf", "rdwp5", "rdwpf", "rdleg", "utils", "streamio", "chainfile", "background"};
-  for (const char* n : names) dlopen((std::string(PLX_FUZZ_BIN_DIR "/") + n + ".so").c_str(), RTLD_NOW | RTLD_NODELETE);
+  std::vector<std::string> paths;
+  for (const char* n : {"viewwin", "filterhub", "fileid", "chunker", "hexview", "docview", "utils", "streamio",
+                        "chainfile", "background"})
+    paths.push_back(std::string(PLX_FUZZ_BIN_DIR "/") + n + ".so");
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(PLX_FUZZ_BIN_DIR, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() > 5 && name.compare(0, 2, "rd") == 0 && name.compare(name.size() - 3, 3, ".so") == 0)
+      paths.push_back(e.path().string());
+  }
+  for (const std::string& p : paths) dlopen(p.c_str(), RTLD_NOW | RTLD_NODELETE);
 }
 
 HINSTANCE viewLib = 0;

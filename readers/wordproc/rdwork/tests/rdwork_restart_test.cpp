@@ -1,0 +1,34 @@
+// The Works reader through the real chunker: every chunk, evicted and rebuilt from its own spot
+// last to first, equals its first build byte for byte, pictures near chunk ends included.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <fileid.h>
+
+#include "mswbuilder.h"
+#include "reader_host.h"
+#include "restart_equivalence.h"
+#include "test_env.h"
+
+namespace {
+
+TEST(RdWorkRestart, LongDocumentWithPicturesRebuildsByteForByte) {
+  ScopedTempDir dir;
+  WorksDoc w;
+  w.Font(0, 0x20, "Arial").Font(1, 0x10, "Times New Roman");
+  for (int i = 0; i < 300; ++i) {
+    w.Chars(i % 2 ? MswBytes(WorksChars().Bold().Font(1)) : MswBytes{});
+    w.Para(i % 3 ? MswBytes(WorksPara().Left(int16_t(10 * i)).Tabs({{720, 1}})) : MswBytes{});
+    w.Text("Works paragraph " + std::to_string(i) + " with enough words to fill the chunks.\r\n");
+    if (i % 25 == 12) w.Picture(1440, 1440, 1440, 1440, i % 2 ? WorksDoc::OleData() : WorksDoc::MetafileData()).Text("\r\n");
+  }
+  ReaderHost host(PLX_BIN_DIR "/RDWORK.DLL", w.WriteFile(dir.path(), "LONG.WPS"), FIID_WINWORKSWP);
+  ASSERT_TRUE(host.ok());
+  RestartReport r = CheckRestartEquivalence(host);
+  EXPECT_EQ(r.sections, 1);
+  EXPECT_GT(r.chunks, 3);
+  EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+}
+
+}  // namespace
