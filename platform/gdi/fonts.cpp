@@ -7,6 +7,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <strings.h>
@@ -200,17 +201,29 @@ std::unique_ptr<RealFont> RealizeInstalled(const DC* dc, const LOGFONT& lf) {
     FT_Select_Charmap(face, FT_ENCODING_UNICODE);
   }
 
-  cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_DEFAULT);
-  cairo_font_face_set_user_data(cf, &kFaceKey, face, DoneFace);
   double xscale = em;
   if (w && avgWidth > 0) xscale = std::clamp(w * upem / avgWidth, 1.0, 4096.0);
+  bool aa = G().textAntialias && dc->TargetBits() != 1 && lf.lfQuality != DRAFT_QUALITY + 2;  // NONANTIALIASED
+  // Light hinting (what antialiased text is drawn with) keeps each glyph's linear advance, so
+  // the advances the scaled font would report come from the face's metrics table, rounded as
+  // it rounds them, with no glyph loaded. The size is set before cairo first sets its own.
+  const bool quick = aa && FT_Set_Char_Size(face, FT_F26Dot6(xscale * 64.0 + .5), FT_F26Dot6(em * 64.0 + .5), 0, 0) == 0;
+  if (quick) {
+    for (int b = 0; b < 256; ++b) {
+      FT_Fixed adv = 0;
+      if (FT_Get_Advance(face, FT_UInt(f->glyph[b]), FT_LOAD_TARGET_LIGHT, &adv) != 0) adv = 0;
+      f->advance[b] = int((((adv + 512) >> 10) + 32) >> 6);
+    }
+  }
+
+  cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_DEFAULT);
+  cairo_font_face_set_user_data(cf, &kFaceKey, face, DoneFace);
   cairo_matrix_t fm, ctm;
   cairo_matrix_init_scale(&fm, xscale, em);
   cairo_matrix_init_identity(&ctm);
   cairo_font_options_t* opt = cairo_font_options_create();
   cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_ON);
   cairo_font_options_set_hint_style(opt, CAIRO_HINT_STYLE_SLIGHT);
-  bool aa = G().textAntialias && dc->TargetBits() != 1 && lf.lfQuality != DRAFT_QUALITY + 2;  // NONANTIALIASED
   cairo_font_options_set_antialias(opt, aa ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
   f->scaled = cairo_scaled_font_create(cf, &fm, &ctm, opt);
   cairo_font_options_destroy(opt);
@@ -218,10 +231,12 @@ std::unique_ptr<RealFont> RealizeInstalled(const DC* dc, const LOGFONT& lf) {
 
   int maxW = 0;
   for (int b = 0; b < 256; ++b) {
-    cairo_glyph_t g{f->glyph[b], 0, 0};
-    cairo_text_extents_t ext;
-    cairo_scaled_font_glyph_extents(f->scaled, &g, 1, &ext);
-    f->advance[b] = Round(ext.x_advance);
+    if (!quick) {
+      cairo_glyph_t g{f->glyph[b], 0, 0};
+      cairo_text_extents_t ext;
+      cairo_scaled_font_glyph_extents(f->scaled, &g, 1, &ext);
+      f->advance[b] = Round(ext.x_advance);
+    }
     if (b >= 0x20) maxW = std::max(maxW, f->advance[b]);
   }
   bool fixedPitch = FT_IS_FIXED_WIDTH(face);
