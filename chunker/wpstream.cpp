@@ -45,6 +45,8 @@ void PutChar(ChState& st, uint16_t c) {
   }
 }
 
+[[gnu::noinline, gnu::cold]] void PutCharSlow(ChState& st, uint16_t c) { PutChar(st, c); }
+
 void WriteOpening(ChState& st) {
   BYTE tok[CH_OPENINGTOKENSIZE] = {};
   tok[0] = CHT_ESCAPE;
@@ -449,7 +451,16 @@ using namespace chunker;
 
 int16_t _SOPUTCHAR(uint16_t ch, int32_t user1, int32_t user2) {
   WP_STATE(0);
-  PutChar(*st, ch);
+  // Most characters translate to themselves and fit: stored here; the rest take the full path.
+  if (ch < 256 && st->fill < CH_CHUNKLIMIT && !st->discard && st->buffer) {
+    BYTE t = st->xlat[ch];
+    if (t >= 2) [[likely]] {
+      st->buffer[st->fill++] = t;
+      WpCounted(*st);
+      return 0;
+    }
+  }
+  PutCharSlow(*st, ch);
   return 0;
 }
 
