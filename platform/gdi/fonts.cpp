@@ -3,6 +3,8 @@
 // fixed-metric back end.
 #include "gdi/fonts.h"
 
+#include "gdi/fontrecord.h"
+
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -11,14 +13,10 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 
@@ -59,129 +57,34 @@ std::string FamilyByPitch(const LOGFONT& lf) {
   return "Liberation Sans";
 }
 
-struct Match {
-  std::string file, family;
-  int index = 0;
-};
+using Match = FontMatch;
 
-// ---- Matches kept between runs -------------------------------------------------------------
-// Parsing fontconfig's configuration costs more than the rest of a short run, so each match
-// (and the list of installed families) is kept in the user directory and trusted while the
-// configuration's files and folders, fontconfig's caches and the matched font file keep their
-// dates. fontconfig is set up only when a face is missing from the record.
-
-std::string StatStamp(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return "-";
-  return Fmt("%lld.%ld", (long long)st.st_mtim.tv_sec, long(st.st_mtim.tv_nsec));
+// Parsing fontconfig's configuration costs more than the rest of a short run, so matches and
+// the installed families are kept in the user directory; fontconfig is set up only when a face
+// is missing from that record.
+FontRecord& Record() {
+  static FontRecord* r = [] {
+    auto* rec = new FontRecord();
+    char dir[PLX_MAXPATH] = {};
+    char native[PLX_MAXPATH] = {};
+    UINT n = GetWindowsDirectory(dir, sizeof dir);
+    // A record not yet made resolves too (the answer then only says the file is missing).
+    if (n && n < sizeof dir) PlxResolvePath((std::string(dir) + "\\FONTMAT.CA").c_str(), native, sizeof native);
+    if (native[0]) rec->Load(native, FontRecord::ConfigStamp());
+    return rec;
+  }();
+  return *r;
 }
-
-std::string ConfigStamp() {
-  std::vector<std::string> paths = {"/etc/fonts/fonts.conf", "/etc/fonts/conf.d", "/var/cache/fontconfig",
-                                    "/usr/share/fonts", "/usr/local/share/fonts"};
-  const char* home = std::getenv("HOME");
-  const char* xc = std::getenv("XDG_CONFIG_HOME");
-  const char* xk = std::getenv("XDG_CACHE_HOME");
-  const char* xd = std::getenv("XDG_DATA_HOME");
-  std::string h = home ? home : "";
-  paths.push_back((xc && *xc ? std::string(xc) : h + "/.config") + "/fontconfig");
-  paths.push_back((xk && *xk ? std::string(xk) : h + "/.cache") + "/fontconfig");
-  paths.push_back((xd && *xd ? std::string(xd) : h + "/.local/share") + "/fonts");
-  paths.push_back(h + "/.fonts");
-  std::string stamp;
-  for (const char* env : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"}) {
-    const char* v = std::getenv(env);
-    stamp += v ? v : "";
-    stamp += '|';
-    if (v && *v) paths.push_back(v);
-  }
-  for (const std::string& p : paths) stamp += StatStamp(p) + "|";
-  return stamp;
-}
-
-struct MatchRecord {
-  std::string path;  // of the record file; empty when the user directory is not known
-  std::string stamp;
-  std::map<std::string, std::string> matches;  // key -> file \t date \t index \t family
-  bool haveFamilies = false;
-  std::vector<std::string> families;
-  bool loaded = false;
-};
-
-MatchRecord& Record() {
-  static MatchRecord r;
-  if (r.loaded) return r;
-  r.loaded = true;
-  char dir[PLX_MAXPATH] = {};
-  UINT n = GetWindowsDirectory(dir, sizeof dir);
-  if (!n || n >= sizeof dir) return r;
-  char native[PLX_MAXPATH] = {};
-  PlxResolvePath((std::string(dir) + "\\FONTMAT.CA").c_str(), native, sizeof native);
-  if (!native[0]) return r;
-  r.path = native;
-  r.stamp = ConfigStamp();
-  std::ifstream in(r.path);
-  std::string line;
-  if (!std::getline(in, line) || line != "plx font matches 1\t" + r.stamp) return r;
-  while (std::getline(in, line)) {
-    if (line.rfind("F\t", 0) == 0) {
-      r.families.push_back(line.substr(2));
-    } else if (line == "L") {
-      r.haveFamilies = true;
-    } else if (line.rfind("M\t", 0) == 0) {
-      // The key is the first three fields (family, weight, italic).
-      size_t tab = line.find('\t', 2);
-      if (tab != std::string::npos) tab = line.find('\t', tab + 1);
-      if (tab != std::string::npos) tab = line.find('\t', tab + 1);
-      if (tab != std::string::npos) r.matches[line.substr(2, tab - 2)] = line.substr(tab + 1);
-    }
-  }
-  if (!r.haveFamilies) r.families.clear();
-  return r;
-}
-
-void SaveRecord(const MatchRecord& r) {
-  if (r.path.empty()) return;
-  std::string tmp = r.path + Fmt(".%d", int(::getpid()));
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    if (!out) return;
-    out << "plx font matches 1\t" << r.stamp << "\n";
-    for (const auto& [k, v] : r.matches) out << "M\t" << k << "\t" << v << "\n";
-    if (r.haveFamilies) {
-      for (const std::string& f : r.families) out << "F\t" << f << "\n";
-      out << "L\n";
-    }
-    if (!out.flush()) {
-      out.close();
-      ::unlink(tmp.c_str());
-      return;
-    }
-  }
-  if (::rename(tmp.c_str(), r.path.c_str()) != 0) ::unlink(tmp.c_str());
-}
-
-bool Clean(const std::string& s) { return s.find_first_of("\t\n\r") == std::string::npos; }
 
 Match FontconfigMatch(const std::string& family, int weight, bool italic);
 
 Match FindFont(const std::string& family, int weight, bool italic) {
-  MatchRecord& r = Record();
-  std::string key = Fmt("%s\t%d\t%d", family.c_str(), weight, italic ? 1 : 0);
-  if (auto it = r.matches.find(key); it != r.matches.end()) {
-    // file \t date \t index \t family; the file must still carry the date it had.
-    const std::string& v = it->second;
-    size_t a = v.find('\t'), b = a == std::string::npos ? a : v.find('\t', a + 1),
-           c = b == std::string::npos ? b : v.find('\t', b + 1);
-    if (c != std::string::npos) {
-      Match m{v.substr(0, a), v.substr(c + 1), std::atoi(v.substr(b + 1, c - b - 1).c_str())};
-      if (StatStamp(m.file) == v.substr(a + 1, b - a - 1)) return m;
-    }
-  }
+  FontRecord& r = Record();
+  if (std::optional<FontMatch> m = r.Find(family, weight, italic)) return *m;
   Match m = FontconfigMatch(family, weight, italic);
-  if (!m.file.empty() && Clean(family) && Clean(m.file) && Clean(m.family)) {
-    r.matches[key] = m.file + "\t" + StatStamp(m.file) + "\t" + std::to_string(m.index) + "\t" + m.family;
-    SaveRecord(r);
+  if (!m.file.empty() && r.Known()) {
+    r.Put(family, weight, italic, m);
+    r.Save();
   }
   return m;
 }
@@ -406,8 +309,8 @@ std::string MapFace(const LOGFONT& lf) {
 
 std::vector<std::string> InstalledFamilies() {
   static std::vector<std::string> families = [] {
-    MatchRecord& r = Record();
-    if (r.haveFamilies) return r.families;
+    FontRecord& r = Record();
+    if (const std::vector<std::string>* known = r.Families()) return *known;
     std::vector<std::string> out;
     FcPattern* pat = FcPatternCreate();
     FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
@@ -424,10 +327,9 @@ std::vector<std::string> InstalledFamilies() {
     FcPatternDestroy(pat);
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
-    if (std::all_of(out.begin(), out.end(), Clean)) {
-      r.families = out;
-      r.haveFamilies = true;
-      SaveRecord(r);
+    if (r.Known()) {
+      r.SetFamilies(out);
+      r.Save();
     }
     return out;
   }();
