@@ -204,12 +204,11 @@ std::unique_ptr<RealFont> RealizeInstalled(const DC* dc, const LOGFONT& lf) {
   // Glyphs are rasterised whole: bound the size so an absurd height cannot exhaust memory.
   em = std::clamp(em, 1.0, 4096.0);
   TEXTMETRIC& tm = f->tm;
-  // The cell covers the glyphs' box: a part row above or below is a whole row, or antialiased
-  // descenders would reach under the cell and a line drawn last would lose them. A cell height
-  // asked for is the height answered.
-  auto cover = [&](double units) { return int(std::ceil(units * em / upem - 1e-6)); };
-  tm.tmAscent = int16_t(lf.lfHeight > 0 ? Round(winAsc * em / upem) : cover(winAsc));
-  tm.tmDescent = int16_t(lf.lfHeight > 0 ? PlxMax(0, h - tm.tmAscent) : cover(winDesc));
+  // The descent covers the glyphs below the baseline: a part row is a whole row, or antialiased
+  // descenders would reach under the cell and a line drawn last would lose them (the ascent,
+  // rounded, already holds the letters above it). A cell height asked for is the height answered.
+  tm.tmAscent = int16_t(Round(winAsc * em / upem));
+  tm.tmDescent = int16_t(lf.lfHeight > 0 ? PlxMax(0, h - tm.tmAscent) : int(std::ceil(winDesc * em / upem - 1e-6)));
   tm.tmHeight = int16_t(tm.tmAscent + tm.tmDescent);
   f->em = Round(em);
   tm.tmInternalLeading = int16_t(PlxMax(0, tm.tmHeight - f->em));
