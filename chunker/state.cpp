@@ -72,12 +72,6 @@ Serving::~Serving() {
   GlobalUnlock(hFilter_);
 }
 
-ChState* StateFor(int32_t user2) {
-  ChState* st = g_cur;
-  if (!st || st->hFilter != LOWORD(user2)) return nullptr;
-  return st;
-}
-
 void Bail(int code) { _UTBAILOUT(code); }
 
 CHCHUNKENTRY* ChState::Entry(int s, int c) {

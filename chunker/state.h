@@ -187,7 +187,10 @@ class Serving {
 
 // The state for the user2 value a reader passes to a content routine: the current state when
 // user2 names its filter, else null (a reader calling outside a chunker operation).
-ChState* StateFor(int32_t user2);
+inline ChState* StateFor(int32_t user2) {
+  ChState* st = g_cur;
+  return st && st->hFilter == LOWORD(user2) ? st : nullptr;
+}
 
 [[noreturn]] void Bail(int code);
 

@@ -45,6 +45,8 @@ void PutChar(ChState& st, uint16_t c) {
   }
 }
 
+[[gnu::noinline, gnu::cold]] void PutCharSlow(ChState& st, uint16_t c) { PutChar(st, c); }
+
 void WriteOpening(ChState& st) {
   BYTE tok[CH_OPENINGTOKENSIZE] = {};
   tok[0] = CHT_ESCAPE;
@@ -464,7 +466,16 @@ using namespace chunker;
 
 int16_t _SOPUTCHAR(uint16_t ch, int32_t user1, int32_t user2) {
   WP_STATE(0);
-  PutChar(*st, ch);
+  // Most characters translate to themselves and fit: stored here; the rest take the full path.
+  if (ch < 256 && st->fill < CH_CHUNKLIMIT && !st->discard && st->buffer) {
+    BYTE t = st->xlat[ch];
+    if (t >= 2) [[likely]] {
+      st->buffer[st->fill++] = t;
+      WpCounted(*st);
+      return 0;
+    }
+  }
+  PutCharSlow(*st, ch);
   return 0;
 }
 
@@ -485,10 +496,33 @@ int16_t _SOPUTSTRING(LPCSTR text, uint16_t count, int32_t user1, int32_t user2) 
   if (!text) return 0;
   // Each character goes through whatever the character slot holds now, so a string sent while
   // skipping, or after the chunk closed, is treated exactly as its characters one by one.
-  for (uint16_t i = 0; i < count; i++) {
+  // While the slot holds the plain routine, characters that translate to themselves and fit
+  // in the chunk are stored here in one loop; any other character takes the full path.
+  const VWSORTNPROC plain = SortnErase<SORTN_PUTCHAR>(&_SOPUTCHAR);
+  const BYTE* p = reinterpret_cast<const BYTE*>(text);
+  for (uint16_t i = 0; i < count;) {
     VWSORTNPROC r = st->bound[SORTN_PUTCHAR];
     if (!r) break;
-    SortnCall<SORTN_PUTCHAR>(r, user1, user2, static_cast<uint16_t>(static_cast<BYTE>(text[i])));
+    if (r == plain && !st->discard && st->buffer) {
+      uint16_t run = count - i;
+      if (run > CH_CHUNKLIMIT - st->fill) run = uint16_t(CH_CHUNKLIMIT - st->fill);
+      BYTE* out = st->buffer + st->fill;
+      uint16_t k = 0;
+      for (; k < run; k++) {
+        BYTE t = st->xlat[p[i + k]];
+        if (t < 2) break;
+        out[k] = t;
+      }
+      if (k) {
+        st->fill = static_cast<WORD>(st->fill + k);
+        st->count += k;
+        st->wp.events = 0;
+        i = uint16_t(i + k);
+        continue;
+      }
+    }
+    SortnCall<SORTN_PUTCHAR>(r, user1, user2, static_cast<uint16_t>(p[i]));
+    i++;
   }
   return 0;
 }

@@ -3,10 +3,13 @@
 // fixed-metric back end.
 #include "gdi/fonts.h"
 
+#include "gdi/fontrecord.h"
+
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <strings.h>
@@ -54,12 +57,39 @@ std::string FamilyByPitch(const LOGFONT& lf) {
   return "Liberation Sans";
 }
 
-struct Match {
-  std::string file, family;
-  int index = 0;
-};
+using Match = FontMatch;
+
+// Parsing fontconfig's configuration costs more than the rest of a short run, so matches and
+// the installed families are kept in the user directory; fontconfig is set up only when a face
+// is missing from that record.
+FontRecord& Record() {
+  static FontRecord* r = [] {
+    auto* rec = new FontRecord();
+    char dir[PLX_MAXPATH] = {};
+    char native[PLX_MAXPATH] = {};
+    UINT n = GetWindowsDirectory(dir, sizeof dir);
+    // A record not yet made resolves too (the answer then only says the file is missing).
+    if (n && n < sizeof dir) PlxResolvePath((std::string(dir) + "\\FONTMAT.CA").c_str(), native, sizeof native);
+    if (native[0]) rec->Load(native, FontRecord::ConfigStamp());
+    return rec;
+  }();
+  return *r;
+}
+
+Match FontconfigMatch(const std::string& family, int weight, bool italic);
 
 Match FindFont(const std::string& family, int weight, bool italic) {
+  FontRecord& r = Record();
+  if (std::optional<FontMatch> m = r.Find(family, weight, italic)) return *m;
+  Match m = FontconfigMatch(family, weight, italic);
+  if (!m.file.empty() && r.Known()) {
+    r.Put(family, weight, italic, m);
+    r.Save();
+  }
+  return m;
+}
+
+Match FontconfigMatch(const std::string& family, int weight, bool italic) {
   Match m;
   FcPattern* pat = FcPatternCreate();
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -174,9 +204,11 @@ std::unique_ptr<RealFont> RealizeInstalled(const DC* dc, const LOGFONT& lf) {
   // Glyphs are rasterised whole: bound the size so an absurd height cannot exhaust memory.
   em = std::clamp(em, 1.0, 4096.0);
   TEXTMETRIC& tm = f->tm;
+  // The descent covers the glyphs below the baseline: a part row is a whole row, or antialiased
+  // descenders would reach under the cell and a line drawn last would lose them (the ascent,
+  // rounded, already holds the letters above it). A cell height asked for is the height answered.
   tm.tmAscent = int16_t(Round(winAsc * em / upem));
-  // A cell height asked for is the height answered.
-  tm.tmDescent = int16_t(lf.lfHeight > 0 ? PlxMax(0, h - tm.tmAscent) : Round(winDesc * em / upem));
+  tm.tmDescent = int16_t(lf.lfHeight > 0 ? PlxMax(0, h - tm.tmAscent) : int(std::ceil(winDesc * em / upem - 1e-6)));
   tm.tmHeight = int16_t(tm.tmAscent + tm.tmDescent);
   f->em = Round(em);
   tm.tmInternalLeading = int16_t(PlxMax(0, tm.tmHeight - f->em));
@@ -200,17 +232,29 @@ std::unique_ptr<RealFont> RealizeInstalled(const DC* dc, const LOGFONT& lf) {
     FT_Select_Charmap(face, FT_ENCODING_UNICODE);
   }
 
-  cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_DEFAULT);
-  cairo_font_face_set_user_data(cf, &kFaceKey, face, DoneFace);
   double xscale = em;
   if (w && avgWidth > 0) xscale = std::clamp(w * upem / avgWidth, 1.0, 4096.0);
+  bool aa = G().textAntialias && dc->TargetBits() != 1 && lf.lfQuality != DRAFT_QUALITY + 2;  // NONANTIALIASED
+  // Light hinting (what antialiased text is drawn with) keeps each glyph's linear advance, so
+  // the advances the scaled font would report come from the face's metrics table, rounded as
+  // it rounds them, with no glyph loaded. The size is set before cairo first sets its own.
+  const bool quick = aa && FT_Set_Char_Size(face, FT_F26Dot6(xscale * 64.0 + .5), FT_F26Dot6(em * 64.0 + .5), 0, 0) == 0;
+  if (quick) {
+    for (int b = 0; b < 256; ++b) {
+      FT_Fixed adv = 0;
+      if (FT_Get_Advance(face, FT_UInt(f->glyph[b]), FT_LOAD_TARGET_LIGHT, &adv) != 0) adv = 0;
+      f->advance[b] = int((((adv + 512) >> 10) + 32) >> 6);
+    }
+  }
+
+  cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_DEFAULT);
+  cairo_font_face_set_user_data(cf, &kFaceKey, face, DoneFace);
   cairo_matrix_t fm, ctm;
   cairo_matrix_init_scale(&fm, xscale, em);
   cairo_matrix_init_identity(&ctm);
   cairo_font_options_t* opt = cairo_font_options_create();
   cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_ON);
   cairo_font_options_set_hint_style(opt, CAIRO_HINT_STYLE_SLIGHT);
-  bool aa = G().textAntialias && dc->TargetBits() != 1 && lf.lfQuality != DRAFT_QUALITY + 2;  // NONANTIALIASED
   cairo_font_options_set_antialias(opt, aa ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
   f->scaled = cairo_scaled_font_create(cf, &fm, &ctm, opt);
   cairo_font_options_destroy(opt);
@@ -218,10 +262,12 @@ std::unique_ptr<RealFont> RealizeInstalled(const DC* dc, const LOGFONT& lf) {
 
   int maxW = 0;
   for (int b = 0; b < 256; ++b) {
-    cairo_glyph_t g{f->glyph[b], 0, 0};
-    cairo_text_extents_t ext;
-    cairo_scaled_font_glyph_extents(f->scaled, &g, 1, &ext);
-    f->advance[b] = Round(ext.x_advance);
+    if (!quick) {
+      cairo_glyph_t g{f->glyph[b], 0, 0};
+      cairo_text_extents_t ext;
+      cairo_scaled_font_glyph_extents(f->scaled, &g, 1, &ext);
+      f->advance[b] = Round(ext.x_advance);
+    }
     if (b >= 0x20) maxW = std::max(maxW, f->advance[b]);
   }
   bool fixedPitch = FT_IS_FIXED_WIDTH(face);
@@ -262,6 +308,8 @@ std::string MapFace(const LOGFONT& lf) {
 
 std::vector<std::string> InstalledFamilies() {
   static std::vector<std::string> families = [] {
+    FontRecord& r = Record();
+    if (const std::vector<std::string>* known = r.Families()) return *known;
     std::vector<std::string> out;
     FcPattern* pat = FcPatternCreate();
     FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
@@ -278,6 +326,10 @@ std::vector<std::string> InstalledFamilies() {
     FcPatternDestroy(pat);
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
+    if (r.Known()) {
+      r.SetFamilies(out);
+      r.Save();
+    }
     return out;
   }();
   return families;

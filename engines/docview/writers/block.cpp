@@ -66,6 +66,29 @@ void Out::Put(const void* s, size_t n) {
   pos_ += DWORD(n);
 }
 
+void Out::PutNonZero(const BYTE* s, DWORD n) {
+  while (n && !failed_) {
+    // Bytes that pass the grow-before-a-step rule as the block stands go in one loop.
+    DWORD k = pos_ + margin_ <= size_ ? size_ - margin_ - pos_ + 1 : 0;
+    if (k > size_ - pos_) k = size_ - pos_;
+    if (k > n) k = n;
+    if (k == 0) {
+      BeforeStep();
+      if (failed_) return;
+      if (*s) Ch(*s);
+      ++s, --n;
+      continue;
+    }
+    BYTE* d = p_ + pos_;
+    for (DWORD i = 0; i < k; ++i) {
+      *d = s[i];
+      d += s[i] != 0;
+    }
+    pos_ = DWORD(d - p_);
+    s += k, n -= k;
+  }
+}
+
 void Out::Str(const char* s) { Put(s, strlen(s)); }
 
 void Out::Num(long v) {

@@ -234,6 +234,18 @@ WORD TokenSize(const BYTE* p, DWORD avail) {
 
 }  // namespace
 
+bool Writer::Chars(const BYTE* p, DWORD n, WORD offset) {
+  for (DWORD i = 0; i < n; ++i) {
+    Step s{};
+    s.offset = WORD(offset + i);
+    s.ch = p[i];
+    out_.BeforeStep();
+    if (!out_.failed()) Handle(s);
+    if (out_.failed()) return false;
+  }
+  return true;
+}
+
 HGLOBAL Writer::Run(WRPOS start, WRPOS end, DWORD* textLength) {
   job_->status = WRS_RAN;
   snprintf(job_->formatName, sizeof job_->formatName, "%s", name_);
@@ -262,6 +274,15 @@ HGLOBAL Writer::Run(WRPOS start, WRPOS end, DWORD* textLength) {
     DWORD off = 0;
     bool stop = false;
     while (!stop && off < endPoint && off < limit) {
+      if (started_ && d[off] != CHT_ESCAPE) {
+        // Plain characters up to the next token go as one run.
+        DWORD e = endPoint < limit ? endPoint : limit;
+        const void* esc = memchr(d + off, CHT_ESCAPE, e - off);
+        DWORD runEnd = esc ? DWORD(static_cast<const BYTE*>(esc) - d) : e;
+        if (!Chars(d + off, runEnd - off, WORD(off))) return fail();
+        off = runEnd;
+        continue;
+      }
       Step s{};
       s.offset = WORD(off);
       WORD n = 1;

@@ -47,6 +47,8 @@ class Out {
   void Str(const char* s);
   void Str(const std::string& s) { Put(s.data(), s.size()); }
   void Ch(BYTE c) { Put(&c, 1); }
+  // The bytes of p[0..n) but the zero bytes, one step each (BeforeStep, then the byte).
+  void PutNonZero(const BYTE* p, DWORD n);
   void Num(long v);
   // Drops bytes [from, to) and moves the rest up; the freed tail becomes zero.
   void Cut(DWORD from, DWORD to);
@@ -108,6 +110,9 @@ class Writer {
   virtual void ChunkStart(WORD chunk) { (void)chunk; }
   virtual void Start() {}
   virtual void Handle(const Step& s) = 0;
+  // A run of n plain characters (no token byte) at offset, after the start point: by default
+  // one step each. False once the block failed.
+  virtual bool Chars(const BYTE* p, DWORD n, WORD offset);
   virtual void Closing() {}
   // After the closing zero byte; textEnd is where it stands.
   virtual void AfterZero(DWORD textEnd) { (void)textEnd; }

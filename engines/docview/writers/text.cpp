@@ -9,6 +9,11 @@ class TextWriter : public Writer {
   explicit TextWriter(WRJOB* job) : Writer(job, "Text", 8192, 8192, 4096, false) {}
 
  protected:
+  bool Chars(const BYTE* p, DWORD n, WORD) override {
+    out_.PutNonZero(p, n);
+    return !out_.failed();
+  }
+
   void Handle(const Step& s) override {
     if (!started_) return;
     if (!s.token) {

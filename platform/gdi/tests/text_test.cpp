@@ -1,4 +1,5 @@
 // Text layout under the fixed-metric back end (exact), and the installed faces.
+#include <algorithm>
 #include <cstring>
 
 #include "gdi/windowdc.h"
@@ -183,6 +184,35 @@ TEST(GdiFonts, InstalledFacesThroughTheAliases) {
   EXPECT_EQ(tm.tmWeight, FW_BOLD);
   SelectObject(m.dc, old);
   DeleteObject(cell);
+}
+
+TEST(GdiFonts, TheCellHoldsEveryInkedRow) {
+  // Drawn from the cell's top, no glyph may ink a row outside the cell: a descender below it
+  // is lost when the line is the last one drawn.
+  MemDC m(240, 90);
+  for (const char* face : {"Helv", "Tms Rmn", "Courier New"}) {
+    for (int size = 8; size <= 40; ++size) {
+      HFONT f = CreateFont(-size, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, face);
+      HGDIOBJ old = SelectObject(m.dc, f);
+      RECT all{0, 0, 240, 90};
+      FillRect(m.dc, &all, HBRUSH(GetStockObject(WHITE_BRUSH)));
+      TEXTMETRIC tm;
+      GetTextMetrics(m.dc, &tm);
+      SetTextAlign(m.dc, TA_TOP | TA_LEFT);
+      TextOut(m.dc, 2, 10, "gjpqyThdb", 9);
+      int top = 90, bottom = -1;
+      for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 240; ++x)
+          if (m.At(x, y) != RGB(255, 255, 255)) {
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+          }
+      EXPECT_GE(top, 10) << face << " " << size;
+      EXPECT_LT(bottom, 10 + tm.tmHeight) << face << " " << size << " descent " << tm.tmDescent;
+      SelectObject(m.dc, old);
+      DeleteObject(f);
+    }
+  }
 }
 
 TEST(GdiFonts, EnumeratesClassicAndInstalledFamilies) {

@@ -1,0 +1,88 @@
+// The font matches kept between runs: what is trusted, and what is asked of fontconfig again.
+#include "gdi/fontrecord.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using plx::gdi::FontMatch;
+using plx::gdi::FontRecord;
+
+class FontRecordTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("fontrecord-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    path_ = (dir_ / "FONTMAT.CA").string();
+    face_ = (dir_ / "Face.ttf").string();
+    std::ofstream(face_) << "face";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+  std::string path_, face_;
+};
+
+TEST_F(FontRecordTest, AMatchComesBackUnderTheSameStamp) {
+  FontRecord r;
+  r.Load(path_, "stamp-1");
+  EXPECT_FALSE(r.Find("Liberation Sans", 400, false));
+  r.Put("Liberation Sans", 400, false, FontMatch{face_, "Liberation Sans", 2});
+  r.SetFamilies({"Liberation Mono", "Liberation Sans"});
+  ASSERT_TRUE(r.Save());
+
+  FontRecord again;
+  again.Load(path_, "stamp-1");
+  std::optional<FontMatch> m = again.Find("Liberation Sans", 400, false);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->file, face_);
+  EXPECT_EQ(m->family, "Liberation Sans");
+  EXPECT_EQ(m->index, 2);
+  EXPECT_FALSE(again.Find("Liberation Sans", 700, false));
+  EXPECT_FALSE(again.Find("Liberation Sans", 400, true));
+  ASSERT_NE(again.Families(), nullptr);
+  EXPECT_EQ(*again.Families(), (std::vector<std::string>{"Liberation Mono", "Liberation Sans"}));
+}
+
+TEST_F(FontRecordTest, WhatMovedIsAskedAgain) {
+  FontRecord r;
+  r.Load(path_, "stamp-1");
+  r.Put("Liberation Serif", 400, false, FontMatch{face_, "Liberation Serif", 0});
+  r.SetFamilies({"Liberation Serif"});
+  ASSERT_TRUE(r.Save());
+
+  // Another configuration: nothing of the record holds.
+  FontRecord other;
+  other.Load(path_, "stamp-2");
+  EXPECT_FALSE(other.Find("Liberation Serif", 400, false));
+  EXPECT_EQ(other.Families(), nullptr);
+
+  // The font file changed: its match is asked again.
+  std::ofstream(face_, std::ios::app) << " grown";
+  FontRecord same;
+  same.Load(path_, "stamp-1");
+  EXPECT_FALSE(same.Find("Liberation Serif", 400, false));
+}
+
+TEST_F(FontRecordTest, DamagedRecordsKeepOnlyWholeLines) {
+  std::ofstream(path_) << "plx font matches 1\tstamp-1\n"
+                       << "M\tLiberation Sans\t400\t0\t" << face_ << "\n"  // cut short
+                       << "garbage\n"
+                       << "F\tLiberation Sans\n";                          // no end mark
+  FontRecord r;
+  r.Load(path_, "stamp-1");
+  EXPECT_FALSE(r.Find("Liberation Sans", 400, false));
+  EXPECT_EQ(r.Families(), nullptr);
+  // Names that would break a line are not recorded.
+  r.Put("Bad\tName", 400, false, FontMatch{face_, "Bad", 0});
+  EXPECT_FALSE(r.Find("Bad\tName", 400, false));
+  // No stamp (the configuration could not be dated): nothing is read or written.
+  FontRecord none;
+  none.Load(path_, "");
+  EXPECT_FALSE(none.Save());
+}
+
+}  // namespace
