@@ -49,7 +49,7 @@ void InitialiseSection(ChState& st) {
   }
   st.Unbind(SORTN_SETDATEBASE);
   CHSECTIONINFO& s = st.sections[n];
-  if (!s.chunkTable) {
+  if (!s.chunkTable && !BitmapTable(st)) {
     s.tableCapacity = kTableStep;
     s.chunkTable = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kTableStep * sizeof(CHCHUNKENTRY));
     if (!s.chunkTable) Bail(UTBAIL_NOMEMORY);
@@ -132,6 +132,10 @@ void FreeSectionBlocks(CHSECTIONINFO& s) {
     FreeHandle(s.graphics);
   } else if (s.type == CHSEC_SHEET || s.type == CHSEC_DATABASE) {
     FreeHandle(s.hdr.sheet.array);
+  } else if (s.type == CHSEC_BITMAP) {
+    FreeHandle(s.geometry.bmp.info);
+  } else if (s.type == CHSEC_VECTOR) {
+    FreeHandle(s.geometry.vec.palette);
   }
 }
 
