@@ -76,7 +76,18 @@ CHCHUNKENTRY* NewBandEntry(ChState& st, SheetBand& b) {
   b.open = true;
   b.entry = n;
   b.everContent = false;
+  b.entryFill = 0;
   return e;
+}
+
+// The chunk being built ends at its entry's last row: what the first pass wrote for rows after
+// it goes, so that the chunk equals its rebuilds.
+void TrimBuilt(ChState& st, SheetBand& b) {
+  if (!st.buffer || !b.open) return;
+  const CHCHUNKENTRY* e = st.Entry(st.sectionIndex, b.entry);
+  int64_t slots = static_cast<int64_t>(e->u.sheet.lastRow - e->u.sheet.firstRow + 1) * Width(b);
+  int64_t end = CH_CHUNKLIMIT + 2 - 2 * slots;
+  if (end > b.entryFill) memset(st.buffer + b.entryFill, 0, static_cast<size_t>(end - b.entryFill));
 }
 
 // The chunk b fills has no room for the current cell: it ends before the current row, which
@@ -89,6 +100,7 @@ void ChunkFull(ChState& st, SheetBand& b) {
     return;
   }
   bool built = sh.writing && !sh.full && sh.band == 0;
+  if (built) TrimBuilt(st, b);
   if (b.open) CompleteChunk(st, b.entry, b.everContent);
   if (sh.textOpen) sh.textAt = static_cast<WORD>(sh.textAt - b.rowFill);
   b.fill = static_cast<WORD>(b.fill - b.rowFill);
@@ -145,6 +157,7 @@ void EndBandRow(ChState& st, SheetBand& b) {
     if (!b.open) NewBandEntry(st, b);
     st.Entry(st.sectionIndex, b.entry)->u.sheet.lastRow = static_cast<WORD>(sh.row);
     b.everContent = true;
+    b.entryFill = b.fill;
     st.Section().flags &= ~CHSF_EMPTY;
   } else if (!b.open) {
     // No chunk begins at a row without content.
@@ -206,6 +219,7 @@ int16_t EndSheet(ChState& st, int16_t code) {
   SheetState& sh = st.sheet;
   if (st.Building()) {
     while (sh.col != 0 && !st.discard) CellBreak(st, true);
+    if (sh.writing && !sh.full && !sh.bands.empty()) TrimBuilt(st, sh.bands[0]);
     CHSECTIONINFO& s = st.Section();
     // Only an entry made before its band met a cell can be empty; the last one is dropped.
     int dropped = -1;

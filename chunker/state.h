@@ -53,6 +53,7 @@ struct SheetBand {
   DWORD startRow = 0;        // first row the chunk being filled holds
   WORD fill = 0;             // record bytes in it
   WORD rowFill = 0;          // ... when the current row began
+  WORD entryFill = 0;        // ... at the end of the entry's last row
   bool content = false;      // the current row has a cell with content in this band
   bool everContent = false;  // some row of the open entry had content
   std::vector<BYTE> spot;    // where the band's part of the current row begins

@@ -9,7 +9,9 @@
 //   RestartReport r = CheckRestartEquivalence(host);  // r.mismatches must be empty
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reader_host.h"
@@ -23,3 +25,14 @@ struct RestartReport {
 
 // Reads everything through host (which must be freshly opened) and checks every chunk.
 RestartReport CheckRestartEquivalence(ReaderHost& host, int maxSteps = 1000000);
+
+// ---- Spreadsheet sections ------------------------------------------------------------------
+
+// The cells a spreadsheet section's complete chunks hold, in the script reader's cell syntax:
+// "t:TEXT" (the pieces joined) or "d:STORAGE:HEX" (the ten value bytes); empty cells are absent.
+// A cell that two chunks hold, or a slot pointing outside the chunk's records, is a problem.
+struct SheetContent {
+  std::map<std::pair<uint32_t, uint32_t>, std::string> cells;  // (row, column)
+  std::vector<std::string> problems;
+};
+SheetContent ReadSheetCells(ReaderHost& host, int section);

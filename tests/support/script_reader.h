@@ -10,7 +10,7 @@
 #define SCRIPT_FORMAT_ID 9901
 
 #ifdef PLX_TESTMODS_DIR
-// variant "" (5-byte spot), "wide" (a 3,000-byte spot) or "huge" (a 9,000-byte spot).
+// variant "" (11-byte spot), "wide" (a 3,011-byte spot) or "huge" (a 9,011-byte spot).
 inline std::string ScriptReaderModule(const std::string& variant = "") {
   return std::string(PLX_TESTMODS_DIR) + "/scriptreader" + (variant.empty() ? "" : "_" + variant) + ".so";
 }
