@@ -61,6 +61,11 @@ void PutSlot(ChState& st, WORD value) {
 }
 
 void DbChunkFull(ChState& st) {
+  // The record in progress is not part of the chunk: its values and slots go.
+  if (st.buffer) {
+    int64_t end = CH_CHUNKLIMIT + 2 - 2 * static_cast<int64_t>(st.db.record - FirstRecord(st)) * Fields(st);
+    if (end > st.db.recordFill) memset(st.buffer + st.db.recordFill, 0, static_cast<size_t>(end - st.db.recordFill));
+  }
   st.discard = true;
   st.Unbind(SORTN_PUTFIELD);
   st.Unbind(SORTN_PUTVARFIELD);
@@ -163,6 +168,7 @@ int16_t DbBreak(ChState& st, int16_t code) {
   d.field = 0;
   d.given = false;
   d.record++;
+  d.recordFill = st.fill;
   return answer;
 }
 

@@ -87,6 +87,7 @@ struct DbState {
   bool valueCut = false;
   WORD valueAt = 0;
   bool given = false;            // the current field has its slot
+  WORD recordFill = 0;           // where the current record's values begin
   std::vector<BYTE> recordSpot;  // where the current record begins
 };
 

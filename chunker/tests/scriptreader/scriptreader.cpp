@@ -31,6 +31,8 @@
 //     by SOBREAK_SCANLINE
 //   genitems COUNT SIZE GROUP : COUNT vector items of SIZE data bytes, a SOBREAK_VECTORGROUP
 //     after every GROUP items (0: none) | vgroup
+//   rpalette | rpal R G B : the palette routines called while reading (they should do nothing)
+//   bmpheader may take a seventh number, the header's size word
 // A line "charset N" sets the character set (default ANSI); "refuse N" makes the open answer
 // N; "deaf" makes the reader ignore break answers. Breaks that answer 1 end the read. Text
 // arguments run to the end of the line; "\xNN" in them stands for a byte.
@@ -273,7 +275,12 @@ int16_t Section(HFILE, HPROC h) {
       h.tileHeight = static_cast<WORD>(N(e, 4));
       h.bitsPerPixel = static_cast<WORD>(N(e, 5));
       h.planes = 1;
-      Call<SORTN_PUTBITMAPHEADER>(p, static_cast<const CHBITMAPHEADER*>(&h));
+      // A seventh number gives the header's size word; bytes past the header are 0xEE.
+      BYTE raw[256];
+      memset(raw, 0xEE, sizeof raw);
+      if (e.n.size() > 6) h.size = static_cast<WORD>(N(e, 6));
+      memcpy(raw, &h, sizeof h);
+      Call<SORTN_PUTBITMAPHEADER>(p, reinterpret_cast<const CHBITMAPHEADER*>(raw));
     } else if (e.op == "palette") Call<SORTN_STARTPALETTE>(p);
     else if (e.op == "pal")
       Call<SORTN_PUTPALETTEENTRY>(p, static_cast<uint16_t>(N(e, 0)), static_cast<uint16_t>(N(e, 1)),
@@ -585,6 +592,8 @@ int16_t Read(HFILE, HPROC h) {
     else if (op == "eof") answer = Break(p, SOBREAK_EOF);
     else if (op == "break") answer = Break(p, static_cast<int16_t>(N(e, 0)));
     else if (op == "vgroup") answer = Break(p, SOBREAK_VECTORGROUP);
+    else if (op == "rpal") Call<SORTN_PUTPALETTEENTRY>(p, a, b, static_cast<uint16_t>(N(e, 2)));
+    else if (op == "rpalette") Call<SORTN_STARTPALETTE>(p);
     else if (op == "record") {
       for (const std::string& f : Words(e.text)) PlayField(p, f);
       answer = Break(p, SOBREAK_RECORD);
