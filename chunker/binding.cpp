@@ -85,6 +85,7 @@ bool SetupChunk(ChState& st) {
 }
 
 void EndRead(ChState& st) {
+  if (st.Section().type == CHSEC_BITMAP) BitmapEndRead(st);
   if (st.Section().type == CHSEC_WP) {
     WpEndRead(st);
   } else if (!st.discard) {
@@ -112,6 +113,8 @@ int16_t _SOPUTSECTIONTYPE(int16_t type, int32_t, int32_t user2) {
   // while its first chunk is read, changes nothing (it would renumber the section and reset
   // its tables half-way through a chunk).
   if (!(s.flags & CHSF_FIRSTPASS) || !st->declaring) return 0;
+  // A type given again while declaring starts the section's type afresh.
+  FreeTypeBlocks(s);
   st->Bind<SORTN_PUTSECTIONNAME>(&_SOPUTSECTIONNAME);
   st->Bind<SORTN_SETDATEBASE>(&_SOSETDATEBASE);
   st->Bind<SORTN_STARTHDRINFO>(&_SOSTARTHDRINFO);

@@ -187,6 +187,50 @@ void StartChunk(ChState& st) {
   ChunkGeometry(b, st.chunk);
 }
 
+bool Keeping(const BitmapState& b) { return b.keep < b.wanted; }
+
+void ReleaseKept(BitmapState& b) {
+  if (b.keepBytes) GlobalUnlock(b.keepBuffer);
+  b.keepBytes = nullptr;
+  b.keepBuffer = 0;
+}
+
+// Starts filling passed chunk b.keep in a buffer of its own, put behind the chunk being rebuilt
+// in the cache (the least recently used buffer makes room).
+void StartKept(ChState& st) {
+  BitmapState& b = st.Bitmap(st.sectionIndex);
+  WORD section = static_cast<WORD>(st.sectionIndex);
+  ForgetChunk(st, b.keep, section);
+  HGLOBAL h = 0;
+  if (st.cache.size() >= CH_CACHESIZE) {
+    CacheEntry last = st.cache.back();
+    st.cache.pop_back();
+    if (last.size == b.chunkSize) h = last.buffer;
+    else GlobalFree(last.buffer);
+  }
+  if (!h) h = st.NewBuffer(b.chunkSize);
+  if (!h) Bail(UTBAIL_NOMEMORY);
+  st.cache.insert(st.cache.begin() + std::min<size_t>(1, st.cache.size()),
+                  CacheEntry{h, b.chunkSize, b.keep, section, false});
+  b.keepBuffer = h;
+  b.keepBytes = static_cast<BYTE*>(GlobalLock(h));
+  if (!b.keepBytes) Bail(UTBAIL_NOMEMORY);
+  memset(b.keepBytes, 0, b.chunkSize);
+  ChunkGeometry(b, b.keep);
+}
+
+// The passed chunk is complete: it answers for itself from now on.
+void FinishKept(ChState& st) {
+  BitmapState& b = st.Bitmap(st.sectionIndex);
+  for (CacheEntry& c : st.cache)
+    if (c.buffer == b.keepBuffer) c.assigned = true;
+  st.Entry(st.sectionIndex, b.keep)->flags &= ~CHCF_STALE;
+  ReleaseKept(b);
+  b.keep++;
+  if (Keeping(b)) StartKept(st);
+  else ChunkGeometry(b, b.wanted);
+}
+
 void PutLine(ChState& st, const BYTE* line, bool reversed) {
   if (st.discard || !line || !st.buffer) return;
   BitmapState& b = st.Bitmap(st.sectionIndex);
@@ -194,8 +238,9 @@ void PutLine(ChState& st, const BYTE* line, bool reversed) {
   DWORD i = b.counter - b.first;
   DWORD slot = (b.flags & CHBF_BOTTOMUP) ? i : b.lines - 1 - i;
   DWORD at = slot * b.stride;
-  if (at + b.lineBytes > GlobalSize(st.bufferHandle)) return;
-  BYTE* dst = st.buffer + at;
+  BYTE* base = Keeping(b) ? b.keepBytes : st.buffer;
+  if (!base || at + b.lineBytes > b.chunkSize) return;
+  BYTE* dst = base + at;
   memcpy(dst, line, b.lineBytes);
   if (reversed)
     for (DWORD x = 0; x + 2 < b.lineBytes; x += 3) std::swap(dst[x], dst[x + 2]);
@@ -225,12 +270,23 @@ DWORD BitmapChunkSize(ChState& st, int section) {
 
 void BitmapSetup(ChState& st) {
   BitmapState& b = st.Bitmap(st.sectionIndex);
+  ReleaseKept(b);
+  b.keep = b.wanted = st.chunk;
   if (!b.valid) return;
   StartChunk(st);
   bool skipping = !st.Building() && (st.CurEntry()->flags2 & CHCF_CONTINUED);
   b.counter = skipping ? 0 : b.first;
+  if (skipping) {
+    // The column is read from its start: the chunks just before this one come along.
+    WORD columnStart = static_cast<WORD>(st.chunk - st.chunk % b.chunksPerColumn);
+    b.keep = static_cast<WORD>(std::max<int>(columnStart, st.chunk - (CH_CACHESIZE - 1)));
+    if (Keeping(b)) StartKept(st);
+    skipping = b.counter < b.first;
+  }
   BindLines(st, skipping);
 }
+
+void BitmapEndRead(ChState& st) { ReleaseKept(st.Bitmap(st.sectionIndex)); }
 
 int16_t BitmapBreak(ChState& st, int16_t code) {
   BitmapState& b = st.Bitmap(st.sectionIndex);
@@ -251,6 +307,10 @@ int16_t BitmapBreak(ChState& st, int16_t code) {
   st.fill = static_cast<WORD>(std::min<DWORD>(0xFFFF, st.fill + b.stride));
   if (b.counter < b.first + b.lines) return 0;
   if (!st.Building()) {
+    if (Keeping(b)) {
+      FinishKept(st);
+      return 0;
+    }
     st.discard = true;
     return 1;
   }

@@ -126,6 +126,10 @@ void FreeSectionBlocks(CHSECTIONINFO& s) {
     FreeHandle(s.fontTable);
     s.fontCount = 0;
   }
+  FreeTypeBlocks(s);
+}
+
+void FreeTypeBlocks(CHSECTIONINFO& s) {
   if (s.type == CHSEC_WP) {
     FreeHandle(s.hdr.wp.tableData);
     FreeHandle(s.hdr.wp.tableIndex);
@@ -137,6 +141,8 @@ void FreeSectionBlocks(CHSECTIONINFO& s) {
   } else if (s.type == CHSEC_VECTOR) {
     FreeHandle(s.geometry.vec.palette);
   }
+  memset(s.hdr.raw, 0, sizeof s.hdr.raw);
+  memset(s.geometry.raw, 0, sizeof s.geometry.raw);
 }
 
 }  // namespace chunker

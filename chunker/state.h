@@ -109,6 +109,11 @@ struct BitmapState {
   DWORD counter = 0;             // arrival number of the next line in its tile column
   DWORD first = 0, lines = 0;    // arrival numbers of the chunk's lines
   WORD stride = 0, lineBytes = 0;
+  // Rebuilding a chunk inside a tile column: the chunks before it that the column's lines pass
+  // on the way are kept too, up to the chunk being rebuilt.
+  WORD keep = 0, wanted = 0;     // keep < wanted: chunk keep is being filled
+  HGLOBAL keepBuffer = 0;
+  BYTE* keepBytes = nullptr;
 };
 
 // Vector sections (vector.cpp).
@@ -284,6 +289,7 @@ void SelectSection(ChState& st, int n);
 WORD NewChunkEntry(ChState& st);
 void CompleteChunk(ChState& st, WORD chunk, bool hasBytes);
 void FreeSectionBlocks(CHSECTIONINFO& s);
+void FreeTypeBlocks(CHSECTIONINFO& s);  // the blocks of the section's type; its header cleared
 bool ValidSection(ChState& st, int section);
 
 // Binding and breaks (binding.cpp).
@@ -319,6 +325,7 @@ int16_t ArchiveBreak(ChState& st, int16_t code);
 void BitmapDeclare(ChState& st);
 bool BitmapTable(ChState& st);         // allocates and fills a bitmap section's chunk table
 void BitmapSetup(ChState& st);
+void BitmapEndRead(ChState& st);
 int16_t BitmapBreak(ChState& st, int16_t code);
 DWORD BitmapChunkSize(ChState& st, int section);
 void VectorDeclare(ChState& st);

@@ -197,3 +197,30 @@ TEST(ChunkerBitmap, HostileHeaders) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_wakes = 0;
+HFILE CountWake(HGLOBAL) {
+  g_wakes++;
+  return 0;
+}
+void NoSleep(HGLOBAL) {}
+
+TEST(ChunkerBitmap, ARebuildInsideAColumnKeepsTheChunksItPasses) {
+  Image im{0, 640, 480, 640, 1, 24};  // one column of 24 chunks
+  ScriptDoc doc(Script(im));
+  RestartReport r = CheckRestartEquivalence(doc.host());
+  ASSERT_TRUE(r.mismatches.empty());
+  doc->SetSleepAndWake(&NoSleep, &CountWake);
+  doc->EvictAll();
+  g_wakes = 0;
+  EXPECT_EQ(doc->Chunk(0, 20), r.first[0][20]);
+  EXPECT_EQ(g_wakes, 1);
+  for (int c = 19; c >= 13; c--) EXPECT_EQ(doc->Chunk(0, c), r.first[0][c]) << c;
+  EXPECT_EQ(g_wakes, 1);  // the seven before it came with it
+  EXPECT_EQ(doc->Chunk(0, 12), r.first[0][12]);
+  EXPECT_EQ(g_wakes, 2);
+}
+
+}  // namespace

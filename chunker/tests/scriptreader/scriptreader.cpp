@@ -29,6 +29,7 @@
 //   line HEX : a scan line then SOBREAK_SCANLINE
 //   genlines COUNT BYTES SEED : COUNT lines of BYTES bytes (GeneratedLineByte), each followed
 //     by SOBREAK_SCANLINE
+//   flatlines COUNT BYTES : as genlines, every byte of line k being k (cheap, for benchmarks)
 //   genitems COUNT SIZE GROUP : COUNT vector items of SIZE data bytes, a SOBREAK_VECTORGROUP
 //     after every GROUP items (0: none) | vgroup
 //   rpalette | rpal R G B : the palette routines called while reading (they should do nothing)
@@ -55,6 +56,9 @@ namespace {
 
 constexpr uint16_t kFormatId = 9901;
 constexpr uint16_t kUserSize = 16;
+// A line given to the chunker has room for the longest line any header can describe, whatever
+// the script gives: the chunker reads as many bytes as the header's width says.
+constexpr size_t kLineRoom = 0x10000;
 
 struct Event {
   std::string op;
@@ -387,7 +391,7 @@ struct Range {
 };
 
 bool IsStepped(const std::string& op) {
-  return op == "srow" || op == "gensheet" || op == "genlines" || op == "genitems";
+  return op == "srow" || op == "gensheet" || op == "genlines" || op == "flatlines" || op == "genitems";
 }
 
 // Moves the spot past one step of a stepped event of `count` steps.
@@ -412,6 +416,10 @@ bool PlayStepped(ScriptProc* p, const Event& e, Range& range) {
     uint32_t rows = 1;
     if (op == "srow") cells = Words(e.text);
     else rows = static_cast<uint32_t>(N(e, 0));
+    if (rows == 0) {
+      p->spot.index++;
+      return false;
+    }
     uint32_t index = p->spot.index;
     while (p->spot.index == index && p->spot.sub < rows) {
       uint32_t row = p->spot.sub;
@@ -443,14 +451,15 @@ bool PlayStepped(ScriptProc* p, const Event& e, Range& range) {
     p->spot.index++;
     return false;
   }
-  if (op == "genlines") {
+  if (op == "genlines" || op == "flatlines") {
     uint32_t bytes = static_cast<uint32_t>(N(e, 1));
     uint32_t seed = static_cast<uint32_t>(N(e, 2));
-    std::vector<BYTE> line(bytes + 4);
+    std::vector<BYTE> line(std::max<uint32_t>(bytes, kLineRoom));
     uint32_t index = p->spot.index;
     while (p->spot.index == index) {
       uint32_t k = p->spot.sub;
-      for (uint32_t x = 0; x < bytes; x++) line[x] = GeneratedLineByte(seed, k, x);
+      if (op == "flatlines") memset(line.data(), static_cast<int>(k), bytes);
+      else for (uint32_t x = 0; x < bytes; x++) line[x] = GeneratedLineByte(seed, k, x);
       Call<SORTN_PUTSCANLINEDATA>(p, static_cast<const BYTE*>(line.data()));
       NextStep(p, count);
       if (Break(p, SOBREAK_SCANLINE) == 1 && !deaf) return true;
@@ -574,7 +583,7 @@ int16_t Read(HFILE, HPROC h) {
       Call<SORTN_PUTMORETEXT>(p, static_cast<uint16_t>(e.text.size()), static_cast<LPCSTR>(e.text.data()), a);
     else if (op == "scanline") {
       std::vector<BYTE> line = Hex(e.text);
-      line.resize(line.size() + 4);  // never read past the line's end
+      line.resize(std::max(line.size(), kLineRoom));
       Call<SORTN_PUTSCANLINEDATA>(p, static_cast<const BYTE*>(line.data()));
     } else if (op == "vobject" || op == "vattr") {
       std::vector<BYTE> data = Hex(e.text);
@@ -608,7 +617,7 @@ int16_t Read(HFILE, HPROC h) {
       answer = Break(p, SOBREAK_ARCHIVEITEM);
     } else if (op == "line") {
       std::vector<BYTE> line = Hex(e.text);
-      line.resize(line.size() + 4);
+      line.resize(std::max(line.size(), kLineRoom));
       Call<SORTN_PUTSCANLINEDATA>(p, static_cast<const BYTE*>(line.data()));
       answer = Break(p, SOBREAK_SCANLINE);
     }
