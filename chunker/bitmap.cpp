@@ -342,9 +342,7 @@ using namespace chunker;
 int16_t _SOPUTBITMAPHEADER(const CHBITMAPHEADER* header, int32_t, int32_t user2) {
   ChState* st = StateFor(user2);
   if (!st || !header || !DeclaringType(*st, CHSEC_BITMAP)) return 0;
-  CHSECTIONINFO& s = st->Section();
-  memset(&s.hdr.bitmap, 0, sizeof s.hdr.bitmap);
-  memcpy(&s.hdr.bitmap, header, std::min<size_t>(header->size, sizeof(CHBITMAPHEADER)));
+  CopyDeclaredHeader(&st->Section().hdr.bitmap, header, sizeof(CHBITMAPHEADER));
   _CHINITBITMAPSECTION(st->hFilter);
   return 0;
 }

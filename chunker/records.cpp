@@ -71,9 +71,7 @@ void DbChunkFull(ChState& st) {
   st.Unbind(SORTN_PUTVARFIELD);
   st.Unbind(SORTN_PUTMOREVARFIELD);
   if (!st.Building()) return;
-  WORD cur = st.chunk;
-  CompleteChunk(st, cur, true);
-  WORD next = NewChunkEntry(st);
+  WORD next = EndChunkAndStartNext(st);
   CHCHUNKENTRY* e = st.Entry(st.sectionIndex, next);
   e->u.db.firstRecord = e->u.db.lastRecord = st.db.record;
   e->spot = SaveSpot(st, st.db.recordSpot.data());

@@ -1,5 +1,6 @@
 // Section records, chunk tables, the header-information list and the exports that hand
 // sections out.
+#include <algorithm>
 #include <cstring>
 
 #include "routines.h"
@@ -111,6 +112,20 @@ void CompleteChunk(ChState& st, WORD chunk, bool hasBytes) {
     s.completeChunks++;
   }
   if (hasBytes) s.flags &= ~CHSF_EMPTY;
+}
+
+void CopyDeclaredHeader(void* dest, const void* header, size_t size) {
+  WORD given;
+  memcpy(&given, header, sizeof given);
+  memset(dest, 0, size);
+  memcpy(dest, header, std::min<size_t>(given, size));
+}
+
+WORD EndChunkAndStartNext(ChState& st) {
+  WORD cur = st.chunk;
+  WORD next = NewChunkEntry(st);
+  CompleteChunk(st, cur, true);
+  return next;
 }
 
 void FreeSectionBlocks(CHSECTIONINFO& s) {

@@ -289,7 +289,11 @@ void SelectSection(ChState& st, int n);
 WORD NewChunkEntry(ChState& st);
 void CompleteChunk(ChState& st, WORD chunk, bool hasBytes);
 void FreeSectionBlocks(CHSECTIONINFO& s);
-void FreeTypeBlocks(CHSECTIONINFO& s);  // the blocks of the section's type; its header cleared
+void FreeTypeBlocks(CHSECTIONINFO& s);
+// A header a reader declares: as many bytes as its size word says, at most the record's size.
+void CopyDeclaredHeader(void* dest, const void* header, size_t size);
+// The first-pass chunk-full start: completes the current chunk, answers the next entry.
+WORD EndChunkAndStartNext(ChState& st);  // the blocks of the section's type; its header cleared
 bool ValidSection(ChState& st, int section);
 
 // Binding and breaks (binding.cpp).

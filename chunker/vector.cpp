@@ -47,8 +47,7 @@ void VectorChunkFull(ChState& st) {
   }
   int sec = st.sectionIndex;
   WORD cur = st.chunk;
-  WORD next = NewChunkEntry(st);
-  CompleteChunk(st, cur, true);
+  WORD next = EndChunkAndStartNext(st);
   CHCHUNKENTRY* e = st.Entry(sec, cur);
   CHCHUNKENTRY* n = st.Entry(sec, next);
   if (v.groupEnd > 0) {
@@ -161,9 +160,7 @@ using namespace chunker;
 int16_t _SOPUTVECTORHEADER(const CHVECTORHEADER* header, int32_t, int32_t user2) {
   ChState* st = StateFor(user2);
   if (!st || !header || !DeclaringType(*st, CHSEC_VECTOR)) return 0;
-  CHSECTIONINFO& s = st->Section();
-  memset(&s.hdr.vector, 0, sizeof s.hdr.vector);
-  memcpy(&s.hdr.vector, header, std::min<size_t>(header->size, sizeof(CHVECTORHEADER)));
+  CopyDeclaredHeader(&st->Section().hdr.vector, header, sizeof(CHVECTORHEADER));
   return 0;
 }
 

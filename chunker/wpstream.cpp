@@ -287,8 +287,7 @@ void WpChunkFull(ChState& st) {
   }
   int sec = st.sectionIndex;
   WORD cur = st.chunk;
-  WORD next = NewChunkEntry(st);
-  CompleteChunk(st, cur, true);
+  WORD next = EndChunkAndStartNext(st);
   CHCHUNKENTRY* e = st.Entry(sec, cur);
   CHCHUNKENTRY* n = st.Entry(sec, next);
   WpRestart& r = st.wp.restart;

@@ -1,5 +1,4 @@
 // Bitmap sections: geometry, scan lines in chunks, placement, palettes and hostile headers.
-#include <functional>
 
 #include <utils.h>
 
@@ -33,15 +32,6 @@ std::string Script(const Image& im, const std::string& extra = "") {
     s += "genlines " + std::to_string(im.height) + " " + std::to_string(LineBytes(ColumnWidth(im, c), im.bpp)) + " " +
          std::to_string(c) + "\n" + extra;
   return s + "eof";
-}
-
-int BailCode(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const UtBailOut& b) {
-    return b.code;
-  }
-  return 0;
 }
 
 // Places every complete chunk as the bitmap engine does (its tile at y = H - first line -

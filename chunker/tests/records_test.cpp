@@ -4,8 +4,6 @@
 
 namespace {
 
-WORD Word(const std::vector<BYTE>& c, size_t at) { return static_cast<WORD>(c[at] | c[at + 1] << 8); }
-
 std::string Fields() {
   // Types: 0 (4 bytes), 4 (8 bytes), 11 (fixed text of 5), 12 (variable), 13 (no size).
   return "type 2\nfieldstart\nfieldinfo 0 0 count\nfieldinfo 4 0 real\nfieldinfo 11 5 code\n"
@@ -20,21 +18,21 @@ TEST(ChunkerDatabase, FieldValuesAndSlots) {
   std::vector<BYTE> c = doc->Chunk(0, 0);
   ASSERT_EQ(c.size(), size_t{CH_CHUNKSIZE});
   // Record 0: slots 0 to 4.
-  EXPECT_EQ(Word(c, 4094), 0);
-  EXPECT_EQ(Word(c, 4092), 0x8000);            // null value
-  EXPECT_EQ(Word(c, 4090), 4);                 // fixed text
+  EXPECT_EQ(LeWord(c, 4094), 0);
+  EXPECT_EQ(LeWord(c, 4092), 0x8000);            // null value
+  EXPECT_EQ(LeWord(c, 4090), 4);                 // fixed text
   EXPECT_EQ(std::vector<BYTE>(c.begin() + 4, c.begin() + 9), (std::vector<BYTE>{'A', 0, 0, 0xFF, '?'}));
-  EXPECT_EQ(Word(c, 4088), 9);                 // variable value in two pieces
-  EXPECT_EQ(Word(c, 9), 4);
+  EXPECT_EQ(LeWord(c, 4088), 9);                 // variable value in two pieces
+  EXPECT_EQ(LeWord(c, 9), 4);
   EXPECT_EQ(std::string(c.begin() + 11, c.begin() + 15), "abcd");
-  EXPECT_EQ(Word(c, 4086), 0x8000);            // a type without a size is empty
+  EXPECT_EQ(LeWord(c, 4086), 0x8000);            // a type without a size is empty
   // Record 1: its variable value ends at the zero byte; fields past the list are ignored.
-  EXPECT_EQ(Word(c, 4084), 15);
-  EXPECT_EQ(Word(c, 4078), 15 + 4 + 8 + 5);
-  EXPECT_EQ(Word(c, 32), 1);
+  EXPECT_EQ(LeWord(c, 4084), 15);
+  EXPECT_EQ(LeWord(c, 4078), 15 + 4 + 8 + 5);
+  EXPECT_EQ(LeWord(c, 32), 1);
   EXPECT_EQ(c[34], 'x');
-  EXPECT_EQ(Word(c, 4076), 0x8000);
-  EXPECT_EQ(Word(c, 4074), 0);                 // nothing past the second record's slots
+  EXPECT_EQ(LeWord(c, 4076), 0x8000);
+  EXPECT_EQ(LeWord(c, 4074), 0);                 // nothing past the second record's slots
   CHCHUNKENTRY e = doc->Entry(0, 0);
   EXPECT_EQ(e.u.db.firstRecord, 0);
   EXPECT_EQ(e.u.db.lastRecord, 1);
@@ -65,10 +63,10 @@ TEST(ChunkerDatabase, ARecordLargerThanAChunkIsCut) {
   RestartReport r = CheckRestartEquivalence(doc.host());
   EXPECT_TRUE(r.mismatches.empty());
   std::vector<BYTE> c = doc->Chunk(0, 0);
-  WORD at = Word(c, 4088);
+  WORD at = LeWord(c, 4088);
   ASSERT_NE(at, 0x8000);
-  EXPECT_GT(Word(c, at), 3000);
-  EXPECT_LE(at + 2 + Word(c, at), 4094 - 2 * 4);
+  EXPECT_GT(LeWord(c, at), 3000);
+  EXPECT_LE(at + 2 + LeWord(c, at), 4094 - 2 * 4);
 }
 
 TEST(ChunkerArchive, RecordsOfItems) {
@@ -81,13 +79,13 @@ TEST(ChunkerArchive, RecordsOfItems) {
   for (auto& m : r.mismatches) ADD_FAILURE() << m;
   std::vector<BYTE> c = doc->Chunk(0, 0);
   // The first record: item 1 (no data), item 2, the end mark; the second begins after it.
-  EXPECT_EQ(Word(c, 4094), 0);
-  EXPECT_EQ(Word(c, 0), 1);
-  EXPECT_EQ(Word(c, 2), 0);
-  EXPECT_EQ(Word(c, 4), 2);
-  EXPECT_EQ(Word(c, 6), 2);
-  EXPECT_EQ(Word(c, 10), 0xFFFF);
-  EXPECT_EQ(Word(c, 4092), 12);
+  EXPECT_EQ(LeWord(c, 4094), 0);
+  EXPECT_EQ(LeWord(c, 0), 1);
+  EXPECT_EQ(LeWord(c, 2), 0);
+  EXPECT_EQ(LeWord(c, 4), 2);
+  EXPECT_EQ(LeWord(c, 6), 2);
+  EXPECT_EQ(LeWord(c, 10), 0xFFFF);
+  EXPECT_EQ(LeWord(c, 4092), 12);
   CHSECTIONINFO info = doc->Section(0);
   WORD next = 0;
   for (int k = 0; k <= info.lastChunk; k++) {

@@ -115,17 +115,16 @@ TEST(ChunkerSheet, CellRecordsAndSlots) {
   doc->ReadAll();
   std::vector<BYTE> c = doc->Chunk(0, 0);
   ASSERT_EQ(c.size(), size_t{CH_CHUNKSIZE});
-  auto word = [&](int at) { return static_cast<WORD>(c[at] | c[at + 1] << 8); };
-  EXPECT_EQ(word(4094), 0x8000);
-  EXPECT_EQ(word(4092), 0);
-  EXPECT_EQ(word(4090), 0x8000);
-  EXPECT_EQ(word(4088), 16);
-  EXPECT_EQ(word(0), CHCELL_TEXT);
-  EXPECT_EQ(word(8), 6);
+  EXPECT_EQ(LeWord(c, 4094), 0x8000);
+  EXPECT_EQ(LeWord(c, 4092), 0);
+  EXPECT_EQ(LeWord(c, 4090), 0x8000);
+  EXPECT_EQ(LeWord(c, 4088), 16);
+  EXPECT_EQ(LeWord(c, 0), CHCELL_TEXT);
+  EXPECT_EQ(LeWord(c, 8), 6);
   EXPECT_EQ(std::string(c.begin() + 10, c.begin() + 16), "abcdef");
-  EXPECT_EQ(word(16), CHCELL_DATA);
-  EXPECT_EQ(word(18), sizeof(CHCELL));
-  EXPECT_EQ(word(20), CHST_DOUBLE);
+  EXPECT_EQ(LeWord(c, 16), CHCELL_DATA);
+  EXPECT_EQ(LeWord(c, 18), sizeof(CHCELL));
+  EXPECT_EQ(LeWord(c, 20), CHST_DOUBLE);
   EXPECT_EQ(c[34], 1);
   EXPECT_EQ(c[35], 2);
 }

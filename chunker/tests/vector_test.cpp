@@ -4,8 +4,6 @@
 
 namespace {
 
-WORD Word(const std::vector<BYTE>& c, size_t at) { return static_cast<WORD>(c[at] | c[at + 1] << 8); }
-
 const char* kHeader = "type 6\nvheader 0 0 1000 800 1000 1000 0 16777215\n";
 
 TEST(ChunkerVector, ADrawingInOneChunk) {
@@ -16,12 +14,12 @@ TEST(ChunkerVector, ADrawingInOneChunk) {
   EXPECT_EQ(s.flags & (CHSF_COMPLETE | CHSF_EMPTY), CHSF_COMPLETE);
   EXPECT_EQ(s.hdr.vector.bounds[2], 1000);
   std::vector<BYTE> c = doc->Chunk(0, 0);
-  EXPECT_EQ(Word(c, 0), 768);
-  EXPECT_EQ(Word(c, 2), 2);
-  EXPECT_EQ(Word(c, 6), 256);
-  EXPECT_EQ(Word(c, 11), 769);
-  EXPECT_EQ(Word(c, 16), 770);
-  EXPECT_EQ(Word(c, 20), 0xFFFF);
+  EXPECT_EQ(LeWord(c, 0), 768);
+  EXPECT_EQ(LeWord(c, 2), 2);
+  EXPECT_EQ(LeWord(c, 6), 256);
+  EXPECT_EQ(LeWord(c, 11), 769);
+  EXPECT_EQ(LeWord(c, 16), 770);
+  EXPECT_EQ(LeWord(c, 20), 0xFFFF);
   EXPECT_EQ(doc->Entry(0, 0).u.vec.groupEnd, 16);
 }
 
@@ -32,7 +30,7 @@ TEST(ChunkerVector, AFullChunkEndsAtItsLastGroupEnd) {
   for (auto& m : r.mismatches) ADD_FAILURE() << m;
   std::vector<BYTE> c0 = doc->Chunk(0, 0), c1 = doc->Chunk(0, 1);
   EXPECT_EQ(doc->Entry(0, 0).u.vec.groupEnd, 6 * 604);
-  EXPECT_EQ(Word(c0, 6 * 604), 0xFFFF);
+  EXPECT_EQ(LeWord(c0, 6 * 604), 0xFFFF);
   EXPECT_EQ(c1[4], 6);  // the first data byte of item 6
   EXPECT_EQ(doc->Entry(0, 1).u.vec.firstItem, 6);
   EXPECT_FALSE(doc->Entry(0, 1).flags2 & CHCF_CONTINUED);
@@ -51,7 +49,7 @@ TEST(ChunkerVector, AGroupLongerThanAChunkGoesOnInContinuedChunks) {
   doc->EvictAll();
   std::vector<BYTE> c2 = doc->Chunk(0, 2);
   EXPECT_EQ(c2[4], 8);  // rebuilt alone, it starts at item 8
-  EXPECT_EQ(Word(c2, 2 * 1004), 0xFFFF);
+  EXPECT_EQ(LeWord(c2, 2 * 1004), 0xFFFF);
 }
 
 TEST(ChunkerVector, ItemsNoChunkHoldsAreDropped) {
@@ -59,9 +57,9 @@ TEST(ChunkerVector, ItemsNoChunkHoldsAreDropped) {
   ScriptDoc doc(std::string(kHeader) + "vobject 768 01\nvobject 769 " + huge + "\nvobject 770 02\nvgroup\neof");
   EXPECT_LT(doc->ReadAll(10), 10);
   std::vector<BYTE> c = doc->Chunk(0, 0);
-  EXPECT_EQ(Word(c, 0), 768);
-  EXPECT_EQ(Word(c, 5), 770);
-  EXPECT_EQ(Word(c, 10), 0xFFFF);
+  EXPECT_EQ(LeWord(c, 0), 768);
+  EXPECT_EQ(LeWord(c, 5), 770);
+  EXPECT_EQ(LeWord(c, 10), 0xFFFF);
 }
 
 TEST(ChunkerVector, RandomRunsEqualTheirRebuilds) {
