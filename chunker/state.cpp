@@ -323,13 +323,14 @@ int16_t _CHREADAHEAD(HGLOBAL hFilter, int16_t* section, int16_t* newSection) {
     EndRead(*st);
     CHSECTIONINFO& s = st->Section();
     if (s.flags & CHSF_LASTDROPPED) {
+      // An empty last chunk was dropped: the step made no chunk. A section's first step still
+      // reports the section, or a last section without content would never be seen.
       s.flags &= ~CHSF_LASTDROPPED;
-      fresh = 0;
       st->UnlockBuffer();
       if (st->atEnd) {
         FreeBuffer(st->buildBuffer);
         st->flags &= ~CHF_MEASURING;
-        result = 0;
+        if (!fresh) result = 0;
       }
     } else if (!measuring) {
       st->UnlockBuffer();

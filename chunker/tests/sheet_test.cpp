@@ -101,7 +101,10 @@ TEST(ChunkerSheet, ASheetWithoutCellsDropsItsOnlyChunk) {
     for (int i = 0; i < 40; i++) rows += "srow - - - - -\n";
     ScriptDoc doc(Columns(columns) + rows + "eof");
     int16_t section = -1, fresh = -1;
-    EXPECT_EQ(doc->Step(&section, &fresh), 0);
+    // The step still reports its new section, the next one that the input is over.
+    EXPECT_EQ(doc->Step(&section, &fresh), 1);
+    EXPECT_EQ(fresh, 1);
+    EXPECT_EQ(doc->Step(), 0);
     CHSECTIONINFO s = doc->Section(0);
     EXPECT_EQ(s.completeChunks, 0);
     EXPECT_EQ(s.flags & (CHSF_COMPLETE | CHSF_EMPTY | CHSF_LASTDROPPED), CHSF_COMPLETE | CHSF_EMPTY);
