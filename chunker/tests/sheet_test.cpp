@@ -13,18 +13,18 @@ std::string Columns(int n) {
   return s;
 }
 
-// What ReadSheetCells gives for a generated cell spec ("" for none).
-std::string Expected(const std::string& spec) {
-  if (spec == "-" || spec == "x") return "";
-  if (spec.rfind("t:", 0) == 0) {
-    std::string t = spec.substr(2);
+// What ReadSheetCells gives for a generated cell form ("" for none).
+std::string Expected(const std::string& form) {
+  if (form == "-" || form == "x") return "";
+  if (form.rfind("t:", 0) == 0) {
+    std::string t = form.substr(2);
     t.erase(std::remove(t.begin(), t.end(), '|'), t.end());
     return "t:" + t;
   }
-  size_t colon = spec.find(':', 2);
-  std::string hex = spec.substr(colon + 1);
+  size_t colon = form.find(':', 2);
+  std::string hex = form.substr(colon + 1);
   hex.resize(20, '0');
-  return "d:" + spec.substr(2, colon - 2) + ":" + hex;
+  return "d:" + form.substr(2, colon - 2) + ":" + hex;
 }
 
 std::vector<std::pair<int, int>> Bands(ReaderHost& host, int section) {
@@ -185,6 +185,25 @@ TEST(ChunkerSheet, ColumnRecordsOnlyWhileDeclared) {
   GlobalLocked<CHCOLUMNINFO> cols(_CHGETSECDATA(doc->filter(), 0));
   ASSERT_TRUE(cols);
   EXPECT_STREQ(cols.get()[2].heading, "C2");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChunkerSheet, RowsPastTheLastRowNumberAreReadPastNotWrapped) {
+  ScriptDoc doc(Columns(2) + "gensheet 66000 2\nsrow t:after\neof");
+  EXPECT_LT(doc->ReadAll(), 1000000);
+  CHSECTIONINFO s = doc->Section(0);
+  EXPECT_TRUE(s.flags & CHSF_COMPLETE);
+  WORD last = 0;
+  for (int c = 0; c <= s.lastChunk; c++) {
+    CHCHUNKENTRY e = doc->Entry(0, c);
+    EXPECT_LE(e.u.sheet.firstRow, e.u.sheet.lastRow) << c;
+    EXPECT_GE(e.u.sheet.firstRow, last) << c;  // rows only grow: nothing wrapped to the top
+    last = e.u.sheet.lastRow;
+  }
+  EXPECT_GE(last, 65530);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-// The cell spec (script reader syntax) at (row, col) of a generated sheet `columns` wide: empty
+// The cell form (script reader syntax) at (row, col) of a generated sheet `columns` wide: empty
 // cells, text cells in one and in two pieces, missing cells and 32-bit integers in turn.
 inline std::string GeneratedCell(uint32_t row, uint32_t col, uint32_t columns) {
   if (col >= columns) return "-";

@@ -338,18 +338,18 @@ std::vector<std::string> Pieces(const std::string& t) {
   return out;
 }
 
-void PlayCell(ScriptProc* p, const std::string& spec) {
-  if (spec == "x") return;
-  if (spec.size() > 2 && spec[0] == 'd' && spec[1] == ':') {
-    size_t colon = spec.find(':', 2);
+void PlayCell(ScriptProc* p, const std::string& form) {
+  if (form == "x") return;
+  if (form.size() > 2 && form[0] == 'd' && form[1] == ':') {
+    size_t colon = form.find(':', 2);
     CHCELL c{};
     c.size = sizeof c;
-    c.storage = static_cast<WORD>(strtol(spec.substr(2, colon - 2).c_str(), nullptr, 0));
-    std::vector<BYTE> v = colon == std::string::npos ? std::vector<BYTE>{} : Hex(spec.substr(colon + 1));
+    c.storage = static_cast<WORD>(strtol(form.substr(2, colon - 2).c_str(), nullptr, 0));
+    std::vector<BYTE> v = colon == std::string::npos ? std::vector<BYTE>{} : Hex(form.substr(colon + 1));
     memcpy(c.value, v.data(), std::min(v.size(), sizeof c.value));
     Call<SORTN_PUTDATACELL>(p, static_cast<const CHCELL*>(&c));
-  } else if (spec.size() >= 2 && spec[0] == 't' && spec[1] == ':') {
-    std::vector<std::string> parts = Pieces(spec.substr(2));
+  } else if (form.size() >= 2 && form[0] == 't' && form[1] == ':') {
+    std::vector<std::string> parts = Pieces(form.substr(2));
     CHTEXTCELLHDR h{sizeof(CHTEXTCELLHDR), 0, 0};
     for (size_t i = 0; i < parts.size(); i++) {
       uint16_t more = i + 1 < parts.size() ? 1 : 0;
@@ -364,13 +364,13 @@ void PlayCell(ScriptProc* p, const std::string& spec) {
   }
 }
 
-void PlayField(ScriptProc* p, const std::string& spec) {
-  if (spec.size() >= 2 && spec[0] == 'f' && spec[1] == ':') {
-    std::vector<BYTE> v = Hex(spec.substr(2));
+void PlayField(ScriptProc* p, const std::string& form) {
+  if (form.size() >= 2 && form[0] == 'f' && form[1] == ':') {
+    std::vector<BYTE> v = Hex(form.substr(2));
     v.resize(v.size() + 256);  // a field's size comes from its type: never read past the value
     Call<SORTN_PUTFIELD>(p, static_cast<const void*>(v.data()));
-  } else if (spec.size() >= 2 && spec[0] == 'v' && spec[1] == ':') {
-    std::vector<std::string> parts = Pieces(spec.substr(2));
+  } else if (form.size() >= 2 && form[0] == 'v' && form[1] == ':') {
+    std::vector<std::string> parts = Pieces(form.substr(2));
     for (size_t i = 0; i < parts.size(); i++) {
       uint16_t more = i + 1 < parts.size() ? 1 : 0;
       if (i == 0)
@@ -430,8 +430,8 @@ bool PlayStepped(ScriptProc* p, const Event& e, Range& range) {
           NextStep(p, rows);
           break;
         }
-        std::string spec = op == "srow" ? (c < cells.size() ? cells[c] : "-") : GeneratedCell(row, c, static_cast<uint32_t>(N(e, 1)));
-        PlayCell(p, spec);
+        std::string form = op == "srow" ? (c < cells.size() ? cells[c] : "-") : GeneratedCell(row, c, static_cast<uint32_t>(N(e, 1)));
+        PlayCell(p, form);
         // The spot moves past the cell before its break.
         if (c == range.last) {
           p->spot.column = range.first;
