@@ -207,3 +207,29 @@ TEST(ChunkerSheet, RowsPastTheLastRowNumberAreReadPastNotWrapped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ChunkerSheet, RandomSheetsHoldExactlyTheirCells) {
+  // Texts of every length in pieces: chunks end in mid row and in mid cell, measured and built.
+  for (uint32_t seed = 1; seed <= 12; seed++) {
+    int columns = 25 + static_cast<int>(seed * 7 % 60);
+    std::map<std::pair<uint32_t, uint32_t>, std::string> want;
+    ScriptDoc doc(RandomSheetScript(seed, columns, 150, &want));
+    RestartReport r = CheckRestartEquivalence(doc.host());
+    for (auto& m : r.mismatches) ADD_FAILURE() << "seed " << seed << ": " << m;
+    SheetContent got = ReadSheetCells(doc.host(), 0);
+    for (auto& p : got.problems) ADD_FAILURE() << "seed " << seed << ": " << p;
+    EXPECT_EQ(got.cells.size(), want.size()) << "seed " << seed;
+    for (auto& [at, text] : want) {
+      auto it = got.cells.find(at);
+      if (it == got.cells.end() || it->second != text) {
+        ADD_FAILURE() << "seed " << seed << " cell " << at.first << "," << at.second << ": "
+                      << (it == got.cells.end() ? "missing" : it->second.substr(0, 40)) << " want " << text.substr(0, 40);
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace

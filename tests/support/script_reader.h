@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 
 // The script reader's format id.
 #define SCRIPT_FORMAT_ID 9901
@@ -50,3 +52,10 @@ struct RandomScriptOptions {
 // tags, paragraph properties sent anywhere in the paragraph, tab stops (sometimes more than
 // the opening token holds), tables, sub-documents, graphic objects and further sections.
 std::string RandomScript(uint32_t seed, const RandomScriptOptions& options = {});
+
+// A spreadsheet section of random rows `columns` wide: empty, missing and data cells, and text
+// cells in one or more pieces, now and then one longer than a row's share of a chunk (but no
+// row longer than a chunk). *cells receives what the section's chunks should hold, in the form
+// ReadSheetCells gives.
+std::string RandomSheetScript(uint32_t seed, int columns, int rows,
+                              std::map<std::pair<uint32_t, uint32_t>, std::string>* cells);
