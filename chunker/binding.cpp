@@ -14,19 +14,18 @@ void NameSection(CHSECTIONINFO& s, const char* kind, WORD number) {
   snprintf(s.name, sizeof(s.name), "%s %u", kind, static_cast<unsigned>(number));
 }
 
-// Section types whose chunks this build does not lay out yet: a read only has to end, so the
-// break routine closes the chunk at the end of the section or the input.
+// Routines of every section type but word processing: a set-up binds those of its own type.
+void UnbindTypeRoutines(ChState& st) {
+  static const int ids[] = {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
+                            36, 37, 38, 39, 40, 47, 51, 52, 53};
+  for (int id : ids) st.Unbind(id);
+}
+
 int16_t OtherBreak(ChState& st, int16_t code) {
   if (code != SOBREAK_EOF && code != SOBREAK_SECTION) return st.discard ? 1 : 0;
   if (st.discard) return 1;
   if (st.Building()) {
-    CHSECTIONINFO& s = st.Section();
-    s.flags |= CHSF_COMPLETE;
-    if (code == SOBREAK_SECTION) {
-      CreateSectionRecord(st);
-    } else {
-      st.atEnd = true;
-    }
+    CloseSection(st, code);
     CompleteChunk(st, st.chunk, false);
   }
   st.discard = true;
@@ -45,26 +44,54 @@ void InstallInitRoutines(ChState& st) {
   }
 }
 
+void UnbindAllContent(ChState& st) {
+  UnbindTextSet(st);
+  UnbindTypeRoutines(st);
+}
+
+void CloseSection(ChState& st, int16_t code) {
+  st.Section().flags |= CHSF_COMPLETE;
+  if (code == SOBREAK_SECTION) {
+    CreateSectionRecord(st);
+  } else {
+    st.atEnd = true;
+  }
+}
+
 bool SetupChunk(ChState& st) {
-  if (st.Section().type == CHSEC_WP) {
+  int type = st.Section().type;
+  if (type == CHSEC_WP) {
+    UnbindTypeRoutines(st);
     WpSetup(st);
     return true;
   }
-  // Chunks of these types carry nothing yet: they are blank, whatever the buffer held before.
+  // Every chunk starts from zero bytes, whatever the buffer held before: a rebuild then gives
+  // the bytes of the first build, gaps included.
   st.discard = false;
   st.fill = 0;
   if (st.buffer) memset(st.buffer, 0, GlobalSize(st.bufferHandle));
   UnbindTextSet(st);
+  UnbindTypeRoutines(st);
   st.Bind<SORTN_PUTBREAK>(&_SOPUTBREAK);
+  switch (type) {
+    case CHSEC_SHEET: SheetSetup(st); break;
+    case CHSEC_DATABASE: DbSetup(st); break;
+    case CHSEC_ARCHIVE: ArchiveSetup(st); break;
+    case CHSEC_BITMAP: BitmapSetup(st); break;
+    case CHSEC_VECTOR: VectorSetup(st); break;
+    default: break;
+  }
   return true;
 }
 
 void EndRead(ChState& st) {
+  if (st.Section().type == CHSEC_BITMAP) BitmapEndRead(st);
   if (st.Section().type == CHSEC_WP) {
     WpEndRead(st);
   } else if (!st.discard) {
     // The reader returned without ending the chunk: its input is over.
-    OtherBreak(st, SOBREAK_EOF);
+    st.Bind<SORTN_PUTBREAK>(&_SOPUTBREAK);
+    _SOPUTBREAK(SOBREAK_EOF, 0, 0, static_cast<int32_t>(static_cast<DWORD>(st.hFilter)));
   }
 }
 
@@ -86,6 +113,8 @@ int16_t _SOPUTSECTIONTYPE(int16_t type, int32_t, int32_t user2) {
   // while its first chunk is read, changes nothing (it would renumber the section and reset
   // its tables half-way through a chunk).
   if (!(s.flags & CHSF_FIRSTPASS) || !st->declaring) return 0;
+  // A type given again while declaring starts the section's type afresh.
+  FreeTypeBlocks(s);
   st->Bind<SORTN_PUTSECTIONNAME>(&_SOPUTSECTIONNAME);
   st->Bind<SORTN_SETDATEBASE>(&_SOSETDATEBASE);
   st->Bind<SORTN_STARTHDRINFO>(&_SOSTARTHDRINFO);
@@ -99,14 +128,23 @@ int16_t _SOPUTSECTIONTYPE(int16_t type, int32_t, int32_t user2) {
       break;
     case CHSEC_SHEET:
       memset(s.hdr.raw, 0, 12);
+      SheetDeclare(*st);
       NameSection(s, "Sheet", ++st->sheetCount);
       break;
     case CHSEC_DATABASE:
       memset(s.hdr.raw, 0, 12);
+      DbDeclare(*st);
       NameSection(s, "Database", ++st->databaseCount);
       break;
     case CHSEC_BITMAP:
+      BitmapDeclare(*st);
+      NameSection(s, "Image", ++st->imageCount);
+      break;
+    case CHSEC_ARCHIVE:
+      st->archive = ArchiveState{};
+      break;
     case CHSEC_VECTOR:
+      VectorDeclare(*st);
       NameSection(s, "Image", ++st->imageCount);
       break;
     default:
@@ -139,16 +177,9 @@ int16_t _SOGETINFO(int16_t request, void* out, int32_t, int32_t user2) {
   ChState* st = StateFor(user2);
   if (!st || !out) return 0;
   WORD range[2] = {0, 0};
-  CHSECTIONINFO& s = st->Section();
-  if (st->Building()) {
-    range[1] = static_cast<WORD>(s.hdr.sheet.count - 1);
-  } else {
-    CHCHUNKENTRY* e = st->CurEntry();
-    range[0] = e->u.sheet.firstCol;
-    range[1] = e->u.sheet.lastCol;
-  }
+  int16_t r = SheetGetInfo(*st, range);
   memcpy(out, range, sizeof(range));
-  return 0;
+  return r;
 }
 
 int16_t _SOBAILOUT(int16_t, int32_t, int32_t) { Bail(UTBAIL_READERABORT); }
@@ -157,6 +188,13 @@ int16_t _SOPUTBREAK(int16_t code, int32_t, int32_t, int32_t user2) {
   ChState* st = StateFor(user2);
   // Outside a chunker operation there is nothing to fill: the reader should return.
   if (!st) return 1;
-  if (st->Section().type == CHSEC_WP) return WpBreak(*st, code);
-  return OtherBreak(*st, code);
+  switch (st->Section().type) {
+    case CHSEC_WP: return WpBreak(*st, code);
+    case CHSEC_SHEET: return SheetBreak(*st, code);
+    case CHSEC_DATABASE: return DbBreak(*st, code);
+    case CHSEC_ARCHIVE: return ArchiveBreak(*st, code);
+    case CHSEC_BITMAP: return BitmapBreak(*st, code);
+    case CHSEC_VECTOR: return VectorBreak(*st, code);
+    default: return OtherBreak(*st, code);
+  }
 }

@@ -65,3 +65,41 @@ PLXAPI int16_t _SOPUTGRAPHICOBJECT(const CHGRAPHICOBJECT* object, SO_USER);
 // User records (stores.cpp)
 PLXAPI int16_t _SUUSERSAVEDATA(const void* record, SO_USER);
 PLXAPI int16_t _SUUSERRETRIEVEDATA(int16_t index, void* dest, SO_USER);
+
+// Spreadsheet sections (sheet.cpp); the NOT forms measure without storing.
+PLXAPI int16_t _SOSTARTCELLINFO(SO_USER);
+PLXAPI int16_t _SOPUTCOLUMNINFO(const CHCOLUMNINFO* column, SO_USER);
+PLXAPI int16_t _SOPUTDATACELL(const CHCELL* cell, SO_USER);
+PLXAPI int16_t _SOPUTTEXTCELL(const CHTEXTCELLHDR* header, uint16_t count, LPCSTR text, uint16_t more, SO_USER);
+PLXAPI int16_t _SOPUTMORETEXT(uint16_t count, LPCSTR text, uint16_t more, SO_USER);
+PLXAPI int16_t _SOPUTDATACELLNOT(const CHCELL* cell, SO_USER);
+PLXAPI int16_t _SOPUTTEXTCELLNOT(const CHTEXTCELLHDR* header, uint16_t count, LPCSTR text, uint16_t more, SO_USER);
+PLXAPI int16_t _SOPUTMORETEXTNOT(uint16_t count, LPCSTR text, uint16_t more, SO_USER);
+
+// Database and archive sections (records.cpp)
+PLXAPI int16_t _SOSTARTFIELDINFO(SO_USER);
+PLXAPI int16_t _SOPUTFIELDINFO(const CHFIELDINFO* field, SO_USER);
+PLXAPI int16_t _SOPUTFIELD(const void* value, SO_USER);
+PLXAPI int16_t _SOPUTVARFIELD(const void* bytes, uint16_t count, uint16_t more, SO_USER);
+PLXAPI int16_t _SOPUTMOREVARFIELD(const void* bytes, uint16_t count, uint16_t more, SO_USER);
+PLXAPI int16_t _SOPUTARCHIVEFIELD(uint16_t id, uint16_t count, const void* data, SO_USER);
+
+// Bitmap sections (bitmap.cpp)
+PLXAPI int16_t _SOPUTBITMAPHEADER(const CHBITMAPHEADER* header, SO_USER);
+PLXAPI int16_t _SOSTARTPALETTE(SO_USER);
+PLXAPI int16_t _SOPUTPALETTEENTRY(uint16_t red, uint16_t green, uint16_t blue, SO_USER);
+PLXAPI int16_t _SOENDPALETTE(SO_USER);
+PLXAPI int16_t _SOPUTSCANLINEDATA(const BYTE* line, SO_USER);
+PLXAPI int16_t _SOPUTREVERSEDRGBDATA(const BYTE* line, SO_USER);
+PLXAPI int16_t _SOPUTCONTINUATIONBITMAPBREAK(int16_t code, int32_t reserved, SO_USER);
+PLXAPI int16_t _CHINITBITMAPSECTION(HGLOBAL hFilter);
+PLXAPI int16_t _CHINITBITMAPDISPLAYINFO();
+PLXAPI int16_t _CHSETUPBITMAPCHUNKTABLE();
+
+// Vector sections (vector.cpp)
+PLXAPI int16_t _SOPUTVECTORHEADER(const CHVECTORHEADER* header, SO_USER);
+PLXAPI int16_t _SOSTARTVECTORPALETTE(SO_USER);
+PLXAPI int16_t _SOPUTVECTORPALETTEENTRY(uint16_t red, uint16_t green, uint16_t blue, SO_USER);
+PLXAPI int16_t _SOVECTOROBJECT(uint16_t id, uint16_t count, const void* data, SO_USER);
+PLXAPI int16_t _SOVECTORATTR(uint16_t id, uint16_t count, const void* data, SO_USER);
+PLXAPI int16_t _SOPUTVECTORCONTINUATIONITEM(uint16_t id, uint16_t count, const void* data, SO_USER);

@@ -1,5 +1,6 @@
 // Section records, chunk tables, the header-information list and the exports that hand
 // sections out.
+#include <algorithm>
 #include <cstring>
 
 #include "routines.h"
@@ -51,7 +52,7 @@ void InitialiseSection(ChState& st) {
   }
   st.Unbind(SORTN_SETDATEBASE);
   CHSECTIONINFO& s = st.sections[n];
-  if (!s.chunkTable) {
+  if (!s.chunkTable && !BitmapTable(st)) {
     s.tableCapacity = kTableStep;
     s.chunkTable = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kTableStep * sizeof(CHCHUNKENTRY));
     if (!s.chunkTable) Bail(UTBAIL_NOMEMORY);
@@ -117,6 +118,20 @@ void CompleteChunk(ChState& st, WORD chunk, bool hasBytes) {
   if (hasBytes) s.flags &= ~CHSF_EMPTY;
 }
 
+void CopyDeclaredHeader(void* dest, const void* header, size_t size) {
+  WORD given;
+  memcpy(&given, header, sizeof given);
+  memset(dest, 0, size);
+  memcpy(dest, header, std::min<size_t>(given, size));
+}
+
+WORD EndChunkAndStartNext(ChState& st) {
+  WORD cur = st.chunk;
+  WORD next = NewChunkEntry(st);
+  CompleteChunk(st, cur, true);
+  return next;
+}
+
 void FreeSectionBlocks(CHSECTIONINFO& s) {
   FreeHandle(s.chunkTable);
   FreeHandle(s.hdrBlock);
@@ -130,13 +145,23 @@ void FreeSectionBlocks(CHSECTIONINFO& s) {
     FreeHandle(s.fontTable);
     s.fontCount = 0;
   }
+  FreeTypeBlocks(s);
+}
+
+void FreeTypeBlocks(CHSECTIONINFO& s) {
   if (s.type == CHSEC_WP) {
     FreeHandle(s.hdr.wp.tableData);
     FreeHandle(s.hdr.wp.tableIndex);
     FreeHandle(s.graphics);
   } else if (s.type == CHSEC_SHEET || s.type == CHSEC_DATABASE) {
     FreeHandle(s.hdr.sheet.array);
+  } else if (s.type == CHSEC_BITMAP) {
+    FreeHandle(s.geometry.bmp.info);
+  } else if (s.type == CHSEC_VECTOR) {
+    FreeHandle(s.geometry.vec.palette);
   }
+  memset(s.hdr.raw, 0, sizeof s.hdr.raw);
+  memset(s.geometry.raw, 0, sizeof s.geometry.raw);
 }
 
 }  // namespace chunker

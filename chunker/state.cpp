@@ -39,8 +39,7 @@ void FreeBuffer(HGLOBAL& h) {
 
 // The size of the chunks of a section.
 DWORD SectionChunkSize(ChState& st, int section) {
-  (void)st;
-  (void)section;
+  if (st.sections[section].type == CHSEC_BITMAP) return BitmapChunkSize(st, section);
   return CH_CHUNKSIZE;
 }
 
@@ -145,6 +144,30 @@ CacheEntry CacheInsertFront(ChState& st, HGLOBAL buffer, DWORD size, WORD chunk,
   }
   st.cache.insert(st.cache.begin(), CacheEntry{buffer, size, chunk, section, true});
   return dropped;
+}
+
+void ContinueInFreshBuffer(ChState& st, WORD finished, WORD next, DWORD size) {
+  st.UnlockBuffer();
+  CacheEntry dropped =
+      CacheInsertFront(st, st.buildBuffer, st.buildSize, finished, static_cast<WORD>(st.sectionIndex));
+  HGLOBAL fresh = 0;
+  if (dropped.buffer && dropped.size == size) {
+    fresh = dropped.buffer;
+  } else {
+    if (dropped.buffer) GlobalFree(dropped.buffer);
+    fresh = st.NewBuffer(size);
+  }
+  if (!fresh) Bail(UTBAIL_NOMEMORY);
+  st.buildBuffer = fresh;
+  st.buildSize = size;
+  st.buildChunk = next;
+  st.chunk = next;
+  st.LockBuffer(fresh);
+}
+
+BitmapState& ChState::Bitmap(int section) {
+  if (bitmaps.size() <= static_cast<size_t>(section)) bitmaps.resize(section + 1);
+  return bitmaps[section];
 }
 
 bool ValidSection(ChState& st, int section) {
@@ -272,30 +295,38 @@ int16_t _CHREADAHEAD(HGLOBAL hFilter, int16_t* section, int16_t* newSection) {
       ~Building() { st.flags &= ~CHF_BUILDING; }
     } building(*st);
     Awake awake(*st);
-    // The build buffer is written again: it no longer holds a finished chunk.
-    st->buildValid = false;
-    EnsureBuildBuffer(*st);
-    st->LockBuffer(st->buildBuffer);
-    st->fill = 0;
-    st->chunk = st->buildChunk = st->Section().lastChunk;
-    st->buildSection = static_cast<WORD>(st->sectionIndex);
-    RestoreSpot(*st, st->CurEntry()->spot);
-    fresh = (st->Section().flags & CHSF_FIRSTPASS) ? 1 : 0;
-    if (!SetupChunk(*st)) Bail(UTBAIL_NOMEMORY);
+    // A measuring step of a wide sheet keeps no buffer: it only finds where chunks begin.
+    bool measuring = (st->flags & CHF_MEASURING) != 0;
+    if (measuring) {
+      st->chunk = st->Section().lastChunk;
+      SheetMeasureSetup(*st);
+    } else {
+      // The build buffer is written again: it no longer holds a finished chunk.
+      st->buildValid = false;
+      EnsureBuildBuffer(*st);
+      st->LockBuffer(st->buildBuffer);
+      st->fill = 0;
+      st->chunk = st->buildChunk = st->Section().lastChunk;
+      st->buildSection = static_cast<WORD>(st->sectionIndex);
+      RestoreSpot(*st, st->CurEntry()->spot);
+      fresh = (st->Section().flags & CHSF_FIRSTPASS) ? 1 : 0;
+      if (!SetupChunk(*st)) Bail(UTBAIL_NOMEMORY);
+    }
     sec = static_cast<int16_t>(st->sectionIndex);
     ReadSection(*st);
     EndRead(*st);
     CHSECTIONINFO& s = st->Section();
     if (s.flags & CHSF_LASTDROPPED) {
+      // An empty last chunk was dropped: the step made no chunk. A section's first step still
+      // reports the section, or a last section without content would never be seen.
       s.flags &= ~CHSF_LASTDROPPED;
-      fresh = 0;
       st->UnlockBuffer();
       if (st->atEnd) {
         FreeBuffer(st->buildBuffer);
         st->flags &= ~CHF_MEASURING;
-        result = 0;
+        if (!fresh) result = 0;
       }
-    } else {
+    } else if (!measuring) {
       st->UnlockBuffer();
       ForgetChunk(*st, st->buildChunk, st->buildSection);
       if (st->cache.size() < CH_CACHESIZE) {

@@ -41,6 +41,88 @@ struct CacheEntry {
 struct ChunkAux {
   LONG skipEvents = 0;   // uncounted calls after the start count already in earlier chunks
   LONG endEvents = -1;   // at a cut chunk's end: uncounted calls after its end count; -1 none
+  DWORD items = 0;       // vector: items of the section before the chunk's first (the entry's
+                         // firstItem is this in a word)
+};
+
+// Spreadsheet sections (sheet.cpp). A band is a range of columns cut into chunks of rows.
+struct SheetBand {
+  WORD firstCol = 0, lastCol = 0;
+  bool open = false;         // the chunk being filled has its entry
+  WORD entry = 0;
+  DWORD startRow = 0;        // first row the chunk being filled holds
+  WORD fill = 0;             // record bytes in it
+  WORD rowFill = 0;          // ... when the current row began
+  WORD entryFill = 0;        // ... at the end of the entry's last row
+  bool content = false;      // the current row has a cell with content in this band
+  bool everContent = false;  // some row of the open entry had content
+  std::vector<BYTE> spot;    // where the band's part of the current row begins
+};
+
+struct SheetState {
+  std::vector<SheetBand> bands;  // while the section's first pass runs
+  SheetBand rebuild;             // the chunk being rebuilt
+  WORD columns = 0;
+  DWORD row = 0;
+  WORD col = 0;
+  size_t band = 0;
+  WORD lastRow = 0;              // rebuilding: the chunk's last row
+  bool writing = false;          // the current band's cells go into the buffer
+  bool full = false;
+  DWORD lastReturn = 0;          // measuring steps resume at this row
+  std::vector<BYTE> resume;      // ... from this spot
+  // The cell in progress.
+  bool cellGiven = false;
+  bool textOpen = false;
+  bool textCut = false;          // later pieces of the text are dropped
+  WORD textAt = 0;               // record offset of the open text cell
+};
+
+// Database and archive sections (records.cpp).
+struct DbState {
+  LONG record = 0;
+  WORD field = 0;
+  LONG lastRecord = 0;           // rebuilding: the chunk's last record
+  bool valueOpen = false;        // a variable value takes more pieces
+  bool valueCut = false;
+  WORD valueAt = 0;
+  bool given = false;            // the current field has its slot
+  WORD recordFill = 0;           // where the current record's values begin
+  std::vector<BYTE> recordSpot;  // where the current record begins
+};
+
+struct ArchiveState {
+  WORD record = 0;
+  WORD records = 0;              // records begun in the chunk
+  WORD recordStart = 0;
+  std::vector<BYTE> recordSpot;
+};
+
+// Bitmap sections (bitmap.cpp): the geometry of the section's chunks.
+struct BitmapState {
+  bool valid = false;            // the header gave an image with lines
+  WORD width = 0, height = 0, tileWidth = 0, bpp = 0, flags = 0;
+  WORD tilesAcross = 0, chunksPerColumn = 0, linesPerChunk = 0;
+  DWORD chunkSize = 0;           // the section's chunk buffers
+  WORD paletteIndex = 0;
+  // The chunk being filled.
+  DWORD counter = 0;             // arrival number of the next line in its tile column
+  DWORD first = 0, lines = 0;    // arrival numbers of the chunk's lines
+  WORD stride = 0, lineBytes = 0;
+  // Rebuilding a chunk inside a tile column: the chunks before it that the column's lines pass
+  // on the way are kept too, up to the chunk being rebuilt.
+  WORD keep = 0, wanted = 0;     // keep < wanted: chunk keep is being filled
+  HGLOBAL keepBuffer = 0;
+  BYTE* keepBytes = nullptr;
+};
+
+// Vector sections (vector.cpp).
+struct VectorState {
+  DWORD items = 0;               // items of the section so far
+  DWORD target = 0;              // a continued chunk's first item
+  WORD groupEnd = 0;
+  DWORD groupItems = 0;          // items at the last group end
+  std::vector<BYTE> groupSpot;   // the spot there
 };
 
 // Bookkeeping of a word-processing section's first pass that a cut may have to undo.
@@ -131,6 +213,12 @@ class ChState {
 
   WpState wp;
   WpBuild build;             // first-pass bookkeeping of the last section
+  SheetState sheet;
+  DbState db;
+  ArchiveState archive;
+  std::vector<BitmapState> bitmaps;  // per section (bitmap sections only)
+  BitmapState& Bitmap(int section);
+  VectorState vec;
 
   Stores stores;
   // Mirror of what the chunker bound in the reader's table (id -> routine).
@@ -206,6 +294,11 @@ WORD NewChunkEntry(ChState& st);
 bool AtChunkCap(ChState& st);
 void CompleteChunk(ChState& st, WORD chunk, bool hasBytes);
 void FreeSectionBlocks(CHSECTIONINFO& s);
+void FreeTypeBlocks(CHSECTIONINFO& s);
+// A header a reader declares: as many bytes as its size word says, at most the record's size.
+void CopyDeclaredHeader(void* dest, const void* header, size_t size);
+// The first-pass chunk-full start: completes the current chunk, answers the next entry.
+WORD EndChunkAndStartNext(ChState& st);  // the blocks of the section's type; its header cleared
 bool ValidSection(ChState& st, int section);
 
 // Binding and breaks (binding.cpp).
@@ -226,6 +319,43 @@ void WpSnapshotRow(ChState& st, WpBuild& b);
 void WpBindTableRoutines(ChState& st);
 int16_t WpTableRowBreak(ChState& st);
 int16_t WpTableCellBreak(ChState& st);
+
+// Spreadsheet, database, archive, bitmap and vector sections.
+void SheetDeclare(ChState& st);
+void SheetSetup(ChState& st);
+void SheetMeasureSetup(ChState& st);   // a measuring step of the first pass
+int16_t SheetBreak(ChState& st, int16_t code);
+int16_t SheetGetInfo(ChState& st, WORD range[2]);
+void DbDeclare(ChState& st);
+void DbSetup(ChState& st);
+int16_t DbBreak(ChState& st, int16_t code);
+void ArchiveSetup(ChState& st);
+int16_t ArchiveBreak(ChState& st, int16_t code);
+void BitmapDeclare(ChState& st);
+bool BitmapTable(ChState& st);         // allocates and fills a bitmap section's chunk table
+void BitmapSetup(ChState& st);
+void BitmapEndRead(ChState& st);
+int16_t BitmapBreak(ChState& st, int16_t code);
+DWORD BitmapChunkSize(ChState& st, int section);
+void VectorDeclare(ChState& st);
+void VectorSetup(ChState& st);
+int16_t VectorBreak(ChState& st, int16_t code);
+// Ends the section or the input in the first pass: the section is complete, the next section's
+// record made (SOBREAK_SECTION) or the input over (SOBREAK_EOF).
+void CloseSection(ChState& st, int16_t code);
+// Text of cells and fields in ANSI: through the translation table unless the reader's text is
+// ANSI already; the table's reserved values become ANSI 0xFF and '?'.
+void TranslateCellText(ChState& st, BYTE* dst, const BYTE* src, size_t n, bool keepZero);
+// The column or field array of a spreadsheet or database section (sheet.cpp).
+void StartSectionRecords(ChState& st);
+void AppendSectionRecord(ChState& st, const void* record, WORD size);
+// The section's declaration routines of a type act only while it is declared.
+bool DeclaringType(ChState& st, int type);
+// Unbinds the word-processing text set and every other type's content routines (binding.cpp).
+void UnbindAllContent(ChState& st);
+// Continues a first pass in a fresh buffer: the finished one goes to the front of the cache
+// (the least recently used buffer drops out and is reused when it has the size).
+void ContinueInFreshBuffer(ChState& st, WORD finished, WORD next, DWORD size);
 
 // Cache (state.cpp).
 // Drops the claim of every cached buffer on {chunk, section}.

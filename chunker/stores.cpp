@@ -250,6 +250,12 @@ void RestoreSpot(ChState& st, WORD index) {
   st.fb->rtns.VWSTREAMSEEK(st.File(), st.Proc());
 }
 
+void RestoreSpotFrom(ChState& st, const std::vector<BYTE>& spot) {
+  if (spot.size() != st.spotSize) Bail(UTBAIL_GENERAL);
+  st.fb->rtns.VWSETDATA(spot.data(), st.Proc());
+  st.fb->rtns.VWSTREAMSEEK(st.File(), st.Proc());
+}
+
 void SaveSectionBlock(ChState& st, int section) {
   Stores& ss = st.stores;
   if (!ss.sect || !st.fb->rtns.VWGETSECTIONDATA) return;

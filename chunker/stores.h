@@ -42,6 +42,7 @@ void DestroyStores(ChState& st);
 void CaptureSpot(ChState& st);             // into the capture buffer
 WORD SaveSpot(ChState& st, const BYTE* spot);  // the new index
 void RestoreSpot(ChState& st, WORD index);
+void RestoreSpotFrom(ChState& st, const std::vector<BYTE>& spot);  // a spot kept in memory
 void SaveSectionBlock(ChState& st, int section);
 void RestoreSectionBlock(ChState& st, int section);
 

@@ -304,8 +304,7 @@ void WpChunkFull(ChState& st) {
   }
   int sec = st.sectionIndex;
   WORD cur = st.chunk;
-  WORD next = NewChunkEntry(st);
-  CompleteChunk(st, cur, true);
+  WORD next = EndChunkAndStartNext(st);
   CHCHUNKENTRY* e = st.Entry(sec, cur);
   CHCHUNKENTRY* n = st.Entry(sec, next);
   WpRestart& r = st.wp.restart;
@@ -343,21 +342,7 @@ void WpChunkFull(ChState& st) {
     SetTablePos(n, st.wp.table);
     st.Aux(sec, next).skipEvents = st.wp.events;
 
-    st.UnlockBuffer();
-    CacheEntry dropped = CacheInsertFront(st, st.buildBuffer, st.buildSize, cur, static_cast<WORD>(sec));
-    HGLOBAL fresh = 0;
-    if (dropped.buffer && dropped.size == CH_CHUNKSIZE) {
-      fresh = dropped.buffer;
-    } else {
-      if (dropped.buffer) GlobalFree(dropped.buffer);
-      fresh = st.NewBuffer(CH_CHUNKSIZE);
-    }
-    if (!fresh) Bail(UTBAIL_NOMEMORY);
-    st.buildBuffer = fresh;
-    st.buildSize = CH_CHUNKSIZE;
-    st.buildChunk = next;
-    st.chunk = next;
-    st.LockBuffer(fresh);
+    ContinueInFreshBuffer(st, cur, next, CH_CHUNKSIZE);
     WpState& w = st.wp;
     w.paraStart = w.inserted = 0;
     w.offAlign = w.offIndents = w.offSpacing = w.offMargins = w.offTabs = -1;

@@ -33,6 +33,41 @@
 // read. Set together with CHSF_COMPLETE.
 #define CHSF_CUT 0x10
 
+#define CHBF_BOTTOMUP 0x01
+#define CHBF_GREY 0x02
+#define CHBF_BILEVEL 0x04
+#define CHBF_PALETTE 0x08
+#define CHBF_RGBORDER 0x10
+#define CHBF_WHITEZERO 0x40
+
+struct CHBITMAPHEADER {
+  WORD size;                 // 20
+  WORD flags;                // CHBF_*
+  WORD width;
+  WORD height;
+  WORD tileWidth;
+  WORD tileHeight;
+  WORD bitsPerPixel;
+  WORD planes;
+  WORD xResolution;
+  WORD yResolution;
+};
+static_assert(sizeof(CHBITMAPHEADER) == 20);
+
+#define CHVF_RGB 0x01
+#define CHVF_FLIPY 0x04
+#define CHVF_FLIPX 0x08
+
+struct CHVECTORHEADER {
+  WORD size;                 // 20
+  int16_t bounds[4];         // left, top, right, bottom
+  WORD unitsX;
+  WORD unitsY;
+  WORD vflags;               // CHVF_*
+  DWORD backgroundColour;
+};
+static_assert(sizeof(CHVECTORHEADER) == 20);
+
 // The section record: one per section, in reading order.
 struct CHSECTIONINFO {
   int16_t type;              // CHSEC_*
@@ -61,8 +96,23 @@ struct CHSECTIONINFO {
       LONG dateBase;
       WORD dateFlags;
     } sheet;
+    CHBITMAPHEADER bitmap;   // as the reader gave it
+    CHVECTORHEADER vector;   // as the reader gave it
   } hdr;
-  BYTE geometry[8];          // bitmap: info block, tiles across, chunks per column, lines per chunk
+  union {
+    BYTE raw[8];
+    struct {                 // bitmap
+      HGLOBAL info;          // BITMAPINFOHEADER and colour table
+      WORD tilesAcross;
+      WORD chunksPerColumn;
+      WORD linesPerChunk;
+    } bmp;
+    struct {                 // vector
+      HGLOBAL palette;       // 4-byte entries: blue, green, red, 0
+      WORD count;
+      WORD reserved[2];
+    } vec;
+  } geometry;
   HGLOBAL graphics;          // word processing: CHGRAPHICOBJECT array, or 0
   LONG graphicCount;
 };
@@ -72,6 +122,14 @@ static_assert(offsetof(CHSECTIONINFO, chunkTable) == 46);
 static_assert(offsetof(CHSECTIONINFO, flags) == 58);
 static_assert(offsetof(CHSECTIONINFO, hdr) == 62);
 static_assert(offsetof(CHSECTIONINFO, geometry) == 82);
+static_assert(offsetof(CHSECTIONINFO, hdr.sheet.array) == 66);
+static_assert(offsetof(CHSECTIONINFO, hdr.sheet.count) == 68);
+static_assert(offsetof(CHSECTIONINFO, hdr.sheet.dateBase) == 70);
+static_assert(offsetof(CHSECTIONINFO, hdr.sheet.dateFlags) == 74);
+static_assert(offsetof(CHSECTIONINFO, geometry.bmp.tilesAcross) == 84);
+static_assert(offsetof(CHSECTIONINFO, geometry.bmp.chunksPerColumn) == 86);
+static_assert(offsetof(CHSECTIONINFO, geometry.bmp.linesPerChunk) == 88);
+static_assert(offsetof(CHSECTIONINFO, geometry.vec.count) == 84);
 static_assert(offsetof(CHSECTIONINFO, graphics) == 90);
 static_assert(offsetof(CHSECTIONINFO, graphicCount) == 92);
 
@@ -110,6 +168,9 @@ struct CHCHUNKENTRY {
     struct {                 // database
       LONG firstRecord, lastRecord;
     } db;
+    struct {                 // archive
+      WORD firstRecord, lastRecord;
+    } archive;
     struct {                 // bitmap
       WORD tileX, firstLine, runFirstLine, tileWidth, linesPerChunk, chunkWidth, lines, chunkBytes;
     } bmp;
@@ -120,6 +181,10 @@ struct CHCHUNKENTRY {
 };
 static_assert(sizeof(CHCHUNKENTRY) == 32);
 static_assert(offsetof(CHCHUNKENTRY, u) == 4);
+static_assert(offsetof(CHCHUNKENTRY, u.sheet.lastCol) == 10);
+static_assert(offsetof(CHCHUNKENTRY, u.db.lastRecord) == 8);
+static_assert(offsetof(CHCHUNKENTRY, u.bmp.chunkBytes) == 18);
+static_assert(offsetof(CHCHUNKENTRY, u.vec.firstItem) == 6);
 
 // One entry of a section's header-information list; the name and value bytes follow.
 struct CHHDRENTRY {
@@ -420,41 +485,6 @@ struct CHFIELDINFO {
   WORD reserved3;
 };
 static_assert(sizeof(CHFIELDINFO) == 58);
-
-#define CHBF_BOTTOMUP 0x01
-#define CHBF_GREY 0x02
-#define CHBF_BILEVEL 0x04
-#define CHBF_PALETTE 0x08
-#define CHBF_RGBORDER 0x10
-#define CHBF_WHITEZERO 0x40
-
-struct CHBITMAPHEADER {
-  WORD size;                 // 20
-  WORD flags;                // CHBF_*
-  WORD width;
-  WORD height;
-  WORD tileWidth;
-  WORD tileHeight;
-  WORD bitsPerPixel;
-  WORD planes;
-  WORD xResolution;
-  WORD yResolution;
-};
-static_assert(sizeof(CHBITMAPHEADER) == 20);
-
-#define CHVF_RGB 0x01
-#define CHVF_FLIPY 0x04
-#define CHVF_FLIPX 0x08
-
-struct CHVECTORHEADER {
-  WORD size;                 // 20
-  int16_t bounds[4];         // left, top, right, bottom
-  WORD unitsX;
-  WORD unitsY;
-  WORD vflags;               // CHVF_*
-  DWORD backgroundColour;
-};
-static_assert(sizeof(CHVECTORHEADER) == 20);
 
 struct CHVECTORITEM {
   WORD id;

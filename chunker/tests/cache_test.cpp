@@ -24,15 +24,6 @@ std::string Paragraphs(int n) {
   return s + "eof";
 }
 
-int BailCode(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const UtBailOut& b) {
-    return b.code;
-  }
-  return 0;
-}
-
 TEST(ChunkerCache, RebuildAfterTheNinthChunk) {
   ScriptDoc doc(Paragraphs(10));
   doc->ReadAll();

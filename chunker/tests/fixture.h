@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,8 @@
 #include "reader_host.h"
 #include "script_reader.h"
 #include "test_env.h"
+
+#include <utils.h>
 
 class ScriptDoc {
  public:
@@ -33,3 +36,16 @@ class ScriptDoc {
 };
 
 inline std::vector<BYTE> Bytes(const std::string& s) { return std::vector<BYTE>(s.begin(), s.end()); }
+
+// The bail-out code f leaves by, 0 when it returns.
+inline int BailCode(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const UtBailOut& b) {
+    return b.code;
+  }
+  return 0;
+}
+
+// The little-endian word at a chunk offset.
+inline WORD LeWord(const std::vector<BYTE>& c, size_t at) { return static_cast<WORD>(c[at] | c[at + 1] << 8); }

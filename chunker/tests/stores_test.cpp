@@ -34,7 +34,7 @@ class TempDir {
 };
 
 TEST(ChunkerStores, SpotsBeyondTheWindowAreReadBackFromTheFile) {
-  // Two 3,005-byte spots fit a window: the twelve chunks move it several times.
+  // Two 3,011-byte spots fit a window: the twelve chunks move it several times.
   ScriptDoc doc(Paragraphs(12), "wide");
   RestartReport r = CheckRestartEquivalence(doc.host());
   EXPECT_EQ(r.chunks, 12);

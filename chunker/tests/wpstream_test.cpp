@@ -205,11 +205,11 @@ TEST(ChunkerStream, InformationRequests) {
   ScriptDoc doc("type 0\ngetinfo 2\ngetinfo 1\neof");
   doc->ReadAll();
   // Request 2 answers 1 and writes nothing; request 1 answers 0 and writes the first and last
-  // column, 0 and the column count - 1 (no columns here: 0xFFFF).
+  // column, 0 and the column count - 1 (a section without columns counts as one: 0).
   std::vector<BYTE> got = doc->Chunk(0, 0);
   ASSERT_GE(got.size(), CH_OPENINGTOKENSIZE + 18u);
   EXPECT_EQ(std::string(got.begin() + CH_OPENINGTOKENSIZE, got.begin() + CH_OPENINGTOKENSIZE + 18),
-            "17778797a" "00000ffff");
+            "17778797a" "000000000");
 }
 
 TEST(ChunkerStream, AReaderThatRefusesTheFile) {

@@ -131,3 +131,56 @@ RestartReport CheckRestartEquivalence(ReaderHost& host, const RestartOptions& op
   }
   return r;
 }
+
+SheetContent ReadSheetCells(ReaderHost& host, int section) {
+  SheetContent out;
+  CHSECTIONINFO info = host.Section(section);
+  for (int c = 0; c <= info.lastChunk; c++) {
+    CHCHUNKENTRY e = host.Entry(section, c);
+    if (!(e.flags & CHCF_COMPLETE)) continue;
+    std::vector<BYTE> chunk = host.Chunk(section, c);
+    if (chunk.size() < CH_CHUNKSIZE) {
+      out.problems.push_back("chunk " + std::to_string(c) + " has no buffer");
+      continue;
+    }
+    const auto& u = e.u.sheet;
+    uint32_t width = u.lastCol - u.firstCol + 1u;
+    uint32_t slots = (u.lastRow - u.firstRow + 1u) * width;
+    uint32_t low = CH_CHUNKLIMIT - 2 * (slots - 1);
+    for (uint32_t k = 0; k < slots; k++) {
+      WORD slot;
+      memcpy(&slot, chunk.data() + CH_CHUNKLIMIT - 2 * k, 2);
+      if (slot & 0x8000) continue;
+      std::pair<uint32_t, uint32_t> at{u.firstRow + k / width, u.firstCol + k % width};
+      char where[80];
+      snprintf(where, sizeof where, "chunk %d cell %u,%u", c, at.first, at.second);
+      WORD kind;
+      if (slot + 4u > low) {
+        out.problems.push_back(std::string(where) + ": slot outside the records");
+        continue;
+      }
+      memcpy(&kind, chunk.data() + slot, 2);
+      std::string text;
+      if (kind == CHCELL_TEXT) {
+        WORD n;
+        memcpy(&n, chunk.data() + slot + 8, 2);
+        if (slot + 10u + n > low) {
+          out.problems.push_back(std::string(where) + ": text past the records");
+          continue;
+        }
+        text = "t:" + std::string(reinterpret_cast<const char*>(chunk.data() + slot + 10), n);
+      } else if (kind == CHCELL_DATA && slot + 28u <= low) {
+        CHCELL cell;
+        memcpy(&cell, chunk.data() + slot + 2, sizeof cell);
+        char hex[32] = {};
+        for (int i = 0; i < 10; i++) snprintf(hex + 2 * i, 3, "%02x", cell.value[i]);
+        text = "d:" + std::to_string(cell.storage) + ":" + hex;
+      } else {
+        out.problems.push_back(std::string(where) + ": no cell record");
+        continue;
+      }
+      if (!out.cells.emplace(at, text).second) out.problems.push_back(std::string(where) + ": held twice");
+    }
+  }
+  return out;
+}

@@ -13,7 +13,9 @@
 //   RestartReport r = CheckRestartEquivalence(host);  // r.mismatches must be empty
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "reader_host.h"
@@ -55,3 +57,14 @@ inline RestartReport CheckRestartEquivalence(ReaderHost& host, int maxSteps = 10
   o.maxSteps = maxSteps;
   return CheckRestartEquivalence(host, o);
 }
+
+// ---- Spreadsheet sections ------------------------------------------------------------------
+
+// The cells a spreadsheet section's complete chunks hold, in the script reader's cell syntax:
+// "t:TEXT" (the pieces joined) or "d:STORAGE:HEX" (the ten value bytes); empty cells are absent.
+// A cell that two chunks hold, or a slot pointing outside the chunk's records, is a problem.
+struct SheetContent {
+  std::map<std::pair<uint32_t, uint32_t>, std::string> cells;  // (row, column)
+  std::vector<std::string> problems;
+};
+SheetContent ReadSheetCells(ReaderHost& host, int section);

@@ -150,3 +150,48 @@ class Gen {
 std::string RandomScript(uint32_t seed, const RandomScriptOptions& options) {
   return Gen(seed, options).Make();
 }
+
+std::string RandomSheetScript(uint32_t seed, int columns, int rows,
+                              std::map<std::pair<uint32_t, uint32_t>, std::string>* cells) {
+  std::mt19937 rng(seed);
+  auto in = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  ScriptWriter w;
+  w.Line("type 1").Line("cellinfo");
+  for (int c = 0; c < columns; c++) w.Line("colinfo 9 H" + std::to_string(c));
+  for (int r = 0; r < rows; r++) {
+    std::string row = "srow";
+    // At most one long text a row, so that every row fits a chunk of its own whole.
+    bool longGiven = false;
+    // Whole rows without content now and then.
+    bool blank = in(0, 9) == 0;
+    for (int c = 0; c < columns; c++) {
+      int k = blank ? 0 : in(0, 9);
+      std::string text;
+      if (k <= 2) {
+        row += k == 0 ? " -" : k == 1 ? " x" : " d:9:00";
+      } else if (k <= 5) {
+        char hex[16];
+        snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(rng()));
+        row += std::string(" d:4:") + hex;
+        if (cells) (*cells)[{r, c}] = std::string("d:4:") + hex + "000000000000";
+      } else {
+        int pieces = in(1, 3);
+        std::string form;
+        for (int p = 0; p < pieces; p++) {
+          bool isLong = !longGiven && in(0, 9) == 0;
+          longGiven = longGiven || isLong;
+          int n = isLong ? in(100, 2000) : in(0, 12);
+          std::string piece;
+          for (int i = 0; i < n; i++) piece += static_cast<char>('a' + in(0, 25));
+          form += (p ? "|" : "") + piece;
+          text += piece;
+        }
+        row += " t:" + form;
+        if (cells) (*cells)[{r, c}] = "t:" + text;
+      }
+    }
+    w.Line(row);
+  }
+  w.Eof();
+  return w.str();
+}

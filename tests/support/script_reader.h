@@ -4,13 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 
 // The script reader's format id.
 #define SCRIPT_FORMAT_ID 9901
 
 #ifdef PLX_TESTMODS_DIR
-// variant "" (5-byte spot), "wide" (a 3,000-byte spot) or "huge" (a 9,000-byte spot).
+// variant "" (11-byte spot), "wide" (a 3,011-byte spot) or "huge" (a 9,011-byte spot).
 inline std::string ScriptReaderModule(const std::string& variant = "") {
   return std::string(PLX_TESTMODS_DIR) + "/scriptreader" + (variant.empty() ? "" : "_" + variant) + ".so";
 }
@@ -50,3 +52,10 @@ struct RandomScriptOptions {
 // tags, paragraph properties sent anywhere in the paragraph, tab stops (sometimes more than
 // the opening token holds), tables, sub-documents, graphic objects and further sections.
 std::string RandomScript(uint32_t seed, const RandomScriptOptions& options = {});
+
+// A spreadsheet section of random rows `columns` wide: empty, missing and data cells, and text
+// cells in one or more pieces, now and then one longer than a row's share of a chunk (but no
+// row longer than a chunk). *cells receives what the section's chunks should hold, in the form
+// ReadSheetCells gives.
+std::string RandomSheetScript(uint32_t seed, int columns, int rows,
+                              std::map<std::pair<uint32_t, uint32_t>, std::string>* cells);

@@ -16,9 +16,27 @@
 //   datacell STORAGE DISPLAY HEX | emptycell | textcell MORE TEXT | moretext MORE TEXT
 //   scanline HEX | vobject ID HEX | vattr ID HEX
 //   para | cell | row | subdoc | endsub | section | eof | break CODE
+// Sheets, databases, archives, bitmaps and drawings (declarations first, then content):
+//   fieldstart | fieldinfo TYPE TEXTLENGTH NAME
+//   srow CELL... : one sheet row; each read asks _SOGETINFO(1) for its columns and sends just
+//     those, each cell followed by SOBREAK_CELL (a cell the row lacks as an empty data cell).
+//     A CELL is "-" (empty data cell), "d:STORAGE:HEX" (data cell), "t:TEXT|MORE|..." (a text
+//     cell in pieces) or "x" (no cell call at all, only the break).
+//   gensheet ROWS COLUMNS : ROWS generated rows in the same way (GeneratedCell below)
+//   record FIELD... : one database record then SOBREAK_RECORD; a FIELD is "-" (null value),
+//     "f:HEX" (fixed value) or "v:TEXT|MORE|..." (variable value in pieces)
+//   arecord ID:HEX... : one archive record of items then SOBREAK_ARCHIVEITEM
+//   line HEX : a scan line then SOBREAK_SCANLINE
+//   genlines COUNT BYTES SEED : COUNT lines of BYTES bytes (GeneratedLineByte), each followed
+//     by SOBREAK_SCANLINE
+//   flatlines COUNT BYTES : as genlines, every byte of line k being k (cheap, for benchmarks)
+//   genitems COUNT SIZE GROUP : COUNT vector items of SIZE data bytes, a SOBREAK_VECTORGROUP
+//     after every GROUP items (0: none) | vgroup
+//   rpalette | rpal R G B : the palette routines called while reading (they should do nothing)
+//   bmpheader may take a seventh number, the header's size word
 // A line "charset N" sets the character set (default ANSI); "refuse N" makes the open answer
-// N. Breaks that answer 1 end the
-// read. Text arguments run to the end of the line; "\xNN" in them stands for a byte.
+// N; "deaf" makes the reader ignore break answers. Breaks that answer 1 end the read. Text
+// arguments run to the end of the line; "\xNN" in them stands for a byte.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +47,7 @@
 #include <utils.h>
 
 #include "frame.h"
+#include "script_cells.h"
 
 namespace {
 
@@ -38,6 +57,9 @@ namespace {
 
 constexpr uint16_t kFormatId = 9901;
 constexpr uint16_t kUserSize = 16;
+// A line given to the chunker has room for the longest line any header can describe, whatever
+// the script gives: the chunker reads as many bytes as the header's width says.
+constexpr size_t kLineRoom = 0x10000;
 
 struct Event {
   std::string op;
@@ -47,11 +69,14 @@ struct Event {
 
 struct Script {
   std::vector<Event> events;
+  bool deaf = false;  // break answers are ignored
 };
 
 #pragma pack(push, 1)
 struct ScriptSpot {
   uint32_t index;
+  uint32_t sub;      // inside a stepped event: its row, line or item
+  uint16_t column;   // inside a sheet row: the next column
   BYTE pad[SCRIPT_SPOT_PAD + 1];
 };
 #pragma pack(pop)
@@ -81,7 +106,8 @@ std::string Unescape(const std::string& s) {
 }
 
 bool TakesText(const std::string& op) {
-  return op == "name" || op == "text" || op == "chars" || op == "usersave";
+  return op == "name" || op == "text" || op == "chars" || op == "usersave" || op == "srow" || op == "record" ||
+         op == "arecord";
 }
 
 // Ops whose last argument is a text (after the given count of numbers).
@@ -91,7 +117,7 @@ int TextAfter(const std::string& op) {
   if (op == "hdr" || op == "colinfo" || op == "textcell" || op == "moretext" || op == "vobject" ||
       op == "vattr")
     return 1;
-  if (op == "datacell") return 2;
+  if (op == "datacell" || op == "fieldinfo") return 2;
   if (op == "scanline") return 0;
   return -1;
 }
@@ -130,7 +156,8 @@ long N(const Event& e, size_t i) { return i < e.n.size() ? e.n[i] : 0; }
 bool IsDeclaration(const std::string& op) {
   return op == "type" || op == "name" || op == "fonttable" || op == "font" || op == "endfonttable" ||
          op == "hdr" || op == "datebase" || op == "cellinfo" || op == "colinfo" || op == "bmpheader" ||
-         op == "palette" || op == "pal" || op == "endpalette" || op == "vheader";
+         op == "palette" || op == "pal" || op == "endpalette" || op == "vheader" || op == "fieldstart" ||
+         op == "fieldinfo";
 }
 
 // "0a ff 3c" or "0aff3c": the bytes.
@@ -175,6 +202,10 @@ int16_t Open(HFILE file, int16_t formatId, LPCSTR, VWOPENINFO* info, HPROC h) {
     Event e = Parse(line);
     if (e.op == "charset") {
       charset = static_cast<int>(N(e, 0));
+      continue;
+    }
+    if (e.op == "deaf") {
+      s->deaf = true;
       continue;
     }
     if (e.op == "refuse") {
@@ -224,6 +255,15 @@ int16_t Section(HFILE, HPROC h) {
     else if (e.op == "endfonttable") Call<SORTN_ENDFONTTABLE>(p);
     else if (e.op == "datebase") Call<SORTN_SETDATEBASE>(p, static_cast<int32_t>(N(e, 0)), static_cast<uint16_t>(N(e, 1)));
     else if (e.op == "cellinfo") Call<SORTN_STARTCELLINFO>(p);
+    else if (e.op == "fieldstart") Call<SORTN_STARTFIELDINFO>(p);
+    else if (e.op == "fieldinfo") {
+      CHFIELDINFO f{};
+      f.size = sizeof f;
+      f.fieldType = static_cast<WORD>(N(e, 0));
+      f.textLength = static_cast<WORD>(N(e, 1));
+      strncpy(f.name, e.text.c_str(), sizeof f.name - 1);
+      Call<SORTN_PUTFIELDINFO>(p, static_cast<const CHFIELDINFO*>(&f));
+    }
     else if (e.op == "colinfo") {
       CHCOLUMNINFO c{};
       c.size = sizeof c;
@@ -240,7 +280,12 @@ int16_t Section(HFILE, HPROC h) {
       h.tileHeight = static_cast<WORD>(N(e, 4));
       h.bitsPerPixel = static_cast<WORD>(N(e, 5));
       h.planes = 1;
-      Call<SORTN_PUTBITMAPHEADER>(p, static_cast<const CHBITMAPHEADER*>(&h));
+      // A seventh number gives the header's size word; bytes past the header are 0xEE.
+      BYTE raw[256];
+      memset(raw, 0xEE, sizeof raw);
+      if (e.n.size() > 6) h.size = static_cast<WORD>(N(e, 6));
+      memcpy(raw, &h, sizeof h);
+      Call<SORTN_PUTBITMAPHEADER>(p, reinterpret_cast<const CHBITMAPHEADER*>(raw));
     } else if (e.op == "palette") Call<SORTN_STARTPALETTE>(p);
     else if (e.op == "pal")
       Call<SORTN_PUTPALETTEENTRY>(p, static_cast<uint16_t>(N(e, 0)), static_cast<uint16_t>(N(e, 1)),
@@ -270,11 +315,187 @@ int16_t Section(HFILE, HPROC h) {
 
 int16_t Break(ScriptProc* p, int16_t code) { return Call<SORTN_PUTBREAK>(p, code, static_cast<int32_t>(0)); }
 
+std::vector<std::string> Words(const std::string& t) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while (at < t.size()) {
+    size_t sp = t.find(' ', at);
+    if (sp == std::string::npos) sp = t.size();
+    if (sp > at) out.push_back(t.substr(at, sp - at));
+    at = sp + 1;
+  }
+  return out;
+}
+
+std::vector<std::string> Pieces(const std::string& t) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  for (;;) {
+    size_t bar = t.find('|', at);
+    out.push_back(Unescape(t.substr(at, bar == std::string::npos ? std::string::npos : bar - at)));
+    if (bar == std::string::npos) break;
+    at = bar + 1;
+  }
+  return out;
+}
+
+void PlayCell(ScriptProc* p, const std::string& form) {
+  if (form == "x") return;
+  if (form.size() > 2 && form[0] == 'd' && form[1] == ':') {
+    size_t colon = form.find(':', 2);
+    CHCELL c{};
+    c.size = sizeof c;
+    c.storage = static_cast<WORD>(strtol(form.substr(2, colon - 2).c_str(), nullptr, 0));
+    std::vector<BYTE> v = colon == std::string::npos ? std::vector<BYTE>{} : Hex(form.substr(colon + 1));
+    memcpy(c.value, v.data(), std::min(v.size(), sizeof c.value));
+    Call<SORTN_PUTDATACELL>(p, static_cast<const CHCELL*>(&c));
+  } else if (form.size() >= 2 && form[0] == 't' && form[1] == ':') {
+    std::vector<std::string> parts = Pieces(form.substr(2));
+    CHTEXTCELLHDR h{sizeof(CHTEXTCELLHDR), 0, 0};
+    for (size_t i = 0; i < parts.size(); i++) {
+      uint16_t more = i + 1 < parts.size() ? 1 : 0;
+      if (i == 0)
+        Call<SORTN_PUTTEXTCELL>(p, static_cast<const CHTEXTCELLHDR*>(&h), static_cast<uint16_t>(parts[i].size()),
+                                static_cast<LPCSTR>(parts[i].data()), more);
+      else
+        Call<SORTN_PUTMORETEXT>(p, static_cast<uint16_t>(parts[i].size()), static_cast<LPCSTR>(parts[i].data()), more);
+    }
+  } else {
+    Call<SORTN_PUTDATACELL>(p, static_cast<const CHCELL*>(nullptr));
+  }
+}
+
+void PlayField(ScriptProc* p, const std::string& form) {
+  if (form.size() >= 2 && form[0] == 'f' && form[1] == ':') {
+    std::vector<BYTE> v = Hex(form.substr(2));
+    v.resize(v.size() + 256);  // a field's size comes from its type: never read past the value
+    Call<SORTN_PUTFIELD>(p, static_cast<const void*>(v.data()));
+  } else if (form.size() >= 2 && form[0] == 'v' && form[1] == ':') {
+    std::vector<std::string> parts = Pieces(form.substr(2));
+    for (size_t i = 0; i < parts.size(); i++) {
+      uint16_t more = i + 1 < parts.size() ? 1 : 0;
+      if (i == 0)
+        Call<SORTN_PUTVARFIELD>(p, static_cast<const void*>(parts[i].data()), static_cast<uint16_t>(parts[i].size()), more);
+      else
+        Call<SORTN_PUTMOREVARFIELD>(p, static_cast<const void*>(parts[i].data()), static_cast<uint16_t>(parts[i].size()),
+                                    more);
+    }
+  } else {
+    Call<SORTN_PUTFIELD>(p, static_cast<const void*>(nullptr));
+  }
+}
+
+// The columns a sheet read delivers: asked once per read, as sheet readers do.
+struct Range {
+  bool asked = false;
+  uint16_t first = 0, last = 0;
+};
+
+bool IsStepped(const std::string& op) {
+  return op == "srow" || op == "gensheet" || op == "genlines" || op == "flatlines" || op == "genitems";
+}
+
+// Moves the spot past one step of a stepped event of `count` steps.
+void NextStep(ScriptProc* p, uint32_t count) {
+  if (++p->spot.sub >= count) {
+    p->spot.index++;
+    p->spot.sub = 0;
+  }
+}
+
+// Plays a stepped event from the spot on; true when a break answered 1.
+bool PlayStepped(ScriptProc* p, const Event& e, Range& range) {
+  const std::string& op = e.op;
+  bool deaf = p->script->deaf;
+  if (op == "srow" || op == "gensheet") {
+    if (!range.asked) {
+      uint16_t r[2] = {0, 0};
+      Call<SORTN_GETINFO>(p, static_cast<int16_t>(1), static_cast<void*>(r));
+      range = Range{true, r[0], r[1]};
+    }
+    std::vector<std::string> cells;
+    uint32_t rows = 1;
+    if (op == "srow") cells = Words(e.text);
+    else rows = static_cast<uint32_t>(N(e, 0));
+    if (rows == 0) {
+      p->spot.index++;
+      return false;
+    }
+    uint32_t index = p->spot.index;
+    while (p->spot.index == index && p->spot.sub < rows) {
+      uint32_t row = p->spot.sub;
+      uint16_t c = std::max(p->spot.column, range.first);
+      for (;;) {
+        if (c > range.last || range.last < range.first) {
+          p->spot.column = range.first;
+          NextStep(p, rows);
+          break;
+        }
+        std::string form = op == "srow" ? (c < cells.size() ? cells[c] : "-") : GeneratedCell(row, c, static_cast<uint32_t>(N(e, 1)));
+        PlayCell(p, form);
+        // The spot moves past the cell before its break.
+        if (c == range.last) {
+          p->spot.column = range.first;
+          NextStep(p, rows);
+        } else {
+          p->spot.column = static_cast<uint16_t>(c + 1);
+        }
+        if (Break(p, SOBREAK_CELL) == 1 && !deaf) return true;
+        if (c == range.last) break;
+        c++;
+      }
+    }
+    return false;
+  }
+  uint32_t count = static_cast<uint32_t>(N(e, 0));
+  if (count == 0) {
+    p->spot.index++;
+    return false;
+  }
+  if (op == "genlines" || op == "flatlines") {
+    uint32_t bytes = static_cast<uint32_t>(N(e, 1));
+    uint32_t seed = static_cast<uint32_t>(N(e, 2));
+    std::vector<BYTE> line(std::max<uint32_t>(bytes, kLineRoom));
+    uint32_t index = p->spot.index;
+    while (p->spot.index == index) {
+      uint32_t k = p->spot.sub;
+      if (op == "flatlines") memset(line.data(), static_cast<int>(k), bytes);
+      else for (uint32_t x = 0; x < bytes; x++) line[x] = GeneratedLineByte(seed, k, x);
+      Call<SORTN_PUTSCANLINEDATA>(p, static_cast<const BYTE*>(line.data()));
+      NextStep(p, count);
+      if (Break(p, SOBREAK_SCANLINE) == 1 && !deaf) return true;
+    }
+    return false;
+  }
+  // genitems
+  uint32_t size = static_cast<uint32_t>(N(e, 1));
+  uint32_t group = static_cast<uint32_t>(N(e, 2));
+  std::vector<BYTE> data(size + 1);
+  uint32_t index = p->spot.index;
+  while (p->spot.index == index) {
+    uint32_t k = p->spot.sub;
+    for (uint32_t x = 0; x < size; x++) data[x] = static_cast<BYTE>(k + x);
+    uint16_t id = static_cast<uint16_t>(0x300 + k % 8);
+    if (k % 3 == 0)
+      Call<SORTN_VECTORATTR>(p, static_cast<uint16_t>(0x100 + k % 8), static_cast<uint16_t>(size), static_cast<const void*>(data.data()));
+    else
+      Call<SORTN_VECTOROBJECT>(p, id, static_cast<uint16_t>(size), static_cast<const void*>(data.data()));
+    NextStep(p, count);
+    if (group && (k + 1) % group == 0 && Break(p, SOBREAK_VECTORGROUP) == 1 && !deaf) return true;
+  }
+  return false;
+}
+
 int16_t Read(HFILE, HPROC h) {
   ScriptProc* p = P(h);
   if (!p || !p->script) return 0;
   auto& ev = p->script->events;
+  Range range;
   while (p->spot.index < ev.size()) {
+    if (IsStepped(ev[p->spot.index].op)) {
+      if (PlayStepped(p, ev[p->spot.index], range) && !p->script->deaf) return 0;
+      continue;
+    }
     // The index moves past an event before it is played, so a spot taken while the event runs
     // resumes after it.
     const Event& e = ev[p->spot.index++];
@@ -373,7 +594,7 @@ int16_t Read(HFILE, HPROC h) {
       Call<SORTN_PUTMORETEXT>(p, static_cast<uint16_t>(e.text.size()), static_cast<LPCSTR>(e.text.data()), a);
     else if (op == "scanline") {
       std::vector<BYTE> line = Hex(e.text);
-      line.resize(line.size() + 4);  // never read past the line's end
+      line.resize(std::max(line.size(), kLineRoom));
       Call<SORTN_PUTSCANLINEDATA>(p, static_cast<const BYTE*>(line.data()));
     } else if (op == "vobject" || op == "vattr") {
       std::vector<BYTE> data = Hex(e.text);
@@ -390,7 +611,28 @@ int16_t Read(HFILE, HPROC h) {
     else if (op == "section") answer = Break(p, SOBREAK_SECTION);
     else if (op == "eof") answer = Break(p, SOBREAK_EOF);
     else if (op == "break") answer = Break(p, static_cast<int16_t>(N(e, 0)));
-    if (answer == 1) return 0;
+    else if (op == "vgroup") answer = Break(p, SOBREAK_VECTORGROUP);
+    else if (op == "rpal") Call<SORTN_PUTPALETTEENTRY>(p, a, b, static_cast<uint16_t>(N(e, 2)));
+    else if (op == "rpalette") Call<SORTN_STARTPALETTE>(p);
+    else if (op == "record") {
+      for (const std::string& f : Words(e.text)) PlayField(p, f);
+      answer = Break(p, SOBREAK_RECORD);
+    } else if (op == "arecord") {
+      for (const std::string& item : Words(e.text)) {
+        size_t colon = item.find(':');
+        uint16_t id = static_cast<uint16_t>(strtol(item.substr(0, colon).c_str(), nullptr, 0));
+        std::vector<BYTE> data = colon == std::string::npos ? std::vector<BYTE>{} : Hex(item.substr(colon + 1));
+        data.push_back(0);
+        Call<SORTN_PUTARCHIVEFIELD>(p, id, static_cast<uint16_t>(data.size() - 1), static_cast<const void*>(data.data()));
+      }
+      answer = Break(p, SOBREAK_ARCHIVEITEM);
+    } else if (op == "line") {
+      std::vector<BYTE> line = Hex(e.text);
+      line.resize(std::max(line.size(), kLineRoom));
+      Call<SORTN_PUTSCANLINEDATA>(p, static_cast<const BYTE*>(line.data()));
+      answer = Break(p, SOBREAK_SCANLINE);
+    }
+    if (answer == 1 && !p->script->deaf) return 0;
   }
   return 0;
 }

@@ -1,0 +1,216 @@
+// Bitmap sections: geometry, scan lines in chunks, placement, palettes and hostile headers.
+
+#include <utils.h>
+
+#include "fixture.h"
+#include "restart_equivalence.h"
+#include "script_cells.h"
+
+namespace {
+
+struct Image {
+  int flags, width, height, tileWidth, tileHeight, bpp;
+};
+
+int Tiles(const Image& im) { return (im.width + im.tileWidth - 1) / im.tileWidth; }
+int ColumnWidth(const Image& im, int c) {
+  return c + 1 == Tiles(im) && im.width % im.tileWidth ? im.width % im.tileWidth : im.tileWidth;
+}
+int LineBytes(int width, int bpp) { return (width * bpp + 7) / 8; }
+
+std::string Header(const Image& im) {
+  char h[128];
+  snprintf(h, sizeof h, "type 4\nbmpheader %d %d %d %d %d %d\n", im.flags, im.width, im.height, im.tileWidth,
+           im.tileHeight, im.bpp);
+  return h;
+}
+
+// Each tile column's lines in arrival order, generated with the column number as seed.
+std::string Script(const Image& im, const std::string& extra = "") {
+  std::string s = Header(im);
+  for (int c = 0; c < Tiles(im); c++)
+    s += "genlines " + std::to_string(im.height) + " " + std::to_string(LineBytes(ColumnWidth(im, c), im.bpp)) + " " +
+         std::to_string(c) + "\n" + extra;
+  return s + "eof";
+}
+
+// Places every complete chunk as the bitmap engine does (its tile at y = H - first line -
+// lines, bottom line first in memory) and compares the pixels with the lines sent.
+void ExpectPlacedPixels(ReaderHost& host, const Image& im, const std::string& what) {
+  CHSECTIONINFO s = host.Section(0);
+  std::vector<std::vector<int>> covered(Tiles(im), std::vector<int>(im.height, 0));
+  bool bottomUp = (im.flags & CHBF_BOTTOMUP) != 0;
+  for (int i = 0; i <= s.lastChunk; i++) {
+    CHCHUNKENTRY e = host.Entry(0, i);
+    ASSERT_TRUE(e.flags & CHCF_COMPLETE) << what << " chunk " << i;
+    std::vector<BYTE> c = host.Chunk(0, i);
+    const auto& b = e.u.bmp;
+    int column = b.tileX / im.tileWidth;
+    ASSERT_EQ(b.chunkWidth, ColumnWidth(im, column));
+    int stride = b.chunkBytes / b.linesPerChunk;
+    EXPECT_EQ(stride, (b.chunkWidth * im.bpp + 31) / 32 * 4);
+    int bytes = LineBytes(b.chunkWidth, im.bpp);
+    for (int row = 0; row < b.lines; row++) {
+      int y = im.height - b.firstLine - 1 - row;
+      ASSERT_TRUE(y >= 0 && y < im.height) << what;
+      covered[column][y]++;
+      int k = bottomUp ? im.height - 1 - y : y;
+      for (int x = 0; x < bytes; x++) {
+        BYTE want = GeneratedLineByte(column, k, x);
+        if (im.bpp == 24 && (im.flags & CHBF_RGBORDER)) want = GeneratedLineByte(column, k, x - x % 3 + 2 - x % 3);
+        if (c[row * stride + x] != want) {
+          ADD_FAILURE() << what << ": chunk " << i << " line " << row << " byte " << x;
+          return;
+        }
+      }
+    }
+  }
+  for (int c = 0; c < Tiles(im); c++)
+    for (int y = 0; y < im.height; y++) EXPECT_EQ(covered[c][y], 1) << what << " column " << c << " line " << y;
+}
+
+TEST(ChunkerBitmap, Geometry) {
+  struct Case {
+    Image im;
+    int chunks, linesPerChunk, chunkBytes;
+  } cases[] = {
+      {{0, 640, 480, 640, 1, 8}, 8, 60, 38400},
+      {{0, 100, 50, 100, 1, 1}, 1, 50, 800},
+      {{0, 1000, 1000, 1000, 1000, 8}, 27, 38, 38000},  // a band of one tile is larger than a chunk
+      {{0, 640, 480, 640, 1, 24}, 24, 20, 38400},       // a column of more than eight chunks
+      {{0, 640, 480, 64, 16, 8}, 10, 480, 30720},       // narrow tile columns: one chunk each
+      {{0, 640, 480, 320, 16, 8}, 10, 112, 35840},
+  };
+  for (const Case& c : cases) {
+    ScriptDoc doc(Script(c.im));
+    doc->ReadAll();
+    CHSECTIONINFO s = doc->Section(0);
+    std::string what = std::to_string(c.im.width) + "x" + std::to_string(c.im.height) + "x" + std::to_string(c.im.bpp);
+    EXPECT_EQ(s.tableCapacity, c.chunks) << what;
+    EXPECT_EQ(s.lastChunk + 1, c.chunks) << what;
+    EXPECT_EQ(s.completeChunks, c.chunks) << what;
+    EXPECT_EQ(s.geometry.bmp.linesPerChunk, c.linesPerChunk) << what;
+    EXPECT_EQ(doc->Chunk(0, 0).size(), size_t(c.chunkBytes)) << what;
+    ExpectPlacedPixels(doc.host(), c.im, what);
+  }
+}
+
+TEST(ChunkerBitmap, ChunksPlacedAsTheEngineDoesGiveTheSourcePixels) {
+  for (int flags : {0, CHBF_BOTTOMUP}) {
+    for (int tiles : {1, 3, 7}) {
+      for (int tileHeight : {1, 16}) {
+        for (int bpp : {1, 2, 4, 8, 24}) {
+          int tileWidth = tiles == 1 ? 700 : tiles == 3 ? 250 : 110;
+          Image im{flags | (bpp == 24 && tiles == 3 ? CHBF_RGBORDER : 0), 700, 150, tileWidth, tileHeight, bpp};
+          std::string what = "flags " + std::to_string(im.flags) + " tiles " + std::to_string(tiles) + " th " +
+                             std::to_string(tileHeight) + " bpp " + std::to_string(bpp);
+          ScriptDoc doc(Script(im));
+          RestartReport r = CheckRestartEquivalence(doc.host());
+          for (auto& m : r.mismatches) ADD_FAILURE() << what << ": " << m;
+          ExpectPlacedPixels(doc.host(), im, what);
+        }
+      }
+    }
+  }
+}
+
+TEST(ChunkerBitmap, LinesPastTheirChunkAreNotWritten) {
+  // A reader that ignores the answers sends more lines than the image has.
+  Image im{0, 300, 200, 300, 1, 8};
+  ScriptDoc doc("deaf\n" + Script(im, "genlines 50 300 9\n"));
+  doc->ReadAll();
+  ExpectPlacedPixels(doc.host(), im, "deaf");
+}
+
+TEST(ChunkerBitmap, Palettes) {
+  ScriptDoc doc("type 4\nbmpheader 8 4 2 4 1 2\npalette\npal 1 2 3\npal 4 5 6\npal 7 8 9\npal 10 11 12\npal 13 14 15\n"
+                "endpalette\nrpalette\nrpal 99 99 99\ngenlines 2 1 0\neof");
+  doc->ReadAll();
+  CHSECTIONINFO s = doc->Section(0);
+  GlobalLocked<BYTE> info(s.geometry.bmp.info);
+  ASSERT_TRUE(info);
+  BITMAPINFOHEADER h;
+  memcpy(&h, info.get(), sizeof h);
+  EXPECT_EQ(h.biSize, 40u);
+  EXPECT_EQ(h.biBitCount, 2);
+  EXPECT_EQ(h.biClrUsed, 4u);  // the fifth entry has no room
+  EXPECT_EQ(info.bytes(), 40u + 16u);
+  EXPECT_EQ(std::vector<BYTE>(info.get() + 40, info.get() + 56),
+            (std::vector<BYTE>{3, 2, 1, 0, 6, 5, 4, 0, 9, 8, 7, 0, 12, 11, 10, 0}));
+}
+
+TEST(ChunkerBitmap, GreyAndBilevelColourTables) {
+  struct Case {
+    int flags, bpp;
+    std::vector<BYTE> greys;
+  } cases[] = {
+      {CHBF_GREY, 2, {0, 80, 160, 240}},
+      {CHBF_GREY | CHBF_WHITEZERO, 2, {255, 175, 95, 15}},
+      {CHBF_BILEVEL, 1, {0, 255}},
+      {CHBF_BILEVEL | CHBF_WHITEZERO, 1, {255, 0}},
+  };
+  for (const Case& c : cases) {
+    ScriptDoc doc("type 4\nbmpheader " + std::to_string(c.flags) + " 8 1 8 1 " + std::to_string(c.bpp) +
+                  "\ngenlines 1 2 0\neof");
+    doc->ReadAll();
+    GlobalLocked<BYTE> info(doc->Section(0).geometry.bmp.info);
+    ASSERT_TRUE(info);
+    for (size_t i = 0; i < c.greys.size(); i++) {
+      EXPECT_EQ(info.get()[40 + 4 * i], c.greys[i]) << c.flags << " entry " << i;
+      EXPECT_EQ(info.get()[40 + 4 * i + 2], c.greys[i]);
+    }
+  }
+}
+
+TEST(ChunkerBitmap, HostileHeaders) {
+  // Depths outside 1, 2, 4, 8, 24 and a tile width of 0 end the reading as a reader fault.
+  for (const char* header : {"bmpheader 0 64 64 64 1 3", "bmpheader 0 64 64 64 1 32", "bmpheader 0 64 64 0 1 8"}) {
+    ScriptDoc doc(std::string("type 0\ntext a\nsection\ntype 4\n") + header + "\ngenlines 64 64 0\neof");
+    EXPECT_EQ(BailCode([&] { doc->ReadAll(); }), UTBAIL_READERABORT) << header;
+  }
+  // No width or no height: an empty section.
+  for (const char* header : {"bmpheader 0 0 64 64 1 8", "bmpheader 0 64 0 64 1 8"}) {
+    ScriptDoc doc(std::string("type 4\n") + header + "\ngenlines 64 64 0\neof");
+    EXPECT_LT(doc->ReadAll(10), 10);
+    CHSECTIONINFO s = doc->Section(0);
+    EXPECT_EQ(s.flags & (CHSF_COMPLETE | CHSF_EMPTY), CHSF_COMPLETE | CHSF_EMPTY) << header;
+    EXPECT_EQ(s.completeChunks, 0);
+  }
+  // A size word above 20 copies the header only.
+  ScriptDoc doc("type 4\nbmpheader 0 16 4 16 1 8 200\ngenlines 4 16 0\neof");
+  doc->ReadAll();
+  CHSECTIONINFO s = doc->Section(0);
+  EXPECT_EQ(s.hdr.bitmap.size, 200);
+  EXPECT_EQ(s.geometry.bmp.tilesAcross, 1);
+  EXPECT_EQ(s.geometry.bmp.chunksPerColumn, 1);
+  EXPECT_EQ(s.geometry.bmp.linesPerChunk, 4);
+}
+
+}  // namespace
+
+namespace {
+
+int g_wakes = 0;
+HFILE CountWake(HGLOBAL) {
+  g_wakes++;
+  return 0;
+}
+void NoSleep(HGLOBAL) {}
+
+TEST(ChunkerBitmap, ARebuildInsideAColumnKeepsTheChunksItPasses) {
+  Image im{0, 640, 480, 640, 1, 24};  // one column of 24 chunks
+  ScriptDoc doc(Script(im));
+  RestartReport r = CheckRestartEquivalence(doc.host());
+  ASSERT_TRUE(r.mismatches.empty());
+  doc->SetSleepAndWake(&NoSleep, &CountWake);
+  doc->EvictAll();
+  g_wakes = 0;
+  EXPECT_EQ(doc->Chunk(0, 20), r.first[0][20]);
+  EXPECT_EQ(g_wakes, 1);
+  for (int c = 19; c >= 13; c--) EXPECT_EQ(doc->Chunk(0, c), r.first[0][c]) << c;
+  EXPECT_EQ(g_wakes, 1);  // the seven before it came with it
+  EXPECT_EQ(doc->Chunk(0, 12), r.first[0][12]);
+  EXPECT_EQ(g_wakes, 2);
+}
+
+}  // namespace
