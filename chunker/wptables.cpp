@@ -107,6 +107,12 @@ void WpBindTableRoutines(ChState& st) {
   }
 }
 
+// A chunk that starts inside a table takes its row, cell and the row-format mark from its own
+// entry. Two rules of the original table set-up are not followed, on purpose: a chunk starting at
+// row 0 does not clear its entry's in-table flag (a rebuild of it would then begin outside the
+// table, and a chunk continued in cell k > 0 would put its text in cell 0), and the row-format
+// mark is kept on the entry that opens the chunk, not moved to the chunk just closed, so each
+// entry alone says how to restart there.
 void WpTablesOnSetup(ChState& st, CHCHUNKENTRY* e) {
   WpTablePos& t = st.wp.table;
   t = WpTablePos{};
