@@ -2,6 +2,8 @@
 // type (any header values, cells, fields, items, lines, breaks, a reader that ignores the break
 // answers), read ahead to the end; every chunk is then evicted and rebuilt in reverse order.
 // A rebuild that differs from the first build is a fault; bail-outs are answers, not faults.
+#include <dlfcn.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -100,7 +102,7 @@ std::string Script(Bytes& b) {
 
 const std::string& InputPath() {
   static const std::string path = [] {
-    std::string dir = MakeTempDir();
+    std::string dir = MakeTempDirForRun();
     if (dir.empty()) std::abort();
     return dir + "/input.script";
   }();
@@ -110,6 +112,9 @@ const std::string& InputPath() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The script reader is instrumented too: its counters must stay mapped after each host frees it.
+  static void* pinned = dlopen(ScriptReaderModule().c_str(), RTLD_NOW | RTLD_NODELETE);
+  (void)pinned;
   Bytes b(data, size);
   // The events start in a second section, so that whatever their declarations do happens in a
   // read-ahead step, as it does when a view window reads.

@@ -347,7 +347,7 @@ void PlayCell(ScriptProc* p, const std::string& form) {
     c.size = sizeof c;
     c.storage = static_cast<WORD>(strtol(form.substr(2, colon - 2).c_str(), nullptr, 0));
     std::vector<BYTE> v = colon == std::string::npos ? std::vector<BYTE>{} : Hex(form.substr(colon + 1));
-    memcpy(c.value, v.data(), std::min(v.size(), sizeof c.value));
+    if (!v.empty()) memcpy(c.value, v.data(), std::min(v.size(), sizeof c.value));
     Call<SORTN_PUTDATACELL>(p, static_cast<const CHCELL*>(&c));
   } else if (form.size() >= 2 && form[0] == 't' && form[1] == ':') {
     std::vector<std::string> parts = Pieces(form.substr(2));
@@ -583,7 +583,7 @@ int16_t Read(HFILE, HPROC h) {
       c.storage = a;
       c.display = b;
       std::vector<BYTE> v = Hex(e.text);
-      memcpy(c.value, v.data(), v.size() < sizeof c.value ? v.size() : sizeof c.value);
+      if (!v.empty()) memcpy(c.value, v.data(), v.size() < sizeof c.value ? v.size() : sizeof c.value);
       Call<SORTN_PUTDATACELL>(p, static_cast<const CHCELL*>(&c));
     } else if (op == "emptycell") Call<SORTN_PUTDATACELL>(p, static_cast<const CHCELL*>(nullptr));
     else if (op == "textcell") {
