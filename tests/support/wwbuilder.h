@@ -72,8 +72,9 @@ class WwDoc {
   // A character whose exception names no picture, though it is special.
   WwDoc& SpecialChar(char c) { return Text(std::string(1, c), version_ == 2 ? WwChpxV2::Special() : WwChpxV1::Special()); }
   // Ends the paragraph with CR LF: its style code and paragraph modifiers.
-  WwDoc& Para(uint8_t style = 0, WwBytes sprms = {}) {
-    Text("\r\n");
+  // A cell or row ends with mark "\x07" in place of CR LF.
+  WwDoc& Para(uint8_t style = 0, WwBytes sprms = {}, std::string_view mark = "\r\n") {
+    Text(mark);
     paras_.push_back({TextLength(), style, std::move(sprms)});
     return *this;
   }
@@ -147,7 +148,12 @@ class WwDoc {
     return s;
   }
 
-  ByteBuilder Build() const;
+  // Where Build put the property pages (file offsets), for tests that damage them.
+  struct Layout {
+    std::vector<uint32_t> charPages, paraPages;
+    uint32_t textStart = 0;
+  };
+  ByteBuilder Build(Layout* where = nullptr) const;
 
  private:
   struct Run {
@@ -217,7 +223,7 @@ inline ByteBuilder WwPage(uint32_t first, const std::vector<std::pair<uint32_t, 
   return pg;
 }
 
-inline ByteBuilder WwDoc::Build() const {
+inline ByteBuilder WwDoc::Build(Layout* where) const {
   const std::string text = MainText();
   const uint32_t length = uint32_t(text.size());
   ByteBuilder f;
@@ -226,6 +232,7 @@ inline ByteBuilder WwDoc::Build() const {
   else f.At(0).Bytes({0x9B, 0xA5, 0x21, 0x00});
   if (encrypted_) f.At(11).U8(0x01);
   const uint32_t textStart = 384;
+  if (where) *where = Layout{{}, {}, textStart};
 
   // Pieces: cp ranges, stored in file order (reversed unless inOrder).
   std::vector<uint32_t> bounds = {0};
@@ -236,6 +243,9 @@ inline ByteBuilder WwDoc::Build() const {
   if (!complex_) bounds = {0, length};
   std::vector<uint32_t> pieceFc(pieces);
   std::vector<uint32_t> cpToFc(length);
+  // Pieces out of file order are stored one byte apart, so that a paragraph's run in a piece
+  // that does not hold its mark ends past that piece.
+  const uint32_t gap = (complex_ && !inOrder_) ? 1 : 0;
   {
     uint32_t fc = textStart;
     for (size_t k = 0; k < pieces; ++k) {
@@ -244,10 +254,11 @@ inline ByteBuilder WwDoc::Build() const {
       for (uint32_t cp = bounds[i]; cp < bounds[i + 1]; ++cp) cpToFc[cp] = fc + (cp - bounds[i]);
       f.At(fc).Str(std::string_view(text).substr(bounds[i], bounds[i + 1] - bounds[i]));
       fc += bounds[i + 1] - bounds[i];
+      if (gap) f.At(fc).U8(0), fc += gap;
     }
-    f.At(textStart + length);
   }
-  const uint32_t textEnd = textStart + length;
+  const uint32_t area = length + uint32_t(pieces) * gap;  // bytes of the text area
+  const uint32_t textEnd = textStart + area;
 
   // Pictures and their exceptions.
   std::vector<WwBytes> chpxOf(runs_.size());
@@ -258,12 +269,13 @@ inline ByteBuilder WwDoc::Build() const {
     f.Align(2);
     uint32_t at = uint32_t(f.Size());
     ByteBuilder h;
-    h.Le32(58 + pic.dataBytes).Le16(58).Le16(pic.mode).Repeat(0, 20);
+    uint16_t hl = uint16_t(pic.mode == 98 ? std::max<size_t>(58, 47 + pic.link.size()) : 58);
+    h.Le32(hl + pic.dataBytes).Le16(hl).Le16(pic.mode).Repeat(0, 20);
     h.Le16(pic.goalWidth).Le16(pic.goalHeight).Le16(pic.scaleX).Le16(pic.scaleY);
     for (int16_t c : pic.crop) h.Le16(uint16_t(c));
     h.Le16(pic.borderStyle);
     if (pic.mode == 98) h.U8(uint8_t(pic.link.size())).Str(pic.link);
-    h.Resize(58);
+    h.Resize(hl);
     f.Append(h).Repeat(0xAA, pic.dataBytes);
     WwBytes x(version_ == 2 ? 18 : 12, 0);
     x[1] = 0x02;
@@ -280,9 +292,10 @@ inline ByteBuilder WwDoc::Build() const {
   uint32_t dop = uint32_t(f.Size());
   f.Repeat(0, 12).Le16(dop_[0]).Le16(0).Le16(dop_[1]).Le16(0).Le16(dop_[2]).Le16(0);
 
-  // Per byte of the text area (in file order): its run's exception and its paragraph's.
-  std::vector<int> chpxAt(length), papxAt(length);
-  std::vector<bool> paraLast(length, false);
+  // Per byte of the text area (in file order): its run's exception and its paragraph's; a gap
+  // byte belongs to the runs before it.
+  std::vector<int> chpxAt(area, -1), papxAt(area, -1);
+  std::vector<bool> paraLast(area, false);
   {
     uint32_t cp = 0;
     for (size_t r = 0; r < runs_.size(); ++r)
@@ -292,6 +305,10 @@ inline ByteBuilder WwDoc::Build() const {
       while (pi < paras_.size() && paras_[pi].end <= c) ++pi;
       papxAt[cpToFc[c] - textStart] = int(pi);
       if (pi < paras_.size() && c + 1 == paras_[pi].end) paraLast[cpToFc[c] - textStart] = true;
+    }
+    for (uint32_t i = 1; i < area; ++i) {
+      if (chpxAt[i] < 0) chpxAt[i] = chpxAt[i - 1];
+      if (papxAt[i] < 0) papxAt[i] = papxAt[i - 1];
     }
   }
   auto papxBytes = [&](int pi) -> WwBytes {
@@ -307,10 +324,10 @@ inline ByteBuilder WwDoc::Build() const {
   auto layout = [&](bool para, std::vector<std::pair<uint32_t, uint16_t>>& bins) {
     std::vector<std::pair<uint32_t, WwBytes>> runs;
     uint32_t i = 0;
-    while (i < length) {
+    while (i < area) {
       uint32_t j = i + 1;
       int key = para ? papxAt[i] : chpxAt[i];
-      while (j < length && (para ? papxAt[j] : chpxAt[j]) == key && !(para && paraLast[j - 1])) ++j;
+      while (j < area && (para ? papxAt[j] : chpxAt[j]) == key && !(para && paraLast[j - 1])) ++j;
       WwBytes x;
       if (para) x = papxBytes(key);
       else if (!chpxOf[size_t(key)].empty()) {
@@ -334,6 +351,7 @@ inline ByteBuilder WwDoc::Build() const {
       if (n == 0) n = 1;
       std::vector<std::pair<uint32_t, WwBytes>> part(runs.begin() + long(k), runs.begin() + long(k + n));
       uint32_t page = uint32_t(f.Size() / 512);
+      if (where) (para ? where->paraPages : where->charPages).push_back(page * 512);
       f.Append(WwPage(first, part));
       bins.push_back({part.back().first, uint16_t(page)});
       first = part.back().first;

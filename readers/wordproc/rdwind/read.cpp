@@ -524,7 +524,8 @@ void WwSendParaProps(WWPROC* p) {
       d.row.align = SOALIGN_LEFT;
     }
   }
-  bool hanging = s.left > s.first || c.left > c.first;
+  // Hanging: the first line starts left of the left indent (the first-line indent is relative).
+  bool hanging = s.first < 0 || c.first < 0;
   if (force || s.left != c.left || s.first != c.first || s.right != c.right)
     WwPut<SORTN_PUTPARAINDENTS>(p, int32_t(c.left), int32_t(c.right), int32_t(c.left + c.first));
   if (force || s.line != c.line || s.before != c.before || s.after != c.after) {

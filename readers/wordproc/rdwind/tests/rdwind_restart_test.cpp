@@ -56,4 +56,32 @@ TEST(RdWindRestart, FastSavedDocumentRebuildsByteForByte) {
   EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
 }
 
+TEST(RdWindRestart, ManyBinsAndPiecesRebuildByteForByte) {
+  // Two runs a page: hundreds of bins in each table.
+  ScopedTempDir dir;
+  WwDoc d = LongDoc(2, 200);
+  d.RunsPerPage(2);
+  std::vector<uint32_t> cuts;
+  for (uint32_t c = 11; c < d.TextLength(); c += 97) cuts.push_back(c);
+  std::string plain = d.Build().WriteFile(dir.path(), "BINS.DOC");
+  d.Pieces(cuts);
+  std::string fast = d.Build().WriteFile(dir.path(), "BINSFAST.DOC");
+  for (const std::string& path : {plain, fast}) {
+    RestartReport r = Check(path, FIID_WINWORD2);
+    EXPECT_GT(r.chunks, 5) << path;
+    EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+  }
+}
+
+TEST(RdWindRestart, VersionOneDocumentRebuildsByteForByte) {
+  ScopedTempDir dir;
+  WwDoc d(1);
+  d.Font("Courier", 0x31);
+  for (int i = 0; i < 300; ++i) d.Text("Version one line " + std::to_string(i)).Text(" bold", WwChpxV1::Bold()).Para();
+  std::string path = d.Build().WriteFile(dir.path(), "V1.DOC");
+  RestartReport r = Check(path, FIID_WINWORD1);
+  EXPECT_GT(r.chunks, 2);
+  EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+}
+
 }  // namespace
