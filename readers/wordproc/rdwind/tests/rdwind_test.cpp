@@ -223,6 +223,8 @@ TEST(RdWindModifiers, ParagraphModifierCases) {
        "INDENTS 720 0 360; STARTTABS; TAB 1 32 32 360; TAB 1 32 32 720; TAB 1 32 32 1440; ENDTABS"},
       {"majority reset to the style", {}, WwChpxV2::Bold(), {60, 0, 78, 0, 0, 0, 0, 0, 0, 0, 0, 0},
        "ATTR 2 1"},
+      {"a cell with one decimal stop begins with a tab", {}, {}, {24, 1, 15, 0, 0, 1, 0xA0, 0x05, 3},
+       "BEGINTABLE; STARTTABS; TAB 4 46 32 1440; ENDTABS; SPECIAL 1 1"},
       {"codes 166 and up take no operand", {}, {}, {200, 5, 2}, "ALIGN 2"},
       {"a list ending inside an operand", {}, {}, {5, 2, 16}, "ALIGN 2"},
   };
@@ -398,6 +400,18 @@ TEST(RdWindPictures, ASpecialCharacterWithoutAPictureSendsNone) {
   size_t n = 0;
   FirstGraphic(WwDoc().Picture(meta).Text("b").SpecialChar('\x01').Para(), &n);
   EXPECT_EQ(n, 1u);
+}
+
+TEST(RdWindPictures, ScalingModifierLeavesTheFontAlone) {
+  // Code 95 from the picture's piece: its first word is not a font; the scales halve the picture.
+  WwPicture meta;
+  WwDoc d;
+  d.Text("ab").Picture(meta).Text("cd").Para();
+  d.Pieces({2, 3}).PropertyList({95, 14, 5, 0, 0xF4, 0x01, 0xF4, 0x01, 0, 0, 0, 0, 0, 0, 0, 0}).PiecePrm(1, WwDoc::ListPrm(0));
+  CHGRAPHICOBJECT g = FirstGraphic(d);
+  EXPECT_EQ(g.shownHeight, 720);
+  EXPECT_EQ(g.shownWidth, 720);
+  EXPECT_EQ(Body(d).find("FONTID 5"), std::string::npos);
 }
 
 // ---- Fast-saved documents -------------------------------------------------------------------------
