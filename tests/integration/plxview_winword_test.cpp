@@ -50,7 +50,7 @@ std::vector<Sample> Samples() {
   WwDoc table;
   table.Text("Before the table.").Para();
   table.Text("north").Para(0, {24, 1}, "\x07").Text("south").Para(0, {24, 1}, "\x07");
-  table.Para(0, {24, 1, 25, 1, 152, 8, 0, 2, 0, 0, 0xA0, 0x05, 0x40, 0x0B}, "\x07").Para();
+  table.Para(0, {24, 1, 25, 1, 152, 9, 0, 2, 0, 0, 0xA0, 0x05, 0x40, 0x0B}, "\x07").Para();
   table.Text("After the table.").Para();
   s.push_back({"TABLE.DOC", table, false});
 
