@@ -1,0 +1,291 @@
+// The Ami Pro reader on documents made by the builder and on the sample, through its module's
+// own entry points and the recording routines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <chunker.h>
+#include <fileid.h>
+#include <reader.h>
+
+#include "amibuilder.h"
+#include "rdami.h"
+#include "bytebuilder.h"
+#include "reader_doc.h"
+#include "reader_driver.h"
+#include "recording_routines.h"
+#include "test_env.h"
+
+namespace {
+
+const ReaderModule kReader(PLX_BIN_DIR "/RDAMI.DLL");
+
+class Doc : public ReaderDoc {
+ public:
+  explicit Doc(const std::string& bytes, int16_t id = FIID_AMIPRO)
+      : ReaderDoc(kReader, ByteBuilder().Str(bytes), "TEST.SAM", id) {}
+  explicit Doc(const AmiBuilder& b, int16_t id = FIID_AMIPRO) : Doc(b.Bytes(), id) {}
+};
+
+// A body style without a face name and a layout without stops: applying the style sends
+// nothing, so a case's log is what its text alone gives.
+AmiBuilder Plain() {
+  AmiBuilder b;
+  b.Style("Body Text", {.face = ""}).Layout("Standard", 1440, 10800, {});
+  return b;
+}
+
+const std::vector<std::string> kPreamble = {"MARGINS 1440 10800", "INDENTS 0 0 0", "ALIGN 1",
+                                            "SPACING 1 240 0 0", "STARTTABS", "ENDTABS", "HEIGHT 24"};
+
+std::string Body(const std::string& text, AmiBuilder b = Plain()) {
+  Doc doc(b.Text(text));
+  doc.Start();
+  return ReadBody(doc, kPreamble);
+}
+
+std::string WholeLog(const AmiBuilder& b) {
+  Doc doc(b);
+  doc.Start();
+  EXPECT_TRUE(doc.ReadToEnd());
+  return doc.Rec().Joined("; ");
+}
+
+TEST(RdAmiOpen, NamesKindAndInformation) {
+  const struct {
+    int16_t id;
+    const char* name;
+  } cases[] = {{FIID_AMIPRO, "Ami Professional"}, {FIID_AMI, "Ami"}, {FIID_PROWRITEPLUS, "Professional Write PLUS"}};
+  for (const auto& c : cases) {
+    Doc doc(Plain().Text("x"), c.id);
+    ASSERT_EQ(doc.Open(), VWERR_OK);
+    EXPECT_STREQ(doc.Info().name, c.name);
+    EXPECT_EQ(doc.Info().kind, VWKIND_WP);
+    EXPECT_EQ(doc.Info().charset, VWCHARSET_ANSI);
+  }
+  Doc doc(Plain().Text("x"));
+  ASSERT_EQ(doc.Open(), VWERR_OK);
+  EXPECT_EQ(doc.Driver().InfoWord(VWINFO_SAVESIZE), 53);
+  EXPECT_EQ(doc.Driver().InfoWord(VWINFO_IDCOUNT), 3);
+  EXPECT_EQ(doc.Driver().InfoWord(VWINFO_IDS), 1057);
+}
+
+TEST(RdAmiOpen, RefusesEncryptedAndTruncatedFiles) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    int16_t result;
+  } cases[] = {
+      {"encrypted", "[encrypt]\r\n[edoc]\r\nx>\r\n", VWERR_PROTECTED},
+      {"encrypt and more on the line", "[encrypt]xyz\r\n[edoc]\r\n", VWERR_PROTECTED},
+      {"no [edoc] in the style pass", "[ver]\r\n\t4\r\n[tag]\r\n\tBody Text\r\n", VWERR_BADFILE},
+      {"no [edoc] after a layout", "[ver]\r\n[lay]\r\n\tStandard\r\n\t[rght]\r\n\t\t1\r\n", VWERR_BADFILE},
+      {"no [edoc] after a frame", "[ver]\r\n[frm]\r\n\t\t1\r\n", VWERR_BADFILE},
+      {"empty file", "", VWERR_BADFILE},
+      {"a bare LF ends no line", "[ver]\n[edoc]\nx", VWERR_BADFILE},
+      {"[edoc] before any layout", "[ver]\r\n[edoc]\r\nx>\r\n", VWERR_OK},
+  };
+  for (const auto& c : cases) {
+    Doc doc(c.bytes);
+    EXPECT_EQ(doc.Open(), c.result) << c.name;
+  }
+}
+
+// A header whose "[edoc]" comes before any layout keeps the margins 1440 and 10800; the text
+// starts right after "[edoc]".
+TEST(RdAmiOpen, EdocBeforeAnyLayout) {
+  Doc doc(std::string("[ver]\r\n[edoc]\r\nab>\r\n"));
+  doc.Start();
+  ASSERT_TRUE(doc.ReadToEnd());
+  EXPECT_EQ(doc.Rec().Joined("; "),
+            "MARGINS 1440 10800; INDENTS 0 0 0; ALIGN 1; SPACING 1 240 0 0; STARTTABS; ENDTABS; "
+            "HEIGHT 24; CHAR 97; CHAR 98; BREAK EOF");
+}
+
+TEST(RdAmiText, LineEndsCharactersAndCodes) {
+  const struct {
+    const char* name;
+    std::string text;
+    const char* log;
+  } cases[] = {
+      {"a single line end inside a paragraph is dropped", "He\r\nwo\r\n\r\n",
+       "CHAR 72; CHAR 101; CHAR 119; CHAR 111; BREAK PARA"},
+      {"an empty line is an empty paragraph", "\r\na", "BREAK PARA; CHAR 97"},
+      {"a CR without LF is dropped", "a\rb", "CHAR 97; CHAR 98"},
+      {"tab", "\t", "SPECIAL 1 1"},
+      {"@@ is @", "@@x", "CHAR 64; CHAR 120"},
+      {"@ after content is a character", "a@b", "CHAR 97; CHAR 64; CHAR 98"},
+      {"<< and >>", "<<>>", "CHAR 60; CHAR 62"},
+      {"bold on, text, off; again while on gives nothing", "<+!>a<+!><-!>",
+       "ATTR 2 1; CHAR 97; ATTR 2 0"},
+      {"italic, superscript, all capitals", "<+\"><+&><++>", "ATTR 3 1; ATTR 11 1; ATTR 9 1"},
+      {"<+ > goes plain", "<+#><+)><+ >", "ATTR 4 1; ATTR 5 1; ATTR 4 0; ATTR 5 0"},
+      {"\\ i is e acute", "<\\i>", "CHAR 233"},
+      {"\\ 0x7F is 255", "<\\\x7f>", "CHARX 255 1"},
+      {"/ grave is a hard space", "</`>", "SPECIAL 6 1"},
+      {"/ other adds 64", "</!>", "CHAR 97"},
+      {"* * is a hard line", "<**>", "SPECIAL 5 1"},
+      {"* 7 is an optional hyphen", "<*7>", "SPECIAL 3 1"},
+      {"* other less 32", "<*a>", "CHAR 65"},
+      {"; and one byte give >", "<;>", "CHAR 62"},
+      {"[ and one byte give [", "<[>", "CHAR 91"},
+      {"centred, and left at the paragraph's end", "<+B>a\r\n\r\nb",
+       "ALIGN 3; CHAR 97; BREAK PARA; ALIGN 1; CHAR 98"},
+      {"left clears the pending alignment", "<+A><+@>a\r\n\r\n", "ALIGN 2; ALIGN 1; CHAR 97; BREAK PARA"},
+      {"indents", "<:I100,200,300,400>", "INDENTS 400 400 300"},
+      {"spacing +-2", "<:S+-2>", "SPACING 2 360 0 0"},
+      {"spacing +480", "<:S+480>", "SPACING 3 480 0 0"},
+      {"spacing with no +", "<:S+-3><:S>", "SPACING 2 480 0 0; SPACING 1 240 0 0"},
+      {"font size then the style's font", "<:f240>", "HEIGHT 24; FONTNAME 4113 \"\""},
+      {"font by name", "<:f360,1Arial,0,0,0>x", "HEIGHT 36; FONTNAME 4113 \"Arial\"; CHAR 120"},
+      {"font size, then no face", "<:f200,,x>", "HEIGHT 20"},
+      {"date and page number", "<:D1,2><:P>", "SPECIAL 9 1; SPECIAL 8 1"},
+      {"unknown codes are skipped, nested ones too", "<:x1<a>2>z<y>w<:F<b>>v", "CHAR 122; CHAR 119; CHAR 118"},
+      {"note", "<:N5,<x>text>y", "CHAR 121"},
+      {"<:> is nothing", "<:>a", "CHAR 97"},
+      {"page break", "<+B><:S+-2><:p>",
+       "ALIGN 3; SPACING 2 360 0 0; SPECIAL 4 2; ALIGN 1; SPACING 1 240 0 0"},
+      {"ruler reset", "<:R>", "STARTTABS; TAB 1 0 32 2160; TAB 1 0 32 3600; TAB 1 0 32 5040; "
+                              "TAB 1 0 32 6480; TAB 1 0 32 7920; ENDTABS"},
+      {"ruler stops: types and leaders", "<:R1,4,2,100,3,200,4,300,16385,400>",
+       "STARTTABS; TAB 3 0 32 100; TAB 2 0 32 200; TAB 4 46 32 300; TAB 1 0 45 400; ENDTABS"},
+      {"a ruler code ends at another byte", "<:Rx", "CHAR 120"},
+      {"a byte 0 ends the text", std::string("a\0b", 3), "CHAR 97"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Body(c.text), c.log) << c.name;
+}
+
+// A ruler holding more stops than the record keeps the first 30; the pairs after them are read
+// and dropped, so what follows the code is text again.
+TEST(RdAmiText, RulerWithMoreThanThirtyStops) {
+  std::string code = "<:R1,37";
+  for (int i = 1; i <= 37; i++) code += ",1," + std::to_string(i * 100);
+  std::string log = Body(code + ">z");
+  size_t stops = 0;
+  for (size_t at = log.find("; TAB "); at != std::string::npos; at = log.find("; TAB ", at + 1)) stops++;
+  EXPECT_EQ(stops, 30u) << log;
+  EXPECT_NE(log.find("TAB 1 0 32 3000; ENDTABS; CHAR 122"), std::string::npos) << log;
+  EXPECT_EQ(log.find("3100"), std::string::npos);
+}
+
+TEST(RdAmiText, PageBreakWithLayoutName) {
+  AmiBuilder b;
+  b.Style("Body Text", {.face = ""}).Layout("Standard", 1440, 10800, {});
+  b.Layout("Wide", 720, 11520, {{1, 1000}});
+  b.Layout("WideWideWideWi", 360, 9000, {});
+  EXPECT_EQ(Body("<:p<x>Wide>a", b), "MARGINS 720 11520; INDENTS 0 0 0; ALIGN 1; SPACING 1 240 0 0; STARTTABS; "
+                                     "TAB 1 0 32 1000; ENDTABS; SPECIAL 4 2; CHAR 97");
+  // A name of 20 characters keeps the first 14.
+  EXPECT_EQ(Body("<:p<x>WideWideWideWideWide>a", b),
+            "MARGINS 360 9000; INDENTS 0 0 0; ALIGN 1; SPACING 1 240 0 0; STARTTABS; ENDTABS; SPECIAL 4 2; CHAR 97");
+}
+
+TEST(RdAmiStyles, StylesFromTheOpenAndTheLazySearch) {
+  AmiBuilder b;
+  b.Style("Body Text", {.face = "Courier", .size = 200, .fontFlags = 0x4003});
+  b.Style("Heading", {.face = "Arial", .size = 360, .fontFlags = 0x1, .alignFlags = 4 | 0x10, .indentA = 100,
+                      .indentB = 50, .indentC = 20, .spacingFlags = 0, .spacing = 300, .before = 40, .after = 60});
+  b.Style("Body text", {.face = "Other"});
+  b.Layout("Standard", 1440, 10800, {});
+  b.Text("a\r\n\r\n@Heading@b\r\n\r\n@Body text@c\r\n\r\n@Missing@d");
+  std::string log = WholeLog(b);
+  // BodyText: bold italic (first 0x01, 0x02), family 0x12, 20 half points.
+  const char* body = "ATTR 2 1; ATTR 3 1; HEIGHT 20; FONTNAME 4114 \"Courier\"";
+  const char* heading =
+      "ATTR 3 0; HEIGHT 36; FONTNAME 4113 \"Arial\"; INDENTS 120 100 150; ALIGN 3; SPACING 3 300 40 60";
+  EXPECT_NE(log.find(std::string(body) + "; CHAR 97; BREAK PARA; " + heading + "; CHAR 98"), std::string::npos)
+      << log;
+  // "Body text" with a lower-case t is a style of its own.
+  EXPECT_NE(log.find("FONTNAME 4113 \"Other\"; INDENTS 0 0 0; ALIGN 1; SPACING 1 240 0 0; CHAR 99"), std::string::npos)
+      << log;
+  // A name found nowhere changes nothing: the next paragraph keeps the last format.
+  EXPECT_NE(log.find("BREAK PARA; CHAR 100"), std::string::npos) << log;
+}
+
+TEST(RdAmiStyles, AFortyFirstStyleIsReadButNotKept) {
+  AmiBuilder b;
+  b.Style("Body Text", {.face = ""});
+  for (int i = 0; i < 40; i++) b.Style("S" + std::to_string(i), {.face = "F" + std::to_string(i)});
+  b.Layout("Standard", 1440, 10800, {});
+  std::string text;
+  for (int i = 0; i < 40; i++) text += "@S" + std::to_string(i) + "@x\r\n\r\n";
+  std::string log = Body(text, b);
+  EXPECT_NE(log.find("FONTNAME 4113 \"F38\""), std::string::npos);
+  EXPECT_EQ(log.find("FONTNAME 4113 \"F39\""), std::string::npos);
+}
+
+TEST(RdAmiStyles, NoStyleLoadedAtOpenSkipsNames) {
+  AmiBuilder b;
+  b.Style("Heading", {.face = "Arial"}).Layout("Standard", 1440, 10800, {});
+  EXPECT_EQ(Body("@Heading@x", b), "CHAR 120");
+}
+
+// Every scan of a damaged header ends at the end of the input, and the lines are read with a
+// terminated buffer.
+TEST(RdAmiFaults, DamagedHeadersEnd) {
+  const std::string head = "[ver]\r\n[tag]\r\n\tBody Text\r\n";
+  const char* cases[] = {
+      "[fnt]\r\n\tArial",           // face name to the end
+      "[fnt]\r\n\tArial\r\n240",    // number to the end
+      "[nfmt]\r\n1\r\n1\r\n1\r\n",  // characters below 14 to the end
+      "[nfmt]\r\n1\r\n1\r\n1\r\n\t\t<",
+      "[algn]\r\n",
+      "[lay]",
+  };
+  for (const char* tail : cases) {
+    Doc doc(head + tail);
+    EXPECT_EQ(doc.Open(), VWERR_BADFILE) << tail;
+  }
+  // A line cut by the end of the input compares as what it holds, not as a stale "[edoc]".
+  Doc doc(std::string("[edoc]\r\n[ed"));
+  ASSERT_EQ(doc.Open(), VWERR_OK);
+  Doc cut(std::string("[ver]\r\n[edoc]"));
+  EXPECT_EQ(cut.Open(), VWERR_BADFILE);
+}
+
+TEST(RdAmiFaults, LazySearchAndLayoutLookupEndAtTheEnd) {
+  // Named styles and layouts that a header cut before its text never holds.
+  AmiBuilder b = Plain();
+  b.Text("@Nowhere@a<:pNowhere>b\r\n\r\n@Nowhere@c");
+  EXPECT_EQ(Body("", b), "CHAR 97; SPECIAL 4 2; CHAR 98; BREAK PARA; CHAR 99");
+}
+
+TEST(RdAmiSample, FactsOfTheSample) {
+  std::string path = std::string(PLX_SAMPLES_DIR) + "/testAmiPro30.sam";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "sample absent";
+  ReaderDriver d(kReader.GetRtns());
+  ASSERT_EQ(d.Open(path, FIID_AMIPRO), VWERR_OK);
+  d.Section();
+  ASSERT_GT(d.ReadToEnd(), 0);
+  std::vector<std::string> log = d.Rec().Log();
+  std::string all = d.Rec().Joined("; ");
+  // Its "Standard" layout.
+  EXPECT_EQ(log[1], "MARGINS 1416 10488");
+  // The first ruler code: its first 30 of 37 stops.
+  size_t ruler = all.find("STARTTABS; TAB 1 0 32 282; TAB 1 0 32 846; TAB 1 0 32 1416;");
+  ASSERT_NE(ruler, std::string::npos) << all;
+  size_t rulerEnd = all.find("ENDTABS", ruler);
+  std::string stops = all.substr(ruler, rulerEnd - ruler);
+  EXPECT_EQ(std::count(stops.begin(), stops.end(), ';'), 31);
+  EXPECT_NE(stops.find("TAB 1 0 32 16710; "), std::string::npos);
+  EXPECT_EQ(stops.find("17274"), std::string::npos);
+  EXPECT_NE(all.find("HEIGHT 24; FONTNAME 4113 \"Roman 10cpi\""), std::string::npos);
+  std::string text = d.Rec().PlainText();
+  const std::string sentence = "Sluwe Sjaantje sloeg de slome slager";
+  // The line ends after the codes give empty paragraphs; "TOC 1" holds the sentence;
+  // one "Body Text" paragraph holds it with a full stop 11 times, joined across line ends.
+  std::string body;
+  for (int i = 0; i < 11; i++) body += sentence + ". ";
+  EXPECT_EQ(text, "\n\n\n" + sentence + "\n\n" + body) << text;
+  // The style of the second paragraph was read from the header when the text named it.
+  const AMIPROC* p = VwProc<AMIPROC>(d.Proc());
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->work.styleCount, 2);
+  EXPECT_STREQ(p->work.styles[p->work.bodyText].name, "BodyText");
+  EXPECT_STREQ(p->work.styles[1].name, "TOC1");
+}
+
+}  // namespace
