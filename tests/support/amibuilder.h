@@ -13,6 +13,16 @@
 #include <utility>
 #include <vector>
 
+struct AmiFrameDef {
+  int id = 1;
+  int flags = 0x100000;  // a table frame; 0x1 a picture frame
+  int left = 1440, top = 1440, right = 7200, bottom = 4320;
+  int lineFlags = 0;
+  int lineType = 0;
+  int objectNumber = 0;
+  int p = 0, q = 0;
+};
+
 struct AmiStyleDef {
   std::string face = "Times New Roman";
   int size = 240;  // twips
@@ -58,6 +68,46 @@ class AmiBuilder {
     for (auto& t : tabs) h += Val(t.first) + Val(t.second);
     h += "\t[hrght]\r\n[elay]\r\n";
     return *this;
+  }
+  // A "[frm]" section: the values AmiReadFrame takes, one a line, p and q on the last.
+  AmiBuilder& Frame(const AmiFrameDef& f) {
+    std::string& h = head_;
+    h += "[frm]\r\n" + Val(0) + Val(f.flags) + Val(f.left) + Val(f.top) + Val(f.right) + Val(f.bottom) +
+         Val(f.lineFlags) + Val(0) + Val(f.lineType) + "\t\tFrame\r\n" + Val(0) + Val(0) + Val(f.objectNumber) +
+         Val(f.id) + Val(0) + "\t\t" + std::to_string(f.p) + "," + std::to_string(f.q) + "\r\n";
+    return *this;
+  }
+  // A "[tbl]" definition after its frame: "[w]" lines (column, width, gap), "[h]" lines (row,
+  // height), then "[data]" and the cell lines (CellLine).
+  AmiBuilder& Table(int rows, int cols, int height, int width, int gap, int rowFlags,
+                    const std::vector<std::vector<int>>& widths, const std::vector<std::vector<int>>& heights,
+                    const std::string& cells) {
+    std::string& h = head_;
+    h += "\t[tbl]\r\n" + Val(rows) + Val(cols) + Val(height) + Val(0) + Val(width) + Val(gap) + Val(rowFlags);
+    if (!widths.empty()) {
+      h += "\t[w]\r\n";
+      for (auto& w : widths) h += "\t\t" + Join(w) + "\r\n";
+      h += Val(-1);
+    }
+    if (!heights.empty()) {
+      h += "\t[h]\r\n";
+      for (auto& r : heights) h += "\t\t" + Join(r) + "\r\n";
+      h += Val(-1);
+    }
+    h += "\t[data]\r\n" + cells + "\t[tble]\r\n";
+    return *this;
+  }
+  // A cell line: row, cell, flags, down, across, a value, border, kind (1 when text follows, the
+  // text closed by ">").
+  static std::string CellLine(int row, int cell, int flags, int down, int across, int border, const char* text) {
+    std::string l = "\t\t" + Join({row, cell, flags, down, across, 0, border, text ? 1 : 0}) + "\r\n";
+    if (text) l += std::string(text) + "\r\n>\r\n";
+    return l;
+  }
+  static std::string Join(const std::vector<int>& v) {
+    std::string s;
+    for (size_t i = 0; i < v.size(); i++) s += (i ? "," : "") + std::to_string(v[i]);
+    return s;
   }
   AmiBuilder& Text(const std::string& s) {
     text_ += s;

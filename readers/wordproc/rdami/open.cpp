@@ -177,9 +177,17 @@ int16_t StreamOpen(HFILE, int16_t formatId, LPCSTR, VWOPENINFO* info, HPROC proc
 
   if (key == AMIK_FRM) {
     AmiCollectFrame(p);
-    do {
+    for (;;) {
       if (!AmiReadLine(p, line, sizeof line)) return VWERR_BADFILE;
-    } while (AmiLookupKeyword(line) != AMIK_FRMLAY);
+      int k = AmiLookupKeyword(line);
+      if (k == AMIK_FRMLAY) break;
+      if (k == AMIK_EDOC) {
+        // Frames before any layout and no "[frmlay]": the text still starts here.
+        DefaultLayout(p);
+        w.textStart = AmiTell(p);
+        return VWERR_OK;
+      }
+    }
   } else if (key == AMIK_LAY) {
     int c;
     do c = AmiGet(p);

@@ -41,7 +41,9 @@ enum : uint16_t {
   AMIA_SUBSCRIPT = 0x100, AMIA_SUPERSCRIPT = 0x200,
 };
 
-#define AMIF_RULER 0x10  // spot flag: a ruler code has replaced the layout's tab stops
+#define AMIF_RULER 0x10   // spot flag: a ruler code has replaced the layout's tab stops
+#define AMIF_INCELL 0x20  // spot flag: the stream is inside the current cell's text
+#define AMIF_ROWOWED 0x40 // spot flag: a read stopped at a row's last cell break, before its row break
 
 #pragma pack(push, 1)
 struct AMISPOT {
@@ -173,6 +175,7 @@ struct AMIWORK {
   AMIFRAME* frames;
   uint16_t frameCount, frameAlloc;
   int16_t lastFrame;           // the frame list index of the last collected frame, -1 none
+  int32_t lastFrameFlags;
   uint8_t frameSinceFrmlay;
   // Table arrays, sized for the largest table the header declares and grown for a larger one.
   HGLOBAL rowsHandle, widthsHandle, cellsHandle;
@@ -254,6 +257,9 @@ void AmiFreeBlocks(AMIPROC* p);
 bool AmiGrowObjects(AMIPROC* p);
 // How a read goes on.
 enum class AmiFlow { Go, Stop };
+// Frame flags of a picture frame and of a table frame.
+#define AMI_PICTUREFRAME 0x80003
+#define AMI_TABLEFRAME 0x100000
 AmiFlow AmiTableStart(AMIPROC* p, uint8_t& paraState);
 AmiFlow AmiNextCell(AMIPROC* p);
 AmiFlow AmiCellEnd(AMIPROC* p);

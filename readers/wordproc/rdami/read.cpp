@@ -403,8 +403,21 @@ int16_t AmiStreamRead(HFILE, HPROC proc) {
   AMIWORK& w = p->work;
   AMISPOT& s = p->spot;
 
-  if (s.tableState == 2) AmiPut<SORTN_BEGINTABLE>(p);
-  else if (s.tableState == 1) AmiEndTable(p);
+  if (s.flags & AMIF_ROWOWED) {
+    s.flags &= uint8_t(~AMIF_ROWOWED);
+    if (AmiPut<SORTN_PUTBREAK>(p, int16_t(SOBREAK_TABLEROW), int32_t(0)) == 1) return 0;
+  }
+  if (s.tableState == 2) {
+    // The table begins now: the paragraph before it ended the last read.
+    if (AmiLoadTable(p, s.tableFrame)) {
+      AmiPut<SORTN_BEGINTABLE>(p);
+    } else {
+      AmiSeek(p, s.tableReturn);
+      s.tableReturn = 0;
+    }
+  } else if (s.tableState == 1) {
+    AmiEndTable(p);
+  }
   s.tableState = 0;
 
   int32_t back = AmiTell(p);
@@ -426,14 +439,19 @@ int16_t AmiStreamRead(HFILE, HPROC proc) {
     AmiSeek(p, s.rulerPos);
     AmiReadRuler(p);
   }
-  AmiSeek(p, back);
   if (InTable(p)) {
     if (w.loadedTable != s.tableFrame && !AmiLoadTable(p, s.tableFrame)) {
       AmiEndTable(p);
-    } else if (AmiNextCell(p) == AmiFlow::Stop) {
-      return 0;
+      back = AmiTell(p);
+    } else if (s.flags & AMIF_INCELL) {
+      // The last read stopped inside a cell's text: go on there.
+    } else {
+      AmiSeek(p, back);
+      if (AmiNextCell(p) == AmiFlow::Stop) return 0;
+      back = AmiTell(p);
     }
   }
+  AmiSeek(p, back);
   AmiPutLayout(p);
   AmiPut<SORTN_PUTCHARHEIGHT>(p, uint16_t(24));
 
@@ -513,7 +531,6 @@ int16_t AmiStreamRead(HFILE, HPROC proc) {
             state = kContent;
             break;
           }
-          c = AmiGet(p);
         }
         character(c);
         break;

@@ -1,6 +1,8 @@
-// rdami's frames: the open lists them; pictures and tables are not drawn yet, so their anchors
-// in the text name nothing.
+// rdami's frames and tables. The open lists the frames; a table's definition and its cells'
+// text lie in the header, where the reading goes for each cell and comes back after the table.
+// Pictures are not drawn yet.
 #include <cstring>
+#include <type_traits>
 
 #include "rdami.h"
 
@@ -72,14 +74,24 @@ void AmiCollectFrame(AMIPROC* p) {
   AmiReadFrame(p, &f);
   w.frameSinceFrmlay = 1;
   if (w.frameCount == w.frameAlloc && !Grow(w.framesHandle, w.frames, w.frameAlloc)) return;
+  w.lastFrameFlags = f.flags;
   w.frames[w.frameCount] = {f.objectNumber, f.frameId, 0, at, 0};
   w.lastFrame = int16_t(w.frameCount++);
 }
 
-void AmiRecordTable(AMIPROC*) {}
+void AmiRecordTable(AMIPROC* p) {
+  AMIWORK& w = p->work;
+  if (w.lastFrame < 0 || !(w.lastFrameFlags & AMI_TABLEFRAME)) return;
+  w.frames[w.lastFrame].framePos = AmiTell(p);
+  int rows = AmiReadNumber(p), cols = AmiReadNumber(p);
+  if (rows <= 0 || cols <= 0) return;
+  if (size_t(rows) > w.maxRows) w.maxRows = size_t(rows);
+  if (size_t(cols) > w.maxColumns) w.maxColumns = size_t(cols);
+  if (size_t(rows) * size_t(cols) > w.maxCells) w.maxCells = w.maxRows * w.maxColumns;
+}
+
 void AmiRecordPicture(AMIPROC*) {}
 void AmiPutPicture(AMIPROC*, int) {}
-bool AmiAllocTables(AMIPROC*) { return false; }
 
 void AmiFreeBlocks(AMIPROC* p) {
   AMIWORK& w = p->work;
@@ -96,11 +108,373 @@ void AmiFreeBlocks(AMIPROC* p) {
   w.objectCount = w.objectAlloc = w.frameCount = w.frameAlloc = 0;
 }
 
-// No frame is drawn yet: pictures and tables are left out.
-int AmiFindFrame(AMIPROC*, int) { return -1; }
-AmiFlow AmiTableStart(AMIPROC*, uint8_t&) { return AmiFlow::Go; }
-AmiFlow AmiNextCell(AMIPROC*) { return AmiFlow::Go; }
-AmiFlow AmiCellEnd(AMIPROC*) { return AmiFlow::Go; }
-void AmiEndTable(AMIPROC* p) { p->spot.tableReturn = 0; }
-bool AmiLoadTable(AMIPROC*, int) { return false; }
-bool AmiPutNumber(AMIPROC*) { return false; }
+
+namespace {
+
+CHBORDER Border(int type) {
+  static const uint16_t kWidth[12] = {10, 20, 40, 80, 120, 160, 240, 60, 120, 60, 120, 120};
+  CHBORDER b{};
+  if (type >= 1 && type <= 12) {
+    b.width = kWidth[type - 1];
+    b.style = type >= 8 ? 2 : 0;
+  } else {
+    b.style = 1;
+  }
+  return b;
+}
+
+// Makes the arrays hold a table of rows x cols; false for a table they may not hold.
+bool Reserve(AMIPROC* p, size_t rows, size_t cols) {
+  AMIWORK& w = p->work;
+  if (rows == 0 || cols == 0 || rows * cols > AMI_MAXTABLECELLS) return false;
+  auto grow = [](HGLOBAL& h, auto*& items, size_t& cap, size_t need) {
+    using T = std::remove_reference_t<decltype(*items)>;
+    if (need <= cap && h) return true;
+    HGLOBAL n;
+    if (h) {
+      GlobalUnlock(h);
+      n = GlobalReAlloc(h, DWORD(need * sizeof(T)), GMEM_MOVEABLE);
+      if (!n) {
+        items = static_cast<T*>(GlobalLock(h));
+        return false;
+      }
+    } else {
+      n = GlobalAlloc(GMEM_MOVEABLE, DWORD(need * sizeof(T)));
+      if (!n) return false;
+    }
+    h = n;
+    items = static_cast<T*>(GlobalLock(n));
+    cap = need;
+    return true;
+  };
+  return grow(w.rowsHandle, w.rows, w.rowsCap, rows) && grow(w.widthsHandle, w.widths, w.columnsCap, cols) &&
+         grow(w.cellsHandle, w.cells, w.cellsCap, rows * cols);
+}
+
+AMICELL* Cell(AMIPROC* p, int row, int cell) {
+  AMIWORK& w = p->work;
+  if (row < 0 || cell < 0 || row >= w.tableRows || cell >= w.tableColumns) return nullptr;
+  return &w.cells[size_t(row) * w.tableColumns + size_t(cell)];
+}
+
+// One cell line after "[data]": false when the list has ended.
+bool ReadCellLine(AMIPROC* p) {
+  AMIWORK& w = p->work;
+  int c;
+  do c = AmiGet(p);
+  while (c >= 0 && c != '[' && !(c >= '0' && c <= '9'));
+  AmiUnget(p, c);
+  if (c < 0 || c == '[') return false;
+  int row = AmiReadNumber(p), col = AmiReadNumber(p);
+  uint16_t flags = uint16_t(AmiReadNumber(p));
+  int down = AmiReadNumber(p), across = AmiReadNumber(p);
+  AmiReadNumber(p);
+  uint16_t border = uint16_t(AmiReadNumber(p));
+  int kind = AmiReadNumberLine(p);
+  AmiSkipLine(p);
+  if (AMICELL* cell = Cell(p, row, col)) {
+    cell->flags = flags;
+    if (!(flags & 0x8000) || (flags & 0x100)) cell->border = border;
+    if (kind == 1) cell->textPos = AmiTell(p);
+    if ((flags & 0x100) && across != 0) {
+      for (int i = 0; i < (down > 1 ? down : 1); i++) {
+        for (int k = 0; k < across; k++) {
+          AMICELL* t = Cell(p, row + i, col + k);
+          if (!t) continue;
+          if (across > 1) {
+            if (i != 0 || k != 0) t->border = 0;
+            if (k < across - 1) t->merge |= 0x02;
+            else t->border |= border & 0x00F0;
+            if (k != 0) {
+              t->merge |= 0x01;
+              if (i == 0) t->border |= border & 0xFF00;
+            } else {
+              t->border |= border & 0x000F;
+            }
+          }
+          if (down > 1) {
+            if (i < down - 1) t->merge |= 0x08;
+            else t->border |= border & 0xF000;
+            if (i != 0) t->merge |= 0x04;
+          }
+        }
+      }
+    }
+    if (cell->merge & 0x05) cell->textPos = 0;
+  }
+  // The text is skipped wherever the line points: what follows it is the next cell line.
+  if (kind == 1) AmiBracketBoy(p, (flags & 0x40) ? 2 : 1);
+  return row >= 0 && row < w.tableRows;
+}
+
+// Reads the definition at the stream into the arrays.
+bool ReadTable(AMIPROC* p) {
+  AMIWORK& w = p->work;
+  int rows = AmiReadNumber(p), cols = AmiReadNumber(p);
+  uint16_t height = uint16_t(AmiReadNumber(p));
+  AmiReadNumber(p);
+  uint16_t width = uint16_t(AmiReadNumber(p));
+  uint16_t gap = uint16_t(AmiReadNumber(p));
+  uint16_t rowFlags = uint16_t(AmiReadNumberLine(p));
+  AmiSkipLine(p);
+  if (rows <= 0 || cols <= 0 || !Reserve(p, size_t(rows), size_t(cols))) return false;
+  w.tableRows = uint16_t(rows);
+  w.tableColumns = uint16_t(cols);
+  for (int r = 0; r < rows; r++) w.rows[r] = {height, gap, rowFlags};
+  for (int c = 0; c < cols; c++) w.widths[c] = uint16_t(width + gap);
+  std::memset(w.cells, 0, size_t(rows) * size_t(cols) * sizeof(AMICELL));
+  char line[20];
+  for (;;) {
+    if (!AmiReadLine(p, line, sizeof line)) return true;
+    int key = AmiLookupKeyword(line);
+    if (key == AMIK_DATA) break;
+    if (key == AMIK_W) {
+      for (;;) {
+        int index = AmiReadNumber(p);
+        if (index < 0) break;
+        uint16_t wd = uint16_t(AmiReadNumberLine(p));
+        uint16_t g = uint16_t(AmiReadNumberLine(p));
+        AmiSkipLine(p);
+        if (index >= cols) continue;
+        w.widths[index] = uint16_t(wd + g);
+        if (index == 0)
+          for (int r = 0; r < rows; r++) w.rows[r].gap = g;
+      }
+    } else if (key == AMIK_H) {
+      for (;;) {
+        int index = AmiReadNumber(p);
+        if (index < 0) break;
+        uint16_t h = uint16_t(AmiReadNumberLine(p));
+        AmiSkipLine(p);
+        if (index < rows) w.rows[index].height = h;
+      }
+    }
+  }
+  while (ReadCellLine(p)) {
+  }
+  return true;
+}
+
+void PutRow(AMIPROC* p) {
+  AMIWORK& w = p->work;
+  const AMIROW& r = w.rows[p->spot.row];
+  AmiPut<SORTN_PUTTABLEROWFORMAT>(p, int32_t(0), r.height, uint16_t((r.flags & 1) ? 2 : 3), uint16_t(r.gap / 2),
+                                  uint16_t(1), w.tableColumns);
+  for (int c = 0; c < w.tableColumns; c++) {
+    const AMICELL* cell = Cell(p, p->spot.row, c);
+    CHCELLFORMAT f{};
+    f.width = w.widths[c];
+    f.mergeFlags = cell->merge;
+    f.borderLeft = Border(cell->border & 0xF);
+    f.borderRight = Border((cell->border >> 4) & 0xF);
+    f.borderTop = Border((cell->border >> 8) & 0xF);
+    f.borderBottom = Border((cell->border >> 12) & 0xF);
+    AmiPut<SORTN_PUTTABLECELLINFO>(p, static_cast<const CHCELLFORMAT*>(&f));
+  }
+}
+
+void ClearAlign(AMIPROC* p) {
+  if (!p->work.pendingAlign) return;
+  AmiPut<SORTN_PUTPARAALIGN>(p, uint16_t(1));
+  p->work.align = 1;
+  p->work.pendingAlign = 0;
+}
+
+// The row just ended: its format and breaks. Stop when a break says so; *ended when it was the
+// last row and the table is over.
+AmiFlow FinishRow(AMIPROC* p, bool* ended) {
+  AMISPOT& s = p->spot;
+  PutRow(p);
+  s.row++;
+  s.cell = 0;
+  bool last = s.row >= p->work.tableRows;
+  *ended = last;
+  if (last) s.tableState = 1;
+  if (AmiPut<SORTN_PUTBREAK>(p, int16_t(SOBREAK_TABLECELL), int32_t(0)) == 1) {
+    // The row break is owed: the next read sends it first.
+    s.flags |= AMIF_ROWOWED;
+    return AmiFlow::Stop;
+  }
+  if (AmiPut<SORTN_PUTBREAK>(p, int16_t(SOBREAK_TABLEROW), int32_t(0)) == 1) return AmiFlow::Stop;
+  s.tableState = 0;
+  if (last) AmiEndTable(p);
+  return AmiFlow::Go;
+}
+
+}  // namespace
+
+bool AmiAllocTables(AMIPROC* p) {
+  AMIWORK& w = p->work;
+  if (!w.maxRows || !w.maxColumns) return false;
+  if (!Reserve(p, w.maxRows, w.maxColumns)) {
+    w.maxCells = 0;
+    return false;
+  }
+  return true;
+}
+
+int AmiFindFrame(AMIPROC* p, int frameId) {
+  AMIWORK& w = p->work;
+  for (int i = 0; i < w.frameCount; i++)
+    if (w.frames[i].frameId == uint16_t(frameId)) return i;
+  return -1;
+}
+
+bool AmiLoadTable(AMIPROC* p, int frameIndex) {
+  AMIWORK& w = p->work;
+  w.loadedTable = -1;
+  if (frameIndex < 0 || frameIndex >= w.frameCount) return false;
+  AmiSeek(p, w.frames[frameIndex].framePos);
+  if (!ReadTable(p)) return false;
+  w.loadedTable = frameIndex;
+  return true;
+}
+
+AmiFlow AmiTableStart(AMIPROC* p, uint8_t& paraState) {
+  AMISPOT& s = p->spot;
+  s.tableReturn = AmiTell(p);
+  s.row = s.cell = 0;
+  s.flags &= uint8_t(~AMIF_INCELL);
+  if (paraState >= 4) {
+    s.tableState = 2;
+    if (AmiPut<SORTN_PUTBREAK>(p, int16_t(SOBREAK_PARA), int32_t(0)) == 1) return AmiFlow::Stop;
+    s.tableState = 0;
+  }
+  if (!AmiLoadTable(p, s.tableFrame)) {
+    // A table the arrays cannot hold, or one without rows or columns, is no table.
+    AmiSeek(p, s.tableReturn);
+    s.tableReturn = 0;
+    return AmiFlow::Go;
+  }
+  AmiPut<SORTN_BEGINTABLE>(p);
+  if (AmiNextCell(p) == AmiFlow::Stop) return AmiFlow::Stop;
+  paraState = 0;
+  return AmiFlow::Go;
+}
+
+AmiFlow AmiNextCell(AMIPROC* p) {
+  AMISPOT& s = p->spot;
+  AmiPlain(p);
+  s.flags &= uint8_t(~AMIF_INCELL);
+  for (;;) {
+    const AMICELL* cell = Cell(p, s.row, s.cell);
+    if (!cell) {
+      // Past the table (a spot the loaded definition does not hold): the table is over.
+      AmiEndTable(p);
+      return AmiFlow::Go;
+    }
+    if (cell->textPos != 0) break;
+    s.cell++;
+    if (s.cell >= p->work.tableColumns) {
+      bool ended;
+      if (FinishRow(p, &ended) == AmiFlow::Stop) return AmiFlow::Stop;
+      if (ended) return AmiFlow::Go;
+    } else if (AmiPut<SORTN_PUTBREAK>(p, int16_t(SOBREAK_TABLECELL), int32_t(0)) == 1) {
+      return AmiFlow::Stop;
+    }
+    ClearAlign(p);
+  }
+  AmiSeek(p, Cell(p, s.row, s.cell)->textPos);
+  s.flags |= AMIF_INCELL;
+  return AmiFlow::Go;
+}
+
+AmiFlow AmiCellEnd(AMIPROC* p) {
+  AMISPOT& s = p->spot;
+  AmiPlain(p);
+  const AMICELL* cell = Cell(p, s.row, s.cell);
+  if (cell && (cell->flags & 0x40)) AmiBracketBoy(p, 1);
+  s.flags &= uint8_t(~AMIF_INCELL);
+  s.cell++;
+  if (s.cell < p->work.tableColumns) {
+    if (AmiPut<SORTN_PUTBREAK>(p, int16_t(SOBREAK_TABLECELL), int32_t(0)) == 1) return AmiFlow::Stop;
+    ClearAlign(p);
+    return AmiNextCell(p);
+  }
+  bool ended;
+  if (FinishRow(p, &ended) == AmiFlow::Stop) return AmiFlow::Stop;
+  if (ended) return AmiFlow::Go;
+  return AmiNextCell(p);
+}
+
+void AmiEndTable(AMIPROC* p) {
+  AMISPOT& s = p->spot;
+  AmiSeek(p, s.tableReturn);
+  s.tableReturn = 0;
+  s.flags &= uint8_t(~AMIF_INCELL);
+  AmiPut<SORTN_ENDTABLE>(p);
+}
+
+bool AmiPutNumber(AMIPROC* p) {
+  AMIWORK& w = p->work;
+  const AMISTYLE& st = w.styles[w.paraStyle];
+  int32_t back = AmiTell(p);
+  char text[100];
+  int n = 0;
+  bool number = true, complete = false, symbol = false, minus = false;
+  int commas = 0, dots = 0, symbols = 0;
+  while (number && !complete) {
+    int c = AmiGet(p);
+    if (c < 0) {
+      number = false;
+      break;
+    }
+    bool digitLike = (c >= '0' && c <= '9') || c == ',' || c == '-' || c == '.' || c == '%';
+    bool isSymbol = !digitLike && st.numChars[2] >= 0x20 && c == st.numChars[2];
+    if (digitLike || isSymbol) {
+      if (c == ',' && ++commas > 1) number = false;
+      if (c == '.' && ++dots > 1) number = false;
+      if (c == '-') {
+        if (minus) number = false;
+        minus = true;
+      }
+      if (c == '%') symbol = true;
+      if (isSymbol) {
+        symbol = true;
+        if (++symbols > 1) number = false;
+      }
+      if (n >= 99) number = false;
+      else text[n++] = char(c);
+    } else if (c == '<') {
+      AmiBracketBoy(p, 1);
+    } else if (c == '\r') {
+    } else if (c == '\n') {
+      int d = AmiGet(p);
+      if (d == '>') {
+        AmiUnget(p, d);
+        complete = true;
+      } else if (d == '\r') {
+        int e = AmiGet(p), f = AmiGet(p);
+        if (e == '\n' && f == '>') {
+          AmiUnget(p, f);
+          complete = true;
+        } else {
+          number = false;
+        }
+      }
+    } else if (c >= 0x20) {
+      number = false;
+    }
+  }
+  if (!number) {
+    AmiSeek(p, back + 1);
+    return false;
+  }
+  text[n] = 0;
+  if (st.numKind == 1 && !commas && !symbol && dots) {
+    while (n > 0 && text[n - 1] == '0') text[--n] = 0;
+    if (n > 0 && text[n - 1] == '.') text[--n] = 0;
+  }
+  auto put = [&](int c) { AmiPut<SORTN_PUTCHAR>(p, uint16_t(uint8_t(c))); };
+  uint16_t nf = st.numFlags;
+  if (minus && !(nf & 0x20)) put('-');
+  if (minus && (nf & 0x40)) put('(');
+  if (st.numKind == 3 && !symbol && (nf & 0x100)) put(st.numChars[2]);
+  for (int i = 0; i < n; i++)
+    if (text[i] != '-') put(text[i]);
+  if (st.numKind == 3 && !symbol && !(nf & 0x100)) put(st.numChars[2]);
+  if (minus && (nf & 0x20)) put('-');
+  if (st.numKind == 4 && !symbol) put('%');
+  if (minus && (nf & 0x40)) put(')');
+  return true;
+}

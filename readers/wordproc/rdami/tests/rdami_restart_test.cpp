@@ -42,6 +42,36 @@ TEST(RdAmiRestart, LongDocumentRebuildsByteForByte) {
   EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
 }
 
+// Tables of many rows, with empty, merged and number cells and paragraphs inside cells, cross
+// chunks: a chunk that starts inside a table loads its definition again and goes to its cell.
+TEST(RdAmiRestart, TablesAcrossChunksRebuildByteForByte) {
+  ScopedTempDir dir;
+  AmiBuilder b;
+  b.Style("Body Text").Style("TableText", {.face = "Arial", .numFlags = 0x100, .numKind = 3});
+  b.Layout("Standard", 1440, 10800, {{1, 720}});
+  for (int t = 1; t <= 4; t++) {
+    std::string cells;
+    int rows = 80 * t;
+    for (int r = 0; r < rows; r++) {
+      cells += AmiBuilder::CellLine(r, 0, 0, 1, 1, 0x1111, ("row " + std::to_string(r) + "\r\n\r\nnext").c_str());
+      if (r % 7 == 0) {
+        cells += AmiBuilder::CellLine(r, 1, 0x100, 1, 2, 0x2222, "<+!>wide<-!>");
+      } else {
+        if (r % 3) cells += AmiBuilder::CellLine(r, 1, 0, 1, 1, 0, ("-" + std::to_string(r) + ".50").c_str());
+        cells += AmiBuilder::CellLine(r, 2, 0, 1, 1, 0, "c");
+      }
+    }
+    b.Frame({.id = 10 + t}).Table(rows, 3, 300, 2000, 100, t & 1, {{1, 3000, 50}}, {{2, 600}}, cells);
+  }
+  for (int i = 0; i < 800; i++) {
+    b.Text("Paragraph " + std::to_string(i) + " with words\r\n\r\n");
+    if (i % 200 == 10) b.Text("before<:t" + std::to_string(11 + i / 200) + ">\r\n");
+  }
+  RestartReport r = Check(b.WriteFile(dir.path(), "TABLES.SAM"));
+  EXPECT_GT(r.chunks, 10);
+  EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+}
+
 TEST(RdAmiRestart, SampleRebuildsByteForByte) {
   std::string sample = std::string(PLX_SAMPLES_DIR) + "/testAmiPro30.sam";
   if (!std::filesystem::exists(sample)) GTEST_SKIP() << "sample absent: testAmiPro30.sam";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -87,6 +88,7 @@ TEST(RdAmiOpen, RefusesEncryptedAndTruncatedFiles) {
       {"empty file", "", VWERR_BADFILE},
       {"a bare LF ends no line", "[ver]\n[edoc]\nx", VWERR_BADFILE},
       {"[edoc] before any layout", "[ver]\r\n[edoc]\r\nx>\r\n", VWERR_OK},
+      {"a frame before any layout and no [frmlay]", "[ver]\r\n[frm]\r\n\t\t1\r\n[edoc]\r\nx>\r\n", VWERR_OK},
   };
   for (const auto& c : cases) {
     Doc doc(c.bytes);
@@ -286,6 +288,195 @@ TEST(RdAmiSample, FactsOfTheSample) {
   ASSERT_EQ(p->work.styleCount, 2);
   EXPECT_STREQ(p->work.styles[p->work.bodyText].name, "BodyText");
   EXPECT_STREQ(p->work.styles[1].name, "TOC1");
+}
+
+}  // namespace
+
+namespace {
+
+AmiBuilder TableDoc(int rows, int cols, const std::string& cells, const std::string& text,
+                    const std::vector<std::vector<int>>& widths = {}, const std::vector<std::vector<int>>& heights = {}) {
+  AmiBuilder b = Plain();
+  b.Frame({.id = 3}).Table(rows, cols, 300, 1440, 100, 0, widths, heights, cells);
+  b.Text(text);
+  return b;
+}
+
+
+// A CELLINFO line as "CELL width merge left/right/top/bottom", each border width:style.
+std::string Decoded(const std::string& log) {
+  std::string out;
+  size_t at = 0;
+  for (;;) {
+    size_t c = log.find("CELLINFO ", at);
+    out += log.substr(at, c == std::string::npos ? std::string::npos : c - at);
+    if (c == std::string::npos) return out;
+    std::string hex = log.substr(c + 9, 76);
+    auto word = [&](int byte) { return std::stoi(hex.substr(byte * 2 + 2, 2) + hex.substr(byte * 2, 2), nullptr, 16); };
+    out += "CELL " + std::to_string(word(0)) + " " + std::to_string(word(2));
+    for (int b = 0; b < 4; b++)
+      out += (b ? "/" : " ") + std::to_string(word(6 + 8 * b)) + ":" + std::to_string(word(6 + 8 * b + 6));
+    at = c + 9 + 76;
+  }
+}
+
+using B = AmiBuilder;
+
+TEST(RdAmiTables, CellsRowsAndBreaks) {
+  const std::string none = "0:1/0:1/0:1/0:1";
+  const struct {
+    const char* name;
+    int rows, cols;
+    std::string cells;
+    std::vector<std::vector<int>> widths, heights;
+    std::string log;
+  } cases[] = {
+      {"2 x 2 with an empty cell", 2, 2,
+       B::CellLine(0, 0, 0, 1, 1, 0, "a") + B::CellLine(0, 1, 0, 1, 1, 0, "b") + B::CellLine(1, 0, 0, 1, 1, 0, nullptr) +
+           B::CellLine(1, 1, 0, 1, 1, 0, "d"),
+       {}, {},
+       "BEGINTABLE; CHAR 97; BREAK TABLECELL; CHAR 98; ROWFORMAT 0 300 3 50 1 2; CELL 1540 0 " + none +
+           "; CELL 1540 0 " + none + "; BREAK TABLECELL; BREAK TABLEROW; BREAK TABLECELL; CHAR 100; "
+           "ROWFORMAT 0 300 3 50 1 2; CELL 1540 0 " + none + "; CELL 1540 0 " + none +
+           "; BREAK TABLECELL; BREAK TABLEROW; ENDTABLE"},
+      {"a span over three columns", 1, 3, B::CellLine(0, 0, 0x100, 1, 3, 0x4321, "s"), {}, {},
+       // The covered cells have no text, so their cell breaks follow at once.
+       "BEGINTABLE; CHAR 115; BREAK TABLECELL; BREAK TABLECELL; ROWFORMAT 0 300 3 50 1 3; "
+       "CELL 1540 2 10:0/20:0/40:0/80:0; CELL 1540 3 0:1/0:1/40:0/80:0; CELL 1540 1 0:1/20:0/40:0/80:0; "
+       "BREAK TABLECELL; BREAK TABLEROW; ENDTABLE"},
+      {"a vertical merge: the covered cell has no text", 2, 1,
+       B::CellLine(0, 0, 0x100, 2, 1, 0x4321, "v") + B::CellLine(1, 0, 0, 1, 1, 0, "hidden"), {}, {},
+       "BEGINTABLE; CHAR 118; ROWFORMAT 0 300 3 50 1 1; CELL 1540 8 10:0/20:0/40:0/80:0; BREAK TABLECELL; "
+       "BREAK TABLEROW; ROWFORMAT 0 300 3 50 1 1; CELL 1540 4 0:1/0:1/0:1/0:1; BREAK TABLECELL; BREAK TABLEROW; "
+       "ENDTABLE"},
+      {"border nibbles: every line type", 1, 4,
+       B::CellLine(0, 0, 0, 1, 1, 0x4321, "a") + B::CellLine(0, 1, 0, 1, 1, 0x8765, "b") +
+           B::CellLine(0, 2, 0, 1, 1, 0xCBA9, "c") + B::CellLine(0, 3, 0x8000, 1, 1, 0x000D, "d"),
+       {}, {},
+       "BEGINTABLE; CHAR 97; BREAK TABLECELL; CHAR 98; BREAK TABLECELL; CHAR 99; BREAK TABLECELL; CHAR 100; "
+       "ROWFORMAT 0 300 3 50 1 4; CELL 1540 0 10:0/20:0/40:0/80:0; CELL 1540 0 120:0/160:0/240:0/60:2; "
+       "CELL 1540 0 120:2/60:2/120:2/120:2; CELL 1540 0 " + none + "; BREAK TABLECELL; BREAK TABLEROW; ENDTABLE"},
+      {"widths, gaps and heights; lines outside the table are ignored", 2, 2,
+       B::CellLine(0, 0, 0, 1, 1, 0, "a") + B::CellLine(1, 1, 0, 1, 1, 0, "b"), {{0, 2000, 200}, {5, 1, 1}},
+       {{1, 900}, {7, 1}},
+       "BEGINTABLE; CHAR 97; BREAK TABLECELL; ROWFORMAT 0 300 3 100 1 2; CELL 2200 0 " + none + "; CELL 1540 0 " + none +
+           "; BREAK TABLECELL; BREAK TABLEROW; BREAK TABLECELL; CHAR 98; ROWFORMAT 0 900 3 100 1 2; CELL 2200 0 " +
+           none + "; CELL 1540 0 " + none + "; BREAK TABLECELL; BREAK TABLEROW; ENDTABLE"},
+      {"an empty table ends after its rows", 1, 2, "", {}, {},
+       "BEGINTABLE; BREAK TABLECELL; ROWFORMAT 0 300 3 50 1 2; CELL 1540 0 " + none + "; CELL 1540 0 " + none +
+           "; BREAK TABLECELL; BREAK TABLEROW; ENDTABLE"},
+      {"a table without columns is no table", 2, 0, "", {}, {}, ""},
+      {"negative counts are no table", -2, -3, "", {}, {}, ""},
+  };
+  for (const auto& c : cases) {
+    std::string log = Decoded(Body("<:t3>\r\nafter", TableDoc(c.rows, c.cols, c.cells, "", c.widths, c.heights)));
+    std::string want = c.log.empty() ? "CHAR 97; CHAR 102; CHAR 116; CHAR 101; CHAR 114"
+                                     : c.log + "; CHAR 97; CHAR 102; CHAR 116; CHAR 101; CHAR 114";
+    EXPECT_EQ(log, want) << c.name;
+  }
+}
+
+TEST(RdAmiTables, ParagraphBeforeTheTableAndTableText) {
+  AmiBuilder b;
+  b.Style("Body Text", {.face = ""}).Style("Table Text", {.face = "Arial"}).Layout("Standard", 1440, 10800, {});
+  b.Frame({.id = 3}).Table(1, 1, 300, 1440, 100, 1, {}, {}, B::CellLine(0, 0, 0, 1, 1, 0, "a\r\nb\r\n\r\nc"));
+  EXPECT_EQ(Decoded(Body("x<:t3>\r\ny", b)),
+            "CHAR 120; BREAK PARA; BEGINTABLE; FONTNAME 4113 \"Arial\"; CHAR 97; CHAR 98; BREAK PARA; CHAR 99; "
+            "ROWFORMAT 0 300 2 50 1 1; CELL 1540 0 0:1/0:1/0:1/0:1; BREAK TABLECELL; BREAK TABLEROW; ENDTABLE; "
+            "CHAR 121");
+}
+
+// A table larger than the open saw (its "[tbl]" follows no table frame) grows the arrays; a frame
+// id that names no frame is no table.
+TEST(RdAmiFaults, TablesTheOpenDidNotSee) {
+  AmiBuilder b = Plain();
+  b.Frame({.id = 3, .flags = 1}).Table(1, 1, 300, 1440, 0, 0, {}, {}, "");
+  b.Frame({.id = 4}).Table(1, 1, 300, 1440, 0, 0, {}, {}, B::CellLine(0, 0, 0, 1, 1, 0, "a"));
+  // Frame 3 is a picture frame: its table is read from the frame's own values.
+  std::string log = Body("<:t4>\r\n<:t9>\r\n<:t3>\r\nz", b);
+  EXPECT_EQ(log.substr(0, 25), "BEGINTABLE; CHAR 97; ROWF") << log;
+  EXPECT_NE(log.find("ENDTABLE"), std::string::npos);
+  EXPECT_NE(log.find("CHAR 122"), std::string::npos) << log;
+}
+
+// Reads that stop at every other break, inside cells and between rows, rebuild the same from
+// their spots; some of them start inside the table.
+TEST(RdAmiTables, ChunksThatStartInsideATable) {
+  std::string cells;
+  for (int r = 0; r < 6; r++) {
+    cells += B::CellLine(r, 0, 0, 1, 1, 0, "a\r\n\r\nb");
+    if (r % 2) cells += B::CellLine(r, 1, 0x100, 1, 2, 0x11, "wide");
+    else cells += B::CellLine(r, 2, 0, 1, 1, 0, "12.50");
+  }
+  AmiBuilder b = TableDoc(6, 3, cells, "x\r\n\r\ny<:t3>\r\nafter\r\n\r\nend");
+  Doc doc(b);
+  ReaderDriver& d = doc.Driver();
+  ASSERT_EQ(doc.Open(), VWERR_OK);
+  d.Section();
+  std::vector<ReaderPass> passes = d.ReadPasses(2);
+  ASSERT_TRUE(d.Rec().SawEnd());
+  // Stopping changes nothing in what is read: a read that stopped inside a cell goes on there.
+  Doc whole(b);
+  whole.Start();
+  ASSERT_TRUE(whole.ReadToEnd());
+  // (Every read sends its page layout first: only the text, breaks and table calls count.)
+  auto counts = [](const std::string& t) {
+    for (const char* k : {"CHAR", "BREAK", "BEGINTABLE", "ENDTABLE", "ROWFORMAT", "CELLINFO"})
+      if (t.rfind(k, 0) == 0) return true;
+    return false;
+  };
+  std::string stopped, read;
+  for (const ReaderPass& pass : passes)
+    for (const SortnRecord& call : pass.calls)
+      if (counts(call.text)) stopped += call.text + "; ";
+  for (const std::string& t : whole.Rec().Log())
+    if (counts(t)) read += t + "; ";
+  EXPECT_EQ(stopped, read);
+  int inside = 0;
+  for (const ReaderPass& pass : passes) {
+    AMISPOT spot;
+    ASSERT_GE(pass.spot.size(), sizeof spot);
+    std::memcpy(&spot, pass.spot.data(), sizeof spot);
+    if (spot.tableReturn) inside++;
+  }
+  EXPECT_GT(inside, 3);
+  ASSERT_TRUE(d.Reopen());
+  for (size_t i = passes.size(); i-- > 0;) {
+    ReaderPass again = d.Replay(passes[i]);
+    ASSERT_EQ(again.calls.size(), passes[i].calls.size()) << "pass " << i;
+    for (size_t k = 0; k < again.calls.size(); ++k)
+      ASSERT_EQ(again.calls[k].text, passes[i].calls[k].text) << "pass " << i << " call " << k;
+  }
+}
+
+TEST(RdAmiTables, NumberCells) {
+  const struct {
+    const char* name;
+    int kind, flags;
+    std::string text;
+    const char* shown;
+  } cases[] = {
+      {"kind 1 drops trailing zeros", 1, 0, "1.500", "1.5"},
+      {"kind 1 drops a bare point", 1, 0, "12.000", "12"},
+      {"kind 3, symbol first, minus", 3, 0x100, "-12.50", "-$12.50"},
+      {"kind 3, symbol after", 3, 0, "7", "7$"},
+      {"kind 3 with the symbol written", 3, 0x100, "$7", "$7"},
+      {"minus in brackets", 1, 0x60, "-3", "(3-)"},
+      {"kind 4 adds a percent", 4, 0, "50", "50%"},
+      {"two points are no number", 1, 0, "1.2.3", "1.2.3"},
+      {"a letter makes it text", 1, 0, "1.50 kg", "1.50 kg"},
+      {"kind 2 is never a number", 2, 0, "1.500", "1.500"},
+  };
+  for (const auto& c : cases) {
+    AmiBuilder b;
+    b.Style("Body Text", {.face = ""}).Style("TableText", {.face = "", .numFlags = c.flags, .numKind = c.kind});
+    b.Layout("Standard", 1440, 10800, {});
+    b.Frame({.id = 3}).Table(1, 1, 300, 1440, 0, 0, {}, {}, B::CellLine(0, 0, 0, 1, 1, 0, c.text.c_str()));
+    Doc doc(b.Text("<:t3>\r\n"));
+    doc.Start();
+    ASSERT_TRUE(doc.ReadToEnd());
+    EXPECT_EQ(doc.Rec().PlainText(), c.shown) << c.name;
+  }
 }
 
 }  // namespace
