@@ -88,7 +88,7 @@ TEST(RdAmiOpen, RefusesEncryptedAndTruncatedFiles) {
       {"empty file", "", VWERR_BADFILE},
       {"a bare LF ends no line", "[ver]\n[edoc]\nx", VWERR_BADFILE},
       {"[edoc] before any layout", "[ver]\r\n[edoc]\r\nx>\r\n", VWERR_OK},
-      {"a frame before any layout and no [frmlay]", "[ver]\r\n[frm]\r\n\t\t1\r\n[edoc]\r\nx>\r\n", VWERR_OK},
+      {"a frame before any layout and no [frmlay]", AmiBuilder().Frame({}).Text("x").Bytes(), VWERR_OK},
   };
   for (const auto& c : cases) {
     Doc doc(c.bytes);
