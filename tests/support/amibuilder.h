@@ -77,6 +77,12 @@ class AmiBuilder {
          Val(f.id) + Val(0) + "\t\t" + std::to_string(f.p) + "," + std::to_string(f.q) + "\r\n";
     return *this;
   }
+  // An "[isd]" picture block after its frame: flags (0x10 keep the aspect), size and offsets.
+  AmiBuilder& Picture(int flags, int width, int height, int offsetX, int offsetY) {
+    head_ += "\t[isd]\r\n\t\tname\r\n\t\t0\r\n\t\t0\r\n" + Val(flags) + Val(0) + Val(0) + Val(0) + Val(width) +
+             Val(height) + Val(0) + Val(0) + Val(2) + Val(7) + Val(8) + "\t\tline\r\n" + Val(offsetX) + Val(offsetY);
+    return *this;
+  }
   // A "[tbl]" definition after its frame: "[w]" lines (column, width, gap), "[h]" lines (row,
   // height), then "[data]" and the cell lines (CellLine).
   AmiBuilder& Table(int rows, int cols, int height, int width, int gap, int rowFlags,

@@ -25,6 +25,9 @@ int32_t ReadNumberText(AMIPROC* p, bool lineBack, bool* end) {
   *end = false;
   for (;;) {
     int c = AmiGet(p);
+    // The end of the input ends a number that has digits (the file's last value has no line
+    // end after it).
+    if (c < 0 && n > 0) break;
     if (c < 0 || c == '[') {
       AmiUnget(p, c);
       *end = true;

@@ -110,6 +110,11 @@ struct AMIFRAME {
   int32_t objectPos;
   int32_t framePos;
   int32_t picturePos;
+  // The picture's geometry, settled at the open in header order, so that drawing a picture
+  // gives the same wherever a chunk starts.
+  uint16_t pictureFlags;
+  int32_t pictureWidth, pictureHeight;
+  int32_t offsetX, offsetY;
 };
 
 struct AMIROW {
@@ -251,6 +256,12 @@ void AmiCollectFrame(AMIPROC* p);
 void AmiRecordTable(AMIPROC* p);
 void AmiRecordPicture(AMIPROC* p);
 void AmiPutPicture(AMIPROC* p, int frameIndex);
+// A picture block at the stream, and its size settled by its frame.
+void AmiReadPicture(AMIPROC* p, AMIPICTURE* pic);
+void AmiSettlePicture(AMIPROC* p, const AMIFRAMEREC& f, AMIPICTURE* pic);
+// The object line at the stream, drawn in the frame.
+void AmiPutObject(AMIPROC* p, const AMIFRAMEREC& f, const AMIFRAME& fr);
+CHBORDER AmiBorder(int lineType);
 bool AmiAllocTables(AMIPROC* p);
 void AmiFreeBlocks(AMIPROC* p);
 // One more block of ten embedded-object entries; false when it cannot be had.

@@ -1,7 +1,7 @@
 // rdami's frames and tables. The open lists the frames; a table's definition and its cells'
 // text lie in the header, where the reading goes for each cell and comes back after the table.
-// Pictures are not drawn yet.
 #include <cstring>
+#include <string_view>
 #include <type_traits>
 
 #include "rdami.h"
@@ -75,7 +75,7 @@ void AmiCollectFrame(AMIPROC* p) {
   w.frameSinceFrmlay = 1;
   if (w.frameCount == w.frameAlloc && !Grow(w.framesHandle, w.frames, w.frameAlloc)) return;
   w.lastFrameFlags = f.flags;
-  w.frames[w.frameCount] = {f.objectNumber, f.frameId, 0, at, 0};
+  w.frames[w.frameCount] = {f.objectNumber, f.frameId, 0, at, 0, 0, 0, 0, 0, 0};
   w.lastFrame = int16_t(w.frameCount++);
 }
 
@@ -90,8 +90,89 @@ void AmiRecordTable(AMIPROC* p) {
   if (size_t(rows) * size_t(cols) > w.maxCells) w.maxCells = w.maxRows * w.maxColumns;
 }
 
-void AmiRecordPicture(AMIPROC*) {}
-void AmiPutPicture(AMIPROC*, int) {}
+void AmiRecordPicture(AMIPROC* p) {
+  AMIWORK& w = p->work;
+  if (w.lastFrame < 0 || !(w.lastFrameFlags & AMI_PICTUREFRAME)) return;
+  AMIFRAME& fr = w.frames[w.lastFrame];
+  fr.picturePos = AmiTell(p);
+  AMIPICTURE pic;
+  AmiReadPicture(p, &pic);
+  // The frame's rectangle and p, q settle the size.
+  int32_t back = AmiTell(p);
+  AMIFRAMEREC rec;
+  AmiSeek(p, fr.framePos);
+  AmiReadFrame(p, &rec);
+  AmiSeek(p, back);
+  AmiSettlePicture(p, rec, &pic);
+  fr.pictureFlags = pic.flags;
+  fr.pictureWidth = pic.width;
+  fr.pictureHeight = pic.height;
+  fr.offsetX = pic.offsetX;
+  fr.offsetY = pic.offsetY;
+  for (int i = 0; i < w.objectCount; i++) {
+    if (w.objects[i].number == fr.objectNumber) {
+      fr.objectPos = w.objects[i].position;
+      break;
+    }
+  }
+}
+
+void AmiReadPicture(AMIPROC* p, AMIPICTURE* pic) {
+  for (int i = 0; i < 3; i++) AmiReadLine(p, p->work.work, sizeof p->work.work);
+  pic->flags = uint16_t(AmiReadNumber(p));
+  for (int i = 0; i < 3; i++) AmiReadNumber(p);
+  int32_t width = AmiReadLong(p), height = AmiReadLong(p);
+  pic->width = width < 0 ? -width : width;
+  pic->height = height < 0 ? -height : height;
+  AmiReadNumber(p);
+  AmiReadNumber(p);
+  int n = AmiReadNumber(p);
+  for (int i = 0; i < n; i++) {
+    bool end = AmiTell(p) >= p->work.fileSize;
+    AmiReadNumber(p);
+    if (end) break;
+  }
+  AmiReadLine(p, p->work.work, sizeof p->work.work);
+  pic->offsetX = AmiReadLong(p);
+  pic->offsetY = AmiReadLong(p);
+}
+
+void AmiSettlePicture(AMIPROC* p, const AMIFRAMEREC& f, AMIPICTURE* pic) {
+  AMIWORK& w = p->work;
+  int32_t frameW = int16_t(f.right - f.left), frameH = int16_t(f.bottom - f.top);
+  auto fromFrame = [&]() {
+    pic->width = w.rememberedWidth = frameW;
+    pic->height = w.rememberedHeight = frameH;
+  };
+  if (pic->width && pic->height) {
+    if (!(f.p && f.q)) fromFrame();
+    return;
+  }
+  if (!w.rememberedWidth || !w.rememberedHeight) return fromFrame();
+  bool keep = pic->flags & 0x10;
+  uint32_t rw = uint32_t(w.rememberedWidth), rh = uint32_t(w.rememberedHeight);
+  if (w.rememberedHeight > w.rememberedWidth) {
+    pic->height = frameH;
+    pic->width = keep ? int32_t(uint32_t(pic->height) * rw / rh) : pic->height;
+  } else {
+    pic->width = frameW;
+    pic->height = keep ? int32_t(uint32_t(pic->width) * rh / rw) : pic->width;
+  }
+}
+
+void AmiPutPicture(AMIPROC* p, int index) {
+  AMIWORK& w = p->work;
+  if (index < 0 || index >= w.frameCount) return;
+  const AMIFRAME& fr = w.frames[index];
+  if (!fr.objectPos) return;
+  int32_t back = AmiTell(p);
+  AMIFRAMEREC f;
+  AmiSeek(p, fr.framePos);
+  AmiReadFrame(p, &f);
+  AmiSeek(p, fr.objectPos);
+  AmiPutObject(p, f, fr);
+  AmiSeek(p, back);
+}
 
 void AmiFreeBlocks(AMIPROC* p) {
   AMIWORK& w = p->work;
@@ -111,7 +192,9 @@ void AmiFreeBlocks(AMIPROC* p) {
 
 namespace {
 
-CHBORDER Border(int type) {
+}  // namespace
+
+CHBORDER AmiBorder(int type) {
   static const uint16_t kWidth[12] = {10, 20, 40, 80, 120, 160, 240, 60, 120, 60, 120, 120};
   CHBORDER b{};
   if (type >= 1 && type <= 12) {
@@ -122,6 +205,8 @@ CHBORDER Border(int type) {
   }
   return b;
 }
+
+namespace {
 
 // Makes the arrays hold a table of rows x cols; false for a table they may not hold.
 bool Reserve(AMIPROC* p, size_t rows, size_t cols) {
@@ -265,10 +350,10 @@ void PutRow(AMIPROC* p) {
     CHCELLFORMAT f{};
     f.width = w.widths[c];
     f.mergeFlags = cell->merge;
-    f.borderLeft = Border(cell->border & 0xF);
-    f.borderRight = Border((cell->border >> 4) & 0xF);
-    f.borderTop = Border((cell->border >> 8) & 0xF);
-    f.borderBottom = Border((cell->border >> 12) & 0xF);
+    f.borderLeft = AmiBorder(cell->border & 0xF);
+    f.borderRight = AmiBorder((cell->border >> 4) & 0xF);
+    f.borderTop = AmiBorder((cell->border >> 8) & 0xF);
+    f.borderBottom = AmiBorder((cell->border >> 12) & 0xF);
     AmiPut<SORTN_PUTTABLECELLINFO>(p, static_cast<const CHCELLFORMAT*>(&f));
   }
 }
@@ -477,4 +562,81 @@ bool AmiPutNumber(AMIPROC* p) {
   if (st.numKind == 4 && !symbol) put('%');
   if (minus && (nf & 0x40)) put(')');
   return true;
+}
+
+namespace {
+
+int32_t Crop(int64_t a, int64_t b, int64_t divisor) { return divisor ? int32_t(a * b / divisor) : 0; }
+
+}  // namespace
+
+void AmiPutObject(AMIPROC* p, const AMIFRAMEREC& f, const AMIFRAME& fr) {
+  AmiReadNumber(p);
+  int c;
+  do c = AmiGet(p);
+  while (c >= 0 && c != '\n' && c != '.');
+  if (c != '.') return;
+  char letters[4] = {0, 0, 0, 0};
+  int n = 0;
+  for (;;) {
+    c = AmiGet(p);
+    if (c < 'A' || c > 'z') break;
+    if (n < 3) letters[n] = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    n++;
+  }
+  int32_t a = AmiReadLong(p), b = AmiReadLong(p), cc = AmiReadLong(p), d = AmiReadLong(p);
+  char link[100];
+  AmiReadLine(p, link, sizeof link);
+  std::string_view kind(letters, n >= 3 ? 3 : 0);
+
+  CHGRAPHICOBJECT g{};
+  g.size = sizeof g;
+  int32_t W = int16_t(f.right - f.left), H = int16_t(f.bottom - f.top);
+  g.naturalHeight = g.shownHeight = H;
+  g.naturalWidth = g.shownWidth = W;
+  g.picture.offset = a;
+  g.picture.length = b;
+  if (kind == "bmp") g.formatId = 1500;
+  else if (kind == "wmf") g.formatId = 5000;
+  else if (kind == "sdw") g.formatId = 1511;
+  else if (kind == "pcx") g.formatId = 1502;
+  else if (kind == "tgf") g.formatId = 0;
+  else if (cc != 0) g.formatId = 5002;
+  else if (a != 0) g.formatId = 0;
+  else return;
+  if (kind == "ole") {
+    g.sources = SOGO_OLE | (cc ? SOGO_PICTURE : 0);
+    g.object.offset = a;
+    g.object.length = b;
+    g.picture.offset = cc ? cc : 0;
+    g.picture.length = cc ? d : 0;
+  } else if (g.formatId == 5002) {
+    g.sources = SOGO_PICTURE;
+    g.picture.offset = cc;
+    g.picture.length = d;
+  } else {
+    g.sources = SOGO_PICTURE;
+  }
+  int32_t pw = fr.pictureWidth, ph = fr.pictureHeight;
+  if (W > pw && W - pw <= 30) pw = W;
+  if (H > ph && H - ph <= 30) ph = H;
+  g.crop[0] = Crop(H, fr.offsetY, ph);
+  g.crop[1] = -Crop(W, fr.offsetX, pw);
+  g.crop[2] = Crop(H, int64_t(ph) - H - fr.offsetY, ph);
+  g.crop[3] = Crop(W, int64_t(fr.offsetX) - W + pw, pw);
+  if (f.lineFlags & 0x01) g.borders[1] = AmiBorder(f.lineType);
+  if (f.lineFlags & 0x02) g.borders[0] = AmiBorder(f.lineType);
+  if (f.lineFlags & 0x04) g.borders[3] = AmiBorder(f.lineType);
+  if (f.lineFlags & 0x10) g.borders[2] = AmiBorder(f.lineType);
+  if (a == 0) {
+    if (link[0]) {
+      g.picture.offset = g.picture.length = 0;
+      g.picture.linked = 1;
+      g.formatId = 0;
+      std::strncpy(g.picture.path, link, sizeof g.picture.path - 1);
+    } else if (cc == 0) {
+      return;
+    }
+  }
+  AmiPut<SORTN_PUTGRAPHICOBJECT>(p, static_cast<const CHGRAPHICOBJECT*>(&g));
 }

@@ -42,7 +42,7 @@ TEST(RdAmiRestart, LongDocumentRebuildsByteForByte) {
   EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
 }
 
-// Tables of many rows, with empty, merged and number cells and paragraphs inside cells, cross
+// Pictures, and tables of many rows, with empty, merged and number cells and paragraphs inside cells, cross
 // chunks: a chunk that starts inside a table loads its definition again and goes to its cell.
 TEST(RdAmiRestart, TablesAcrossChunksRebuildByteForByte) {
   ScopedTempDir dir;
@@ -63,9 +63,12 @@ TEST(RdAmiRestart, TablesAcrossChunksRebuildByteForByte) {
     }
     b.Frame({.id = 10 + t}).Table(rows, 3, 300, 2000, 100, t & 1, {{1, 3000, 50}}, {{2, 600}}, cells);
   }
+  b.Frame({.id = 30, .flags = 1, .lineFlags = 1, .lineType = 3, .objectNumber = 1}).Picture(0, 2000, 1000, 10, 20);
+  b.ObjectList("\t1,pic.bmp,100,200,0,0,\r\n");
   for (int i = 0; i < 800; i++) {
     b.Text("Paragraph " + std::to_string(i) + " with words\r\n\r\n");
     if (i % 200 == 10) b.Text("before<:t" + std::to_string(11 + i / 200) + ">\r\n");
+    if (i % 30 == 4) b.Text("picture <:A30,0> here\r\n\r\n");
   }
   RestartReport r = Check(b.WriteFile(dir.path(), "TABLES.SAM"));
   EXPECT_GT(r.chunks, 10);

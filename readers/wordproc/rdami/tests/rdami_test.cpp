@@ -480,3 +480,85 @@ TEST(RdAmiTables, NumberCells) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fields of a GRAPHIC line that a picture sets.
+std::string Graphic(const std::string& log) {
+  size_t at = log.find("GRAPHIC ");
+  if (at == std::string::npos) return "none";
+  std::string hex = log.substr(at + 8, 776);
+  auto byte = [&](int i) { return std::stoul(hex.substr(i * 2, 2), nullptr, 16); };
+  auto word = [&](int i) { return int(byte(i) | byte(i + 1) << 8); };
+  auto lng = [&](int i) { return int32_t(uint32_t(word(i)) | uint32_t(word(i + 2)) << 16); };
+  std::string s = "fmt " + std::to_string(word(10)) + " src " + std::to_string(lng(6)) + " nat " +
+                  std::to_string(lng(12)) + "x" + std::to_string(lng(16)) + " crop";
+  for (int i = 0; i < 4; i++) s += " " + std::to_string(lng(20 + 4 * i));
+  s += " shown " + std::to_string(lng(36)) + "x" + std::to_string(lng(40)) + " borders";
+  for (int i = 0; i < 4; i++) s += " " + std::to_string(word(44 + 8 * i)) + ":" + std::to_string(word(50 + 8 * i));
+  s += " A " + std::to_string(lng(226)) + "," + std::to_string(lng(230)) + " B " + std::to_string(lng(380)) + "," +
+       std::to_string(lng(384));
+  if (word(80)) {
+    s += " link ";
+    for (int i = 82; byte(i); i++) s += char(byte(i));
+  }
+  return s;
+}
+
+TEST(RdAmiPictures, ObjectsFramesAndCrops) {
+  const struct {
+    const char* name;
+    AmiFrameDef frame;
+    int flags, width, height, ox, oy;
+    std::string object;
+    const char* shown;
+  } cases[] = {
+      {"bmp: format 1500, source A at the first two values", {.id = 5, .flags = 1, .objectNumber = 2}, 0, 5760, 2880, 0, 0,
+       "2,pic.bmp,100,200,0,0,", "fmt 1500 src 1 nat 2880x5760 crop 0 0 0 0 shown 2880x5760 borders 0:0 0:0 0:0 0:0 A 100,200 B 0,0"},
+      {"wmf", {.id = 5, .flags = 1, .objectNumber = 2}, 0, 5760, 2880, 0, 0, "2,pic.WMF,100,200,0,0,",
+       "fmt 5000 src 1 nat 2880x5760 crop 0 0 0 0 shown 2880x5760 borders 0:0 0:0 0:0 0:0 A 100,200 B 0,0"},
+      {"tgf: format 0", {.id = 5, .flags = 1, .objectNumber = 2}, 0, 5760, 2880, 0, 0, "2,pic.tgf,100,200,0,0,",
+       "fmt 0 src 1 nat 2880x5760 crop 0 0 0 0 shown 2880x5760 borders 0:0 0:0 0:0 0:0 A 100,200 B 0,0"},
+      {"ole with two ranges: flags 3, the stream first, the picture last", {.id = 5, .flags = 2, .objectNumber = 2}, 0,
+       5760, 2880, 0, 0, "2,obj.ole,100,200,300,400,",
+       "fmt 5002 src 3 nat 2880x5760 crop 0 0 0 0 shown 2880x5760 borders 0:0 0:0 0:0 0:0 A 300,400 B 100,200"},
+      {"20 twips narrower than its frame: the frame's width, no right crop", {.id = 5, .flags = 1, .objectNumber = 2}, 0,
+       5740, 2880, 0, 0, "2,pic.bmp,100,200,0,0,",
+       "fmt 1500 src 1 nat 2880x5760 crop 0 0 0 0 shown 2880x5760 borders 0:0 0:0 0:0 0:0 A 100,200 B 0,0"},
+      {"crops from the offsets", {.id = 5, .flags = 1, .objectNumber = 2, .p = 1, .q = 1}, 0, 11520, 5760, 2880, 1440,
+       "2,pic.bmp,100,200,0,0,",
+       "fmt 1500 src 1 nat 2880x5760 crop 720 -1440 720 4320 shown 2880x5760 borders 0:0 0:0 0:0 0:0 A 100,200 B 0,0"},
+      {"all borders", {.id = 5, .flags = 1, .lineFlags = 1, .lineType = 9, .objectNumber = 2}, 0, 5760, 2880, 0, 0,
+       "2,pic.pcx,100,200,0,0,",
+       "fmt 1502 src 1 nat 2880x5760 crop 0 0 0 0 shown 2880x5760 borders 120:2 120:2 120:2 120:2 A 100,200 B 0,0"},
+      {"left and right borders", {.id = 5, .flags = 1, .lineFlags = 0x06, .lineType = 2, .objectNumber = 2}, 0, 5760,
+       2880, 0, 0, "2,pic.sdw,100,200,0,0,",
+       "fmt 1511 src 1 nat 2880x5760 crop 0 0 0 0 shown 2880x5760 borders 20:0 0:0 0:0 20:0 A 100,200 B 0,0"},
+      {"a linked picture", {.id = 5, .flags = 1, .objectNumber = 2}, 0, 5760, 2880, 0, 0, "2,pic.pcx,0,0,0,0,C:\\PIC.PCX",
+       "fmt 0 src 1 nat 2880x5760 crop 0 0 0 0 shown 2880x5760 borders 0:0 0:0 0:0 0:0 A 0,0 B 0,0 link C:\\PIC.PCX"},
+      {"no size: the frame's, with the offsets cropped", {.id = 5, .flags = 1, .objectNumber = 2}, 0x10, 0, 0, 576, 0,
+       "2,pic.bmp,100,200,0,0,",
+       "fmt 1500 src 1 nat 2880x5760 crop 0 -576 0 576 shown 2880x5760 borders 0:0 0:0 0:0 0:0 A 100,200 B 0,0"},
+      {"no offsets and no link path: nothing", {.id = 5, .flags = 1, .objectNumber = 2}, 0, 5760, 2880, 0, 0,
+       "2,pic.bmp,0,0,0,0,", "none"},
+      {"no dot in the object line: nothing", {.id = 5, .flags = 1, .objectNumber = 2}, 0, 5760, 2880, 0, 0,
+       "2,picbmp,100,200,0,0,", "none"},
+      {"an object number the list lacks: nothing", {.id = 5, .flags = 1, .objectNumber = 3}, 0, 5760, 2880, 0, 0,
+       "2,pic.bmp,100,200,0,0,", "none"},
+      {"a frame id no frame has: nothing", {.id = 6, .flags = 1, .objectNumber = 2}, 0, 5760, 2880, 0, 0,
+       "2,pic.bmp,100,200,0,0,", "none"},
+  };
+  for (const auto& c : cases) {
+    AmiBuilder b = Plain();
+    b.Frame(c.frame).Picture(c.flags, c.width, c.height, c.ox, c.oy);
+    b.ObjectList("\t" + c.object + "\r\n");
+    b.Text("a<:A5,0>b");
+    std::string log = Body("", b);
+    EXPECT_EQ(Graphic(log), c.shown) << c.name;
+    // The text goes on after the picture.
+    EXPECT_NE(log.find("CHAR 97"), std::string::npos) << c.name;
+    EXPECT_NE(log.find("CHAR 98"), std::string::npos) << c.name;
+  }
+}
+
+}  // namespace
