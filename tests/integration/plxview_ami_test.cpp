@@ -1,6 +1,7 @@
 // plxview over Ami Pro documents: the sample identified and its words (no other converter reads
 // the format, so its visible words are pinned), an encrypted file refused, and pictures drawn.
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,6 +61,53 @@ TEST(PlxviewAmiSample, PngAndRtf) {
   std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(rtf.find("Sluwe Sjaantje"), std::string::npos);
   EXPECT_NE(rtf.find("Roman 10cpi"), std::string::npos);
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The attribute switches of an RTF text, in order.
+std::vector<std::string> Attributes(const std::string& rtf) {
+  std::vector<std::string> v;
+  for (size_t i = 0; i < rtf.size(); i++) {
+    if (rtf[i] != '\\') continue;
+    size_t j = i + 1;
+    while (j < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[j]))) j++;
+    std::string word = rtf.substr(i + 1, j - i - 1);
+    if (word == "b" || word == "i" || word == "ul" || word == "ulnone") v.push_back(word + (rtf[j] == '0' ? "0" : ""));
+  }
+  return v;
+}
+
+// The Ami Text that plxview copy writes, its 3-byte head dropped behind a minimal header, reads
+// back with the words and attributes of the document it came from.
+TEST(PlxviewAmi, ProjectsOwnAmiTextReadsBack) {
+  if (!HaveReader()) GTEST_SKIP() << "the Ami Pro reader is not built";
+  int tried = 0;
+  for (const char* name : {"testRTF.rtf", "testWordPerfect_51_52.doc"}) {
+    std::string sample = std::string(PLX_SAMPLES_DIR) + "/" + name;
+    if (!fs::exists(sample)) continue;
+    tried++;
+    ScopedTempDir dir;
+    ASSERT_EQ(RunPlxview("copy " + sample + " -o " + dir.path() + " >/dev/null 2>&1").status, 0) << name;
+    std::string ami = Slurp(dir.File("Ami_Text_Format.txt"));
+    ASSERT_GT(ami.size(), 3u) << name;
+    std::string doc = dir.File("BACK.SAM");
+    std::ofstream(doc, std::ios::binary) << "[ver]\r\n\t4\r\n[edoc]\r\n" << ami.substr(3);
+    PlxviewRun back = RunPlxview("text " + doc);
+    ASSERT_EQ(back.status, 0) << name;
+    std::vector<std::string> words = Words(Slurp(dir.File("text.txt")));
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(Words(back.out), words) << name;
+    ASSERT_EQ(RunPlxview("rtf " + doc + " -o " + dir.File("back.rtf") + " 2>/dev/null").status, 0);
+    ASSERT_EQ(RunPlxview("rtf " + sample + " -o " + dir.File("orig.rtf") + " 2>/dev/null").status, 0);
+    std::vector<std::string> attrs = Attributes(Slurp(dir.File("orig.rtf")));
+    EXPECT_FALSE(attrs.empty()) << name;
+    EXPECT_EQ(Attributes(Slurp(dir.File("back.rtf"))), attrs) << name;
+  }
+  if (!tried) GTEST_SKIP() << "samples absent";
 }
 
 TEST(PlxviewAmi, EncryptedFileIsRefused) {
