@@ -16,54 +16,17 @@
 #include <fstream>
 #include <string>
 
-#include <chunker.h>
 #include <fileid.h>
-#include <frame.h>
-#include <reader.h>
 
 #include "amibuilder.h"
+#include "reader_bench.h"
 
 namespace {
 
-struct Counts {
-  long chars = 0;
-  long breaks = 0;
-};
-Counts* g_counts = nullptr;
-
-int16_t CountChar(uint16_t, int32_t, int32_t) {
-  ++g_counts->chars;
-  return 0;
-}
-// Every 20th break ends the read, as a full chunk would.
-int16_t CountBreak(int16_t code, int32_t, int32_t, int32_t) {
-  ++g_counts->breaks;
-  return code == SOBREAK_EOF || g_counts->breaks % 20 == 0 ? 1 : 0;
-}
+using Counts = ReaderBenchCounts;
 
 bool ReadFile(const std::string& path, Counts* counts) {
-  g_counts = counts;
-  VWRTNS rtns{};
-  VWGETRTNS(&rtns, VWRTNS_VERSION_OPEN);
-  HFILE file = VXBLOCKOPEN(path.c_str(), nullptr, 0);
-  if (file == HFILE_ERROR) return false;
-  HPROC proc = rtns.VWALLOCPROC();
-  std::string dir = path.substr(0, path.rfind('/') + 1);
-  rtns.VWLOCALUP(file, dir.c_str(), proc);
-  rtns.VWSETSORTN(SORTN_PUTCHAR, SortnErase<SORTN_PUTCHAR>(&CountChar), proc);
-  rtns.VWSETSORTN(SORTN_PUTBREAK, SortnErase<SORTN_PUTBREAK>(&CountBreak), proc);
-  VWOPENINFO info{};
-  bool ok = rtns.VWSTREAMOPEN(file, FIID_AMIPRO, "DOC.SAM", &info, proc) == VWERR_OK;
-  if (ok) {
-    rtns.VWSTREAMSECTION(file, proc);
-    while (rtns.VWSTREAMREAD(file, proc) == 0) {
-    }
-  }
-  rtns.VWSTREAMCLOSE(file, proc);
-  rtns.VWLOCALDOWN(file, proc);
-  rtns.VWFREEPROC(proc);
-  VXBLOCKCLOSE(file);
-  return ok;
+  return ReadWholeDocument(path, FIID_AMIPRO, "DOC.SAM", counts);
 }
 
 std::string WriteDocument(const std::string& path, int paragraphs) {

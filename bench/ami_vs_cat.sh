@@ -18,24 +18,13 @@ trap 'rm -rf "$dir"' EXIT
 export PLX_WINDIR="$dir/win"
 mkdir -p "$PLX_WINDIR"
 
-best() {  # the fastest of $runs runs of a command, in seconds
-  local t best=
-  for _ in $(seq "$runs"); do
-    local s e
-    s=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    e=$(date +%s.%N)
-    t=$(awk -v s="$s" -v e="$e" 'BEGIN { printf "%.4f", e - s }')
-    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
-  done
-  echo "$best"
-}
+. "$root/bench/timing.sh"
 for n in "$paragraphs" $((paragraphs * 4)); do
   doc="$dir/DOC$n.SAM"
   "$build/bench/bench_ami" --write "$doc" "$n"
   mb=$(awk -v b="$(stat -c %s "$doc")" 'BEGIN { printf "%.3f", b / 1048576 }')
-  ours=$(best "$build/bench/bench_ami" --read "$doc")
-  cat_time=$(best cat "$doc")
+  ours=$(best "$runs" "$build/bench/bench_ami" --read "$doc")
+  cat_time=$(best "$runs" cat "$doc")
   printf '%8s paragraphs, %7s MB: rdami %7.3f s (%6.4f s/MB)   cat %7.3f s (%6.4f s/MB)\n' "$n" "$mb" \
     "$ours" "$(awk -v t="$ours" -v m="$mb" 'BEGIN { printf "%.4f", t / m }')" \
     "$cat_time" "$(awk -v t="$cat_time" -v m="$mb" 'BEGIN { printf "%.4f", t / m }')"

@@ -348,11 +348,11 @@ void AmiSkipLine(AMIPROC* p) {
   while (c >= 0 && c != '\n');
 }
 
-void AmiReadStyleName(AMIPROC* p, char* name) {
+void AmiReadStyleName(AMIPROC* p, char* name, int end) {
   int n = 0;
   for (;;) {
     int c = AmiGet(p);
-    if (c < 0 || c == '\n') break;
+    if (c < 0 || c == end) break;
     if (c >= 0x21 && c <= 0x7E && n < AMI_STYLENAME - 1) name[n++] = char(c);
   }
   name[n] = 0;

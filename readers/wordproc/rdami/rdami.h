@@ -228,8 +228,9 @@ int AmiReadChar(AMIPROC* p);
 void AmiSkipToKeyword(AMIPROC* p);
 // Bytes up to and including the next LF (or the end).
 void AmiSkipLine(AMIPROC* p);
-// A style name from the bytes up to LF: bytes 0x21 to 0x7E, at most 39.
-void AmiReadStyleName(AMIPROC* p, char* name);
+// A style name from the bytes up to end (LF in the header, "@" in the text): bytes 0x21 to
+// 0x7E, at most 39.
+void AmiReadStyleName(AMIPROC* p, char* name, int end = '\n');
 // A style definition after its name line, appended as the next style.
 void AmiReadStyle(AMIPROC* p, const char* name);
 void AmiReadLayout(AMIPROC* p);

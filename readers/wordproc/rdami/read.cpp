@@ -311,13 +311,7 @@ Answer ReadCode(AMIPROC* p, int b) {
 void StyleName(AMIPROC* p) {
   AMIWORK& w = p->work;
   char name[AMI_STYLENAME];
-  int n = 0;
-  for (;;) {
-    int c = AmiGet(p);
-    if (c < 0 || c == '@') break;
-    if (c >= 0x21 && c <= 0x7E && n < AMI_STYLENAME - 1) name[n++] = char(c);
-  }
-  name[n] = 0;
+  AmiReadStyleName(p, name, '@');
   if (w.styleCount == 0) return;
   int s = AmiFindStyle(p, name);
   if (s >= 0) AmiApplyStyle(p, s);
