@@ -2,6 +2,13 @@
 // in), its content routines doing nothing but count: open, section, reads until the end break.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <chunker.h>
@@ -51,4 +58,51 @@ inline bool ReadWholeDocument(const std::string& path, int16_t formatId, const c
   rtns.VWFREEPROC(proc);
   VXBLOCKCLOSE(file);
   return ok;
+}
+
+// The main of a reader benchmark over a document that write(path, paragraphs) makes:
+//   PROGRAM                   the Google Benchmark run, named name
+//   PROGRAM --write PATH [N]  writes the document (N paragraphs, default paragraphs) and exits
+//   PROGRAM --read PATH       reads one file once and prints the characters it gave
+template <class Write>
+int ReaderBenchMain(int argc, char** argv, const char* name, int16_t formatId, const char* fileName,
+                    int paragraphs, Write write) {
+  if (argc >= 3 && std::strcmp(argv[1], "--write") == 0) {
+    write(std::string(argv[2]), argc >= 4 ? std::atoi(argv[3]) : paragraphs);
+    return 0;
+  }
+  if (argc >= 3 && std::strcmp(argv[1], "--read") == 0) {
+    ReaderBenchCounts counts;
+    if (!ReadWholeDocument(argv[2], formatId, fileName, &counts)) return 1;
+    std::printf("%ld characters, %ld breaks\n", counts.chars, counts.breaks);
+    return 0;
+  }
+  char tmpl[] = "/tmp/plxreaderbench.XXXXXX";
+  const char* made = mkdtemp(tmpl);
+  if (!made) return 1;
+  std::string path = std::string(made) + "/" + fileName;
+  write(path, paragraphs);
+  long bytes = 0;
+  if (FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::fseek(f, 0, SEEK_END);
+    bytes = std::ftell(f);
+    std::fclose(f);
+  }
+  benchmark::RegisterBenchmark(name, [=](benchmark::State& state) {
+    ReaderBenchCounts counts;
+    for (auto _ : state) {
+      counts = ReaderBenchCounts{};
+      if (!ReadWholeDocument(path, formatId, fileName, &counts)) state.SkipWithError("the reader refused the document");
+      benchmark::DoNotOptimize(counts.chars);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    state.counters["chars"] = double(counts.chars);
+    state.counters["breaks"] = double(counts.breaks);
+  })->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::remove(path.c_str());
+  rmdir(made);
+  return 0;
 }
