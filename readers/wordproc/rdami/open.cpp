@@ -85,7 +85,7 @@ void DefaultLayout(AMIPROC* p) {
   w.layout.rightMargin = 10800;
   p->spot.firstIndent = p->spot.leftIndent = p->spot.rightIndent = 0;
   std::memset(w.layout.tabs, 0, sizeof w.layout.tabs);
-  for (int i = 0; i < 5; i++) w.layout.tabs[i] = {1, 2160 + 1440 * i};
+  AmiDefaultTabs(p);
   w.layout.tabCount = 5;
 }
 
@@ -188,6 +188,7 @@ int16_t StreamOpen(HFILE, int16_t formatId, LPCSTR, VWOPENINFO* info, HPROC proc
         // Frames before any layout and no "[frmlay]": the text still starts here.
         DefaultLayout(p);
         w.textStart = AmiTell(p);
+        w.openLayout = w.layout;
         return VWERR_OK;
       }
     }
@@ -201,6 +202,7 @@ int16_t StreamOpen(HFILE, int16_t formatId, LPCSTR, VWOPENINFO* info, HPROC proc
     AmiReadLayout(p);
   } else {
     w.textStart = AmiTell(p);
+    w.openLayout = w.layout;
     return VWERR_OK;
   }
   if (key != AMIK_LAY) DefaultLayout(p);
@@ -251,6 +253,7 @@ int16_t StreamOpen(HFILE, int16_t formatId, LPCSTR, VWOPENINFO* info, HPROC proc
         break;
       case AMIK_EDOC:
         w.textStart = AmiTell(p);
+        w.openLayout = w.layout;
         return VWERR_OK;
       default:
         AmiSkipToKeyword(p);
@@ -273,6 +276,10 @@ void StreamClose(HFILE, HPROC proc) {
 }
 
 }  // namespace
+
+void AmiDefaultTabs(AMIPROC* p) {
+  for (int i = 0; i < 5; i++) p->work.layout.tabs[i] = {1, 2160 + 1440 * i};
+}
 
 void AmiSeek(AMIPROC* p, int32_t offset) {
   if (offset < 0 || VXSEEK(AmiVx(p), offset, 0) != 0) VXSEEK(AmiVx(p), 0, 2);
@@ -470,7 +477,7 @@ void AmiReadRuler(AMIPROC* p) {
   for (int r = 0; r < rulers && r < AMI_MAXRULERS; r++) {
     int count = AmiReadNumber(p);
     if (r == 0) {
-      p->spot.flags |= AMIF_RULER;
+      p->spot.flags = uint8_t((p->spot.flags | AMIF_RULER) & ~AMIF_DEFTABS);
       w.layout.tabCount = uint8_t(count < 0 ? 0 : count > AMI_MAXTABS ? AMI_MAXTABS : count);
     }
     for (int i = 0; i < count; i++) {

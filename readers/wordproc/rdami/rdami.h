@@ -44,6 +44,7 @@ enum : uint16_t {
 #define AMIF_RULER 0x10   // spot flag: a ruler code has replaced the layout's tab stops
 #define AMIF_INCELL 0x20  // spot flag: the stream is inside the current cell's text
 #define AMIF_ROWOWED 0x40 // spot flag: a read stopped at a row's last cell break, before its row break
+#define AMIF_DEFTABS 0x80 // spot flag: a ruler reset has put the five default stops in force
 
 #pragma pack(push, 1)
 struct AMISPOT {
@@ -156,6 +157,7 @@ struct AMIPICTURE {
 struct AMIWORK {
   AMICHARFORMAT cf;  // the current character format
   AMIPAGELAYOUT layout;
+  AMIPAGELAYOUT openLayout;  // the layout the open left, where every read starts from
   uint8_t align;
   uint8_t spacingKind;
   uint16_t lineSpacing;
@@ -239,7 +241,8 @@ void AmiReadRuler(AMIPROC* p);
 void AmiFindLayout(AMIPROC* p, const char* name);
 // Looks a style name up in the header; the index of the style, or -1.
 int AmiFindStyle(AMIPROC* p, const char* name);
-void AmiFrameDefaults(AMIPROC* p);
+// The five left stops from 2160 twips, a stop every inch, as the layout's first entries.
+void AmiDefaultTabs(AMIPROC* p);
 extern "C" int16_t BRACKETBOY(HFILE file, int16_t depth, HPROC proc);
 int16_t AmiBracketBoy(AMIPROC* p, int depth);
 

@@ -118,6 +118,13 @@ Answer FontCode(AMIPROC* p) {
   return Answer::Nothing;
 }
 
+// The page layout's stops after a ruler reset: the five defaults, the rest cleared; the count
+// stays.
+void DefaultStops(AMIPROC* p) {
+  for (AMITAB& t : p->work.layout.tabs) t = {0, 0};
+  AmiDefaultTabs(p);
+}
+
 void RulerCode(AMIPROC* p) {
   AMIWORK& w = p->work;
   int c = AmiGet(p);
@@ -128,11 +135,12 @@ void RulerCode(AMIPROC* p) {
     AmiPutTabs(p);
     SkipToClose(p);
   } else if (c == '>') {
-    p->spot.flags &= uint8_t(~AMIF_RULER);
+    // The stops stay the defaults for the reads after this one too.
+    p->spot.flags = uint8_t((p->spot.flags & ~AMIF_RULER) | AMIF_DEFTABS);
+    p->spot.rulerPos = 0;
+    DefaultStops(p);
     AmiPut<SORTN_STARTTABSTOPS>(p);
-    for (int i = 0; i < AMI_MAXTABS; i++) w.layout.tabs[i] = {0, 0};
     for (int i = 0; i < 5; i++) {
-      w.layout.tabs[i] = {1, 2160 + 1440 * i};
       CHTABSTOP t{CHTAB_LEFT, 0, ' ', w.layout.tabs[i].position};
       AmiPut<SORTN_PUTTABSTOP>(p, static_cast<const CHTABSTOP*>(&t));
     }
@@ -425,6 +433,7 @@ int16_t AmiStreamRead(HFILE, HPROC proc) {
   w.cf.family = 16;
   w.pendingAlign = 0;
   w.paraStyle = uint16_t(AmiDefaultStyle(p));
+  w.layout = w.openLayout;
   if (s.layoutPos) {
     AmiSeek(p, s.layoutPos);
     AmiReadLayout(p);
@@ -433,6 +442,7 @@ int16_t AmiStreamRead(HFILE, HPROC proc) {
     AmiSeek(p, s.rulerPos);
     AmiReadRuler(p);
   }
+  if (s.flags & AMIF_DEFTABS) DefaultStops(p);
   if (InTable(p)) {
     if (w.loadedTable != s.tableFrame && !AmiLoadTable(p, s.tableFrame)) {
       AmiEndTable(p);

@@ -562,3 +562,31 @@ TEST(RdAmiPictures, ObjectsFramesAndCrops) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every fuzz seed, read in short reads and rebuilt from each read's spot, gives the same calls.
+TEST(RdAmiRestart, SeedsRebuildFromEverySpot) {
+  std::string dir = PLX_SOURCE_DIR "/readers/wordproc/rdami/fuzz/seeds";
+  int tried = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir)) {
+    for (size_t every = 1; every <= 5; every++) {
+      ReaderDriver d(kReader.GetRtns());
+      if (d.Open(e.path().string(), FIID_AMIPRO) != VWERR_OK) break;
+      tried++;
+      d.Section();
+      std::vector<ReaderPass> passes = d.ReadPasses(every, 20000);
+      ASSERT_TRUE(d.Rec().SawEnd()) << e.path();
+      ASSERT_TRUE(d.Reopen());
+      for (size_t i = passes.size(); i-- > 0;) {
+        ReaderPass again = d.Replay(passes[i]);
+        ASSERT_EQ(again.calls.size(), passes[i].calls.size()) << e.path() << " every " << every << " pass " << i;
+        for (size_t k = 0; k < again.calls.size(); ++k)
+          ASSERT_EQ(again.calls[k].text, passes[i].calls[k].text) << e.path() << " every " << every << " pass " << i;
+      }
+    }
+  }
+  EXPECT_GT(tried, 10);
+}
+
+}  // namespace
