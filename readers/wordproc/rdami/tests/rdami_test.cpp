@@ -590,3 +590,40 @@ TEST(RdAmiRestart, SeedsRebuildFromEverySpot) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line cut by the end of the input is terminated where it ends, not left with what the buffer
+// held before.
+TEST(RdAmiFaults, LineReaderTerminatesAtTheEnd) {
+  Doc doc(std::string("[edoc]\r\n>\r\nab"));
+  ASSERT_EQ(doc.Open(), VWERR_OK);
+  AMIPROC* p = VwProc<AMIPROC>(doc.Proc());
+  ASSERT_NE(p, nullptr);
+  AmiSeek(p, 11);
+  char line[20];
+  std::memset(line, 'X', sizeof line);
+  EXPECT_FALSE(AmiReadLine(p, line, sizeof line));
+  EXPECT_STREQ(line, "ab");
+  // A full buffer keeps length - 1 characters and the NUL.
+  AmiSeek(p, 0);
+  char shortLine[4];
+  EXPECT_TRUE(AmiReadLine(p, shortLine, sizeof shortLine));
+  EXPECT_STREQ(shortLine, "[ed");
+}
+
+// A layout named by a page break whose section never gives its margins, and a style found by the
+// lazy search whose definition never ends, read to the end of the file and stop there.
+TEST(RdAmiFaults, LookupsThatRunToTheEnd) {
+  AmiBuilder b = Plain();
+  b.Raw("[lay]\r\n\tWide\r\n");
+  b.Raw("[tag]\r\n\tOpen\r\n\t[fnt]\r\n\t\tArial\r\n\t\t360\r\n");
+  b.Text("<:p<x>Wide>a\r\n\r\n@Open@b");
+  Doc doc(b.Bytes(false));
+  doc.Start();
+  ASSERT_TRUE(doc.ReadToEnd());
+  // (The text has no closing ">", so the tail's digits are text too.)
+  EXPECT_EQ(doc.Rec().PlainText(), "\fa\nb         0");
+}
+
+}  // namespace
