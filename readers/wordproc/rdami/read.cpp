@@ -81,6 +81,8 @@ void SkipToClose(AMIPROC* p) {
 
 enum class Answer { Nothing, Content, Skip, PageBreak, Table };
 
+bool InTable(AMIPROC* p) { return p->spot.tableReturn != 0; }
+
 void ApplyDefaultIfStart(AMIPROC* p, uint8_t state) {
   if (state == kStart) AmiApplyStyle(p, AmiDefaultStyle(p));
 }
@@ -265,7 +267,8 @@ Answer ReadCode(AMIPROC* p, int b) {
     case 't': {
       int n = AmiReadNumber(p);
       AmiSkipLine(p);
-      int f = AmiFindFrame(p, n);
+      // A table inside a table's cell would read that cell again for ever: it is no table.
+      int f = InTable(p) ? -1 : AmiFindFrame(p, n);
       if (f < 0) {
         p->spot.tableFrame = 0;
         return Answer::Nothing;
@@ -324,8 +327,6 @@ void StyleName(AMIPROC* p) {
   int s = AmiFindStyle(p, name);
   if (s >= 0) AmiApplyStyle(p, s);
 }
-
-bool InTable(AMIPROC* p) { return p->spot.tableReturn != 0; }
 
 }  // namespace
 

@@ -367,6 +367,9 @@ TEST(RdAmiTables, CellsRowsAndBreaks) {
            "; BREAK TABLECELL; BREAK TABLEROW; ENDTABLE"},
       {"a table without columns is no table", 2, 0, "", {}, {}, ""},
       {"negative counts are no table", -2, -3, "", {}, {}, ""},
+      {"a table code inside a cell is no table", 1, 1, B::CellLine(0, 0, 0, 1, 1, 0, "<:t3>\r\nin"), {}, {},
+       "BEGINTABLE; CHAR 105; CHAR 110; ROWFORMAT 0 300 3 50 1 1; CELL 1540 0 " + none +
+           "; BREAK TABLECELL; BREAK TABLEROW; ENDTABLE"},
   };
   for (const auto& c : cases) {
     std::string log = Decoded(Body("<:t3>\r\nafter", TableDoc(c.rows, c.cols, c.cells, "", c.widths, c.heights)));
