@@ -44,3 +44,30 @@ PLXAPI LRESULT SENDKEYSHOOK(int code, WPARAM wParam, LPARAM lParam);
 PLXAPI int APPSENDKEYS(UINT hwnd, LPCSTR macro, LPCSTR const* substitutions, int unused, WORD* done);
 PLXAPI int LIBMAIN(HINSTANCE instance, WORD dataSeg, WORD heapSize, LPSTR cmdLine);
 PLXAPI int WEP(int param);
+
+// ---- Caption button and window switcher ----
+#define KWCMD_WINDOWACTIVATED 0xCD44
+#define KWCMD_SWITCHFIRST 0xCE00
+#define KWSWITCH_MAX 32
+
+PLXAPI void SETUPPINWHEEL(HWND host, WORD* unused1, int* restoreLock, LPCSTR hostFileTitle, WORD* unused2);
+PLXAPI void SETPINWHEELHOOK(void);
+PLXAPI LRESULT PINWHEELHOOKPROC(int code, WPARAM wParam, LPARAM lParam);
+PLXAPI LRESULT PINWHEELSUBPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+PLXAPI void ENABLEPINWHEEL(int on);
+PLXAPI void SELECTPINWHEELMENU(int watch, LPCSTR extensions);
+PLXAPI void REMOVEPINWHEELHOOK(void);
+// The switch menu as last built (for hosts that show it themselves).
+PLXAPI HMENU PlxPinwheelMenu(void);
+
+// ---- File-change watch ----
+#define KWCMD_FILECHANGED 1143
+#define KWRING_ENTRIES 4
+#define KWRING_ENTRY 256
+#define KWRING_PATH 128
+
+PLXAPI HTASK SETUPFILECDR(HWND host, WORD* ringIndex, void* unused, BYTE* ring, LPCSTR pattern);
+PLXAPI void ENABLEFILECDR(int on);
+PLXAPI void SETFILECDRHOOK(void);
+PLXAPI void REMOVEFILECDRHOOK(void);
+PLXAPI DWORD FILECDRHOOKPROC(WORD code, LPCSTR path);

@@ -26,3 +26,13 @@ struct Expansion {
 Expansion ExpandMacro(const char* macro, LPCSTR const* substitutions);
 
 }  // namespace hostmacro
+
+namespace hostmacro {
+// The file-change watch as the activation watcher drives it.
+void WatchActivated(const std::string& fileTitle);  // a plain application window of that program
+void WatchHostActivated();
+void WatchWindowDestroyed();
+void WatchSelect(int watch, LPCSTR extensions);
+// The file title (after the last separator, lower case) of a window's module.
+std::string ModuleTitle(HINSTANCE module);
+}  // namespace hostmacro
