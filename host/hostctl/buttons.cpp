@@ -156,6 +156,9 @@ void PaintChoice(HWND h, HDC dc, Kind k) {
   if (old) SelectObject(dc, old);
 }
 
+void PaintCheck(HWND h, HDC dc) { PaintChoice(h, dc, Kind::Check); }
+void PaintRadio(HWND h, HDC dc) { PaintChoice(h, dc, Kind::Radio); }
+
 // The control's own action on a click (auto styles check themselves).
 void Act(HWND h, Kind k) {
   DWORD type = TypeOf(h);
@@ -258,23 +261,17 @@ bool Input(HWND h, Kind k, UINT msg, WPARAM wParam, LPARAM lParam) {
 LRESULT Common(HWND h, Kind k, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
-      KPREGISTERDEFAULTS();
-      CreateAttr(h);
+      ControlCreated(h);
       return 0;
     case WM_DESTROY:
-      DestroyAttr(h);
       if (k != Kind::Push)
         if (HGLOBAL g = HGLOBAL(GetWindowWord(h, 2))) GlobalFree(g);
-      KPRELEASEDEFAULTS();
+      ControlDestroyed(h);
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      if (k == Kind::Push) PaintPush(h, dc);
-      else PaintChoice(h, dc, k);
-      if (IsWindow(h)) EndPaint(h, &ps);
+    case WM_PAINT:
+      if (k == Kind::Push) PaintWith(h, PaintPush);
+      else PaintWith(h, k == Kind::Check ? PaintCheck : PaintRadio);
       return 0;
-    }
     case WM_ERASEBKGND:
       return 1;
     case BM_GETSTATE:

@@ -89,6 +89,23 @@ void DestroyAttr(HWND hwnd) {
   if (HGLOBAL h = HGLOBAL(RemoveProp(hwnd, "ATTR"))) GlobalFree(h);
 }
 
+void ControlCreated(HWND hwnd) {
+  KPREGISTERDEFAULTS();
+  CreateAttr(hwnd);
+}
+
+void ControlDestroyed(HWND hwnd) {
+  DestroyAttr(hwnd);
+  KPRELEASEDEFAULTS();
+}
+
+void PaintWith(HWND hwnd, void (*paint)(HWND, HDC)) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  paint(hwnd, dc);
+  if (IsWindow(hwnd)) EndPaint(hwnd, &ps);
+}
+
 Asked AskAttr(HWND target, HWND ctl, int kind, WORD state, bool presetColour) {
   Asked a;
   if (presetColour) KPSETCTLFONT(ctl, 0, KWCOLOR_NONE);

@@ -310,17 +310,15 @@ using namespace hostctl;
 PLXAPI LRESULT KPDLGPROC(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
-      KPREGISTERDEFAULTS();
-      CreateAttr(h);
+      ControlCreated(h);
       SetProp(h, "FPCANVAS", g_pendingCanvas);
       SetProp(h, "FPSTATIC", g_pendingStatic);
       g_pendingCanvas = g_pendingStatic = 0;
       break;
     case WM_DESTROY:
-      DestroyAttr(h);
       FreeChain(HGLOBAL(RemoveProp(h, "FPCANVAS")));
       FreeChain(HGLOBAL(RemoveProp(h, "FPSTATIC")));
-      KPRELEASEDEFAULTS();
+      ControlDestroyed(h);
       break;
     case WM_ERASEBKGND: {
       HDC dc = HDC(wParam);

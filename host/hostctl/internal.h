@@ -27,6 +27,11 @@ inline HBITMAP DefaultBitmap(int entry) { return HBITMAP(WORD(Default(entry))); 
 // Creates the window's attribute block (WM_CREATE) and frees it (WM_DESTROY).
 void CreateAttr(HWND hwnd);
 void DestroyAttr(HWND hwnd);
+// Every control's creation and destruction: the defaults table's use and the attribute block.
+void ControlCreated(HWND hwnd);
+void ControlDestroyed(HWND hwnd);
+// WM_PAINT by paint(hwnd, dc); a control the paint destroyed is not touched again.
+void PaintWith(HWND hwnd, void (*paint)(HWND, HDC));
 
 // What a paint learnt from asking: WM_CTLCOLOR (skipped when ctlType < 0), then KWM_GETCTLATTR.
 struct Asked {

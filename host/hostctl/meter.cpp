@@ -71,21 +71,15 @@ void PaintMeter(HWND h, HDC dc) {
 PLXAPI LRESULT KPMETERWNDFN(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
-      KPREGISTERDEFAULTS();
-      CreateAttr(h);
+      ControlCreated(h);
       SetWindowWord(h, 0, 100);
       return 0;
     case WM_DESTROY:
-      DestroyAttr(h);
-      KPRELEASEDEFAULTS();
+      ControlDestroyed(h);
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      PaintMeter(h, dc);
-      if (IsWindow(h)) EndPaint(h, &ps);
+    case WM_PAINT:
+      PaintWith(h, PaintMeter);
       return 0;
-    }
     case WM_SETFONT:
       SetWindowWord(h, 4, WORD(wParam));
       return 0;

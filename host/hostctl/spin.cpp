@@ -61,23 +61,17 @@ void PaintSpin(HWND h, HDC dc) {
 PLXAPI LRESULT KPSPINWNDFN(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
-      KPREGISTERDEFAULTS();
-      CreateAttr(h);
+      ControlCreated(h);
       SetWindowWord(h, 2, kNone);
       SetWindowWord(h, 4, 150);
       return 0;
     case WM_DESTROY:
       KillTimer(h, kRepeatTimer);
-      DestroyAttr(h);
-      KPRELEASEDEFAULTS();
+      ControlDestroyed(h);
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      PaintSpin(h, dc);
-      if (IsWindow(h)) EndPaint(h, &ps);
+    case WM_PAINT:
+      PaintWith(h, PaintSpin);
       return 0;
-    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       SetCapture(h);

@@ -51,6 +51,29 @@ void PaintStatic(HWND h, HDC dc) {
   DrawStaticText(dc, rc, style, text, font, colour, a.Brush());
 }
 
+void PaintCanvas(HWND h, HDC dc) {
+  DWORD style = GetWindowLong(h, GWL_STYLE);
+  RECT rc;
+  GetClientRect(h, &rc);
+  if (!(style & 0x18)) {
+    HWND parent = GetParent(h);
+    Asked a = Ask(parent, h, dc, KWCTLCOLOR_CANVAS, kCanvasBack, KWATTR_CANVAS, 0, false);
+    if (!IsWindow(h)) return;
+    RECT screen;
+    GetWindowRect(h, &screen);
+    int saved = SaveDC(dc);
+    KWEXCLUDE rec{&screen, dc, h};
+    for (HWND s = parent ? GetWindow(h, GW_HWNDFIRST) : 0; s; s = GetWindow(s, GW_HWNDNEXT))
+      KPEXCLUDESIBRECT(s, reinterpret_cast<LPARAM>(&rec));
+    for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+      KPEXCLUDESIBRECT(c, reinterpret_cast<LPARAM>(&rec));
+    AlignBrush(dc, h, parent);
+    FillRect(dc, &rc, a.Brush());
+    RestoreDC(dc, saved);
+  }
+  DrawCanvasEdges(dc, rc, style);
+}
+
 }  // namespace
 
 }  // namespace hostctl
@@ -60,21 +83,15 @@ using namespace hostctl;
 PLXAPI LRESULT KPSTATICWNDFN(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
-      KPREGISTERDEFAULTS();
-      CreateAttr(h);
+      ControlCreated(h);
       SetWindowWord(h, 0, WORD(Default(kStaticFont)));
       return 0;
     case WM_DESTROY:
-      DestroyAttr(h);
-      KPRELEASEDEFAULTS();
+      ControlDestroyed(h);
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      PaintStatic(h, dc);
-      if (IsWindow(h)) EndPaint(h, &ps);
+    case WM_PAINT:
+      PaintWith(h, PaintStatic);
       return 0;
-    }
     case WM_SETFONT:
       SetWindowWord(h, 0, WORD(wParam));
       if (lParam) InvalidateRect(h, nullptr, FALSE);
@@ -113,8 +130,7 @@ PLXAPI BOOL KPEXCLUDESIBRECT(HWND hwnd, LPARAM record) {
 PLXAPI LRESULT KPCANVASWNDFN(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
-      KPREGISTERDEFAULTS();
-      CreateAttr(h);
+      ControlCreated(h);
       // The layer clips every window by the siblings above it: a panel listed before the controls
       // it lies behind must go under them, or it would hide them.
       // Posted: the siblings made after it (a dialog's later items) must exist first.
@@ -124,35 +140,11 @@ PLXAPI LRESULT KPCANVASWNDFN(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
       SetWindowPos(h, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       return 0;
     case WM_DESTROY:
-      DestroyAttr(h);
-      KPRELEASEDEFAULTS();
+      ControlDestroyed(h);
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      DWORD style = GetWindowLong(h, GWL_STYLE);
-      RECT rc;
-      GetClientRect(h, &rc);
-      if (!(style & 0x18)) {
-        HWND parent = GetParent(h);
-        Asked a = Ask(parent, h, dc, KWCTLCOLOR_CANVAS, kCanvasBack, KWATTR_CANVAS, 0, false);
-        if (!IsWindow(h)) return 0;
-        RECT screen;
-        GetWindowRect(h, &screen);
-        int saved = SaveDC(dc);
-        KWEXCLUDE rec{&screen, dc, h};
-        for (HWND s = parent ? GetWindow(h, GW_HWNDFIRST) : 0; s; s = GetWindow(s, GW_HWNDNEXT))
-          KPEXCLUDESIBRECT(s, reinterpret_cast<LPARAM>(&rec));
-        for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-          KPEXCLUDESIBRECT(c, reinterpret_cast<LPARAM>(&rec));
-        AlignBrush(dc, h, parent);
-        FillRect(dc, &rc, a.Brush());
-        RestoreDC(dc, saved);
-      }
-      DrawCanvasEdges(dc, rc, style);
-      EndPaint(h, &ps);
+    case WM_PAINT:
+      PaintWith(h, PaintCanvas);
       return 0;
-    }
     case WM_NCHITTEST:
       return HTTRANSPARENT;
     case WM_GETDLGCODE:

@@ -108,8 +108,7 @@ void Select(HWND h, int t) {
 PLXAPI LRESULT KPTOOLBARWNDFN(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:
-      KPREGISTERDEFAULTS();
-      CreateAttr(h);
+      ControlCreated(h);
       SetWindowWord(h, 0, kNoTool);
       if (HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE | GMEM_ZEROINIT, 2040)) SetProp(h, "TOOLBITS", g);
       SetProp(h, "NUMBMS", 0);
@@ -117,8 +116,7 @@ PLXAPI LRESULT KPTOOLBARWNDFN(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       if (HGLOBAL g = HGLOBAL(RemoveProp(h, "TOOLBITS"))) GlobalFree(g);
       for (const char* p : {"NUMBMS", "BORDER", "UNIT", "SIZE"}) RemoveProp(h, p);
-      DestroyAttr(h);
-      KPRELEASEDEFAULTS();
+      ControlDestroyed(h);
       return 0;
     case WM_PAINT:
       Paint(h);
