@@ -199,9 +199,12 @@ TEST_F(FileWatchTest, TheSlotFollowsActivation) {
   EXPECT_EQ(slot(), OwnerProc) << "the host's own activation gives it back";
   Create("quiet.doc");
   EXPECT_EQ(Reported(), 0u) << "and clears the watch";
-  REMOVEPINWHEELHOOK();
-  for (HWND h : {wf, ed, hostApp}) DestroyWindow(h);
+  // The file manager ends: the next window destroyed anywhere empties the slot it held.
   PlxEndTask(wfTask);
+  DestroyWindow(wf);
+  EXPECT_EQ(slot(), nullptr);
+  REMOVEPINWHEELHOOK();
+  for (HWND h : {ed, hostApp}) DestroyWindow(h);
   PlxEndTask(edTask);
 }
 
