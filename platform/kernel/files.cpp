@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -67,7 +69,44 @@ UINT NotFoundError(const std::string& native) {
 
 int64_t MtimeNs(const struct stat& st) { return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec; }
 
+std::atomic<PLXFILECHANGEPROC> g_changeProc{nullptr};
+std::atomic<HTASK> g_changeTask{0};
+
+void ReportChange(WORD code, const char* path, size_t length) {
+  PLXFILECHANGEPROC proc = g_changeProc.load();
+  if (!proc || !path) return;
+  std::string copy(path, length);  // the procedure may not write into the caller's name
+  copy.push_back(0);
+  proc(code, copy.c_str());
+}
+
+void ReportChange(WORD code, const char* path) {
+  if (path) ReportChange(code, path, std::strlen(path));
+}
+
 }  // namespace
+
+PLXAPI void PlxSetFileChangeSlot(PLXFILECHANGEPROC proc, HTASK task) {
+  g_changeProc = proc;
+  g_changeTask = task;
+}
+
+PLXAPI PLXFILECHANGEPROC PlxGetFileChangeSlot(HTASK* task) {
+  if (task) *task = g_changeTask.load();
+  return g_changeProc.load();
+}
+
+PLXAPI int PlxRenameFile(LPCSTR from, LPCSTR to) {
+  if (!from || !to) return PLX_ERR_FILE_NOT_FOUND;
+  std::string src, dst;
+  if (!plx::ResolvePath(from, src)) return NotFoundError(src);
+  plx::ResolvePath(to, dst);
+  if (dst.empty()) return PLX_ERR_PATH_NOT_FOUND;
+  if (::rename(src.c_str(), dst.c_str()) != 0) return errno == ENOENT ? NotFoundError(src) : DosError(errno);
+  std::string both = std::string(from) + '\0' + to;
+  ReportChange(0x5600, both.data(), both.size());
+  return 0;
+}
 
 PLXAPI HFILE _lopen(LPCSTR path, int mode) {
   int fd = OpenNative(path, AccessFlags(mode));
@@ -77,6 +116,7 @@ PLXAPI HFILE _lopen(LPCSTR path, int mode) {
 // Attribute 1 (read-only) makes the file read-only for later opens; this handle still writes.
 PLXAPI HFILE _lcreat(LPCSTR path, int attributes) {
   int fd = OpenNative(path, O_RDWR | O_CREAT | O_TRUNC, (attributes & 1) ? 0444 : 0666);
+  if (fd >= 0) ReportChange(0x3C00, path);
   return fd < 0 ? HFILE_ERROR : fd;
 }
 
@@ -168,12 +208,14 @@ PLXAPI HFILE OpenFile(LPCSTR path, OFSTRUCT* of, UINT style) {
   if (style & OF_PARSE) return 0;
   if (style & OF_DELETE) {
     if (::unlink(native.c_str()) != 0) return fail(errno == ENOENT ? NotFoundError(native) : DosError(errno));
+    ReportChange(0x4100, native.c_str());
     return 1;
   }
   int flags = (style & OF_CREATE) ? (O_RDWR | O_CREAT | O_TRUNC) : AccessFlags(int(style));
   if (!exists && !(style & OF_CREATE)) return fail(NotFoundError(native));
   int fd = ::open(native.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return fail(errno == ENOENT ? NotFoundError(native) : DosError(errno));
+  if (style & OF_CREATE) ReportChange(0x3C00, native.c_str());
   struct stat st;
   if (::fstat(fd, &st) != 0) {
     ::close(fd);

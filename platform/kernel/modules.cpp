@@ -36,6 +36,7 @@ namespace {
 struct Module {
   std::string name;      // the module name: upper case, no directory or extension ("RDASC")
   std::string path;      // the native file; empty for a module without a file
+  std::string fileName;  // a module without a file registered with an extension: "WINFILE.EXE"
   void* dl = nullptr;    // dlopen handle (null for a module without a file)
   const void* base = nullptr;  // load address of the shared object
   const PLXEXPORT* exports = nullptr;
@@ -159,6 +160,7 @@ WORD Register(LPCSTR name, const PLXEXPORT* exports, const PLXRESOURCE* resource
   }
   auto m = std::make_unique<Module>();
   m->name = n;
+  if (std::string given = PlxPathFileName(name); given.find('.') != std::string::npos) m->fileName = Upper(given);
   m->exports = exports;
   m->resources = resources;
   m->layerSymbols = layer || !exports || BaseOf(exports) == LayerBase();
@@ -362,7 +364,7 @@ PLXAPI int GetModuleFileName(HINSTANCE module, LPSTR out, int size) {
     std::string dir = m->path.empty() ? LayerDirectory() : m->path.substr(0, m->path.rfind('/'));
     std::string file = m->name;
     if (m->path.empty()) {
-      file += ".DLL";
+      file = m->fileName.empty() ? file + ".DLL" : m->fileName;
     } else {
       std::string native = PlxPathFileName(m->path.c_str());
       file = native.size() > 3 && native.compare(native.size() - 3, 3, ".so") == 0

@@ -620,7 +620,10 @@ PLXAPI BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
 // One task: every top-level window belongs to it.
 PLXAPI BOOL EnumTaskWindows(HTASK, WNDENUMPROC proc, LPARAM lParam) { return EnumWindows(proc, lParam); }
 
-PLXAPI HTASK GetWindowTask(HWND hwnd) { return W(hwnd) ? GetCurrentTask() : 0; }
+PLXAPI HTASK GetWindowTask(HWND hwnd) {
+  Window* w = W(hwnd);
+  return w ? PlxTaskOfModule(w->instance) : 0;
+}
 
 PLXAPI HWND FindWindow(LPCSTR className, LPCSTR windowName) {
   for (HWND h : Desktop()->children) {

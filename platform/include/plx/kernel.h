@@ -283,6 +283,22 @@ PLXAPI DWORD GetWinFlags(void);
 #define WF_ENHANCED 0x0020
 PLXAPI HTASK GetCurrentTask(void);
 PLXAPI BOOL IsTask(HTASK task);
+// Tasks for test modules: the windows of a module given a task of its own (a registered
+// "WINFILE.EXE", say) belong to that task, so they act as another program's. IsTask and
+// GetWindowTask honour them; PlxEndTask ends one (its windows fall back to the one task).
+PLXAPI HTASK PlxCreateTask(HINSTANCE module);
+PLXAPI BOOL PlxEndTask(HTASK task);
+PLXAPI HTASK PlxTaskOfModule(HINSTANCE module);  // the module's live task, else GetCurrentTask()
+
+// The file-change slot: one procedure and its owner task, told of every file this process
+// creates (_lcreat, OpenFile OF_CREATE: code 0x3C00), deletes (OpenFile OF_DELETE: 0x4100) or
+// renames (PlxRenameFile: 0x5600, the new path after the old one's terminating zero). The slot
+// is called whatever its task; the answer is the procedure's, unused by the layer.
+typedef DWORD (*PLXFILECHANGEPROC)(WORD code, LPCSTR path);
+PLXAPI void PlxSetFileChangeSlot(PLXFILECHANGEPROC proc, HTASK task);
+PLXAPI PLXFILECHANGEPROC PlxGetFileChangeSlot(HTASK* task);
+// Renames a file (DOS function 0x56); answers 0, or a DOS error code.
+PLXAPI int PlxRenameFile(LPCSTR from, LPCSTR to);
 PLXAPI BOOL Yield(void);
 PLXAPI void OutputDebugString(LPCSTR text);
 PLXAPI UINT SetErrorMode(UINT mode);
