@@ -111,7 +111,7 @@ function(plx_reader name)
     SOURCES ${CMAKE_SOURCE_DIR}/fuzz/reader_fuzz.cpp ${CMAKE_SOURCE_DIR}/tests/support/bytebuilder.cpp
       ${CMAKE_SOURCE_DIR}/tests/support/recording_routines.cpp ${CMAKE_SOURCE_DIR}/tests/support/reader_driver.cpp
       ${sources}
-    LIBS readerframe
+    LIBS readerframe ${R_LIBS}
     DEFINITIONS PLX_FUZZ_FORMAT=${fuzz_format}
     SEEDS ${dir}/fuzz/seeds)
 endfunction()
