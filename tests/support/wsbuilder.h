@@ -9,13 +9,13 @@
 //   0x0D 0x0A hard line end (ends a paragraph), 0x8D 0x0A soft line end (a word wrap);
 //   0xA0 soft space (leading ones make indents); 0x09 tab; 0x1A end of text;
 //   a line starting with '.' is a dot command: two code letters and their arguments.
-// Records (version 5 on): 0x1D, a 16-bit little-endian length L (the type byte and the data),
-// the type byte, L - 1 data bytes:
+// Records (version 5 on): 0x1D, a 16-bit little-endian length L, the type byte, the data, and
+// the two length bytes again with a closing 0x1D; L counts the type byte through the closing one.
+// A version 5 to 7 file starts with a 128-byte version record (Header).
 //   type 0 version: one byte ('U' version mark 2, '`' 3, else 1);
 //   type 2 font: word A (height in 1/15 half points when flag bit 7 is clear), word B (height in
 //     tenths of a half point when it is set), byte font number, byte flags;
-//   types 3 to 6 notes (6 an annotation): five header bytes, the note's text, then the two
-//     length bytes again and one closing byte, all counted in L;
+//   types 3 to 6 notes (6 an annotation): five header bytes, then the note's text;
 //   type 9 tab, indent or centring mark: four bytes, the mark ('!' centre, 0xA0 indent, else a
 //     tab), the column count.
 #pragma once
@@ -42,6 +42,8 @@ class WsText {
   WsText& End() { return Byte(0x1A); }
 
   WsText& Version(char mark) { return Record(0, std::string(1, mark)); }
+  // The version record a version 5 ('P' or 'U'), 6 ('`') or 7 ('p') file starts with.
+  WsText& Header(char mark) { return Record(0, std::string(1, mark) + std::string(120, '\0')); }
   WsText& Font(uint16_t a, uint16_t b, uint8_t number, uint8_t flags) {
     ByteBuilder d;
     d.Le16(a).Le16(b).U8(number).U8(flags);
@@ -61,7 +63,8 @@ class WsText {
   }
   // Any record: type and data, the length counting both.
   WsText& Record(uint8_t type, std::string_view data) {
-    b_.U8(0x1D).Le16(uint16_t(1 + data.size())).U8(type).Str(data);
+    uint16_t length = uint16_t(1 + data.size() + 3);
+    b_.U8(0x1D).Le16(length).U8(type).Str(data).Le16(length).U8(0x1D);
     return *this;
   }
 
