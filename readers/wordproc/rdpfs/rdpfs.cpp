@@ -59,6 +59,19 @@ uint8_t IbmRemap(uint8_t c) {
   return c;
 }
 
+// The header and footer lines: a length byte each, the text after it; a line with text is
+// pending.
+void HeaderLines(RDPFSPROC* p, const int (&lengthAt)[4]) {
+  VXBUFFER* vx = &p->frame.stream;
+  for (int i = 0; i < 4; ++i) {
+    VXSEEK(vx, lengthAt[i], 0);
+    int n = ByteAt(vx);
+    p->lineOffset[i] = lengthAt[i] + 1;
+    p->lineLength[i] = uint16_t(std::max(n, 0));
+    if (n > 0) p->spot.pending |= uint16_t(0x02 << i);
+  }
+}
+
 void ReadPfsHeader(RDPFSPROC* p) {
   VXBUFFER* vx = &p->frame.stream;
   RDPFSSPOT& s = p->spot;
@@ -93,14 +106,7 @@ void ReadPfsHeader(RDPFSPROC* p) {
     }
     EndTabs(s);
   }
-  const int lengthAt[4] = {328, 402, 484, 558};
-  for (int i = 0; i < 4; ++i) {
-    VXSEEK(vx, lengthAt[i], 0);
-    int n = ByteAt(vx);
-    p->lineOffset[i] = lengthAt[i] + 1;
-    p->lineLength[i] = uint16_t(std::max(n, 0));
-    if (n > 0) s.pending |= uint16_t(0x02 << i);
-  }
+  HeaderLines(p, {328, 402, 484, 558});
   if (p->variant == PFS_WRITEA) {
     p->headerAlign = p->footerAlign = 0;
   } else {
@@ -123,14 +129,7 @@ void ReadFcHeader(RDPFSPROC* p, int versionChar) {
   VXSEEK(vx, 0, 0);
   s.left = int16_t(WordAt(vx) - 1);
   s.right = int16_t(WordAt(vx) - 1);
-  const int lengthAt[4] = {28, 110, 192, 274};
-  for (int i = 0; i < 4; ++i) {
-    VXSEEK(vx, lengthAt[i], 0);
-    int n = ByteAt(vx);
-    p->lineOffset[i] = lengthAt[i] + 1;
-    p->lineLength[i] = uint16_t(std::max(n, 0));
-    if (n > 0) s.pending |= uint16_t(0x02 << i);
-  }
+  HeaderLines(p, {28, 110, 192, 274});
   VXSEEK(vx, 356, 0);
   auto align = [](int c) { return uint8_t(c == 'C' ? 0 : c == 'R' ? 2 : 1); };
   p->headerAlign = align(ByteAt(vx));
@@ -680,16 +679,11 @@ int16_t PfsStreamOpen(HFILE, int16_t formatId, LPCSTR, VWOPENINFO* info, HPROC p
       return VWERR_NOTMINE;
     }
   }
-  if (info) {
-    const char* name = kFormats[6].name;
-    for (const auto& e : kFormats) {
-      if (e.id == uint16_t(formatId)) name = e.name;
-    }
-    info->kind = VWKIND_WP;
-    info->charset = VWCHARSET_PC;
-    std::memset(info->name, 0, sizeof info->name);
-    std::strncpy(info->name, name, sizeof info->name - 1);
+  const char* name = kFormats[6].name;
+  for (const auto& e : kFormats) {
+    if (e.id == uint16_t(formatId)) name = e.name;
   }
+  WpOpenInfo(info, name);
   if (p->variant == PFS_FIRSTCHOICE) {
     ReadFcHeader(p, versionChar);
     s.skipFirst = 0;

@@ -267,12 +267,7 @@ int16_t QaStreamOpen(HFILE, int16_t, LPCSTR, VWOPENINFO* info, HPROC proc) {
   }
   VXSEEK(vx, p->lineText, 0);
   s.pos = p->lineText;
-  if (info) {
-    info->kind = VWKIND_WP;
-    info->charset = VWCHARSET_PC;
-    std::memset(info->name, 0, sizeof info->name);
-    std::strcpy(info->name, kFormats[0].name);
-  }
+  WpOpenInfo(info, kFormats[0].name);
   return VWERR_OK;
 }
 

@@ -522,16 +522,11 @@ bool WsReader::EndLine(Line& ln, bool soft) {
 int16_t WsStreamOpen(HFILE, int16_t formatId, LPCSTR, VWOPENINFO* info, HPROC proc) {
   RDWSPROC* p = VwProc<RDWSPROC>(proc);
   if (!p) return VWERR_NOMEMORY;
-  if (info) {
-    const char* name = kFormats[3].name;
-    for (const auto& e : kFormats) {
-      if (e.id == uint16_t(formatId)) name = e.name;
-    }
-    info->kind = VWKIND_WP;
-    info->charset = VWCHARSET_PC;
-    std::memset(info->name, 0, sizeof info->name);
-    std::strncpy(info->name, name, sizeof info->name - 1);
+  const char* name = kFormats[3].name;
+  for (const auto& e : kFormats) {
+    if (e.id == uint16_t(formatId)) name = e.name;
   }
+  WpOpenInfo(info, name);
   RDWSSPOT& s = p->spot;
   std::memset(&s, 0, sizeof s);
   s.lineHeight = 240;

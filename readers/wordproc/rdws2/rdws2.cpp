@@ -515,12 +515,7 @@ Ws2Reader::Flow Ws2Reader::Code(bool* ended) {
 int16_t Ws2StreamOpen(HFILE, int16_t, LPCSTR, VWOPENINFO* info, HPROC proc) {
   RDWS2PROC* p = VwProc<RDWS2PROC>(proc);
   if (!p) return VWERR_NOMEMORY;
-  if (info) {
-    info->kind = VWKIND_WP;
-    info->charset = VWCHARSET_PC;
-    std::memset(info->name, 0, sizeof info->name);
-    std::strcpy(info->name, kFormats[0].name);
-  }
+  WpOpenInfo(info, kFormats[0].name);
   RDWS2SPOT& s = p->spot;
   std::memset(&s, 0, sizeof s);
   s.lineEnd = kHard;

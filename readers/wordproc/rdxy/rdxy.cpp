@@ -600,12 +600,7 @@ void XyReader::Read() {
 int16_t XyStreamOpen(HFILE, int16_t formatId, LPCSTR, VWOPENINFO* info, HPROC proc) {
   RDXYPROC* p = VwProc<RDXYPROC>(proc);
   if (!p) return VWERR_NOMEMORY;
-  if (info) {
-    info->kind = VWKIND_WP;
-    info->charset = VWCHARSET_PC;
-    std::memset(info->name, 0, sizeof info->name);
-    std::strcpy(info->name, kFormats[0].name);
-  }
+  WpOpenInfo(info, kFormats[0].name);
   p->signature = formatId == 1063;
   RDXYSPOT& s = p->spot;
   std::memset(&s, 0, sizeof s);

@@ -29,6 +29,10 @@ extern const WPATTRLIST kWpAttrsQa;
 // defaults standing.
 int16_t WpStreamSection(HFILE file, HPROC proc);
 
+// Describes a word-processing document in the DOS code page by its format name; info may be
+// null.
+void WpOpenInfo(VWOPENINFO* info, const char* name);
+
 // Sends every attribute of the list, on or off as its bit in attrs, whether or not it changed:
 // a chunk rebuilt from its spot starts with the attributes in force there.
 int16_t WPPUTATTRS(const VWPROCFRAME* frame, uint8_t attrs, const WPATTRLIST& list);

@@ -8,6 +8,7 @@
 
 #include "pfsbuilder.h"
 #include "rdpfs.h"
+#include "passcheck.h"
 #include "reader_driver.h"
 #include "test_env.h"
 
@@ -23,12 +24,7 @@ class RdPfsTest : public ::testing::Test {
     d.Section();
     d.Rec().Clear();
     EXPECT_TRUE(d.Read());
-    std::vector<std::string> log = d.Rec().Log();
-    size_t i = 0;
-    while (i < log.size() && log[i].rfind("SPACING", 0) != 0) ++i;
-    std::string s;
-    for (size_t k = i + 1; k < log.size(); ++k) s += (s.empty() ? "" : " | ") + log[k];
-    return s;
+    return LogAfter(d.Rec().Log(), "SPACING");
   }
   std::string Plain(const PfsDoc& doc, int16_t id = 1013) {
     ReaderDriver d(VWGETRTNS);
@@ -181,16 +177,7 @@ TEST_F(RdPfsTest, EveryPassRebuildsTheSameFromItsSpot) {
     for (size_t every : {1u, 2u}) {
       ReaderDriver d(VWGETRTNS);
       ASSERT_EQ(d.Open(Write(doc), 1013), VWERR_OK);
-      std::vector<ReaderPass> passes = d.ReadPasses(every);
-      ASSERT_TRUE(d.Rec().SawEnd());
-      ASSERT_TRUE(d.Reopen());
-      for (size_t i = passes.size(); i-- > 0;) {
-        ReaderPass again = d.Replay(passes[i]);
-        ASSERT_EQ(again.calls.size(), passes[i].calls.size()) << "pass " << i;
-        for (size_t k = 0; k < again.calls.size(); ++k) {
-          ASSERT_EQ(again.calls[k].text, passes[i].calls[k].text) << "pass " << i << " call " << k;
-        }
-      }
+      ExpectPassesRebuild(d, every);
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <fileid.h>
 
 #include "rdws.h"
+#include "passcheck.h"
 #include "reader_driver.h"
 #include "test_env.h"
 #include "wsbuilder.h"
@@ -25,14 +26,7 @@ class RdWsTest : public ::testing::Test {
     d.Section();
     d.Rec().Clear();
     EXPECT_TRUE(d.Read());
-    return AfterOpening(d.Rec().Log());
-  }
-  static std::string AfterOpening(const std::vector<std::string>& log) {
-    size_t i = 0;
-    while (i < log.size() && log[i].rfind("HEIGHT", 0) != 0) ++i;
-    std::string s;
-    for (size_t k = i + 1; k < log.size(); ++k) s += (s.empty() ? "" : " | ") + log[k];
-    return s;
+    return LogAfter(d.Rec().Log(), "HEIGHT");
   }
   ScopedTempDir dir_;
 };
@@ -213,16 +207,7 @@ TEST_F(RdWsTest, EveryPassRebuildsTheSameFromItsSpot) {
   for (size_t every : {1u, 2u, 3u}) {
     ReaderDriver fresh(VWGETRTNS);
     ASSERT_EQ(fresh.Open(Write(t), FIID_WORDSTAR7), VWERR_OK);
-    std::vector<ReaderPass> passes = fresh.ReadPasses(every);
-    ASSERT_TRUE(fresh.Rec().SawEnd());
-    ASSERT_TRUE(fresh.Reopen());
-    for (size_t i = passes.size(); i-- > 0;) {
-      ReaderPass again = fresh.Replay(passes[i]);
-      ASSERT_EQ(again.calls.size(), passes[i].calls.size()) << "pass " << i;
-      for (size_t k = 0; k < again.calls.size(); ++k) {
-        ASSERT_EQ(again.calls[k].text, passes[i].calls[k].text) << "pass " << i << " call " << k;
-      }
-    }
+    ExpectPassesRebuild(fresh, every);
   }
 }
 
