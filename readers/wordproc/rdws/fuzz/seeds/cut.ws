@@ -1,0 +1,2 @@
+no end mark
+and a cut record 

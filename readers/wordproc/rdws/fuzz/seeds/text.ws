@@ -1,0 +1,4 @@
+Plain bold and both
+wrapped line
+    indented
+

@@ -1,0 +1,44 @@
+// Checks the word-processor readers' tests share: a call log from a marker on, and every read
+// of a document rebuilt from its spot.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "reader_driver.h"
+
+// The log lines after the first one that starts with marker (the last call of the opening state
+// every read sends), joined by " | ".
+inline std::string LogAfter(const std::vector<std::string>& log, const char* marker) {
+  size_t i = 0;
+  while (i < log.size() && log[i].rfind(marker, 0) != 0) ++i;
+  std::string s;
+  for (size_t k = i + 1; k < log.size(); ++k) s += (s.empty() ? "" : " | ") + log[k];
+  return s;
+}
+
+// Reads the opened driver's whole input as the chunker's first pass does, a break answered 1
+// every breaksPerRead breaks; then puts the reader back at each pass's spot, last to first, on a
+// new handle: every call must come again. Answers the passes.
+inline std::vector<ReaderPass> ExpectPassesRebuild(ReaderDriver& d, size_t breaksPerRead) {
+  std::vector<ReaderPass> passes = d.ReadPasses(breaksPerRead);
+  EXPECT_TRUE(d.Rec().SawEnd());
+  EXPECT_TRUE(d.Reopen());
+  for (size_t i = passes.size(); i-- > 0;) {
+    ReaderPass again = d.Replay(passes[i]);
+    if (again.calls.size() != passes[i].calls.size()) {
+      ADD_FAILURE() << "pass " << i << ": " << again.calls.size() << " calls, first " << passes[i].calls.size();
+      break;
+    }
+    for (size_t k = 0; k < again.calls.size(); ++k) {
+      if (again.calls[k].text != passes[i].calls[k].text) {
+        ADD_FAILURE() << "pass " << i << " call " << k << ": " << again.calls[k].text << ", first "
+                      << passes[i].calls[k].text;
+        return passes;
+      }
+    }
+  }
+  return passes;
+}
