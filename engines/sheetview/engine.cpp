@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <background.h>
 #include <utils.h>
 
 #include "sheetview.h"
@@ -21,13 +22,8 @@ void FontMetrics(SSINFO* ss) {
 }
 
 void SetScrollBars(SSINFO* ss) {
-  // Thumbs by proportion of 4096: the row against the rows read so far, the column against all.
-  DWORD rows = std::max<DWORD>(ss->lastRow, 1);
-  int v = int(std::min<uint64_t>(uint64_t(ss->topRow) * 4096 / rows, 4096));
-  int cols = std::max<LONG>(ss->lastCol, 1);
-  int h = int(std::min<int64_t>(int64_t(ss->leftCol) * 4096 / cols, 4096));
-  SetScrollPos(ss->header.vScroll, SB_CTL, v, TRUE);
-  SetScrollPos(ss->header.hScroll, SB_CTL, h, TRUE);
+  SsSetVPos(ss);
+  SsSetHPos(ss);
 }
 
 DWORD LastCompleteRow(const CHCHUNKENTRY* t, WORD last, bool newestOnly) {
@@ -187,6 +183,28 @@ PLXAPI LRESULT LVSHEETWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
       if (!(ss->state & SSF_INITIALIZED)) break;
       Paint(hwnd, ss);
       return 0;
+    case WM_KEYDOWN:
+      if (!(ss->state & SSF_INITIALIZED)) break;
+      SsKeyDown(ss, wParam);
+      return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (ss->state & SSF_INITIALIZED) SsScroll(ss, msg == WM_VSCROLL, wParam, lParam);
+      return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+      if (ss->state & SSF_INITIALIZED) SsMouse(ss, msg, wParam, lParam);
+      return 0;
+    case PLXBK_TICK:
+      SsTick(ss);
+      return 0;
+    case PLXVW_SELECTALL:
+      return (ss->state & SSF_INITIALIZED) ? SSSELECTALL(ss) : 0;
     case PLXD_INITDISPLAY: InitDisplay(hwnd, ss); return 0;
     case PLXD_SETSCREENFONT: SetScreenFont(hwnd, ss, reinterpret_cast<const PLXFONTINFO*>(lParam)); return 0;
     case PLXD_CLOSEDISPLAY: Close(ss); return 0;

@@ -94,8 +94,43 @@ void SSGETHEADING(const SSINFO* ss, WORD col, char* out, size_t size);
 void SsFillPositions(SSINFO* ss);
 // Paints the part `area` of the grid into dc.
 void SsPaintArea(SSINFO* ss, HDC dc, RECT area);
-// Inverts the selection's cells in dc.
+// Mouse flags
+#define SSM_LEFTDOWN 0x01
+#define SSM_RIGHTDOWN 0x02
+#define SSM_LEFTDBLCLK 0x04
+#define SSM_RIGHTDBLCLK 0x08
+#define SSM_SELECTING 0x10
+#define SSM_RIGHTMODE 0x20
+
+// Selection: inverts the whole selection in dc (hiding or showing it).
 void SsInvertSelection(SSINFO* ss, HDC dc);
+// A DC of the display window held in the instance, the pending update region left out.
+HDC SsTakeDC(SSINFO* ss);
+void SsReleaseDC(SSINFO* ss);
+void SSSETSELECTION(SSINFO* ss, DWORD r1, WORD c1, DWORD r2, WORD c2);
+void SsStartSelection(SSINFO* ss, HDC dc, int x, int y);
+void SsExtendSelection(SSINFO* ss, HDC dc, int x, int y, bool add);
+LRESULT SSSELECTALL(SSINFO* ss);
+// The selection's extent in copy positions; false when nothing can be copied.
+bool SSSELECTEDRANGE(const SSINFO* ss, DWORD* r1, DWORD* r2, WORD* c1, WORD* c2);
+WORD SSLISTCOLUMN(const SSINFO* ss, DWORD pos);
+DWORD SSLISTROW(const SSINFO* ss, DWORD pos);
+
+// Scrolling, keys and mouse.
+void SsSetVPos(SSINFO* ss);
+void SsSetHPos(SSINFO* ss);
+WORD SsVisibleRows(SSINFO* ss);
+WORD SsVisibleCols(SSINFO* ss);
+void SsLineUp(SSINFO* ss, DWORD n);
+void SsLineDown(SSINFO* ss, DWORD n);
+void SsColLeft(SSINFO* ss, DWORD n);
+void SsColRight(SSINFO* ss, DWORD n);
+void SsScroll(SSINFO* ss, bool vertical, WPARAM code, LPARAM lParam);
+void SsShowAnchor(SSINFO* ss);
+void SsKeyDown(SSINFO* ss, WPARAM vk);
+void SsMouse(SSINFO* ss, UINT msg, WPARAM keys, LPARAM point);
+void SsAutoScroll(SSINFO* ss, int* x, int* y);
+void SsTick(SSINFO* ss);
 
 // The display text of a data cell, NUL-terminated; out holds at least 100 bytes.
 void SSFORMATCELL(DWORD dateBase, WORD dateFlags, char* out, const CHCELL* cell);

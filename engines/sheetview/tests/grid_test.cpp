@@ -242,8 +242,9 @@ TEST(SheetGrid, PaintsHeadingsGridAndGrey) {
   // One dotted line at the foot of every row and the right of every column.
   EXPECT_NE(t.find("PatBlt 48 39 336 1 F00021"), std::string::npos) << t;
   EXPECT_NE(t.find("PatBlt 155 20 1 120 F00021"), std::string::npos) << t;
-  // The selected cell A1 is inverted last.
-  EXPECT_NE(t.find("PatBlt 48 20 108 20 550009"), std::string::npos) << t;
+  // The selected cell A1 is inverted last: a frame on its gridlines, one pixel wide at the
+  // headings, three elsewhere.
+  EXPECT_NE(t.find("PatBlt 48 20 109 21 550009\nPatBlt 49 21 105 17 550009"), std::string::npos) << t;
 }
 
 }  // namespace
