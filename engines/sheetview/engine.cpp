@@ -203,6 +203,8 @@ PLXAPI LRESULT LVSHEETWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
     case PLXBK_TICK:
       SsTick(ss);
       return 0;
+    case PLXVW_COPY:
+      return (ss->state & SSF_INITIALIZED) ? SSCOPY(ss) : 0;
     case PLXVW_SELECTALL:
       return (ss->state & SSF_INITIALIZED) ? SSSELECTALL(ss) : 0;
     case PLXD_INITDISPLAY: InitDisplay(hwnd, ss); return 0;

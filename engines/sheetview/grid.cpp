@@ -138,6 +138,43 @@ void SsFillPositions(SSINFO* ss) {
   GlobalUnlock(ss->positions);
 }
 
+bool SsReadCell(const SSINFO* ss, SSCELLREF ref, SSCELLSOURCE* out) {
+  out->kind = 0;
+  out->text.clear();
+  out->align = CHALIGN_LEFT;
+  out->attributes = 0;
+  const BYTE* p = SSLOCKCELL(ref);
+  if (!p) return false;
+  WORD kind;
+  std::memcpy(&kind, p, 2);
+  out->kind = kind;
+  WORD offset = WORD(ref & 0xFFFF);
+  if (kind == CHCELL_DATA && offset + 2u + sizeof(CHCELL) <= CH_CHUNKLIMIT) {
+    CHCELL c;
+    std::memcpy(&c, p + 2, sizeof c);
+    char buf[100];
+    SSFORMATCELL(ss, buf, &c);
+    out->text = buf;
+    out->align = c.alignment;
+    out->attributes = c.attributes;
+  } else if (kind == CHCELL_TEXT && offset + 10u <= CH_CHUNKLIMIT) {
+    CHTEXTCELLHDR h;
+    std::memcpy(&h, p + 2, sizeof h);
+    WORD n;
+    std::memcpy(&n, p + 8, 2);
+    // A length running past the chunk's records is cut at the slot table.
+    n = WORD(std::min<unsigned>(n, CH_CHUNKLIMIT - offset - 10u));
+    out->text.assign(reinterpret_cast<const char*>(p + 10), n);
+    out->align = h.alignment;
+    out->attributes = h.attributes;
+  } else if (kind != CHCELL_NONE) {
+    out->kind = 0;  // drawn as an unknown record
+    out->text = "Bad Type";
+  }
+  SSUNLOCKCELL(ref);
+  return true;
+}
+
 namespace {
 
 int FontAttributes(WORD attr) {
@@ -147,39 +184,12 @@ int FontAttributes(WORD attr) {
 // One cell's text at its column and row.
 void DrawCell(SSINFO* ss, HDC dc, WORD col, DWORD row, SSCELLREF ref) {
   RECT rc = SSCELLRECT(ss, col, row);
-  char buf[100];
-  const char* text = buf;
-  int len = 0;
-  WORD align = CHALIGN_LEFT, attr = 0;
-  std::string textCell;
-  const BYTE* p = SSLOCKCELL(ref);
-  if (!p) return;
-  WORD kind;
-  std::memcpy(&kind, p, 2);
-  WORD offset = WORD(ref & 0xFFFF);
-  if (kind == CHCELL_DATA && offset + 2u + sizeof(CHCELL) <= CH_CHUNKLIMIT) {
-    CHCELL c;
-    std::memcpy(&c, p + 2, sizeof c);
-    SSFORMATCELL(ss, buf, &c);
-    len = int(std::strlen(buf));
-    align = c.alignment;
-    attr = c.attributes;
-  } else if (kind == CHCELL_TEXT && offset + 10u <= CH_CHUNKLIMIT) {
-    CHTEXTCELLHDR h;
-    std::memcpy(&h, p + 2, sizeof h);
-    WORD n;
-    std::memcpy(&n, p + 8, 2);
-    n = WORD(std::min<unsigned>(n, CH_CHUNKLIMIT - offset - 10u));
-    textCell.assign(reinterpret_cast<const char*>(p + 10), n);
-    text = textCell.c_str();
-    len = int(n);
-    align = h.alignment;
-    attr = h.attributes;
-  } else if (kind != CHCELL_NONE) {
-    std::strcpy(buf, "Bad Type");
-    len = 8;
-  }
-  SSUNLOCKCELL(ref);
+  SSCELLSOURCE src;
+  if (!SsReadCell(ss, ref, &src)) return;
+  const char* text = src.text.c_str();
+  int len = int(src.text.size());
+  WORD align = src.kind == CHCELL_TEXT || src.kind == CHCELL_DATA ? src.align : WORD(CHALIGN_LEFT);
+  WORD attr = src.kind == CHCELL_TEXT || src.kind == CHCELL_DATA ? src.attributes : 0;
   if (len == 0 || align > CHALIGN_FILL) return;
   UTFONTINFO* f = _UTGETFONTDIRECT(dc, ss->font.face, ss->font.halfPoints, FontAttributes(attr));
   if (f) SelectObject(dc, f->font);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include <windows.h>
 
@@ -85,6 +86,16 @@ SSCELLREF SSGETCELL(SSINFO* ss, DWORD row, WORD col);
 // The record's kind word, or null for 0; SSUNLOCKCELL undoes it.
 const BYTE* SSLOCKCELL(SSCELLREF ref);
 void SSUNLOCKCELL(SSCELLREF ref);
+// What a cell shows: its kind (0 for a record of an unknown kind, which shows "Bad Type"),
+// text, alignment and attributes.
+struct SSCELLSOURCE {
+  WORD kind;
+  std::string text;
+  WORD align;
+  WORD attributes;
+};
+// False when there is no cell.
+bool SsReadCell(const SSINFO* ss, SSCELLREF ref, SSCELLSOURCE* out);
 LONG SSCOLWIDTH(const SSINFO* ss, WORD col);
 RECT SSCELLRECT(const SSINFO* ss, WORD col, DWORD row);
 // Flags: 1 above the heading row's bottom, 2 left of the row headings' right edge.
@@ -115,6 +126,10 @@ LRESULT SSSELECTALL(SSINFO* ss);
 bool SSSELECTEDRANGE(const SSINFO* ss, DWORD* r1, DWORD* r2, WORD* c1, WORD* c2);
 WORD SSLISTCOLUMN(const SSINFO* ss, DWORD pos);
 DWORD SSLISTROW(const SSINFO* ss, DWORD pos);
+
+// Copies: the selection to the clipboard; the plain text of rows and columns (copy positions).
+LRESULT SSCOPY(SSINFO* ss);
+std::string SsPlainText(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2);
 
 // Scrolling, keys and mouse.
 void SsSetVPos(SSINFO* ss);

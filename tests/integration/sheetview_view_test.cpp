@@ -61,6 +61,19 @@ TEST(SheetviewInView, SheetShownAndSnapshotted) {
   char sig[4] = {};
   in.read(sig, 4);
   EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+  // Select all and copy through the view: the plain text of every row, each line TAB-led.
+  SendMessage(kit.view(), PLXVW_SELECTALL, 0, 0);
+  SendMessage(kit.view(), PLXVW_COPY, 0, 0);
+  std::string text;
+  ASSERT_TRUE(OpenClipboard(kit.host()));
+  if (HGLOBAL h = GetClipboardData(CF_TEXT)) {
+    text = static_cast<const char*>(GlobalLock(h));
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  std::string want;
+  for (int r = 0; r < 200; r++) want += "\tRow" + std::to_string(r) + "\t" + (r % 2 ? "5" : "42") + "\t\r\n";
+  EXPECT_EQ(text, want);
   if (const char* keep = std::getenv("SHEETVIEW_KEEP_PNG")) PlxSnapshot(display, (std::string(keep) + "/sheetview_in_view.png").c_str());
 }
 
