@@ -203,6 +203,10 @@ PLXAPI LRESULT LVSHEETWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
     case PLXBK_TICK:
       SsTick(ss);
       return 0;
+    case PLXVW_FINDTEXT:
+      return (ss->state & SSF_INITIALIZED) ? SSFINDTEXT(ss, reinterpret_cast<const PLXSEARCHINFO*>(lParam)) : -1;
+    case PLXVW_FINDNEXT:
+      return (ss->state & SSF_INITIALIZED) ? SSFINDNEXT(ss, wParam) : -1;
     case PLXVW_COPY:
       return (ss->state & SSF_INITIALIZED) ? SSCOPY(ss) : 0;
     case PLXVW_SELECTALL:

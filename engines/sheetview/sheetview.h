@@ -131,6 +131,10 @@ DWORD SSLISTROW(const SSINFO* ss, DWORD pos);
 LRESULT SSCOPY(SSINFO* ss);
 std::string SsPlainText(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2);
 
+// Search: 0 found and selected, 1 none, -1 no search to make.
+LRESULT SSFINDTEXT(SSINFO* ss, const PLXSEARCHINFO* request);
+LRESULT SSFINDNEXT(SSINFO* ss, WPARAM direction);
+
 // Scrolling, keys and mouse.
 void SsSetVPos(SSINFO* ss);
 void SsSetHPos(SSINFO* ss);
