@@ -12,22 +12,25 @@ CHCELL DataCell(WORD storage, const std::vector<BYTE>& value, WORD display) {
   return c;
 }
 
-CHCELL DoubleCell(double v, WORD display, WORD decimals, BYTE numberFlags) {
-  std::vector<BYTE> b(8);
-  std::memcpy(b.data(), &v, 8);
-  CHCELL c = DataCell(CHST_DOUBLE, b, display);
+namespace {
+
+CHCELL Number(WORD storage, const void* value, size_t n, WORD display, WORD decimals, BYTE numberFlags) {
+  std::vector<BYTE> b(n);
+  std::memcpy(b.data(), value, n);
+  CHCELL c = DataCell(storage, b, display);
   c.decimals = decimals;
   c.numberFlags = numberFlags;
   return c;
 }
 
+}  // namespace
+
+CHCELL DoubleCell(double v, WORD display, WORD decimals, BYTE numberFlags) {
+  return Number(CHST_DOUBLE, &v, 8, display, decimals, numberFlags);
+}
+
 CHCELL IntCell(int32_t v, WORD display, WORD decimals, BYTE numberFlags) {
-  std::vector<BYTE> b(4);
-  std::memcpy(b.data(), &v, 4);
-  CHCELL c = DataCell(CHST_INT16, b, display);
-  c.decimals = decimals;
-  c.numberFlags = numberFlags;
-  return c;
+  return Number(CHST_INT16, &v, 4, display, decimals, numberFlags);
 }
 
 SheetChunk::SheetChunk(WORD firstRow, WORD firstCol, WORD lastRow, WORD lastCol)

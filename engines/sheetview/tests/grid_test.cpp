@@ -11,22 +11,6 @@ namespace {
 // headings 6 x 8 = 48 wide, a column of 9 characters 9 x 8 x 3 / 2 = 108 wide.
 constexpr int kRow = 20, kHead = 48, kCol9 = 108;
 
-std::string CellText(SSINFO* ss, DWORD row, WORD col) {
-  SSCELLREF ref = SSGETCELL(ss, row, col);
-  const BYTE* p = SSLOCKCELL(ref);
-  if (!p) return "none";
-  WORD kind;
-  std::memcpy(&kind, p, 2);
-  std::string s = "kind " + std::to_string(kind);
-  if (kind == CHCELL_TEXT) {
-    WORD n;
-    std::memcpy(&n, p + 8, 2);
-    s = std::string(reinterpret_cast<const char*>(p + 10), n);
-  }
-  SSUNLOCKCELL(ref);
-  return s;
-}
-
 SheetSection ThreeColumns() {
   SheetSection s;
   s.Column(9, "A").Column(9, "B").Column(10, "C");
@@ -43,13 +27,13 @@ TEST(SheetGrid, LooksCellsUpInCompleteChunksOnly) {
   SSINFO* ss = host.ss();
   EXPECT_EQ(ss->lastRow, 5u);
   EXPECT_EQ(ss->lastCol, 2);
-  EXPECT_EQ(CellText(ss, 0, 0), "top");
-  EXPECT_EQ(CellText(ss, 1, 2), "right");
-  EXPECT_EQ(CellText(ss, 4, 1), "lower");
-  EXPECT_EQ(CellText(ss, 0, 1), "none");   // empty slot
-  EXPECT_EQ(CellText(ss, 2, 1), "none");   // bit 15 set
-  EXPECT_EQ(CellText(ss, 7, 0), "none");   // beyond the last complete chunk
-  EXPECT_EQ(CellText(ss, 0, 3), "none");   // beyond the last column
+  EXPECT_EQ(CellShown(ss, 0, 0), "top");
+  EXPECT_EQ(CellShown(ss, 1, 2), "right");
+  EXPECT_EQ(CellShown(ss, 4, 1), "lower");
+  EXPECT_EQ(CellShown(ss, 0, 1), "none");   // empty slot
+  EXPECT_EQ(CellShown(ss, 2, 1), "none");   // bit 15 set
+  EXPECT_EQ(CellShown(ss, 7, 0), "none");   // beyond the last complete chunk
+  EXPECT_EQ(CellShown(ss, 0, 3), "none");   // beyond the last column
 }
 
 TEST(SheetGrid, GeometryInPixels) {
@@ -132,7 +116,7 @@ TEST(SheetGrid, SheetWithoutColumnsShowsAnEmptyGrid) {
   SSINFO* ss = host.ss();
   EXPECT_EQ(ss->lastCol, -1);
   EXPECT_EQ(ss->positionCount, 1u);
-  EXPECT_EQ(CellText(ss, 0, 0), "none");
+  EXPECT_EQ(CellShown(ss, 0, 0), "none");
   std::string t = host.PaintTrace();
   // Row 1's heading and grey beside it; no text, no column heading.
   EXPECT_NE(t.find("\"1\""), std::string::npos) << t;
@@ -150,7 +134,7 @@ TEST(SheetGrid, ColumnCountGrowingLaterIsClamped) {
   SSINFO* ss = host.ss();
   EXPECT_EQ(ss->lastRow, 8u);
   EXPECT_EQ(ss->lastCol, 2);  // the position table holds three columns
-  EXPECT_EQ(CellText(ss, 6, 4), "none");
+  EXPECT_EQ(CellShown(ss, 6, 4), "none");
   host.PaintTrace();
 }
 
@@ -245,6 +229,29 @@ TEST(SheetGrid, PaintsHeadingsGridAndGrey) {
   // The selected cell A1 is inverted last: a frame on its gridlines, one pixel wide at the
   // headings, three elsewhere.
   EXPECT_NE(t.find("PatBlt 48 20 109 21 550009\nPatBlt 49 21 105 17 550009"), std::string::npos) << t;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SheetGrid, DamagedChunksStayInBounds) {
+  SheetSection s;
+  s.Column(9, "A").Column(9, "B").Column(9, "C");
+  // A slot pointing at the slot table, one at the chunk's last bytes, a text length past the end.
+  s.Chunk(0, 0, 2, 2)
+      .Slot(0, 0, 4080)
+      .Slot(0, 1, 4093)
+      .Record(1, 0, CHCELL_TEXT, {6, 0, 0, 0, 0, 0, 0xFF, 0xFF, 'a', 'b'})
+      .Record(1, 1, CHCELL_DATA, {26, 0, 77, 0});
+  SheetHost host;
+  host.Show(s);
+  std::string t = host.PaintTrace();
+  EXPECT_NE(t.find("\"A\""), std::string::npos);
+  EXPECT_EQ(CellShown(host.ss(), 0, 1), "none");
+  EXPECT_LE(CellShown(host.ss(), 1, 0).size(), size_t(CH_CHUNKLIMIT));
+  host.Send(PLXVW_SELECTALL);
+  host.Send(PLXVW_COPY);
 }
 
 }  // namespace

@@ -15,30 +15,13 @@ std::string Columns(int n) {
   return s;
 }
 
-// What the grid shows for a cell: a text cell's text, a data cell's formatted value.
+// The text GeneratedCell's form stands for.
+// A missing cell shows nothing.
 std::string Shown(SSINFO* ss, DWORD row, WORD col) {
-  SSCELLREF ref = SSGETCELL(ss, row, col);
-  const BYTE* p = SSLOCKCELL(ref);
-  if (!p) return "";
-  WORD kind;
-  std::memcpy(&kind, p, 2);
-  std::string s;
-  if (kind == CHCELL_TEXT) {
-    WORD n;
-    std::memcpy(&n, p + 8, 2);
-    s.assign(reinterpret_cast<const char*>(p + 10), n);
-  } else if (kind == CHCELL_DATA) {
-    CHCELL c;
-    std::memcpy(&c, p + 2, sizeof c);
-    char out[100];
-    SSFORMATCELL(ss, out, &c);
-    s = out;
-  }
-  SSUNLOCKCELL(ref);
-  return s;
+  std::string s = CellShown(ss, row, col);
+  return s == "none" ? "" : s;
 }
 
-// The text GeneratedCell's form stands for.
 std::string Expected(uint32_t row, uint32_t col, uint32_t columns) {
   std::string f = GeneratedCell(row, col, columns);
   if (f[0] == 't') {

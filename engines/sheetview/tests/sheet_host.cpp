@@ -192,3 +192,8 @@ std::vector<std::string> TraceLines(const std::string& trace, const std::string&
   }
   return out;
 }
+
+std::string CellShown(SSINFO* ss, DWORD row, WORD col) {
+  SSCELLSOURCE src;
+  return SsReadCell(ss, SSGETCELL(ss, row, col), &src) ? src.text : "none";
+}

@@ -46,5 +46,9 @@ class SheetHost {
   std::unique_ptr<ReaderHost> reader_;
 };
 
+// What the grid shows for a cell: "none" when there is none, else its text ("Bad Type" for a
+// record of an unknown kind).
+std::string CellShown(SSINFO* ss, DWORD row, WORD col);
+
 // The lines of a trace that start with `call` (e.g. "ExtTextOut").
 std::vector<std::string> TraceLines(const std::string& trace, const std::string& call);
