@@ -116,8 +116,9 @@ void RandomOperations(uint32_t seed, int maxKind) {
   }
 }
 
-// Off for now: some long random drags still leave a difference against the fresh paint (the
-// deterministic cases below hold). Run with --gtest_also_run_disabled_tests.
+// Off for now: a long run of drags that auto-scroll sideways leaves a one-pixel column at the
+// row headings' edge that differs from a fresh paint (seed 7, step 102, with only drags).
+// Run with --gtest_also_run_disabled_tests.
 TEST(SheetSelection, DISABLED_ScreenEqualsAFreshPaintAfterRandomOperations) {
   for (uint32_t seed : {7u, 8u, 9u}) RandomOperations(seed, 9);
 }
