@@ -270,8 +270,16 @@ int RunFind(int argc, char** argv) {
   size_t from = 0, line = 1, lineStart = 0, scanned = 0;
   int found = 0;
   for (LRESULT r = host.Send(PLXVW_FINDTEXT, 0, reinterpret_cast<LPARAM>(&s)); r == 0; r = host.Send(PLXVW_FINDNEXT, 1)) {
-    const std::string match = CopiedText(host);
+    std::string match = CopiedText(host);
+    // A sheet's match is one cell, copied as TAB, text, CR LF: it sits in the select-all text
+    // as TAB and text before the next TAB or the row's end, and is reported as row:column.
+    const bool cell = match.size() >= 3 && match[0] == '\t' && match.find('\n') == match.size() - 1 &&
+                      match.compare(match.size() - 2, 2, "\r\n") == 0;
+    if (cell) match.resize(match.size() - 2);
     size_t at = match.empty() ? std::string::npos : all.find(match, from);
+    while (cell && at != std::string::npos && at + match.size() < all.size() && all[at + match.size()] != '\t' &&
+           all[at + match.size()] != '\r')
+      at = all.find(match, at + 1);
     if (at == std::string::npos) break;  // the copy and the text disagree: stop rather than guess
     for (; scanned < at; ++scanned)
       if (all[scanned] == '\n') {
@@ -279,7 +287,10 @@ int RunFind(int argc, char** argv) {
         lineStart = scanned + 1;
       }
     size_t end = all.find_first_of("\r\n", at);
-    std::printf("%zu:%zu: %s\n", line, at - lineStart + 1, all.substr(lineStart, (end == std::string::npos ? all.size() : end) - lineStart).c_str());
+    if (cell)
+      std::printf("%zu:%zu: %s\n", line, size_t(std::count(all.begin() + lineStart, all.begin() + at + 1, '\t')), match.c_str() + 1);
+    else
+      std::printf("%zu:%zu: %s\n", line, at - lineStart + 1, all.substr(lineStart, (end == std::string::npos ? all.size() : end) - lineStart).c_str());
     ++found;
     from = at + match.size();
   }

@@ -1,0 +1,40 @@
+// Copies of the selection: plain text, each cell after a TAB, each row ended by CR LF.
+#include <cstring>
+
+#include "sheetview.h"
+
+std::string SsPlainText(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2) {
+  std::string out;
+  SSCELLSOURCE src;
+  for (uint64_t r = r1; r <= r2; r++) {
+    DWORD row = SSLISTROW(ss, DWORD(r));
+    for (DWORD c = c1; c <= c2; c++) {
+      out += '\t';
+      // Records of unknown kinds add nothing to the text.
+      if (SsReadCell(ss, SSGETCELL(ss, row, SSLISTCOLUMN(ss, c)), &src) && src.kind) out += src.text;
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+LRESULT SSCOPY(SSINFO* ss) {
+  DWORD r1, r2;
+  WORD c1, c2;
+  if (!SSSELECTEDRANGE(ss, &r1, &r2, &c1, &c2)) return 0;
+  if (!OpenClipboard(ss->header.display)) return 0;
+  EmptyClipboard();
+  std::string text = SsPlainText(ss, r1, r2, c1, c2);
+  // The whole text in one block of its size: no cell can run past the end.
+  if (HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
+    if (auto* p = static_cast<char*>(GlobalLock(h))) {
+      std::memcpy(p, text.c_str(), text.size() + 1);
+      GlobalUnlock(h);
+      SetClipboardData(CF_TEXT, h);
+    } else {
+      GlobalFree(h);
+    }
+  }
+  CloseClipboard();
+  return 0;
+}

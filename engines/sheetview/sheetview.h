@@ -1,0 +1,174 @@
+// sheetview: the display engine of spreadsheet sections (display class 1, section type 1).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <windows.h>
+
+#include <chunker.h>
+#include <viewwin.h>
+
+// State flags
+#define SSF_COMPLETE 0x02
+#define SSF_AUTOSCROLL 0x08
+#define SSF_INITIALIZED 0x10
+// DC flags
+#define SSDC_GETDC 1
+#define SSDC_PAINT 2
+#define SSDC_CAPTURE 4
+
+#define SS_MAXRANGES 20
+
+#define CHALIGN_LEFT 0
+#define CHALIGN_RIGHT 1
+#define CHALIGN_CENTER 2
+#define CHALIGN_FILL 3
+#define CHCA_BOLD 1
+#define CHCA_ITALIC 2
+#define CHCA_UNDERLINE 4
+// The record kind that draws nothing.
+#define CHCELL_NONE 15
+
+struct SSRANGE {
+  DWORD first, last;
+};
+struct SSRANGELIST {
+  WORD count;
+  WORD capacity;
+  SSRANGE r[SS_MAXRANGES];
+};
+struct SSSELECTION {
+  WORD mode;                 // 1 cell range
+  DWORD anchorRow;
+  WORD anchorCol;
+  DWORD endRow;
+  WORD endCol;
+  SSRANGELIST cols;
+  SSRANGELIST rows;
+};
+
+struct SSINFO {
+  PLXDISPLAYHEADER header;
+  HGLOBAL chunkTable;
+  HGLOBAL columnTable;       // CHCOLUMNINFO array
+  WORD firstChunk;
+  WORD lastChunk;
+  HBRUSH gridBrush;
+  WORD state;                // SSF_*
+  WORD mouse;
+  WORD rowHeight;
+  WORD headHeight;
+  WORD rowHeadWidth;
+  WORD clientWidth, clientHeight;
+  DWORD topRow;
+  WORD leftCol;
+  DWORD lastRow;
+  LONG lastCol;              // column count - 1; -1 for a sheet without columns
+  SSSELECTION sel;
+  HGLOBAL positions;         // LONG pixel offsets, one per column and one past the last
+  DWORD positionCount;       // entries the table holds
+  DWORD dateBase;
+  WORD dateFlags;
+  WORD twipsPerPixel;
+  PLXFONTINFO font;
+  WORD aveWidth;
+  PLXSEARCHINFO search;
+  WORD dcFlags;
+  HDC heldDC;
+  PAINTSTRUCT paint;
+};
+
+// A cell reference: the chunk's handle in the high word, the record's offset in the low word.
+typedef DWORD SSCELLREF;
+
+SSCELLREF SSGETCELL(SSINFO* ss, DWORD row, WORD col);
+// The record's kind word, or null for 0; SSUNLOCKCELL undoes it.
+const BYTE* SSLOCKCELL(SSCELLREF ref);
+void SSUNLOCKCELL(SSCELLREF ref);
+// What a cell shows: its kind (0 for a record of an unknown kind, which shows "Bad Type"),
+// text, alignment and attributes.
+struct SSCELLSOURCE {
+  WORD kind;
+  std::string text;
+  WORD align;
+  WORD attributes;
+};
+// False when there is no cell.
+bool SsReadCell(const SSINFO* ss, SSCELLREF ref, SSCELLSOURCE* out);
+LONG SSCOLWIDTH(const SSINFO* ss, WORD col);
+RECT SSCELLRECT(const SSINFO* ss, WORD col, DWORD row);
+// Flags: 1 above the heading row's bottom, 2 left of the row headings' right edge.
+WORD SSHITTEST(const SSINFO* ss, int x, int y, WORD* col, DWORD* row);
+void SSGETHEADING(const SSINFO* ss, WORD col, char* out, size_t size);
+// Fills the column-position table from the column widths.
+void SsFillPositions(SSINFO* ss);
+// Paints the part `area` of the grid into dc.
+void SsPaintArea(SSINFO* ss, HDC dc, RECT area);
+// Mouse flags
+#define SSM_LEFTDOWN 0x01
+#define SSM_RIGHTDOWN 0x02
+#define SSM_LEFTDBLCLK 0x04
+#define SSM_RIGHTDBLCLK 0x08
+#define SSM_SELECTING 0x10
+#define SSM_RIGHTMODE 0x20
+
+// Selection: inverts the whole selection in dc (hiding or showing it).
+void SsInvertSelection(SSINFO* ss, HDC dc);
+// A DC of the display window held in the instance, the pending update region left out.
+HDC SsTakeDC(SSINFO* ss);
+void SsReleaseDC(SSINFO* ss);
+void SSSETSELECTION(SSINFO* ss, DWORD r1, WORD c1, DWORD r2, WORD c2);
+void SsStartSelection(SSINFO* ss, HDC dc, int x, int y);
+void SsExtendSelection(SSINFO* ss, HDC dc, int x, int y, bool add);
+LRESULT SSSELECTALL(SSINFO* ss);
+// The selection's extent in copy positions; false when nothing can be copied.
+bool SSSELECTEDRANGE(const SSINFO* ss, DWORD* r1, DWORD* r2, WORD* c1, WORD* c2);
+WORD SSLISTCOLUMN(const SSINFO* ss, DWORD pos);
+DWORD SSLISTROW(const SSINFO* ss, DWORD pos);
+
+// Copies: the selection to the clipboard; the plain text of rows and columns (copy positions).
+LRESULT SSCOPY(SSINFO* ss);
+std::string SsPlainText(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2);
+
+// Search: 0 found and selected, 1 none, -1 no search to make.
+LRESULT SSFINDTEXT(SSINFO* ss, const PLXSEARCHINFO* request);
+LRESULT SSFINDNEXT(SSINFO* ss, WPARAM direction);
+
+// Scrolling, keys and mouse.
+void SsSetVPos(SSINFO* ss);
+void SsSetHPos(SSINFO* ss);
+WORD SsVisibleRows(SSINFO* ss);
+WORD SsVisibleCols(SSINFO* ss);
+void SsLineUp(SSINFO* ss, DWORD n);
+void SsLineDown(SSINFO* ss, DWORD n);
+void SsColLeft(SSINFO* ss, DWORD n);
+void SsColRight(SSINFO* ss, DWORD n);
+void SsScroll(SSINFO* ss, bool vertical, WPARAM code, LPARAM lParam);
+void SsShowAnchor(SSINFO* ss);
+void SsKeyDown(SSINFO* ss, WPARAM vk);
+void SsMouse(SSINFO* ss, UINT msg, WPARAM keys, LPARAM point);
+void SsAutoScroll(SSINFO* ss, int* x, int* y);
+void SsTick(SSINFO* ss);
+
+// The display text of a data cell, NUL-terminated; out holds at least 100 bytes.
+void SSFORMATCELL(DWORD dateBase, WORD dateFlags, char* out, const CHCELL* cell);
+inline void SSFORMATCELL(const SSINFO* ss, char* out, const CHCELL* cell) {
+  SSFORMATCELL(ss->dateBase, ss->dateFlags, out, cell);
+}
+
+// The chunker calls the engine makes; tests put a section of their own behind them.
+struct SsChunkerCalls {
+  HGLOBAL (*getChunk)(int16_t section, int16_t chunk, HGLOBAL filter);
+  void (*secInfo)(HGLOBAL filter, int16_t section, CHSECTIONINFO* dest);
+  HGLOBAL (*secData)(HGLOBAL filter, int16_t section);
+};
+extern SsChunkerCalls g_ssChunker;
+
+// Display options shared by every view.
+struct SSDISPLAYOPTIONS {
+  WORD gridlines;
+};
+extern SSDISPLAYOPTIONS g_ssDisplay;
+
+PLXAPI LRESULT LVSHEETWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, void* block);
