@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "cache.h"
-#include "fontinfo.h"
+#include <fontlists.h>
 #include "highlights.h"
 #include "paint.h"
 #include "scroll.h"
