@@ -154,6 +154,9 @@ class WaitCursor {
 
 }  // namespace
 
+LRESULT VwPassOn(PLXVIEWSTATE* vs, UINT msg, WPARAM wParam, LPARAM lParam) { return PassOn(vs, msg, wParam, lParam); }
+void VwSetScreenFont(PLXVIEWSTATE* vs, const PLXVWFONTREQ* req) { SetScreenFont(vs, req); }
+
 // The focus passes on: back to the host when it leaves the display window (Tab), else into
 // the display window.
 void VwFocusRule(PLXVIEWSTATE* vs, HWND lost) {
@@ -307,10 +310,14 @@ LRESULT Handle(PLXVIEWSTATE* vs, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     case PLXVW_SETTITLE:
       VwCopy(vs->title, reinterpret_cast<LPCSTR>(lParam), sizeof vs->title);
       return 0;
-    // Options, menus, printing, the find dialog and embedded graphics are not served by this
-    // build of the view: each answers the refusal its caller already handles.
     case PLXVW_APPENDMENU:
+      VwAppendMenu(vs, HMENU(wParam));
+      return 0;
     case PLXVW_DOCOMMAND:
+      VwDoCommand(vs, WORD(wParam));
+      return 0;
+    // Printing, the find dialog and embedded graphics are not served by this build of the
+    // view: each answers the refusal its caller already handles.
     case PLXVW_PRINTSETUP:
       return 0;
     case PLXVW_PRINT:

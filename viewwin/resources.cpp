@@ -5,6 +5,8 @@
 
 #include <viewwin.h>
 
+#include <plx/dlgtemplate.h>
+
 namespace {
 
 #define STR(id, text) {RT_STRING, id, nullptr, text, sizeof(text) - 1}
@@ -26,6 +28,58 @@ const Arrow kNext = {kArrowHeader, {{0, 0, 0, 0}, {255, 255, 255, 0}},
                       0xE7, 0xFF, 0xFF, 0xFF, 0xEF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
 static_assert(sizeof(Arrow) == 84);
 
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kFaceCombo = kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_SORT;
+constexpr DWORD kSizeCombo = kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED;
+constexpr DWORD kDialog = WS_POPUP | DS_MODALFRAME | WS_CAPTION | WS_SYSMENU;
+
+const plx::DlgTemplate kDisplayOptions =
+    plx::DlgTemplate(kDialog, 0, 0, 220, 120)
+        .Caption("Display options - General")
+        .Font(8, "Helv")
+        .Item(plx::kDlgButton, 6, 4, 150, 48, 101, kChild | BS_GROUPBOX, "Default font")
+        .Item(plx::kDlgStatic, 12, 16, 30, 8, WORD(-1), kChild | SS_LEFT, "Face")
+        .Item(plx::kDlgComboBox, 44, 14, 106, 80, 112, kFaceCombo | WS_GROUP, "")
+        .Item(plx::kDlgStatic, 12, 34, 30, 8, WORD(-1), kChild | SS_LEFT, "Size")
+        .Item(plx::kDlgComboBox, 44, 32, 40, 80, 114, kSizeCombo, "")
+        .Item(plx::kDlgButton, 6, 56, 150, 58, 110, kChild | BS_GROUPBOX, "View unknown files with")
+        .Item(plx::kDlgButton, 12, 68, 100, 10, 111, kChild | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, "ASCII viewer")
+        .Item(plx::kDlgButton, 12, 82, 100, 10, 116, kChild | BS_AUTORADIOBUTTON, "HEX viewer")
+        .Item(plx::kDlgButton, 12, 96, 100, 10, 120, kChild | BS_AUTORADIOBUTTON, "Do not view")
+        .Item(plx::kDlgButton, 164, 6, 50, 14, IDOK, kChild | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, "OK")
+        .Item(plx::kDlgButton, 164, 24, 50, 14, IDCANCEL, kChild | WS_TABSTOP, "Cancel")
+        .Item(plx::kDlgButton, 164, 42, 50, 14, 3, kChild | WS_TABSTOP, "Help")
+        .Item(plx::kDlgButton, 164, 60, 50, 14, 4, kChild | WS_TABSTOP, "More...");
+
+const plx::DlgTemplate kPrintOptions =
+    plx::DlgTemplate(kDialog, 0, 0, 280, 150)
+        .Caption("Print options - General")
+        .Font(8, "Helv")
+        .Item(plx::kDlgButton, 6, 4, 150, 48, 103, kChild | BS_GROUPBOX, "Default font")
+        .Item(plx::kDlgStatic, 12, 16, 30, 8, WORD(-1), kChild | SS_LEFT, "Face")
+        .Item(plx::kDlgComboBox, 44, 14, 106, 80, 112, kFaceCombo | WS_GROUP, "")
+        .Item(plx::kDlgStatic, 12, 34, 30, 8, WORD(-1), kChild | SS_LEFT, "Size")
+        .Item(plx::kDlgComboBox, 44, 32, 40, 80, 114, kSizeCombo, "")
+        .Item(plx::kDlgButton, 6, 56, 150, 74, 509, kChild | BS_GROUPBOX, "Page layout")
+        .Item(plx::kDlgStatic, 12, 68, 40, 8, WORD(-1), kChild | SS_LEFT, "Top:")
+        .Item(plx::kDlgEdit, 56, 66, 50, 12, 501, kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, "")
+        .Item("nudgebar", 108, 66, 9, 12, 510, kChild | 0x0001, "")
+        .Item(plx::kDlgStatic, 12, 84, 40, 8, WORD(-1), kChild | SS_LEFT, "Bottom:")
+        .Item(plx::kDlgEdit, 56, 82, 50, 12, 506, kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, "")
+        .Item("nudgebar", 108, 82, 9, 12, 511, kChild | 0x0001, "")
+        .Item(plx::kDlgStatic, 12, 100, 40, 8, WORD(-1), kChild | SS_LEFT, "Left:")
+        .Item(plx::kDlgEdit, 56, 98, 50, 12, 507, kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, "")
+        .Item("nudgebar", 108, 98, 9, 12, 512, kChild | 0x0001, "")
+        .Item(plx::kDlgStatic, 12, 116, 40, 8, WORD(-1), kChild | SS_LEFT, "Right:")
+        .Item(plx::kDlgEdit, 56, 114, 50, 12, 508, kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, "")
+        .Item("nudgebar", 108, 114, 9, 12, 513, kChild | 0x0001, "")
+        .Item(plx::kDlgButton, 6, 134, 100, 10, 102, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, "Print header")
+        .Item(plx::kDlgButton, 162, 56, 112, 88, 514, kChild | BS_GROUPBOX, "Sample")
+        .Item(plx::kDlgButton, 224, 6, 50, 14, IDOK, kChild | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, "OK")
+        .Item(plx::kDlgButton, 224, 24, 50, 14, IDCANCEL, kChild | WS_TABSTOP, "Cancel")
+        .Item(plx::kDlgButton, 170, 6, 50, 14, 3, kChild | WS_TABSTOP, "Help")
+        .Item(plx::kDlgButton, 170, 24, 50, 14, 4, kChild | WS_TABSTOP, "More...");
+
 }  // namespace
 
 PLX_RESOURCE_TABLE = {
@@ -34,6 +88,8 @@ PLX_RESOURCE_TABLE = {
     STR(3, "viewwin.CA"),
     {RT_BITMAP, 101, nullptr, &kPrev, sizeof kPrev},
     {RT_BITMAP, 102, nullptr, &kNext, sizeof kNext},
+    {RT_DIALOG, 100, nullptr, kDisplayOptions.data(), kDisplayOptions.size()},
+    {RT_DIALOG, 500, nullptr, kPrintOptions.data(), kPrintOptions.size()},
     STR(PLXVWS_NOERROR, "No Error"),
     STR(PLXVWS_ERROR, "Error"),
     STR(PLXVWS_EMPTY, "Empty"),
