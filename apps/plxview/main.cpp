@@ -15,6 +15,8 @@ const PlxCommand kCommands[] = {
     {"rtf", "FILE... -o OUT|DIR", "the document saved as RTF", RunRtf},
     {"copy", "FILE -o DIR", "every clipboard format of the document, one file each", RunCopy},
     {"find", "FILE TEXT [-i]", "the places where TEXT is found, as line:column", RunFind},
+    {"options", "[--unknown text|hex|none] [--font F,S] [--print-font F,S] [--header on|off] [--margins T,B,L,R]",
+     "the view's saved options, set through its dialogs", RunOptions},
 };
 
 void PrintUsage(FILE* out) {
