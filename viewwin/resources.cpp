@@ -33,15 +33,17 @@ constexpr DWORD kFaceCombo = kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST
 constexpr DWORD kSizeCombo = kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED;
 constexpr DWORD kDialog = WS_POPUP | DS_MODALFRAME | WS_CAPTION | WS_SYSMENU;
 
+// The default font group of both options dialogs: face list 112 and size list 114.
+plx::DlgTemplate FontGroup(plx::DlgTemplate t, WORD group) {
+  return t.Item(plx::kDlgButton, 6, 4, 150, 48, group, kChild | BS_GROUPBOX, "Default font")
+      .Item(plx::kDlgStatic, 12, 16, 30, 8, WORD(-1), kChild | SS_LEFT, "Face")
+      .Item(plx::kDlgComboBox, 44, 14, 106, 80, 112, kFaceCombo | WS_GROUP, "")
+      .Item(plx::kDlgStatic, 12, 34, 30, 8, WORD(-1), kChild | SS_LEFT, "Size")
+      .Item(plx::kDlgComboBox, 44, 32, 40, 80, 114, kSizeCombo, "");
+}
+
 const plx::DlgTemplate kDisplayOptions =
-    plx::DlgTemplate(kDialog, 0, 0, 220, 120)
-        .Caption("Display options - General")
-        .Font(8, "Helv")
-        .Item(plx::kDlgButton, 6, 4, 150, 48, 101, kChild | BS_GROUPBOX, "Default font")
-        .Item(plx::kDlgStatic, 12, 16, 30, 8, WORD(-1), kChild | SS_LEFT, "Face")
-        .Item(plx::kDlgComboBox, 44, 14, 106, 80, 112, kFaceCombo | WS_GROUP, "")
-        .Item(plx::kDlgStatic, 12, 34, 30, 8, WORD(-1), kChild | SS_LEFT, "Size")
-        .Item(plx::kDlgComboBox, 44, 32, 40, 80, 114, kSizeCombo, "")
+    FontGroup(plx::DlgTemplate(kDialog, 0, 0, 220, 120).Caption("Display options - General").Font(8, "Helv"), 101)
         .Item(plx::kDlgButton, 6, 56, 150, 58, 110, kChild | BS_GROUPBOX, "View unknown files with")
         .Item(plx::kDlgButton, 12, 68, 100, 10, 111, kChild | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, "ASCII viewer")
         .Item(plx::kDlgButton, 12, 82, 100, 10, 116, kChild | BS_AUTORADIOBUTTON, "HEX viewer")
@@ -51,28 +53,25 @@ const plx::DlgTemplate kDisplayOptions =
         .Item(plx::kDlgButton, 164, 42, 50, 14, 3, kChild | WS_TABSTOP, "Help")
         .Item(plx::kDlgButton, 164, 60, 50, 14, 4, kChild | WS_TABSTOP, "More...");
 
+// The page layout group: each margin's edit with its scroll-arrow control (vertical) beside it.
+plx::DlgTemplate Margins(plx::DlgTemplate t) {
+  struct Row {
+    const char* label;
+    WORD edit, arrow;
+  } rows[] = {{"Top:", 501, 510}, {"Bottom:", 506, 511}, {"Left:", 507, 512}, {"Right:", 508, 513}};
+  t.Item(plx::kDlgButton, 6, 56, 150, 74, 509, kChild | BS_GROUPBOX, "Page layout");
+  int y = 66;
+  for (const Row& r : rows) {
+    t.Item(plx::kDlgStatic, 12, y + 2, 40, 8, WORD(-1), kChild | SS_LEFT, r.label)
+        .Item(plx::kDlgEdit, 56, y, 50, 12, r.edit, kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, "")
+        .Item("nudgebar", 108, y, 9, 12, r.arrow, kChild | 0x0001, "");
+    y += 16;
+  }
+  return t;
+}
+
 const plx::DlgTemplate kPrintOptions =
-    plx::DlgTemplate(kDialog, 0, 0, 280, 150)
-        .Caption("Print options - General")
-        .Font(8, "Helv")
-        .Item(plx::kDlgButton, 6, 4, 150, 48, 103, kChild | BS_GROUPBOX, "Default font")
-        .Item(plx::kDlgStatic, 12, 16, 30, 8, WORD(-1), kChild | SS_LEFT, "Face")
-        .Item(plx::kDlgComboBox, 44, 14, 106, 80, 112, kFaceCombo | WS_GROUP, "")
-        .Item(plx::kDlgStatic, 12, 34, 30, 8, WORD(-1), kChild | SS_LEFT, "Size")
-        .Item(plx::kDlgComboBox, 44, 32, 40, 80, 114, kSizeCombo, "")
-        .Item(plx::kDlgButton, 6, 56, 150, 74, 509, kChild | BS_GROUPBOX, "Page layout")
-        .Item(plx::kDlgStatic, 12, 68, 40, 8, WORD(-1), kChild | SS_LEFT, "Top:")
-        .Item(plx::kDlgEdit, 56, 66, 50, 12, 501, kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, "")
-        .Item("nudgebar", 108, 66, 9, 12, 510, kChild | 0x0001, "")
-        .Item(plx::kDlgStatic, 12, 84, 40, 8, WORD(-1), kChild | SS_LEFT, "Bottom:")
-        .Item(plx::kDlgEdit, 56, 82, 50, 12, 506, kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, "")
-        .Item("nudgebar", 108, 82, 9, 12, 511, kChild | 0x0001, "")
-        .Item(plx::kDlgStatic, 12, 100, 40, 8, WORD(-1), kChild | SS_LEFT, "Left:")
-        .Item(plx::kDlgEdit, 56, 98, 50, 12, 507, kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, "")
-        .Item("nudgebar", 108, 98, 9, 12, 512, kChild | 0x0001, "")
-        .Item(plx::kDlgStatic, 12, 116, 40, 8, WORD(-1), kChild | SS_LEFT, "Right:")
-        .Item(plx::kDlgEdit, 56, 114, 50, 12, 508, kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, "")
-        .Item("nudgebar", 108, 114, 9, 12, 513, kChild | 0x0001, "")
+    Margins(FontGroup(plx::DlgTemplate(kDialog, 0, 0, 280, 150).Caption("Print options - General").Font(8, "Helv"), 103))
         .Item(plx::kDlgButton, 6, 134, 100, 10, 102, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, "Print header")
         .Item(plx::kDlgButton, 162, 56, 112, 88, 514, kChild | BS_GROUPBOX, "Sample")
         .Item(plx::kDlgButton, 224, 6, 50, 14, IDOK, kChild | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, "OK")
