@@ -9,13 +9,13 @@ namespace {
 const PlxCommand kCommands[] = {
     {"id", "FILE...", "format id and name of each file", RunId},
     {"info", "[FILE...] [--hex]", "status, sections, engine, reader", RunInfo},
-    {"png", "[FILE...] -o OUT|DIR [--size WxH] [--scroll N] [--section N] [--first-screen] [--hex]",
+    {"png", "[FILE...] -o OUT|DIR [--size WxH] [--scroll N] [--section N] [--first-screen] [--hex] [--mode M]",
      "what the view shows, as a PNG", RunPng},
     {"text", "FILE... [-o OUT|DIR]", "the document as plain text", RunText},
     {"rtf", "FILE... -o OUT|DIR", "the document saved as RTF", RunRtf},
     {"copy", "FILE -o DIR", "every clipboard format of the document, one file each", RunCopy},
     {"find", "FILE TEXT [-i]", "the places where TEXT is found, as line:column", RunFind},
-    {"options", "[--unknown text|hex|none] [--font F,S] [--print-font F,S] [--header on|off] [--margins T,B,L,R]",
+    {"options", "[--unknown text|hex|none] [--font F,S] [--print-font F,S] [--header on|off] [--margins T,B,L,R] [--clip-formats L] [--clip-contents L] [--clip-font F,S] [--mode M]",
      "the view's saved options, set through its dialogs", RunOptions},
 };
 

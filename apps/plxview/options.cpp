@@ -26,8 +26,17 @@ struct Font {
   int points = 0;
 };
 
+// The document engine's clipboard check boxes, by bit, and the names plxview gives them.
+constexpr int kFormatBoxes[7] = {117, 122, 116, 118, 106, 107, 108};
+const char* const kFormatNames[7] = {"text", "rtf", "ami", "ami12", "pwplus", "wswin", "legacy"};
+constexpr int kContentBoxes[7] = {124, 123, 121, 120, 119, 128, 129};
+const char* const kContentNames[7] = {"attributes", "size", "face", "indents", "spacing", "tabs", "breaks"};
+
 struct Request {
   int unknown = 0;  // 1..3, 0 unchanged
+  int clipFormats = -1, clipContents = -1;  // bits; -1 unchanged
+  Font clipFont;
+  int mode = 0;     // 1..3, 0 unchanged
   Font font, printFont;
   int header = -1;  // 0, 1, -1 unchanged
   long margins[4] = {-1, -1, -1, -1};
@@ -182,8 +191,36 @@ void PrintDialog(HWND dlg) {
   Press(dlg, IDOK);
 }
 
+std::string BitNames(HWND dlg, const int (&boxes)[7], const char* const (&names)[7]) {
+  std::string s;
+  for (int i = 0; i < 7; ++i)
+    if (IsDlgButtonChecked(dlg, boxes[i])) s += (s.empty() ? "" : ",") + std::string(names[i]);
+  return s.empty() ? "none" : s;
+}
+
+void ClipDialog(HWND dlg) {
+  const Request& r = *g_run.req;
+  if (!g_run.change) {
+    g_run.lines.push_back("clip-formats: " + BitNames(dlg, kFormatBoxes, kFormatNames));
+    g_run.lines.push_back("clip-contents: " + BitNames(dlg, kContentBoxes, kContentNames));
+    g_run.lines.push_back("clip-font: " + Show(Current(dlg)));
+    Press(dlg, IDCANCEL);
+    return;
+  }
+  for (int i = 0; i < 7; ++i) {
+    if (r.clipFormats >= 0) CheckDlgButton(dlg, kFormatBoxes[i], (r.clipFormats >> i) & 1);
+    if (r.clipContents >= 0) CheckDlgButton(dlg, kContentBoxes[i], (r.clipContents >> i) & 1);
+  }
+  if (!ChooseFont(dlg, r.clipFont)) {
+    Press(dlg, IDCANCEL);
+    return;
+  }
+  Press(dlg, IDOK);
+}
+
 void Hook(HWND dlg, LPCSTR name) {
-  if (name == MAKEINTRESOURCE(100)) DisplayDialog(dlg);
+  if (GetDlgItem(dlg, kFormatBoxes[0])) ClipDialog(dlg);  // the document engine's dialog 100
+  else if (name == MAKEINTRESOURCE(100)) DisplayDialog(dlg);
   else if (name == MAKEINTRESOURCE(500)) PrintDialog(dlg);
   else Press(dlg, IDCANCEL);
 }
@@ -197,6 +234,26 @@ bool ParseFont(const char* text, Font* out) {
   out->face.assign(text, size_t(comma - text));
   out->points = int(points);
   return out->face.size() < 32;
+}
+
+// "text,rtf" -> bits of names; "none" -> 0; -1 for an unknown name.
+int ParseBits(const char* text, const char* const (&names)[7]) {
+  if (!std::strcmp(text, "none")) return 0;
+  int bits = 0;
+  std::string s = text;
+  size_t start = 0;
+  while (start <= s.size()) {
+    size_t end = s.find(',', start);
+    std::string word = s.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    int found = -1;
+    for (int i = 0; i < 7; ++i)
+      if (word == names[i]) found = i;
+    if (found < 0) return -1;
+    bits |= 1 << found;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return bits;
 }
 
 bool ParseMargins(const char* text, long* out) {
@@ -213,10 +270,32 @@ bool ParseMargins(const char* text, long* out) {
   return true;
 }
 
+// A small text document the view shows with the document engine, removed afterwards.
+class TempDocument {
+ public:
+  TempDocument() {
+    GetTempFileName(0, "PXO", 0, path_);
+    if (FILE* f = std::fopen(path_, "wb")) {
+      std::fputs("plxview options\r\n", f);
+      std::fclose(f);
+    }
+  }
+  ~TempDocument() { std::remove(path_); }
+  TempDocument(const TempDocument&) = delete;
+  TempDocument& operator=(const TempDocument&) = delete;
+  const char* path() const { return path_; }
+
+ private:
+  char path_[PLX_MAXPATH] = {};
+};
+
 int Usage() {
   std::fprintf(stderr,
                "usage: plxview options [--unknown text|hex|none] [--font FACE,SIZE] [--print-font FACE,SIZE]\n"
-               "                       [--header on|off] [--margins TOP,BOTTOM,LEFT,RIGHT (twips)]\n");
+               "                       [--header on|off] [--margins TOP,BOTTOM,LEFT,RIGHT (twips)]\n"
+               "                       [--clip-formats text,rtf,ami,ami12,pwplus,wswin,legacy|none]\n"
+               "                       [--clip-contents attributes,size,face,indents,spacing,tabs,breaks|none]\n"
+               "                       [--clip-font FACE,SIZE] [--mode draft|normal|preview]\n");
   return kExitUsage;
 }
 
@@ -224,7 +303,7 @@ int Usage() {
 
 int RunOptions(int argc, char** argv) {
   Request r;
-  bool display = false, print = false;
+  bool display = false, print = false, engine = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (i + 1 >= argc) return Usage();
@@ -246,6 +325,18 @@ int RunOptions(int argc, char** argv) {
     } else if (a == "--margins") {
       if (!ParseMargins(v, r.margins)) return Usage();
       print = true;
+    } else if (a == "--clip-formats") {
+      if ((r.clipFormats = ParseBits(v, kFormatNames)) < 0) return Usage();
+      engine = true;
+    } else if (a == "--clip-contents") {
+      if ((r.clipContents = ParseBits(v, kContentNames)) < 0) return Usage();
+      engine = true;
+    } else if (a == "--clip-font") {
+      if (!ParseFont(v, &r.clipFont)) return Usage();
+      engine = true;
+    } else if (a == "--mode") {
+      if (!(r.mode = PlxModeNumber(v))) return Usage();
+      engine = true;
     } else {
       return Usage();
     }
@@ -255,24 +346,40 @@ int RunOptions(int argc, char** argv) {
   PLXDIALOGHOOK old = PlxSetDialogHook(Hook);
   g_run = Run{};
   g_run.req = &r;
+  // The document engine's options are reached with a small document shown.
+  TempDocument doc;
+  auto showDocument = [&] {
+    host.Start(640, 480);
+    host.Send(PLXVW_VIEWFILE, 0, reinterpret_cast<LPARAM>(doc.path()));
+  };
   auto show = [&] {
     g_run.change = false;
     g_run.lines.clear();
     host.Send(PLXVW_DOCOMMAND, 5100);
     host.Send(PLXVW_DOCOMMAND, 5200);
+    showDocument();
+    host.Send(PLXVW_DOCOMMAND, 5300);
+    g_run.lines.push_back(std::string("mode: ") + PlxModeName(PlxShownMode(host.view())));
+    host.Start(640, 480);  // the engine is freed with the view and saves its options
   };
   show();
   // Each dialog ends with OK only when all of its values could be set; when the display
   // dialog fails after the print dialog took its values, those are put back.
   int status = kExitOk;
-  if (display || print) {
+  if (display || print || engine) {
     g_run.change = true;
     if (print) host.Send(PLXVW_DOCOMMAND, 5200);
     if (g_run.error.empty() && display) host.Send(PLXVW_DOCOMMAND, 5100);
+    if (g_run.error.empty() && engine) {
+      showDocument();
+      if (r.clipFormats >= 0 || r.clipContents >= 0 || !r.clipFont.face.empty()) host.Send(PLXVW_DOCOMMAND, 5300);
+      if (g_run.error.empty() && r.mode) PlxSetMode(host.view(), r.mode);
+      host.Start(640, 480);
+    }
     if (!g_run.error.empty()) {
       std::fprintf(stderr, "plxview: %s; nothing saved\n", g_run.error.c_str());
       status = kExitUsage;
-      if (print && display) {
+      if (print && (display || engine)) {
         Request back = g_run.original;
         std::string error = g_run.error;
         g_run.req = &back;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include <background.h>
 #include <viewwin.h>
@@ -81,3 +82,27 @@ bool PlxViewHost::Status(std::string* caption, std::string* message) const {
   *message = Text(HIWORD(s));
   return LOWORD(s) == PLXVWS_NOERROR;
 }
+
+namespace {
+const char* const kModes[3] = {"draft", "normal", "preview"};
+constexpr WORD kCommandBase = 5000;  // the view's default
+}  // namespace
+
+int PlxModeNumber(const char* name) {
+  for (int i = 0; name && i < 3; ++i)
+    if (!std::strcmp(name, kModes[i])) return i + 1;
+  return 0;
+}
+
+const char* PlxModeName(int mode) { return mode >= 1 && mode <= 3 ? kModes[mode - 1] : "?"; }
+
+int PlxShownMode(HWND view) {
+  PLXVWENGINEINFO info = {};
+  SendMessage(view, PLXVW_GETENGINEINFO, 0, reinterpret_cast<LPARAM>(&info));
+  if (!info.menu) return 0;
+  for (int i = 1; i <= 3; ++i)
+    if (GetMenuState(info.menu, kCommandBase + 1000 + i, MF_BYCOMMAND) & MF_CHECKED) return i;
+  return 0;
+}
+
+void PlxSetMode(HWND view, int mode) { SendMessage(view, PLXVW_DOCOMMAND, kCommandBase + 1000 + mode, 0); }

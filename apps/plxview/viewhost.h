@@ -6,6 +6,14 @@
 
 #include <windows.h>
 
+// The document engine's display modes through the items it adds to the view's engine menu:
+// "draft", "normal", "preview" are 1 to 3 (0 for any other name); the mode whose item is
+// checked (0 without the menu); choosing one as the user does.
+int PlxModeNumber(const char* name);
+const char* PlxModeName(int mode);
+int PlxShownMode(HWND view);
+void PlxSetMode(HWND view, int mode);
+
 class PlxViewHost {
  public:
   PlxViewHost() = default;

@@ -54,12 +54,44 @@ TEST_F(PlxviewOptions, BadValueSavesNothing) {
       "--margins 360,720,720",                // three of four
       "--margins 30000,720,720,720",          // past the page
       "--header off --font NoSuchFace,10",    // the print dialog's change is put back
+      "--clip-formats text,bogus",
+      "--mode fast",
+      "--header off --clip-font NoSuchFace,10",
   };
   for (const char* args : bad) {
     PlxviewRun r = RunPlxview(std::string("options ") + args + " 2>/dev/null");
     EXPECT_EQ(r.status, 1) << args;
     EXPECT_EQ(RunPlxview("options 2>/dev/null").out, before.out) << args;
   }
+}
+
+TEST_F(PlxviewOptions, ClipboardOptionsAndModeReachTheEngine) {
+  std::string doc = dir_.File("doc.txt");
+  {
+    FILE* f = std::fopen(doc.c_str(), "wb");
+    std::fputs("Hello there\r\n", f);
+    std::fclose(f);
+  }
+  PlxviewRun before = RunPlxview("options 2>/dev/null");
+  EXPECT_EQ(Line(before.out, "clip-formats"), "text,rtf,ami");
+  EXPECT_EQ(Line(before.out, "clip-contents"), "attributes,size,face,indents,spacing,tabs");
+  EXPECT_EQ(Line(before.out, "mode"), "normal");
+  ASSERT_EQ(RunPlxview("options --clip-formats text,ami12 --clip-contents none --mode draft 2>/dev/null").status, 0);
+  PlxviewRun after = RunPlxview("options 2>/dev/null");
+  EXPECT_EQ(Line(after.out, "clip-formats"), "text,ami12");
+  EXPECT_EQ(Line(after.out, "clip-contents"), "none");
+  EXPECT_EQ(Line(after.out, "mode"), "draft");
+  // copy writes what the options name: plain text and Ami 1.2, no RTF.
+  std::string out = dir_.File("copy");
+  PlxviewRun copy = RunPlxview("copy " + doc + " -o " + out + " 2>/dev/null");
+  ASSERT_EQ(copy.status, 0);
+  EXPECT_NE(copy.out.find("text.txt"), std::string::npos) << copy.out;
+  EXPECT_NE(copy.out.find("/Am__Text_Format.txt"), std::string::npos) << copy.out;  // "Amí Text Format"
+  EXPECT_EQ(copy.out.find("Rich_Text_Format"), std::string::npos) << copy.out;
+  // png --mode is for its run only.
+  ASSERT_EQ(RunPlxview("png " + doc + " --mode preview -o " + dir_.File("p.png") + " 2>/dev/null").status, 0);
+  EXPECT_EQ(Line(RunPlxview("options 2>/dev/null").out, "mode"), "draft");
+  EXPECT_EQ(RunPlxview("png " + doc + " --mode sideways -o " + dir_.File("q.png") + " 2>/dev/null").status, 1);
 }
 
 }  // namespace
