@@ -326,7 +326,10 @@ LRESULT Handle(PLXVIEWSTATE* vs, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     case PLXVW_PRINTTODC:
       return 1;                      // stopped
     case PLXVW_FINDDIALOG:
-      return -1;                     // cancelled
+      return VwFindDialog(vs, HWND(wParam), reinterpret_cast<PLXSEARCHINFO*>(lParam));
+    case PLXVW_SETDROPTARGET:
+      vs->dropTarget = HWND(wParam);
+      return 0;
     case PLXVW_PRINTPAGE:
       return -1;                     // stop printing
     case PLXVW_DRAWGRAPHIC:
@@ -336,7 +339,8 @@ LRESULT Handle(PLXVIEWSTATE* vs, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
       WordReport(vs, reinterpret_cast<const PLXDRAGINFO*>(lParam));
       return 0;
     case PLXVW_DROPSELECTION:
-      return 0;  // no drop-target frame can be named yet, so every drop is ignored
+      VwDropReport(vs, reinterpret_cast<const PLXDRAGINFO*>(lParam));
+      return 0;
     case PLXVW_BAILOUT:
       VwRecover(vs, int(int16_t(wParam)));
       return 0;

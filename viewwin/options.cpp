@@ -2,7 +2,6 @@
 // host's menus and the commands they send.
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include <fontlists.h>
 #include <utils.h>
@@ -228,36 +227,20 @@ void RestoreTwips() {
 
 // ---- Running a dialog ---------------------------------------------------------------------
 
-// Disables the task's other top-level windows for the time of a modal dialog and enables them
-// again however the dialog ends (a reader's bail-out may cross it).
-class ModalScope {
+// A view command's modal time: the task's windows disabled, the view's own top-level window
+// enabled, and the focus given back at the end.
+class CommandScope {
  public:
-  explicit ModalScope(PLXVIEWSTATE* vs) : vs_(vs), focus_(GetFocus()) {
-    ++vs_->modalCount;
-    EnumTaskWindows(GetCurrentTask(), Disable, reinterpret_cast<LPARAM>(&disabled_));
-    HWND top = TopLevel(vs_->view);
-    EnableWindow(top, TRUE);
-  }
-  ~ModalScope() {
-    for (HWND w : disabled_)
-      if (IsWindow(w)) EnableWindow(w, TRUE);
-    --vs_->modalCount;
+  explicit CommandScope(PLXVIEWSTATE* vs) : focus_(GetFocus()), modal_(vs) { EnableWindow(TopLevel(vs->view), TRUE); }
+  ~CommandScope() {
     if (focus_ && IsWindow(focus_)) SetFocus(focus_);
   }
-  ModalScope(const ModalScope&) = delete;
-  ModalScope& operator=(const ModalScope&) = delete;
+  CommandScope(const CommandScope&) = delete;
+  CommandScope& operator=(const CommandScope&) = delete;
 
  private:
-  static BOOL CALLBACK Disable(HWND w, LPARAM data) {
-    if (!GetParent(w) && IsWindowEnabled(w)) {
-      EnableWindow(w, FALSE);
-      reinterpret_cast<std::vector<HWND>*>(data)->push_back(w);
-    }
-    return TRUE;
-  }
-  PLXVIEWSTATE* vs_;
   HWND focus_;
-  std::vector<HWND> disabled_;
+  VwModal modal_;
 };
 
 void SaveOptions(PLXVIEWSTATE* vs) {
@@ -411,7 +394,7 @@ void VwAddOptionsItems(PLXVIEWSTATE* vs, HMENU menu, bool engineItems) {
 }
 
 void VwDoCommand(PLXVIEWSTATE* vs, WORD id) {
-  ModalScope modal(vs);
+  CommandScope modal(vs);
   WORD offset = WORD(id - vs->commandBase);
   HWND top = TopLevel(vs->view);
   if (offset >= 1000) {

@@ -79,6 +79,18 @@ const plx::DlgTemplate kPrintOptions =
         .Item(plx::kDlgButton, 170, 6, 50, 14, 3, kChild | WS_TABSTOP, "Help")
         .Item(plx::kDlgButton, 170, 24, 50, 14, 4, kChild | WS_TABSTOP, "More...");
 
+const plx::DlgTemplate kFind =
+    plx::DlgTemplate(kDialog, 0, 0, 200, 64)
+        .Caption("Find")
+        .Font(8, "MS Sans Serif")
+        .Item(plx::kDlgStatic, 6, 8, 50, 8, 104, kChild | SS_LEFT, "Text to find")
+        .Item(plx::kDlgEdit, 58, 6, 90, 12, 103, kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, "")
+        .Item(plx::kDlgButton, 6, 26, 50, 10, 106, kChild | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, "Forward")
+        .Item(plx::kDlgButton, 6, 38, 50, 10, 107, kChild | BS_AUTORADIOBUTTON, "Backward")
+        .Item(plx::kDlgButton, 66, 26, 60, 10, 105, kChild | WS_GROUP | WS_TABSTOP | BS_AUTOCHECKBOX, "Match case")
+        .Item(plx::kDlgButton, 154, 6, 40, 14, IDOK, kChild | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, "&Find")
+        .Item(plx::kDlgButton, 154, 24, 40, 14, IDCANCEL, kChild | WS_TABSTOP, "&Cancel");
+
 }  // namespace
 
 PLX_RESOURCE_TABLE = {
@@ -89,6 +101,7 @@ PLX_RESOURCE_TABLE = {
     {RT_BITMAP, 102, nullptr, &kNext, sizeof kNext},
     {RT_DIALOG, 100, nullptr, kDisplayOptions.data(), kDisplayOptions.size()},
     {RT_DIALOG, 500, nullptr, kPrintOptions.data(), kPrintOptions.size()},
+    {RT_DIALOG, 800, nullptr, kFind.data(), kFind.size()},
     STR(PLXVWS_NOERROR, "No Error"),
     STR(PLXVWS_ERROR, "Error"),
     STR(PLXVWS_EMPTY, "Empty"),

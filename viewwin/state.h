@@ -166,6 +166,22 @@ void VwAppendMenu(PLXVIEWSTATE* vs, HMENU menu);
 void VwAddOptionsItems(PLXVIEWSTATE* vs, HMENU menu, bool engineItems);
 void VwDoCommand(PLXVIEWSTATE* vs, WORD id);
 PLXAPI BOOL PLXVWOPDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+// modal.cpp: the task's other top-level windows are disabled (and marked) from the outermost
+// modal begin of a view to its matching end, which the destructor makes however a dialog ends.
+class VwModal {
+ public:
+  explicit VwModal(PLXVIEWSTATE* vs);
+  ~VwModal();
+  VwModal(const VwModal&) = delete;
+  VwModal& operator=(const VwModal&) = delete;
+
+ private:
+  PLXVIEWSTATE* vs_;
+};
+LRESULT VwFindDialog(PLXVIEWSTATE* vs, HWND owner, PLXSEARCHINFO* host);  // -1, 0 found, 1 not found
+void VwDropReport(PLXVIEWSTATE* vs, const PLXDRAGINFO* engine);
+PLXAPI int16_t PLXVWTASKENUMPROC(HWND w, LPARAM lParam);
+PLXAPI BOOL PLXVWSEARCHDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 PLXAPI BOOL PLXVWPRNOPDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 void VwLayout(PLXVIEWSTATE* vs);
 // The view's focus rule, for the window that lost the focus.

@@ -263,3 +263,57 @@ TEST_F(ViewOptions, DamagedStoredBlockGivesDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+// Posted PLXVN_TEXTNOTIFY messages for w, their blocks freed; answers how many.
+int TakeTextNotes(HWND w, HWND* droppedOn) {
+  int n = 0;
+  MSG m;
+  while (PeekMessage(&m, w, PLXVN_TEXTNOTIFY, PLXVN_TEXTNOTIFY, PM_REMOVE)) {
+    HGLOBAL h = HGLOBAL(m.wParam);
+    if (auto* d = static_cast<PLXDRAGINFO*>(GlobalLock(h))) {
+      if (droppedOn) *droppedOn = d->droppedOn;
+      GlobalUnlock(h);
+    }
+    GlobalFree(h);
+    ++n;
+  }
+  return n;
+}
+
+TEST(ViewDrops, OnlyInsideTheNamedFrameAndOutsideTheView) {
+  ViewKit kit;
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "droptest";
+  RegisterClass(&wc);
+  HWND frame = CreateWindow("droptest", "", WS_POPUP | WS_VISIBLE, 700, 0, 200, 200, 0, 0, 0, nullptr);
+  HWND child = CreateWindow("droptest", "", WS_CHILD | WS_VISIBLE, 0, 0, 150, 150, frame, HMENU(5), 0, nullptr);
+  HWND grandchild = CreateWindow("droptest", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, child, HMENU(6), 0, nullptr);
+  HWND foreign = CreateWindow("droptest", "", WS_POPUP | WS_VISIBLE, 700, 300, 100, 100, 0, 0, 0, nullptr);
+  auto drop = [&](int x, int y) {
+    PLXDRAGINFO d{};
+    d.event = 1;
+    std::strcpy(d.text, "dragged");
+    d.dropX = int16_t(x);
+    d.dropY = int16_t(y);
+    SendMessage(kit.view(), PLXVW_DROPSELECTION, 0, reinterpret_cast<LPARAM>(&d));
+  };
+  drop(720, 20);  // no frame named yet
+  EXPECT_EQ(TakeTextNotes(child, nullptr), 0);
+  SendMessage(kit.view(), PLXVW_SETDROPTARGET, WPARAM(frame), 0);
+  HWND on = 0;
+  drop(720, 20);  // on the grandchild: to the frame's direct child
+  EXPECT_EQ(TakeTextNotes(child, &on), 1);
+  EXPECT_EQ(on, grandchild);
+  drop(100, 100);  // on the view itself
+  drop(750, 350);  // on a window outside the frame
+  EXPECT_EQ(TakeTextNotes(child, nullptr), 0);
+  EXPECT_EQ(TakeTextNotes(foreign, nullptr), 0);
+  EXPECT_EQ(TakeTextNotes(kit.view(), nullptr), 0);
+  DestroyWindow(frame);
+  DestroyWindow(foreign);
+}
+
+}  // namespace
