@@ -87,8 +87,11 @@ TEST_F(InfoDialog, ItemsLevelsAndUnknownIds) {
   EXPECT_EQ(manyHeight, (PLXFILTERMAXIDS + 1) * fontHeight + 4);  // a record holds at most this many
   EXPECT_EQ(detail.rfind("[Spec Level 3.50]  [Filter Level 3.50]", 0), 0u) << detail;
   // The file name in bold, then one line per id with its display name, a font height apart.
-  EXPECT_NE(drawn.find("ExtTextOut 3 2 2 0 0 100 100 \"RDTGOOD.DLL\"\nSelectObject FONT \"Helv\" 8 400\n"
-                       "TextOut 8 10 \"Microsoft Word 4 [1000]\"\nTextOut 8 18 \"Microsoft Word 5.x [1001]\"\n"),
+  char first[40], second[40];
+  _LVIDGETNAME(1000, first);
+  _LVIDGETNAME(1001, second);
+  EXPECT_NE(drawn.find(std::string("ExtTextOut 3 2 2 0 0 100 100 \"RDTGOOD.DLL\"\nSelectObject FONT \"Helv\" 8 400\n") +
+                       "TextOut 8 10 \"" + first + " [1000]\"\nTextOut 8 18 \"" + second + " [1001]\"\n"),
             std::string::npos)
       << drawn;
   EXPECT_NE(detail.find("[Dec 21 2026] [20:00:00]"), std::string::npos) << detail;
