@@ -26,3 +26,4 @@ int RunRtf(int argc, char** argv);
 int RunCopy(int argc, char** argv);
 int RunFind(int argc, char** argv);
 int RunOptions(int argc, char** argv);
+int RunReaders(int argc, char** argv);

@@ -15,8 +15,9 @@ const PlxCommand kCommands[] = {
     {"rtf", "FILE... -o OUT|DIR", "the document saved as RTF", RunRtf},
     {"copy", "FILE -o DIR", "every clipboard format of the document, one file each", RunCopy},
     {"find", "FILE TEXT [-i]", "the places where TEXT is found, as line:column", RunFind},
-    {"options", "[--unknown text|hex|none] [--font F,S] [--print-font F,S] [--header on|off] [--margins T,B,L,R] [--clip-formats L] [--clip-contents L] [--clip-font F,S] [--mode M]",
+    {"options", "[--unknown|--font|--print-font|--header|--margins|--clip-formats|--clip-contents|--clip-font|--mode VALUE]...",
      "the view's saved options, set through its dialogs", RunOptions},
+    {"readers", "[--rebuild]", "the installed readers as the information dialog shows them", RunReaders},
 };
 
 void PrintUsage(FILE* out) {

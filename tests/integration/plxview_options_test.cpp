@@ -95,3 +95,22 @@ TEST_F(PlxviewOptions, ClipboardOptionsAndModeReachTheEngine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlxviewOptions, ReadersAsTheInformationDialogShowsThem) {
+  PlxviewRun r = RunPlxview("readers 2>/dev/null");
+  ASSERT_EQ(r.status, 0);
+  // Each reader: its file name, one line per format id it serves, then its details.
+  size_t at = r.out.find("RDASC.DLL\n");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  size_t ids = r.out.find('\n', at) + 1;
+  EXPECT_NE(r.out.substr(ids, r.out.find('\n', ids) - ids).find(" [4000]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  [Spec Level 3.50]  [Filter Level 3.50] ["), std::string::npos) << r.out;
+  PlxviewRun rebuilt = RunPlxview("readers --rebuild 2>/dev/null");
+  EXPECT_EQ(rebuilt.status, 0);
+  EXPECT_EQ(rebuilt.out, r.out);
+  EXPECT_EQ(RunPlxview("readers --all 2>/dev/null").status, 1);
+}
+
+}  // namespace
