@@ -22,6 +22,13 @@ bool Within(HWND w, HWND ancestor) {
 
 }  // namespace
 
+void VwCentre(HWND dlg) {
+  RECT r;
+  GetWindowRect(dlg, &r);
+  SetWindowPos(dlg, 0, (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
 PLXAPI int16_t PLXVWTASKENUMPROC(HWND w, LPARAM lParam) {
   if (GetWindowLong(w, GWL_STYLE) & WS_CHILD) return 1;
   if (LOWORD(lParam) == 0) {
@@ -51,10 +58,7 @@ PLXAPI BOOL PLXVWSEARCHDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
   switch (msg) {
     case WM_INITDIALOG: {
       g_search = reinterpret_cast<PLXSEARCHINFO*>(lParam);
-      RECT r;
-      GetWindowRect(dlg, &r);
-      SetWindowPos(dlg, 0, (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2,
-                   (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      VwCentre(dlg);
       char text[sizeof g_search->text + 1] = {};
       std::memcpy(text, g_search->text, sizeof g_search->text);
       SetDlgItemText(dlg, kText, text);

@@ -35,14 +35,6 @@ HWND TopLevel(HWND w) {
   return top;
 }
 
-void Centre(HWND dlg) {
-  RECT r;
-  GetWindowRect(dlg, &r);
-  int w = r.right - r.left, h = r.bottom - r.top;
-  SetWindowPos(dlg, 0, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER);
-}
-
 const PLXENGINEREC* BoundEngine(const PLXVIEWSTATE* vs) {
   return vs->engineIndex >= 0 && g_lib.engines[vs->engineIndex].proc ? &g_lib.engines[vs->engineIndex] : nullptr;
 }
@@ -120,7 +112,7 @@ void EndWith(HWND dlg, DialogState& d, int result) {
 BOOL DisplayInit(HWND dlg, PLXVIEWSTATE* vs) {
   g_display = DialogState{};
   g_display.vs = vs;
-  Centre(dlg);
+  VwCentre(dlg);
   WORD setting = vs->options.unknownFiles;
   int radio = setting == PLXVWOPT_ASHEX ? kAsHex : setting == PLXVWOPT_DONTVIEW ? kDontView : kAsText;
   CheckRadioButton(dlg, kAsText, kDontView, radio);
@@ -187,7 +179,7 @@ void DrawSample(HWND dlg) {
 BOOL PrintInit(HWND dlg, PLXVIEWSTATE* vs) {
   g_print = DialogState{};
   g_print.vs = vs;
-  Centre(dlg);
+  VwCentre(dlg);
   const PLXVWOPTIONS& o = vs->options;
   g_print.margins[0] = LONG(o.topMargin), g_print.margins[1] = LONG(o.bottomMargin);
   g_print.margins[2] = LONG(o.leftMargin), g_print.margins[3] = LONG(o.rightMargin);

@@ -166,6 +166,8 @@ void VwAppendMenu(PLXVIEWSTATE* vs, HMENU menu);
 void VwAddOptionsItems(PLXVIEWSTATE* vs, HMENU menu, bool engineItems);
 void VwDoCommand(PLXVIEWSTATE* vs, WORD id);
 PLXAPI BOOL PLXVWOPDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+// modal.cpp: a dialog centred on the screen, its size and z-order kept.
+void VwCentre(HWND dlg);
 // modal.cpp: the task's other top-level windows are disabled (and marked) from the outermost
 // modal begin of a view to its matching end, which the destructor makes however a dialog ends.
 class VwModal {

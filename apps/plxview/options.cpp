@@ -63,24 +63,7 @@ std::string Text(HWND dlg, int id) {
 
 // The face an item of the owner-drawn face list shows, read from its drawing.
 std::string FaceAt(HWND dlg, int index) {
-  HWND list = GetDlgItem(dlg, kFaceList);
-  HDC screen = GetDC(0);
-  HDC dc = CreateCompatibleDC(screen);
-  ReleaseDC(0, screen);
-  PlxSetTrace(dc, TRUE);
-  DRAWITEMSTRUCT di{};
-  di.CtlType = ODT_COMBOBOX;
-  di.CtlID = kFaceList;
-  di.itemID = UINT(index);
-  di.itemAction = ODA_DRAWENTIRE;
-  di.hwndItem = list;
-  di.hDC = dc;
-  di.rcItem = {0, 0, 1, 1};
-  di.itemData = uintptr_t(SendMessage(list, CB_GETITEMDATA, index, 0));
-  SendMessage(dlg, WM_DRAWITEM, kFaceList, reinterpret_cast<LPARAM>(&di));
-  std::string trace = PlxGetTrace(dc);
-  PlxSetTrace(dc, FALSE);
-  DeleteDC(dc);
+  std::string trace = PlxDrawnItem(dlg, kFaceList, ODT_COMBOBOX, index);
   size_t at = trace.find("ExtTextOut");
   size_t open = at == std::string::npos ? at : trace.find('"', at);
   size_t close = open == std::string::npos ? open : trace.find('"', open + 1);

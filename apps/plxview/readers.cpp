@@ -33,27 +33,6 @@ std::vector<std::string> Texts(const std::string& trace) {
   return out;
 }
 
-std::string Drawn(HWND dlg, HWND list, int index) {
-  HDC screen = GetDC(0);
-  HDC dc = CreateCompatibleDC(screen);
-  ReleaseDC(0, screen);
-  PlxSetTrace(dc, TRUE);
-  DRAWITEMSTRUCT di{};
-  di.CtlType = ODT_LISTBOX;
-  di.CtlID = kList;
-  di.itemID = UINT(index);
-  di.itemAction = ODA_DRAWENTIRE;
-  di.hwndItem = list;
-  di.hDC = dc;
-  di.rcItem = {0, 0, 400, 400};
-  di.itemData = uintptr_t(SendMessage(list, LB_GETITEMDATA, index, 0));
-  SendMessage(dlg, WM_DRAWITEM, kList, reinterpret_cast<LPARAM>(&di));
-  std::string trace = PlxGetTrace(dc);
-  PlxSetTrace(dc, FALSE);
-  DeleteDC(dc);
-  return trace;
-}
-
 void Hook(HWND dlg, LPCSTR) {
   HWND list = GetDlgItem(dlg, kList);
   if (!list || !GetDlgItem(dlg, kRebuild)) {
@@ -63,7 +42,7 @@ void Hook(HWND dlg, LPCSTR) {
   if (g_rebuild) SendMessage(dlg, WM_COMMAND, kRebuild, 0);
   int n = int(SendMessage(list, LB_GETCOUNT, 0, 0));
   for (int i = 0; i < n; ++i) {
-    std::vector<std::string> texts = Texts(Drawn(dlg, list, i));
+    std::vector<std::string> texts = Texts(PlxDrawnItem(dlg, kList, ODT_LISTBOX, i));
     for (size_t k = 0; k < texts.size(); ++k) {
       std::string line = k ? "  " : "";
       line += texts[k];

@@ -106,3 +106,26 @@ int PlxShownMode(HWND view) {
 }
 
 void PlxSetMode(HWND view, int mode) { SendMessage(view, PLXVW_DOCOMMAND, kCommandBase + 1000 + mode, 0); }
+
+std::string PlxDrawnItem(HWND dlg, int id, UINT type, int index) {
+  HWND control = GetDlgItem(dlg, id);
+  HDC screen = GetDC(0);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(0, screen);
+  PlxSetTrace(dc, TRUE);
+  DRAWITEMSTRUCT di{};
+  di.CtlType = type;
+  di.CtlID = UINT(id);
+  di.itemID = UINT(index);
+  di.itemAction = ODA_DRAWENTIRE;
+  di.hwndItem = control;
+  di.hDC = dc;
+  di.rcItem = {0, 0, 400, 400};
+  UINT getData = type == ODT_COMBOBOX ? CB_GETITEMDATA : LB_GETITEMDATA;
+  di.itemData = uintptr_t(SendMessage(control, getData, WPARAM(index), 0));
+  SendMessage(dlg, WM_DRAWITEM, WPARAM(id), reinterpret_cast<LPARAM>(&di));
+  std::string trace = PlxGetTrace(dc);
+  PlxSetTrace(dc, FALSE);
+  DeleteDC(dc);
+  return trace;
+}
