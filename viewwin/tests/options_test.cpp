@@ -317,3 +317,37 @@ TEST(ViewDrops, OnlyInsideTheNamedFrameAndOutsideTheView) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewOptionsMore, EnabledByTheEngineAndHiddenByTheHost) {
+  struct Case {
+    const char* features;
+    WORD flags;
+    const char* want;  // More... visible, enabled; Help visible
+  } cases[] = {
+      {"0", 0, "1 0 1"},
+      {"4", 0, "1 1 1"},
+      {"4", PLXVWO_NOMORE | PLXVWO_NOHELP, "0 1 0"},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv env("SPYVIEW_FEATURES", c.features);
+    ViewKit kit;
+    SendMessage(kit.view(), PLXVW_SETOPTIONFLAGS, c.flags, 0);
+    ASSERT_EQ(kit.View(kit.Write("doc.script", kDoc), SCRIPT_FORMAT_ID), PLXVWR_OK);
+    std::string seen;
+    g_dialog = [&](HWND dlg) {
+      HWND more = GetDlgItem(dlg, 4);
+      seen = std::to_string(IsWindowVisible(more)) + " " +
+             std::to_string(IsWindowEnabled(more)) + " " + std::to_string(IsWindowVisible(GetDlgItem(dlg, 3)));
+      Press(dlg, IDCANCEL);
+    };
+    PlxSetDialogHook(Hook);
+    SendMessage(kit.view(), PLXVW_DOCOMMAND, 5100, 0);
+    PlxSetDialogHook(nullptr);
+    g_dialog = nullptr;
+    EXPECT_EQ(seen, c.want) << c.features << " " << c.flags;
+  }
+}
+
+}  // namespace
