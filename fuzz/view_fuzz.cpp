@@ -46,7 +46,7 @@ const std::string& InputPath() {
 // Keeps every module mapped for the whole run: libFuzzer's counters of an instrumented module
 // must outlive each view that loads and frees it.
 void PinModules() {
-  const char* names[] = {"viewwin", "filterhub", "fileid", "chunker", "hexview", "docview", "rdasc",
+  const char* names[] = {"viewwin", "nudgebar", "filterhub", "fileid", "chunker", "hexview", "docview", "rdasc",
                          "rdrtf", "rdwp5", "rdwpf", "rdleg", "utils", "streamio", "chainfile", "background"};
   for (const char* n : names) dlopen((std::string(PLX_FUZZ_BIN_DIR "/") + n + ".so").c_str(), RTLD_NOW | RTLD_NODELETE);
 }
