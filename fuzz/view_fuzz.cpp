@@ -47,19 +47,14 @@ const std::string& InputPath() {
 
 // Keeps every module mapped for the whole run: libFuzzer's counters of an instrumented module
 // must outlive each view that loads and frees it.
-// Every reader in the directory is pinned, so a new reader needs no line here.
+// Every module in the directory is pinned, so a new reader or engine needs no line here.
 void PinModules() {
-  std::vector<std::string> paths;
-  for (const char* n : {"viewwin", "filterhub", "fileid", "chunker", "hexview", "docview", "utils", "streamio",
-                        "chainfile", "background"})
-    paths.push_back(std::string(PLX_FUZZ_BIN_DIR "/") + n + ".so");
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(PLX_FUZZ_BIN_DIR, ec)) {
     const std::string name = e.path().filename().string();
-    if (name.size() > 5 && name.compare(0, 2, "rd") == 0 && name.compare(name.size() - 3, 3, ".so") == 0)
-      paths.push_back(e.path().string());
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0)
+      dlopen(e.path().string().c_str(), RTLD_NOW | RTLD_NODELETE);
   }
-  for (const std::string& p : paths) dlopen(p.c_str(), RTLD_NOW | RTLD_NODELETE);
 }
 
 HINSTANCE viewLib = 0;

@@ -65,11 +65,12 @@
 #define PLXVW_CLEARHIGHLIGHTS 2067
 #define PLXVW_FINDHIGHLIGHT 2068
 // This project's additions follow the system's host messages (the unused numbers inside 2024 to
-// 2068 keep going to the default processing). 2069 is kept for the drop target (PLXVW_SETDROPTARGET,
-// with the option dialogs). 2070: the sections of the file,
+// 2068 keep going to the default processing). 2069 names the frame whose direct child receives a
+// selection dropped on one of its windows (wParam the frame, 0 none). 2070: the sections of the file,
 // so a host learns them from the view and not from the chunker behind it. wParam a section
 // number, lParam a far PLXVWSECTIONINFO or 0. Answers how many sections reading has reported so
 // far (0 without a file being read) and, when wParam is one of them, fills the record.
+#define PLXVW_SETDROPTARGET 2069
 #define PLXVW_GETSECTIONINFO 2070
 
 // Bit 15 of PLXVW_VIEWFILE's id: identify, and fall back on the low 15 bits.

@@ -52,19 +52,20 @@ PLXDISPLAYPROC LoadEngine(int i) {
   return proc;
 }
 
-// A view's engine popup menu (the engine's own items; the view's options items come with the
-// options and menus of a later build).
+// A view's engine popup menu: the engine's own items, then under PLXVWO_OPTIONSMENU the view's
+// options items.
 void BuildEngineMenu(PLXVIEWSTATE* vs) {
   const PLXENGINEREC& e = g_lib.engines[vs->engineIndex];
-  if (!(e.features & PLXDGIX_MENUITEMS)) return;
+  bool engineItems = e.features & PLXDGIX_MENUITEMS;
+  if (!engineItems && !(vs->optionFlags & PLXVWO_OPTIONSMENU)) return;
   HMENU menu = CreatePopupMenu();
   if (!menu) return;
-  if (e.proc(0, PLXD_FILLMENU, menu, LPARAM(vs->commandBase + 1000), nullptr)) {
-    vs->engineMenu = menu;
-    vs->flags |= PLXVWF_ENGINEMENU;
-  } else {
-    DestroyMenu(menu);
-  }
+  vs->flags &= ~PLXVWF_ENGINEMENU;
+  bool filled = engineItems && e.proc(0, PLXD_FILLMENU, menu, LPARAM(vs->commandBase + 1000), nullptr);
+  if (filled) vs->flags |= PLXVWF_ENGINEMENU;
+  if (vs->optionFlags & PLXVWO_OPTIONSMENU) VwAddOptionsItems(vs, menu, filled);
+  if (vs->flags & PLXVWF_ENGINEMENU) vs->engineMenu = menu;
+  else DestroyMenu(menu);
 }
 
 }  // namespace

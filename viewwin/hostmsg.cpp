@@ -154,6 +154,9 @@ class WaitCursor {
 
 }  // namespace
 
+LRESULT VwPassOn(PLXVIEWSTATE* vs, UINT msg, WPARAM wParam, LPARAM lParam) { return PassOn(vs, msg, wParam, lParam); }
+void VwSetScreenFont(PLXVIEWSTATE* vs, const PLXVWFONTREQ* req) { SetScreenFont(vs, req); }
+
 // The focus passes on: back to the host when it leaves the display window (Tab), else into
 // the display window.
 void VwFocusRule(PLXVIEWSTATE* vs, HWND lost) {
@@ -307,10 +310,14 @@ LRESULT Handle(PLXVIEWSTATE* vs, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     case PLXVW_SETTITLE:
       VwCopy(vs->title, reinterpret_cast<LPCSTR>(lParam), sizeof vs->title);
       return 0;
-    // Options, menus, printing, the find dialog and embedded graphics are not served by this
-    // build of the view: each answers the refusal its caller already handles.
     case PLXVW_APPENDMENU:
+      VwAppendMenu(vs, HMENU(wParam));
+      return 0;
     case PLXVW_DOCOMMAND:
+      VwDoCommand(vs, WORD(wParam));
+      return 0;
+    // Printing, the find dialog and embedded graphics are not served by this build of the
+    // view: each answers the refusal its caller already handles.
     case PLXVW_PRINTSETUP:
       return 0;
     case PLXVW_PRINT:
@@ -319,7 +326,10 @@ LRESULT Handle(PLXVIEWSTATE* vs, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     case PLXVW_PRINTTODC:
       return 1;                      // stopped
     case PLXVW_FINDDIALOG:
-      return -1;                     // cancelled
+      return VwFindDialog(vs, HWND(wParam), reinterpret_cast<PLXSEARCHINFO*>(lParam));
+    case PLXVW_SETDROPTARGET:
+      vs->dropTarget = HWND(wParam);
+      return 0;
     case PLXVW_PRINTPAGE:
       return -1;                     // stop printing
     case PLXVW_DRAWGRAPHIC:
@@ -329,7 +339,8 @@ LRESULT Handle(PLXVIEWSTATE* vs, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
       WordReport(vs, reinterpret_cast<const PLXDRAGINFO*>(lParam));
       return 0;
     case PLXVW_DROPSELECTION:
-      return 0;  // no drop-target frame can be named yet, so every drop is ignored
+      VwDropReport(vs, reinterpret_cast<const PLXDRAGINFO*>(lParam));
+      return 0;
     case PLXVW_BAILOUT:
       VwRecover(vs, int(int16_t(wParam)));
       return 0;

@@ -240,7 +240,10 @@ PLXAPI int LibMain(HINSTANCE instance, WORD, WORD, LPSTR) {
     VwCacheLock lock;
     _UTLOADOPTIONS(g_lib.chainFile, "PLXVWOP", &g_lib.options, sizeof g_lib.options);
   }
+  VwCheckOptions(&g_lib.options);
   ReadDefaultPrinter();
+  // The print options dialog places scroll-arrow controls: their class must exist first.
+  g_lib.nudgebar = LoadLibrary((std::string(g_lib.viewerDir) + "NUDGEBAR.DLL").c_str());
   return ok ? 1 : 0;
 }
 
@@ -258,6 +261,8 @@ int WEP(int) {
   }
   VwHubUnload();
   VwReleaseEngines();
+  if (g_lib.nudgebar >= 32) FreeLibrary(g_lib.nudgebar);
+  g_lib.nudgebar = 0;
   if (g_memoryCache >= 0) ::close(g_memoryCache);
   g_memoryCache = -1;
   return 1;

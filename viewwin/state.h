@@ -140,6 +140,7 @@ struct ViewLibrary {
   UINT timerId = 0;
   int timerSkip = 0;
   VwHub hub;
+  HINSTANCE nudgebar = 0;              // loaded for its window class; below 32 when missing
   std::vector<VwFilterView> filters;  // open readers, so the wake routine can refresh the view
   VwChord displayChord;               // shared by the display windows with an engine bound
   VwChord noFileChord;                // shared by the no-file windows
@@ -155,6 +156,35 @@ extern ViewLibrary g_lib;
 // Sends to the view's parent; nothing when it has none.
 LRESULT VwNotifyParent(PLXVIEWSTATE* vs, UINT message, LPARAM lParam);
 void VwSetStatus(PLXVIEWSTATE* vs, WORD caption, WORD message);
+// hostmsg.cpp: a message to the display window (0 without one); the screen font from a request.
+LRESULT VwPassOn(PLXVIEWSTATE* vs, UINT msg, WPARAM wParam, LPARAM lParam);
+void VwSetScreenFont(PLXVIEWSTATE* vs, const PLXVWFONTREQ* req);
+// options.cpp: the option block, the options dialogs, menus and commands.
+void VwCheckOptions(PLXVWOPTIONS* options);     // a bad field takes its default
+bool VwRunOptionsDialog(PLXVIEWSTATE* vs, WORD id, HWND owner);
+void VwAppendMenu(PLXVIEWSTATE* vs, HMENU menu);
+void VwAddOptionsItems(PLXVIEWSTATE* vs, HMENU menu, bool engineItems);
+void VwDoCommand(PLXVIEWSTATE* vs, WORD id);
+PLXAPI BOOL PLXVWOPDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+// modal.cpp: a dialog centred on the screen, its size and z-order kept.
+void VwCentre(HWND dlg);
+// modal.cpp: the task's other top-level windows are disabled (and marked) from the outermost
+// modal begin of a view to its matching end, which the destructor makes however a dialog ends.
+class VwModal {
+ public:
+  explicit VwModal(PLXVIEWSTATE* vs);
+  ~VwModal();
+  VwModal(const VwModal&) = delete;
+  VwModal& operator=(const VwModal&) = delete;
+
+ private:
+  PLXVIEWSTATE* vs_;
+};
+LRESULT VwFindDialog(PLXVIEWSTATE* vs, HWND owner, PLXSEARCHINFO* host);  // -1, 0 found, 1 not found
+void VwDropReport(PLXVIEWSTATE* vs, const PLXDRAGINFO* engine);
+PLXAPI int16_t PLXVWTASKENUMPROC(HWND w, LPARAM lParam);
+PLXAPI BOOL PLXVWSEARCHDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+PLXAPI BOOL PLXVWPRNOPDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 void VwLayout(PLXVIEWSTATE* vs);
 // The view's focus rule, for the window that lost the focus.
 void VwFocusRule(PLXVIEWSTATE* vs, HWND lost);

@@ -43,5 +43,8 @@ bool FACACHEIDLIST(HLOCAL idChain);
 // Rebuilds both lists from the format table and the reader files. The dialog's progress control
 // (dialog may be 0) shows each name in turn. Also leaves the rebuilt id list in the cache.
 void FAREBUILDLISTS(HLOCAL idChain, HLOCAL filterChain, HWND dialog, int controlId);
+// Every record of the filter list, as stored; false when the chain does not hold what its
+// header says.
+bool FAREADFILTERLIST(HLOCAL filterChain, std::vector<PLXFILTERREC>* out);
 
 }  // namespace filterhub

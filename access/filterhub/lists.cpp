@@ -205,6 +205,13 @@ bool FACACHEIDLIST(HLOCAL idChain) {
   return true;
 }
 
+bool FAREADFILTERLIST(HLOCAL filterChain, std::vector<PLXFILTERREC>* out) {
+  PLXFILTERLISTHEADER h;
+  if (!ReadHeader(filterChain, &h)) return false;
+  if (!ListFits(filterChain, PLXFILTERRECSIZE, PLXFILTERRECSPERBLOCK, &h.recordSize)) return false;
+  return ReadRecords(filterChain, h.count, PLXFILTERRECSPERBLOCK, out);
+}
+
 void FAREBUILDLISTS(HLOCAL idChain, HLOCAL filterChain, HWND dialog, int controlId) {
   // The id list: the format table up to its closing record, none served yet.
   std::vector<PLXIDREC> ids;

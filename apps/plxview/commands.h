@@ -25,3 +25,5 @@ int RunText(int argc, char** argv);
 int RunRtf(int argc, char** argv);
 int RunCopy(int argc, char** argv);
 int RunFind(int argc, char** argv);
+int RunOptions(int argc, char** argv);
+int RunReaders(int argc, char** argv);

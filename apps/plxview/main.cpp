@@ -9,12 +9,15 @@ namespace {
 const PlxCommand kCommands[] = {
     {"id", "FILE...", "format id and name of each file", RunId},
     {"info", "[FILE...] [--hex]", "status, sections, engine, reader", RunInfo},
-    {"png", "[FILE...] -o OUT|DIR [--size WxH] [--scroll N] [--section N] [--first-screen] [--hex]",
+    {"png", "[FILE...] -o OUT|DIR [--size WxH] [--scroll N] [--section N] [--first-screen] [--hex] [--mode M]",
      "what the view shows, as a PNG", RunPng},
     {"text", "FILE... [-o OUT|DIR]", "the document as plain text", RunText},
     {"rtf", "FILE... -o OUT|DIR", "the document saved as RTF", RunRtf},
     {"copy", "FILE -o DIR", "every clipboard format of the document, one file each", RunCopy},
     {"find", "FILE TEXT [-i]", "the places where TEXT is found, as line:column", RunFind},
+    {"options", "[--unknown|--font|--print-font|--header|--margins|--clip-formats|--clip-contents|--clip-font|--mode VALUE]...",
+     "the view's saved options, set through its dialogs", RunOptions},
+    {"readers", "[--rebuild]", "the installed readers as the information dialog shows them", RunReaders},
 };
 
 void PrintUsage(FILE* out) {

@@ -39,6 +39,7 @@ struct Args {
   int section = 0;
   bool firstScreen = false;
   bool hex = false;
+  int mode = 0;  // 1 draft, 2 normal, 3 preview; 0 as saved
 };
 
 // The built-in sample written to a temporary file for the view, removed afterwards.
@@ -135,6 +136,9 @@ bool Parse(int argc, char** argv, Args* a, bool png) {
       if (!ParseCount(next(), &a->section)) return false;
     } else if (png && arg == "--first-screen") {
       a->firstScreen = true;
+    } else if (png && arg == "--mode") {
+      a->mode = PlxModeNumber(next());
+      if (!a->mode) return false;
     } else if (arg == "--hex") {
       a->hex = true;
     } else if (!arg.empty() && arg[0] == '-') {
@@ -216,6 +220,9 @@ int PngOne(PlxViewHost& host, const Args& a, const std::string& file, const std:
   host.Send(PLXVW_VIEWFILE, a.hex ? FIID_HEX : 0, reinterpret_cast<LPARAM>(path.c_str()));
   if (!a.firstScreen) host.ReadAll();
   if (a.section > 0) GoToSection(host.view(), a.section);
+  // A mode for this run only: the one saved is put back after the picture.
+  const int savedMode = a.mode ? PlxShownMode(host.view()) : 0;
+  if (a.mode) PlxSetMode(host.view(), a.mode);
   if (HWND display = DisplayOf(host.view())) {
     for (int i = 0; i < a.scroll; ++i) SendMessage(display, WM_VSCROLL, SB_LINEDOWN, 0);
     PlxPumpUntilIdle();
@@ -223,7 +230,9 @@ int PngOne(PlxViewHost& host, const Args& a, const std::string& file, const std:
     UpdateWindow(display);
   }
   PlxPumpUntilIdle();
-  if (!PlxSnapshot(host.view(), output.WritePath().c_str())) {
+  const bool shot = PlxSnapshot(host.view(), output.WritePath().c_str());
+  if (savedMode) PlxSetMode(host.view(), savedMode);
+  if (!shot) {
     std::fprintf(stderr, "plxview: %s: cannot write\n", out.c_str());
     return kExitCannotOpen;
   }
@@ -260,7 +269,7 @@ int RunPng(int argc, char** argv) {
   Args a;
   if (!Parse(argc, argv, &a, true)) {
     std::fprintf(stderr,
-                 "usage: plxview png [FILE...] -o OUT|DIR [--size WxH] [--scroll N] [--section N] [--first-screen] [--hex]\n");
+                 "usage: plxview png [FILE...] -o OUT|DIR [--size WxH] [--scroll N] [--section N] [--first-screen] [--hex] [--mode draft|normal|preview]\n");
     return kExitUsage;
   }
   std::vector<std::string> outs;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include <background.h>
 #include <viewwin.h>
@@ -80,4 +81,51 @@ bool PlxViewHost::Status(std::string* caption, std::string* message) const {
   *caption = Text(LOWORD(s));
   *message = Text(HIWORD(s));
   return LOWORD(s) == PLXVWS_NOERROR;
+}
+
+namespace {
+const char* const kModes[3] = {"draft", "normal", "preview"};
+constexpr WORD kCommandBase = 5000;  // the view's default
+}  // namespace
+
+int PlxModeNumber(const char* name) {
+  for (int i = 0; name && i < 3; ++i)
+    if (!std::strcmp(name, kModes[i])) return i + 1;
+  return 0;
+}
+
+const char* PlxModeName(int mode) { return mode >= 1 && mode <= 3 ? kModes[mode - 1] : "?"; }
+
+int PlxShownMode(HWND view) {
+  PLXVWENGINEINFO info = {};
+  SendMessage(view, PLXVW_GETENGINEINFO, 0, reinterpret_cast<LPARAM>(&info));
+  if (!info.menu) return 0;
+  for (int i = 1; i <= 3; ++i)
+    if (GetMenuState(info.menu, kCommandBase + 1000 + i, MF_BYCOMMAND) & MF_CHECKED) return i;
+  return 0;
+}
+
+void PlxSetMode(HWND view, int mode) { SendMessage(view, PLXVW_DOCOMMAND, kCommandBase + 1000 + mode, 0); }
+
+std::string PlxDrawnItem(HWND dlg, int id, UINT type, int index) {
+  HWND control = GetDlgItem(dlg, id);
+  HDC screen = GetDC(0);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(0, screen);
+  PlxSetTrace(dc, TRUE);
+  DRAWITEMSTRUCT di{};
+  di.CtlType = type;
+  di.CtlID = UINT(id);
+  di.itemID = UINT(index);
+  di.itemAction = ODA_DRAWENTIRE;
+  di.hwndItem = control;
+  di.hDC = dc;
+  di.rcItem = {0, 0, 400, 400};
+  UINT getData = type == ODT_COMBOBOX ? CB_GETITEMDATA : LB_GETITEMDATA;
+  di.itemData = uintptr_t(SendMessage(control, getData, WPARAM(index), 0));
+  SendMessage(dlg, WM_DRAWITEM, WPARAM(id), reinterpret_cast<LPARAM>(&di));
+  std::string trace = PlxGetTrace(dc);
+  PlxSetTrace(dc, FALSE);
+  DeleteDC(dc);
+  return trace;
 }

@@ -6,6 +6,17 @@
 
 #include <windows.h>
 
+// The document engine's display modes through the items it adds to the view's engine menu:
+// "draft", "normal", "preview" are 1 to 3 (0 for any other name); the mode whose item is
+// checked (0 without the menu); choosing one as the user does.
+int PlxModeNumber(const char* name);
+// What a dialog draws for item index of its owner-drawn list or combo box (control id, ODT_*),
+// as the trace of a memory DC: a headless host reads the items' texts from it.
+std::string PlxDrawnItem(HWND dlg, int id, UINT type, int index);
+const char* PlxModeName(int mode);
+int PlxShownMode(HWND view);
+void PlxSetMode(HWND view, int mode);
+
 class PlxViewHost {
  public:
   PlxViewHost() = default;

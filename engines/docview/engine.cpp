@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "cache.h"
-#include "fontinfo.h"
+#include <fontlists.h>
 #include "highlights.h"
 #include "paint.h"
 #include "scroll.h"
@@ -295,7 +295,7 @@ PLXAPI LRESULT LVWORDWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       }
       return 0;
     }
-    case PLXD_DOOPTIONS: return 0;  // the clipboard options dialog is not offered yet
+    case PLXD_DOOPTIONS: return WPDOOPTIONS(reinterpret_cast<const PLXDOPTIONSREQ*>(lParam));
     case PLXD_FILLMENU:
       FillMenu(HMENU(wParam), WORD(lParam));
       return 1;

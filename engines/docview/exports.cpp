@@ -1,4 +1,6 @@
 // docview's exports, by ordinal, with the library's entry and exit.
+#include <fontlists.h>
+
 #include "view.h"
 
 namespace {
@@ -14,8 +16,12 @@ int WEP(int) { return 1; }
 }  // namespace
 
 PLX_EXPORT_TABLE = {
-    PLX_EXPORT(1, LibMain),
+    PLX_EXPORT(1, PLXFONTGETINFOENUMPROC),
+    PLX_EXPORT(2, LVWPOPDLGPROC),
     PLX_EXPORT(100, LVWORDWNDPROC),
+    PLX_EXPORT(200, PLXLOADFACESENUMPROC),
+    PLX_EXPORT(201, PLXLOADSIZESENUMPROC),
+    PLX_EXPORT(998, LibMain),
     PLX_EXPORT(999, WEP),
     PLX_EXPORT_END,
 };

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <fontlists.h>
+
 #include "docview.h"
 
 struct DocView;
@@ -72,10 +74,7 @@ void WPAUTOSCROLLTICK(DocView* v);
 void WPSTARTSELECTION(DocView* v);
 
 // ---- Search (search.cpp) -------------------------------------------------------------------
-// Index of the first match of the pattern in the text, or -1. The third word is not used.
-int PLXFINDSUBSTR(const BYTE* text, WORD textLength, WORD unused, const BYTE* pattern, WORD patternLength);
-// The same, letters compared without case (A-Z and the accented capitals, not 0xD7/0xF7).
-int PLXFINDSUBSTRNOCASE(const BYTE* text, WORD textLength, WORD unused, const BYTE* pattern, WORD patternLength);
+// The matchers PLXFINDSUBSTR and PLXFINDSUBSTRNOCASE are in fontlists.h.
 LRESULT WPFINDTEXT(DocView* v, const void* info);
 LRESULT WPFINDNEXT(DocView* v, WPARAM direction);
 void WPFREESEARCH(DocView* v);

@@ -155,5 +155,8 @@ extern PLXDOPTIONS g_dvOptions;
 
 // ---- The display (engine.cpp) --------------------------------------------------------------
 void WPSETDISPLAYMODE(DocView* v, int mode);
+// clipoptions.cpp: the clipboard options dialog (kind 1 of PLXD_DOOPTIONS; others answer 0).
+LRESULT WPDOOPTIONS(const PLXDOPTIONSREQ* req);
+PLXAPI BOOL LVWPOPDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 void WPRELAYOUT(DocView* v, bool refresh);
 HWND WPVIEWWINDOW(DocView* v);

@@ -64,6 +64,9 @@ ViewKit::ViewKit(const ViewKitOptions& options) {
   fs::create_directories(mods);
   // Copies, not links: a module is known by its real path, and the view looks beside itself.
   fs::copy_file(std::string(PLX_BIN_DIR) + "/viewwin.so", mods + "/viewwin.so");
+  // The view's print options dialog needs the scroll-arrow control's class.
+  if (fs::exists(std::string(PLX_BIN_DIR) + "/nudgebar.so"))
+    fs::copy_file(std::string(PLX_BIN_DIR) + "/nudgebar.so", mods + "/nudgebar.so");
   for (const auto& [name, which] : options.engines) fs::copy_file(ModulePath(which), mods + "/" + name);
   if (!options.realReaders.empty()) {
     fs::copy_file(std::string(PLX_BIN_DIR) + "/filterhub.so", mods + "/filterhub.so");
