@@ -128,12 +128,12 @@ function(plx_reader name)
       ${sources})
   plx_fuzz(${name}
     SOURCES ${fuzz_sources}
-    LIBS readerframe
+    LIBS readerframe ${R_LIBS}
     DEFINITIONS PLX_FUZZ_FORMAT=${fuzz_format}
     SEEDS ${dir}/fuzz/seeds)
   # FUZZ_IDS: further formats of the reader, each with a target of its own (fuzz_<name>_<id>).
   foreach(id ${R_FUZZ_IDS})
-    plx_fuzz(${name}_${id} SOURCES ${fuzz_sources} LIBS readerframe
+    plx_fuzz(${name}_${id} SOURCES ${fuzz_sources} LIBS readerframe ${R_LIBS}
       DEFINITIONS PLX_FUZZ_FORMAT=${id} SEEDS ${dir}/fuzz/seeds)
   endforeach()
 endfunction()
