@@ -94,14 +94,22 @@ bool EndOfRecords(const RDWKSPROC* p, const Header& h, bool needZeroLength) {
 
 struct CellHead {
   int format;
-  uint16_t sheet, column, row;
+  uint16_t word, sheet, column, row;
+  bool whole;  // all five bytes were read: a cut-off record is the end of the file
 };
 
 CellHead ReadCellHead(RDWKSPROC* p) {
   CellHead c;
-  c.format = Byte(p);
-  uint16_t word = Word(p);
-  c.row = Word(p);
+  int b[kCellHead];
+  c.whole = true;
+  for (int& v : b) {
+    v = Byte(p);
+    if (v < 0) c.whole = false;
+  }
+  c.format = b[0];
+  uint16_t word = static_cast<uint16_t>(b[1] | (b[2] << 8));
+  c.word = word;
+  c.row = static_cast<uint16_t>(b[3] | (b[4] << 8));
   c.column = word & p->columnMask;
   c.sheet = (p->variant & WKS_COLUMNMAJOR) ? 0 : (word >> p->shift) & p->sheetMask;
   return c;
@@ -220,18 +228,15 @@ void ScanCells(RDWKSPROC* p) {
     if (EndOfRecords(p, h, false)) break;
     int32_t used = 0;
     if (IsCellType(h.type) && HasCellHead(h)) {
-      int format = Byte(p);
-      uint16_t word = Word(p);
-      uint16_t row = Word(p);
-      (void)format;
+      CellHead c = ReadCellHead(p);
+      if (!c.whole) break;
       used = kCellHead;
-      int column = word & p->columnMask;
-      p->highColumn = std::max<int32_t>(p->highColumn, column);
-      p->highRow = std::max<int32_t>(p->highRow, row);
-      int slot = column;
+      p->highColumn = std::max<int32_t>(p->highColumn, c.column);
+      p->highRow = std::max<int32_t>(p->highRow, c.row);
+      int slot = c.column;
       if (!(p->variant & WKS_COLUMNMAJOR)) {
-        p->highSheet = std::max<int32_t>(p->highSheet, (word >> p->shift) & p->sheetMask);
-        slot = word >> 8;
+        p->highSheet = std::max<int32_t>(p->highSheet, c.sheet);
+        slot = c.word >> 8;
       }
       if (p->firstCell[slot] == -1) p->firstCell[slot] = h.start;
     }
@@ -429,6 +434,7 @@ int16_t FindSequential(RDWKSPROC* p, int first, int last, int32_t row, int colum
     if (IsCellType(h.type) && HasCellHead(h)) {
       CellHead c = ReadCellHead(p);
       used = kCellHead;
+      if (!c.whole) return -1;
       if (c.sheet == p->spot.sheet && c.column >= first && c.column <= last &&
           AtOrAfter(c.row, c.column, row, column)) {
         SeekTo(p, h.start);
@@ -452,7 +458,7 @@ void AdvanceColumn(RDWKSPROC* p, int c, int32_t row, int column) {
     if (IsCellType(h.type) && HasCellHead(h)) {
       CellHead cell = ReadCellHead(p);
       used = kCellHead;
-      if (cell.column > c) {
+      if (!cell.whole || cell.column > c) {
         p->cursor[c] = -1;
         return;
       }
@@ -583,7 +589,7 @@ int16_t Put(void* ctx, int32_t row, int column) {
     return 0;
   }
   CellHead c = ReadCellHead(p);
-  if (c.sheet != p->spot.sheet || c.row != row || c.column != column) {
+  if (!c.whole || c.sheet != p->spot.sheet || c.row != row || c.column != column) {
     SeekTo(p, h.start);
     SheetPutEmpty(f);
     return 0;
