@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -22,21 +23,20 @@ using Cells = std::map<std::pair<uint32_t, uint32_t>, std::string>;
 
 std::string Module() { return std::string(PLX_BIN_DIR) + "/rdwks.so"; }
 
-std::string IntCell(int32_t v) {
-  char hex[21];
+// A data cell as ReadSheetCells gives it: storage and the ten value bytes in hex.
+std::string DataCell(int storage, const void* value, size_t n) {
   uint8_t b[10] = {};
-  std::memcpy(b, &v, 4);
-  for (int i = 0; i < 10; i++) std::snprintf(hex + 2 * i, 3, "%02x", b[i]);
-  return "d:0:" + std::string(hex);
+  std::memcpy(b, value, n);
+  std::string out = "d:" + std::to_string(storage) + ":";
+  char hex[3];
+  for (uint8_t x : b) {
+    std::snprintf(hex, sizeof hex, "%02x", x);
+    out += hex;
+  }
+  return out;
 }
-
-std::string DoubleCell(double v) {
-  char hex[21];
-  uint8_t b[10] = {};
-  std::memcpy(b, &v, 8);
-  for (int i = 0; i < 10; i++) std::snprintf(hex + 2 * i, 3, "%02x", b[i]);
-  return "d:4:" + std::string(hex);
-}
+std::string IntCell(int32_t v) { return DataCell(0, &v, 4); }
+std::string DoubleCell(double v) { return DataCell(4, &v, 8); }
 
 void CheckFile(const std::string& path, int16_t id, int sections, const std::vector<Cells>* want) {
   ReaderHost host(Module(), path, id);

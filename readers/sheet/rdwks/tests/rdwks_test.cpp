@@ -326,6 +326,33 @@ TEST_F(RdWksTest, PackedSheets) {
   EXPECT_EQ(t.headings.size(), 6u);
 }
 
+TEST_F(RdWksTest, FormatNamesAndSizes) {
+  const struct {
+    int16_t id;
+    const char* name;
+  } cases[] = {{FIID_123R2, "Lotus 1-2-3 Release 2"},
+               {FIID_WINWORKSDB, "MS Works/Win Database"},
+               {FIID_EXCEL2, "Generic WKS format"}};  // not one of the reader's: the generic name
+  std::string path = WksFile().Integer(0, 0, 1).WriteFile(dir_.path(), "N.WK1");
+  for (auto& c : cases) {
+    ReaderDriver d(VWGETRTNS);
+    ASSERT_EQ(d.Open(path, c.id), VWERR_OK);
+    EXPECT_STREQ(d.OpenInfo().name, c.name);
+    EXPECT_EQ(d.OpenInfo().charset, VWCHARSET_PC);
+    EXPECT_EQ(d.InfoWord(VWINFO_SAVESIZE), RDWKS_SAVESIZE);
+    EXPECT_EQ(d.InfoWord(VWINFO_STATICSIZE), 128);
+  }
+}
+
+TEST_F(RdWksTest, WidthRecordsOfKind96) {
+  // Type-96 width records (byte 8, column, width) start a width run like type-8 ones.
+  WksFile w;
+  w.Record(96, ByteBuilder().U8(8).Le16(0).U8(20)).Record(96, ByteBuilder().U8(8).Le16(2).U8(3));
+  w.Integer(2, 0, 1);
+  Sheet s = Read(w);
+  EXPECT_EQ(s.widths, (std::vector<uint16_t>{20, 9, 3}));
+}
+
 TEST_F(RdWksTest, TruncatedFilesShowWhatWasRead) {
   WksFile w;
   w.Integer(0, 0, 1).Label(1, 0, "abcdef").Integer(0, 1, 2);
