@@ -64,8 +64,9 @@ void CheckFile(const std::string& path, int16_t id, int sections, const std::vec
 
 // Random rows of integers, numbers, labels (some longer than a text piece) and string formulas,
 // `columns` wide, in row order; sheet bits go into the column word at `shift`.
+// With works, a cell-format record follows every cell record.
 void RandomSheet(WksFile& w, std::mt19937& rng, int columns, int rows, int sheet, int shift,
-                 Cells* cells) {
+                 Cells* cells, bool works = false) {
   for (int r = 0; r < rows; ++r) {
     if (rng() % 9 == 0) continue;  // rows without a cell
     for (int c = 0; c < columns; ++c) {
@@ -92,12 +93,16 @@ void RandomSheet(WksFile& w, std::mt19937& rng, int columns, int rows, int sheet
         }
         case 4: {
           std::string t = "s" + std::to_string(r) + "." + std::to_string(c);
-          w.StringFormula(word, r).String(word, r, t);
+          w.StringFormula(word, r);
+          if (works) w.WorksFormat(0);
+          w.String(word, r, t);
           (*cells)[{r, c}] = "t:" + t;
           break;
         }
         default: w.Blank(word, r); break;
       }
+      // Number classes only: a time format would clear an integer's value.
+      if (works) w.WorksFormat(static_cast<uint16_t>((rng() & 0x6010) | (rng() % 5) << 5 | (rng() % 8) << 10));
     }
   }
 }
@@ -113,6 +118,16 @@ TEST(RdWksRestart, WideSheetsRebuildAndHoldTheirCells) {
     RandomSheet(w, rng, columns, 250, 0, 8, &want[0]);
     CheckFile(w.WriteFile(dir.path(), "W" + std::to_string(columns) + ".WK1"), FIID_123R2, 1, &want);
   }
+}
+
+TEST(RdWksRestart, WorksSheetWithCellFormats) {
+  ScopedTempDir dir;
+  std::mt19937 rng(11);
+  WksFile w(0x404);
+  w.Record(0x5405, ByteBuilder().Le16(0));
+  std::vector<Cells> want(1);
+  RandomSheet(w, rng, 40, 120, 0, 8, &want[0], true);
+  CheckFile(w.WriteFile(dir.path(), "WORKS.WKS"), FIID_WORKSSS, 1, &want);
 }
 
 TEST(RdWksRestart, PackedSheetsAreSectionsOfTheirOwn) {
