@@ -1,0 +1,108 @@
+// Worksheet-family files, builder-made and real, through plxview once the spreadsheet engine is
+// built, and beside LibreOffice's CSV where it is installed: the labels and whole numbers each
+// shows are the same.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plxview_run.h"
+#include "tempfiles.h"
+#include "test_env.h"
+#include "wksbuilder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Built(const char* module) { return fs::exists(std::string(PLX_BIN_DIR) + "/" + module); }
+bool Have(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The fields of a CSV text that are labels or whole numbers, unquoted.
+std::vector<std::string> CsvWords(const std::string& csv) {
+  std::vector<std::string> out;
+  std::string field;
+  bool quoted = false;
+  auto flush = [&] {
+    bool number = !field.empty() && field.find_first_not_of("-0123456789") == std::string::npos;
+    bool label = !field.empty() && field.find_first_of("0123456789.,") == std::string::npos;
+    if (number || label) out.push_back(field);
+    field.clear();
+  };
+  for (size_t i = 0; i < csv.size(); ++i) {
+    char c = csv[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',' || c == '\n' || c == '\r') {
+      flush();
+    } else {
+      field += c;
+    }
+  }
+  flush();
+  return out;
+}
+
+class WksDocs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!Built("rdwks.so") || !Built("sheetview.so")) GTEST_SKIP() << "the sheet reader or engine is not built";
+  }
+  std::string Builder() {
+    WksFile w;
+    w.Label(0, 0, "north").Label(1, 0, "south").Integer(2, 0, 42);
+    w.Label(0, 1, "east").Integer(1, 1, -7).Number(2, 1, 1.5, 0x02);
+    w.StringFormula(0, 2).String(0, 2, "west");
+    return w.WriteFile(dir_.path(), "BUILT.WK1");
+  }
+  ScopedTempDir dir_;
+};
+
+TEST_F(WksDocs, PlxviewShowsTheCells) {
+  PlxviewRun r = RunPlxview("text '" + Builder() + "' 2>/dev/null");
+  EXPECT_EQ(r.status, 0);
+  for (const char* word : {"north", "south", "42", "east", "-7", "west"})
+    EXPECT_NE(r.out.find(word), std::string::npos) << word << " in " << r.out;
+}
+
+TEST_F(WksDocs, LibreOfficeReadsThemAlike) {
+  const char* office = Have("soffice") ? "soffice" : Have("libreoffice") ? "libreoffice" : nullptr;
+  if (!office) GTEST_SKIP() << "LibreOffice absent";
+  std::vector<std::string> files = {Builder()};
+  for (const char* s : {"PF.WK1", "testLotus123.wks", "KSBASE.WQ1"}) {
+    std::string path = std::string(PLX_SAMPLES_DIR) + "/" + s;
+    if (fs::exists(path)) files.push_back(path);
+  }
+  for (const std::string& path : files) {
+    std::string out = dir_.path() + "/lo";
+    RunShell(std::string(office) + " --headless --convert-to csv --outdir '" + out + "' '" + path +
+             "' >/dev/null 2>&1");
+    std::string csv = out + "/" + fs::path(path).stem().string() + ".csv";
+    if (!fs::exists(csv)) continue;
+    std::ifstream in(csv, std::ios::binary);
+    std::stringstream theirs;
+    theirs << in.rdbuf();
+    PlxviewRun ours = RunPlxview("text '" + path + "' 2>/dev/null");
+    EXPECT_EQ(ours.status, 0) << path;
+    // Labels and whole numbers only: fractions and dates are formatted differently by each.
+    for (const std::string& word : CsvWords(theirs.str()))
+      EXPECT_NE(ours.out.find(word), std::string::npos) << path << ": " << word;
+  }
+}
+
+}  // namespace
