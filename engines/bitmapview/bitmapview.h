@@ -69,7 +69,10 @@ struct LVBDISPLAYINFO {
   int16_t selection[4];
   HDC selectionDC;
   WORD selecting, selectionExists;
-  WORD clientHeight, vRange, clientWidth, hRange;
+  WORD clientHeight;
+  LONG vRange;
+  WORD clientWidth;
+  LONG hRange;
   BYTE flags, flags2;
   WORD rotation;
   HLOCAL paletteDesc;
@@ -96,7 +99,17 @@ void BitmapBlitTiles(HDC dc, LVBDISPLAYINFO* bv, RECT r);
 void BitmapFreeTiles(LVBDISPLAYINFO* bv);
 CHSECTIONINFO BitmapSectionInfo(LVBDISPLAYINFO* bv);
 
-// Scale (scale.cpp)
-void BitmapSetScale(LVBDISPLAYINFO* bv, bool reset);
+// Scale and scrolling (scale.cpp)
+// mode 0 zooms to the selection, 1 applies the size mode, 2 and above magnify by that factor.
+void BitmapSetScale(LVBDISPLAYINFO* bv, int mode);
+LONG BitmapToDisplay(const LVBDISPLAYINFO* bv, LONG windowPixels);
+LONG BitmapToWindow(const LVBDISPLAYINFO* bv, LONG displayPixels);
+void BitmapSetScrollBars(LVBDISPLAYINFO* bv);
+void BitmapSetSizeMode(HWND hwnd, LVBDISPLAYINFO* bv);
+void BitmapZoomAt(HWND hwnd, LVBDISPLAYINFO* bv, POINT p, int factor);
+void BitmapUnzoom(HWND hwnd, LVBDISPLAYINFO* bv);
+void BitmapScroll(HWND hwnd, LVBDISPLAYINFO* bv, bool vertical, WPARAM code, LPARAM lParam);
+void BitmapSize(HWND hwnd, LVBDISPLAYINFO* bv, int width, int height);
+void BitmapKeyDown(HWND hwnd, LVBDISPLAYINFO* bv, WPARAM key);
 
 PLXAPI LRESULT LVBDEWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, void* block);

@@ -1,5 +1,6 @@
 // The engine procedure: set-up, read-ahead, painting, information answers, options and tear-down.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include <utils.h>
@@ -41,25 +42,12 @@ LRESULT GetInfo(WPARAM kind, LPARAM lParam) {
   }
 }
 
-void SetScrollBars(LVBDISPLAYINFO* bv) {
-  bv->hRange = WORD(std::max<LONG>(0, std::min<LONG>(bv->scaledWidth - bv->clientWidth, 32767)));
-  bv->vRange = WORD(std::max<LONG>(0, std::min<LONG>(bv->scaledHeight - bv->clientHeight, 32767)));
-  bv->scrollX = std::min<LONG>(bv->scrollX, bv->hRange);
-  bv->scrollY = std::min<LONG>(bv->scrollY, bv->vRange);
-  SetScrollRange(bv->header.hScroll, SB_CTL, 0, bv->hRange, FALSE);
-  SetScrollRange(bv->header.vScroll, SB_CTL, 0, bv->vRange, FALSE);
-  SetScrollPos(bv->header.hScroll, SB_CTL, int(bv->scrollX), TRUE);
-  SetScrollPos(bv->header.vScroll, SB_CTL, int(bv->scrollY), TRUE);
-  EnableScrollBar(bv->header.hScroll, SB_CTL, bv->hRange ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
-  EnableScrollBar(bv->header.vScroll, SB_CTL, bv->vRange ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
-}
-
 HWND ViewWindow(LVBDISPLAYINFO* bv) { return GetParent(bv->header.display); }
 
 void ConvertNew(LVBDISPLAYINFO* bv) {
   if (!BitmapBuildNewTiles(bv) || (bv->flags & LVBF_READY)) return;
   bv->flags |= LVBF_READY;
-  SetScrollBars(bv);
+  BitmapSetScrollBars(bv);
   SendMessage(ViewWindow(bv), PLXVN_CANCOPYCHANGED, 1, 0);
 }
 
@@ -114,21 +102,78 @@ void FreeDisplay(LVBDISPLAYINFO* bv) {
   bv->tileInfo = 0;
 }
 
-void Size(HWND hwnd, LVBDISPLAYINFO* bv, int width, int height) {
-  bv->clientWidth = WORD(width);
-  bv->clientHeight = WORD(height);
-  if (g_lvbOptions.sizeMode != LVBS_ORIGINAL && !(bv->flags & LVBF_ZOOMSEL) && bv->magnification <= 1 && bv->tiles) {
-    BitmapSetScale(bv, true);
-    InvalidateRect(hwnd, nullptr, TRUE);
-  }
-  if (bv->flags & LVBF_READY) SetScrollBars(bv);
-}
-
 void Paint(HWND hwnd, LVBDISPLAYINFO* bv) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
   if (bv->tileCount) BitmapPaint(dc, bv, ps.rcPaint);
   EndPaint(hwnd, &ps);
+}
+
+bool IsScrollKey(WPARAM key) {
+  return key == VK_PRIOR || key == VK_NEXT || key == VK_END || key == VK_HOME || key == VK_LEFT || key == VK_UP ||
+         key == VK_RIGHT || key == VK_DOWN;
+}
+
+bool Inside(const LVBDISPLAYINFO* bv, LPARAM lParam) {
+  return int16_t(LOWORD(lParam)) >= 0 && int16_t(HIWORD(lParam)) >= 0 && int16_t(LOWORD(lParam)) < bv->visibleX &&
+         int16_t(HIWORD(lParam)) < bv->visibleY;
+}
+
+void RightButton(HWND hwnd, LVBDISPLAYINFO* bv, UINT msg, WPARAM keys, LPARAM lParam) {
+  if (msg == WM_RBUTTONDOWN) {
+    if ((bv->flags & LVBF_READY) && Inside(bv, lParam)) {
+      SetCapture(hwnd);
+      bv->flags |= LVBF_RBUTTON;
+    }
+    return;
+  }
+  if (!(bv->flags & LVBF_RBUTTON)) return;
+  bv->flags &= BYTE(~LVBF_RBUTTON);
+  ReleaseCapture();
+  if (!Inside(bv, lParam)) return;
+  if (keys & MK_SHIFT) {
+    if (bv->flags2 & LVBF_ZOOMED) BitmapUnzoom(hwnd, bv);
+  } else if (bv->magnification < 10) {
+    BitmapZoomAt(hwnd, bv, POINT{int16_t(LOWORD(lParam)), int16_t(HIWORD(lParam))}, bv->magnification + 1);
+  }
+}
+
+const char* const kSizeItems[] = {"&Original Size", "&Fit to Window", "Fit to Window &Width", "Fit to Window &Height"};
+
+LRESULT FillMenu(HMENU menu, WORD base) {
+  HMENU size = CreatePopupMenu();
+  HMENU magnify = CreatePopupMenu();
+  if (!size || !magnify) {
+    if (size) DestroyMenu(size);
+    if (magnify) DestroyMenu(magnify);
+    return 0;
+  }
+  for (int i = 0; i < 4; i++)
+    AppendMenu(size, MF_STRING | (g_lvbOptions.sizeMode == LVBS_ORIGINAL + i ? MF_CHECKED : 0), base + LVBS_ORIGINAL + i,
+               kSizeItems[i]);
+  AppendMenu(menu, MF_POPUP, UINT(size), "&Size");
+  char text[50];
+  for (int k = 1; k <= 10; k++) {
+    std::snprintf(text, sizeof text, "&%d:1", k);
+    AppendMenu(magnify, MF_STRING, base + 14 + k, text);
+  }
+  AppendMenu(menu, MF_POPUP, UINT(magnify), "&Magnify");
+  return 1;
+}
+
+void DoMenuItem(HWND hwnd, LVBDISPLAYINFO* bv, HMENU menu, int offset) {
+  if (offset >= LVBS_ORIGINAL && offset <= LVBS_FITHEIGHT) {
+    WORD first = bv->header.firstCommand;
+    CheckMenuItem(menu, first + g_lvbOptions.sizeMode, MF_BYCOMMAND | MF_UNCHECKED);
+    CheckMenuItem(menu, first + offset, MF_BYCOMMAND | MF_CHECKED);
+    g_lvbOptions.sizeMode = WORD(offset);
+    BitmapSetSizeMode(hwnd, bv);
+  } else if (offset >= 15 && offset <= 24 && (bv->flags & LVBF_READY)) {
+    bv->selectionExists = 0;
+    POINT p = {LONG(std::min<LONG>(bv->scaledWidth, bv->clientWidth) / 2),
+               LONG(std::min<LONG>(bv->scaledHeight, bv->clientHeight) / 2)};
+    BitmapZoomAt(hwnd, bv, p, offset - 14);
+  }
 }
 
 }  // namespace
@@ -146,7 +191,7 @@ PLXAPI LRESULT LVBDEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, v
       return 0;
     }
     case PLXD_DOOPTIONS: return 0;
-    case PLXD_FILLMENU: return 0;
+    case PLXD_FILLMENU: return FillMenu(HMENU(wParam), WORD(lParam));
     default: break;
   }
   if (!bv) return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -160,7 +205,18 @@ PLXAPI LRESULT LVBDEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, v
       g_lvbOptions.dither = bv->dither;
       FreeDisplay(bv);
       return 0;
-    case WM_SIZE: Size(hwnd, bv, LOWORD(lParam), HIWORD(lParam)); return 0;
+    case WM_SIZE: BitmapSize(hwnd, bv, LOWORD(lParam), HIWORD(lParam)); return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (bv->flags & LVBF_READY) BitmapScroll(hwnd, bv, msg == WM_VSCROLL, wParam, lParam);
+      return 0;
+    case WM_KEYDOWN:
+      if (!IsScrollKey(wParam)) break;
+      BitmapKeyDown(hwnd, bv, wParam);
+      return 0;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP: RightButton(hwnd, bv, msg, wParam, lParam); return 0;
+    case PLXD_DOMENUITEM: DoMenuItem(hwnd, bv, HMENU(wParam), int(lParam)); return 0;
     case WM_PAINT: Paint(hwnd, bv); return 0;
     case WM_SETFOCUS:
       if (bv->palette && !IsIconic(hwnd)) {

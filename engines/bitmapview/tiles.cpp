@@ -51,7 +51,7 @@ HBITMAP MakeTile(HDC dc, LVBDISPLAYINFO* bv, const BYTE* bits, const LVBTILE& t)
 
 bool EnsureTable(LVBDISPLAYINFO* bv, WORD chunks) {
   if (bv->tiles) return true;
-  BitmapSetScale(bv, true);
+  BitmapSetScale(bv, 1);
   bv->tileTable = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DWORD(chunks ? chunks : 1) * sizeof(LVBTILE));
   if (!bv->tileTable) return false;
   bv->tiles = static_cast<LVBTILE*>(GlobalLock(bv->tileTable));

@@ -24,7 +24,8 @@ void ExpectShown(BitmapHost& host, const TestImage& im, int num, int den, int cw
   int bad = 0;
   for (int y = 0; y < ch && bad < 5; y++) {
     for (int x = 0; x < cw && bad < 5; x++) {
-      int ix = x * den / num, iy = y * den / num;
+      // The image pixel under the window pixel's centre.
+      int ix = (2 * x + 1) * den / (2 * num), iy = (2 * y + 1) * den / (2 * num);
       if (ix >= im.width || iy >= im.height) continue;
       COLORREF got = host.Pixel(x, y), want = expected(im, ix, iy);
       if (got != want) {
@@ -100,6 +101,7 @@ TEST(BitmapView, SizeModesScaleThePicture) {
       {LVBS_FITHEIGHT, 100, 200, 200, 100},
       {LVBS_FIT, 400, 400, 400, 200},       // the width rule: 200·400 ≤ 100·400 is false
       {LVBS_FIT, 800, 300, 300, 100},       // the height rule
+      {LVBS_FIT, 100, 100, 100, 200},       // shrunk: rows and columns dropped
   };
   for (const Case& c : cases) {
     ScopedSizeMode mode(c.mode);
