@@ -112,4 +112,8 @@ void BitmapScroll(HWND hwnd, LVBDISPLAYINFO* bv, bool vertical, WPARAM code, LPA
 void BitmapSize(HWND hwnd, LVBDISPLAYINFO* bv, int width, int height);
 void BitmapKeyDown(HWND hwnd, LVBDISPLAYINFO* bv, WPARAM key);
 
+// Clipboard (copy.cpp): 0 when something went on the clipboard, 1 when nothing could be made.
+int BitmapCopy(LVBDISPLAYINFO* bv);
+void BitmapSelectAll(LVBDISPLAYINFO* bv);
+
 PLXAPI LRESULT LVBDEWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, void* block);

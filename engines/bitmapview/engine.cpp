@@ -109,6 +109,22 @@ void Paint(HWND hwnd, LVBDISPLAYINFO* bv) {
   EndPaint(hwnd, &ps);
 }
 
+void Message(HWND hwnd, const char* text) { MessageBox(hwnd, text, nullptr, MB_ICONHAND); }
+
+void Copy(HWND hwnd, LVBDISPLAYINFO* bv) {
+  if (!g_lvbOptions.clipFormats) {
+    Message(hwnd, "No clipboard formats have been chosen.");
+    return;
+  }
+  bool temporary = !bv->selectionExists;
+  if (temporary) BitmapSelectAll(bv);
+  if (BitmapCopy(bv)) Message(hwnd, "Not enough memory to copy selection.");
+  if (temporary) {
+    bv->selectionExists = 0;
+    bv->flags &= BYTE(~LVBF_SELALL);
+  }
+}
+
 bool IsScrollKey(WPARAM key) {
   return key == VK_PRIOR || key == VK_NEXT || key == VK_END || key == VK_HOME || key == VK_LEFT || key == VK_UP ||
          key == VK_RIGHT || key == VK_DOWN;
@@ -216,6 +232,12 @@ PLXAPI LRESULT LVBDEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, v
       return 0;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP: RightButton(hwnd, bv, msg, wParam, lParam); return 0;
+    case PLXVW_COPY:
+      if (bv->flags & LVBF_READY) Copy(hwnd, bv);
+      return 0;
+    case PLXVW_SELECTALL:
+      if (bv->flags & LVBF_READY) BitmapSelectAll(bv);
+      break;
     case PLXD_DOMENUITEM: DoMenuItem(hwnd, bv, HMENU(wParam), int(lParam)); return 0;
     case WM_PAINT: Paint(hwnd, bv); return 0;
     case WM_SETFOCUS:
