@@ -116,4 +116,7 @@ void BitmapKeyDown(HWND hwnd, LVBDISPLAYINFO* bv, WPARAM key);
 int BitmapCopy(LVBDISPLAYINFO* bv);
 void BitmapSelectAll(LVBDISPLAYINFO* bv);
 
+// Drawing into a context (drawtodc.cpp): the whole section, read by the engine itself.
+void BitmapDrawToDC(PLXDRAWINFO* d, LVBDISPLAYINFO* bv);
+
 PLXAPI LRESULT LVBDEWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, void* block);

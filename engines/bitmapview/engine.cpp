@@ -213,6 +213,9 @@ PLXAPI LRESULT LVBDEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, v
   if (!bv) return DefWindowProc(hwnd, msg, wParam, lParam);
   switch (msg) {
     case PLXD_INITDISPLAY: InitDisplay(hwnd, bv); return 0;
+    case PLXD_DRAWTODC:
+      if (lParam) BitmapDrawToDC(reinterpret_cast<PLXDRAWINFO*>(lParam), bv);
+      return 0;
     case PLXD_READAHEADDONE: ConvertNew(bv); return 0;
     case PLXD_CLOSEDISPLAY:
     case PLXD_DEINITDISPLAY:
