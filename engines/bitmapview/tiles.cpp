@@ -80,7 +80,9 @@ CHSECTIONINFO BitmapSectionInfo(LVBDISPLAYINFO* bv) {
 
 bool BitmapBuildNewTiles(LVBDISPLAYINFO* bv) {
   CHSECTIONINFO s = BitmapSectionInfo(bv);
-  bool complete = (s.flags & (CHSF_COMPLETE | CHSF_EMPTY)) != 0;
+  // A section is flagged empty from its start until content comes: with chunks laid out
+  // already it is still to be read.
+  bool complete = (s.flags & CHSF_COMPLETE) || ((s.flags & CHSF_EMPTY) && s.tableCapacity == 0);
   // The chunker lays out every chunk of a bitmap when the section starts: the capacity is the count.
   WORD chunks = s.tableCapacity;
   WORD done = std::min(s.completeChunks, chunks);

@@ -74,8 +74,11 @@ TEST(BitmapView, ShortLastChunkSitsAtTheTopOrBottomByLineOrder) {
 TEST(BitmapView, TilesAreMadeAsChunksCompleteAndReadinessFollowsTheSection) {
   TestImage im{0, 700, 150, 250, 1, 24};
   BitmapHost host;
-  host.Show(ImageScript(im), 2);
+  host.Show(ImageScript(im), 0);  // shown before anything was read
   LVBDISPLAYINFO* bv = host.block();
+  EXPECT_FALSE(bv->flags & LVBF_READY);
+  host.Step();
+  host.Step();
   WORD before = bv->tileCount;
   EXPECT_FALSE(bv->flags & LVBF_READY);
   EXPECT_EQ(BitmapHost::viewLog(), std::vector<std::string>{std::to_string(PLXVN_CANCOPYCHANGED) + " 0"});
