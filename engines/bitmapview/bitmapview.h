@@ -69,6 +69,7 @@ struct LVBDISPLAYINFO {
   int16_t selection[4];
   HDC selectionDC;
   WORD selecting, selectionExists;
+  POINT band[5];     // the rubber band, window pixels
   WORD clientHeight;
   LONG vRange;
   WORD clientWidth;
@@ -118,5 +119,10 @@ void BitmapSelectAll(LVBDISPLAYINFO* bv);
 
 // Drawing into a context (drawtodc.cpp): the whole section, read by the engine itself.
 void BitmapDrawToDC(PLXDRAWINFO* d, LVBDISPLAYINFO* bv);
+
+// Selection (select.cpp)
+void BitmapClearSelection(HWND hwnd, LVBDISPLAYINFO* bv);
+void BitmapMouse(HWND hwnd, LVBDISPLAYINFO* bv, UINT msg, LPARAM lParam);
+void BitmapPaintBand(HDC dc, const LVBDISPLAYINFO* bv);
 
 PLXAPI LRESULT LVBDEWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, void* block);

@@ -92,7 +92,9 @@ void InitDisplay(HWND hwnd, LVBDISPLAYINFO* bv) {
 }
 
 void FreeDisplay(LVBDISPLAYINFO* bv) {
-  bv->selectionExists = 0;
+  if (bv->selectionDC) ReleaseDC(bv->header.display, bv->selectionDC);
+  bv->selectionDC = 0;
+  bv->selecting = bv->selectionExists = 0;
   bv->scrollX = bv->scrollY = 0;
   bv->flags &= BYTE(~LVBF_READY);
   BitmapFreeTiles(bv);
@@ -105,7 +107,10 @@ void FreeDisplay(LVBDISPLAYINFO* bv) {
 void Paint(HWND hwnd, LVBDISPLAYINFO* bv) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
-  if (bv->tileCount) BitmapPaint(dc, bv, ps.rcPaint);
+  if (bv->tileCount) {
+    BitmapPaint(dc, bv, ps.rcPaint);
+    BitmapPaintBand(dc, bv);
+  }
   EndPaint(hwnd, &ps);
 }
 
@@ -185,7 +190,7 @@ void DoMenuItem(HWND hwnd, LVBDISPLAYINFO* bv, HMENU menu, int offset) {
     g_lvbOptions.sizeMode = WORD(offset);
     BitmapSetSizeMode(hwnd, bv);
   } else if (offset >= 15 && offset <= 24 && (bv->flags & LVBF_READY)) {
-    bv->selectionExists = 0;
+    BitmapClearSelection(hwnd, bv);
     POINT p = {LONG(std::min<LONG>(bv->scaledWidth, bv->clientWidth) / 2),
                LONG(std::min<LONG>(bv->scaledHeight, bv->clientHeight) / 2)};
     BitmapZoomAt(hwnd, bv, p, offset - 14);
@@ -233,13 +238,27 @@ PLXAPI LRESULT LVBDEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, v
       if (!IsScrollKey(wParam)) break;
       BitmapKeyDown(hwnd, bv, wParam);
       return 0;
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP: BitmapMouse(hwnd, bv, msg, lParam); return 0;
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP: RightButton(hwnd, bv, msg, wParam, lParam); return 0;
     case PLXVW_COPY:
       if (bv->flags & LVBF_READY) Copy(hwnd, bv);
       return 0;
     case PLXVW_SELECTALL:
-      if (bv->flags & LVBF_READY) BitmapSelectAll(bv);
+      if (bv->flags & LVBF_READY) {
+        BitmapClearSelection(hwnd, bv);
+        BitmapSelectAll(bv);
+        LONG sw = std::min<LONG>(bv->scaledWidth, 32767) - 1, sh = std::min<LONG>(bv->scaledHeight, 32767) - 1;
+        bv->band[0] = bv->band[4] = POINT{-bv->scrollX, -bv->scrollY};
+        bv->band[1] = POINT{sw - bv->scrollX, -bv->scrollY};
+        bv->band[2] = POINT{sw - bv->scrollX, sh - bv->scrollY};
+        bv->band[3] = POINT{-bv->scrollX, sh - bv->scrollY};
+        HDC dc = GetDC(hwnd);
+        BitmapPaintBand(dc, bv);
+        ReleaseDC(hwnd, dc);
+      }
       break;
     case PLXD_DOMENUITEM: DoMenuItem(hwnd, bv, HMENU(wParam), int(lParam)); return 0;
     case WM_PAINT: Paint(hwnd, bv); return 0;

@@ -5,11 +5,6 @@
 
 namespace {
 
-void ClearSelection(LVBDISPLAYINFO* bv) {
-  bv->selectionExists = 0;
-  bv->flags &= BYTE(~LVBF_SELALL);
-}
-
 // A window position moved onto a display-pixel boundary.
 LONG Snap(const LVBDISPLAYINFO* bv, LONG v) {
   return bv->scaleNum == bv->scaleDen ? v : BitmapToWindow(bv, BitmapToDisplay(bv, v));
@@ -79,7 +74,7 @@ void BitmapSetScrollBars(LVBDISPLAYINFO* bv) {
 }
 
 void BitmapSetSizeMode(HWND hwnd, LVBDISPLAYINFO* bv) {
-  ClearSelection(bv);
+  BitmapClearSelection(hwnd, bv);
   BitmapSetScale(bv, 1);
   bv->scrollX = bv->scrollY = 0;
   BitmapSetScrollBars(bv);
@@ -98,7 +93,7 @@ void BitmapZoomAt(HWND hwnd, LVBDISPLAYINFO* bv, POINT p, int factor) {
     bv->flags &= BYTE(~LVBF_ZOOMSEL);
   }
   BitmapSetScale(bv, factor);
-  ClearSelection(bv);
+  BitmapClearSelection(hwnd, bv);
   auto start = [](LONG centre, LONG extent, LONG size) {
     LONG v = std::max<LONG>(0, centre - extent / 2);
     if (v + extent > size) v = std::max<LONG>(0, size - extent);
@@ -113,7 +108,7 @@ void BitmapZoomAt(HWND hwnd, LVBDISPLAYINFO* bv, POINT p, int factor) {
 }
 
 void BitmapUnzoom(HWND hwnd, LVBDISPLAYINFO* bv) {
-  ClearSelection(bv);
+  BitmapClearSelection(hwnd, bv);
   LONG x = BitmapToDisplay(bv, bv->scrollX), y = BitmapToDisplay(bv, bv->scrollY);
   BitmapSetScale(bv, 1);
   x = BitmapToWindow(bv, x);
@@ -164,7 +159,7 @@ void BitmapSize(HWND hwnd, LVBDISPLAYINFO* bv, int width, int height) {
   }
   if (bv->flags & LVBF_READY) {
     if (fitting && bv->magnification == 1) {
-      ClearSelection(bv);
+      BitmapClearSelection(hwnd, bv);
       bv->scrollX = bv->scrollY = 0;
       InvalidateRect(hwnd, nullptr, TRUE);
     } else {
