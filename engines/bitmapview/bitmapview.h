@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <windows.h>
 
@@ -91,7 +92,8 @@ WORD BitmapMakePalette(HDC dc, LVBDISPLAYINFO* bv, HGLOBAL sectionInfo);
 void BitmapSelectPalette(HDC dc, LVBDISPLAYINFO* bv);
 // Whether the image's two colours are black and white (in either order).
 bool BitmapIsBlackAndWhite(const BITMAPINFO* info);
-HBITMAP BitmapNearestCube(HDC dc, const BYTE* bits, LVBDISPLAYINFO* bv, int width, int lines, BITMAPINFO* info);
+// 24-bit rows as 8-bit indexes of the nearest cube colour.
+std::vector<BYTE> BitmapCubeRows(const BYTE* bits, int width, int lines);
 
 // Tiles (tiles.cpp)
 bool BitmapBuildNewTiles(LVBDISPLAYINFO* bv);
@@ -124,5 +126,16 @@ void BitmapDrawToDC(PLXDRAWINFO* d, LVBDISPLAYINFO* bv);
 void BitmapClearSelection(HWND hwnd, LVBDISPLAYINFO* bv);
 void BitmapMouse(HWND hwnd, LVBDISPLAYINFO* bv, UINT msg, LPARAM lParam);
 void BitmapPaintBand(HDC dc, const LVBDISPLAYINFO* bv);
+
+// Rotation (rotate.cpp). Rows are stored bottom row first.
+LONG BitmapRowBytes(LONG width, int bpp);
+// A quarter turn clockwise of rows w pixels by h: h pixels by w.
+std::vector<BYTE> BitmapTurn90(const BYTE* rows, LONG w, LONG h, int bpp);
+void BitmapTurn180(BYTE* rows, LONG rowBytes, LONG width, LONG n, int bpp);
+// A rectangle of the turned picture to image pixels, in place.
+void BitmapUnrotateRect(const LVBDISPLAYINFO* bv, RECT* r);
+// An unturned tile's entry moved to its place in the turned picture.
+void BitmapTurnTileEntry(const LVBDISPLAYINFO* bv, LVBTILE* t);
+void BitmapSetRotation(HWND hwnd, LVBDISPLAYINFO* bv, int rotation, HMENU menu);
 
 PLXAPI LRESULT LVBDEWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, void* block);

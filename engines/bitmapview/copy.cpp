@@ -40,32 +40,33 @@ bool CopyChunkRows(LVBDISPLAYINFO* bv, const RECT& sel, BYTE* rows, LONG rowByte
   auto* table = s.chunkTable ? static_cast<CHCHUNKENTRY*>(GlobalLock(s.chunkTable)) : nullptr;
   if (!table) return false;
   int bpp = bv->bitsPerPixel;
-  LONG h = bv->displayHeight;
-  for (WORD i = 0; i < bv->tileCount && i < s.tableCapacity; i++) {
-    const LVBTILE& t = bv->tiles[i];
-    if (!t.width) continue;
-    RECT tr = {t.x, t.y, LONG(t.x) + t.width, LONG(t.y) + t.height}, in;
-    if (!IntersectRect(&in, &tr, &sel)) continue;
+  LONG h = (bv->rotation & 1) ? bv->displayWidth : bv->displayHeight;  // of the unturned image
+  for (WORD i = 0; i < s.completeChunks && i < s.tableCapacity; i++) {
+    const auto& b = table[i].u.bmp;
+    RECT tr = {b.tileX, h - b.firstLine - b.lines, LONG(b.tileX) + b.chunkWidth, h - b.firstLine}, in;
+    if (!b.lines || !b.chunkWidth || !IntersectRect(&in, &tr, &sel)) continue;
     HGLOBAL hc = _CHGETCHUNK(bv->header.section, int16_t(i), bv->header.filter);
     auto* bits = hc ? static_cast<const BYTE*>(GlobalLock(hc)) : nullptr;
-    if (!bits) {
+    LONG stride = RowBytes(b.chunkWidth, bpp);
+    if (!bits || int64_t(stride) * b.lines > int64_t(GlobalSize(hc))) {
+      if (bits) GlobalUnlock(hc);
       GlobalUnlock(s.chunkTable);
       return false;
     }
-    LONG stride = RowBytes(t.width, bpp);
     for (LONG y = in.top; y < in.bottom; y++) {
-      const BYTE* src = bits + (LONG(t.y) + t.height - 1 - y) * stride;  // bottom line first
+      const BYTE* src = bits + (tr.bottom - 1 - y) * stride;  // bottom line first
       BYTE* dst = rows + (sel.bottom - 1 - y) * rowBytes;
-      CopyPixels(src, in.left - t.x, dst, in.left - sel.left, in.right - in.left, bpp);
+      CopyPixels(src, in.left - tr.left, dst, in.left - sel.left, in.right - in.left, bpp);
     }
     GlobalUnlock(hc);
   }
-  (void)h;
   GlobalUnlock(s.chunkTable);
   return true;
 }
 
-HGLOBAL SelectionDIB(LVBDISPLAYINFO* bv, const RECT& sel) {
+HGLOBAL SelectionDIB(LVBDISPLAYINFO* bv, const RECT& shown) {
+  RECT sel = shown;
+  BitmapUnrotateRect(bv, &sel);
   auto* info = bv->sectionInfo ? static_cast<const BITMAPINFO*>(GlobalLock(bv->sectionInfo)) : nullptr;
   if (!info) return 0;
   BITMAPINFOHEADER head = info->bmiHeader;
@@ -73,7 +74,7 @@ HGLOBAL SelectionDIB(LVBDISPLAYINFO* bv, const RECT& sel) {
   int colours = ColourCount(head);
   LONG rowBytes = RowBytes(w, bv->bitsPerPixel);
   DWORD headBytes = DWORD(sizeof head + size_t(colours) * sizeof(RGBQUAD));
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, headBytes + DWORD(rowBytes * hgt));
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, headBytes + DWORD(std::max(rowBytes * hgt, RowBytes(hgt, bv->bitsPerPixel) * w)));
   auto* out = block ? static_cast<BYTE*>(GlobalLock(block)) : nullptr;
   if (!out) {
     GlobalUnlock(bv->sectionInfo);
@@ -87,6 +88,21 @@ HGLOBAL SelectionDIB(LVBDISPLAYINFO* bv, const RECT& sel) {
   std::memcpy(out + sizeof head, info->bmiColors, size_t(colours) * sizeof(RGBQUAD));
   GlobalUnlock(bv->sectionInfo);
   bool ok = CopyChunkRows(bv, sel, out + headBytes, rowBytes);
+  if (ok && bv->rotation) {
+    // Turned as the view shows it.
+    std::vector<BYTE> rows(out + headBytes, out + headBytes + rowBytes * hgt);
+    LONG tw = w, th = hgt;
+    if (bv->rotation & 1) {
+      rows = BitmapTurn90(rows.data(), w, hgt, bv->bitsPerPixel);
+      std::swap(tw, th);
+    }
+    if (bv->rotation & 2) BitmapTurn180(rows.data(), RowBytes(tw, bv->bitsPerPixel), tw, th, bv->bitsPerPixel);
+    auto* hd = reinterpret_cast<BITMAPINFOHEADER*>(out);
+    hd->biWidth = tw;
+    hd->biHeight = th;
+    hd->biSizeImage = DWORD(rows.size());
+    std::memcpy(out + headBytes, rows.data(), std::min<size_t>(rows.size(), size_t(GlobalSize(block) - headBytes)));
+  }
   GlobalUnlock(block);
   if (!ok) {
     GlobalFree(block);

@@ -130,6 +130,32 @@ void Copy(HWND hwnd, LVBDISPLAYINFO* bv) {
   }
 }
 
+// Every tile is made again from the chunks in the new turn (a half turn too: the chunks are
+// cheaper to trust than mirrored device bitmaps).
+void SetRotation(HWND hwnd, LVBDISPLAYINFO* bv, int rotation, HMENU menu) {
+  if (rotation == bv->rotation) return;
+  WORD first = bv->header.firstCommand;
+  if (menu) {
+    CheckMenuItem(menu, first + 8 + bv->rotation, MF_BYCOMMAND | MF_UNCHECKED);
+    CheckMenuItem(menu, first + 8 + rotation, MF_BYCOMMAND | MF_CHECKED);
+  }
+  InvalidateRect(hwnd, nullptr, TRUE);
+  BitmapClearSelection(hwnd, bv);
+  bv->flags &= BYTE(~LVBF_READY);
+  if ((rotation ^ bv->rotation) & 1) std::swap(bv->displayWidth, bv->displayHeight);
+  bv->rotation = WORD(rotation);
+  bv->scrollX = bv->scrollY = 0;
+  BitmapFreeTiles(bv);
+  EnableScrollBar(bv->header.hScroll, SB_CTL, ESB_DISABLE_BOTH);
+  EnableScrollBar(bv->header.vScroll, SB_CTL, ESB_DISABLE_BOTH);
+  SetScrollPos(bv->header.hScroll, SB_CTL, 0, FALSE);
+  SetScrollPos(bv->header.vScroll, SB_CTL, 0, FALSE);
+  if (BitmapBuildNewTiles(bv)) {
+    bv->flags |= LVBF_READY;
+    BitmapSetScrollBars(bv);
+  }
+}
+
 bool IsScrollKey(WPARAM key) {
   return key == VK_PRIOR || key == VK_NEXT || key == VK_END || key == VK_HOME || key == VK_LEFT || key == VK_UP ||
          key == VK_RIGHT || key == VK_DOWN;
@@ -179,6 +205,11 @@ LRESULT FillMenu(HMENU menu, WORD base) {
     AppendMenu(magnify, MF_STRING, base + 14 + k, text);
   }
   AppendMenu(menu, MF_POPUP, UINT(magnify), "&Magnify");
+  if (HMENU rotation = CreatePopupMenu()) {
+    static const char* const kTurns[] = {"&None", "&90\xB0", "&180\xB0", "&270\xB0"};
+    for (int i = 0; i < 4; i++) AppendMenu(rotation, MF_STRING | (i == 0 ? MF_CHECKED : 0), base + 8 + i, kTurns[i]);
+    AppendMenu(menu, MF_POPUP, UINT(rotation), "&Rotation");
+  }
   return 1;
 }
 
@@ -189,6 +220,8 @@ void DoMenuItem(HWND hwnd, LVBDISPLAYINFO* bv, HMENU menu, int offset) {
     CheckMenuItem(menu, first + offset, MF_BYCOMMAND | MF_CHECKED);
     g_lvbOptions.sizeMode = WORD(offset);
     BitmapSetSizeMode(hwnd, bv);
+  } else if (offset >= 8 && offset <= 11) {
+    SetRotation(hwnd, bv, offset - 8, menu);
   } else if (offset >= 15 && offset <= 24 && (bv->flags & LVBF_READY)) {
     BitmapClearSelection(hwnd, bv);
     POINT p = {LONG(std::min<LONG>(bv->scaledWidth, bv->clientWidth) / 2),

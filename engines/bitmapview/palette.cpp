@@ -106,7 +106,7 @@ void BitmapSelectPalette(HDC dc, LVBDISPLAYINFO* bv) {
   RealizePalette(dc);
 }
 
-HBITMAP BitmapNearestCube(HDC dc, const BYTE* bits, LVBDISPLAYINFO* bv, int width, int lines, BITMAPINFO* info) {
+std::vector<BYTE> BitmapCubeRows(const BYTE* bits, int width, int lines) {
   size_t outRow = (size_t(width) + 3) / 4 * 4;
   size_t inRow = (size_t(width) * 3 + 3) / 4 * 4;
   std::vector<BYTE> out(outRow * size_t(lines), 0);
@@ -115,14 +115,5 @@ HBITMAP BitmapNearestCube(HDC dc, const BYTE* bits, LVBDISPLAYINFO* bv, int widt
     BYTE* d = out.data() + outRow * size_t(y);
     for (int x = 0; x < width; x++, s += 3) d[x] = BYTE(BitmapCubeIndex(s[2], s[1], s[0]));
   }
-  BITMAPINFOHEADER& h = info->bmiHeader;
-  WORD oldBits = h.biBitCount;
-  DWORD oldUsed = h.biClrUsed;
-  h.biBitCount = 8;
-  h.biClrUsed = 216;
-  HBITMAP b = CreateDIBitmap(dc, &h, CBM_INIT, out.data(), info, DIB_PAL_COLORS);
-  h.biBitCount = oldBits;
-  h.biClrUsed = oldUsed;
-  (void)bv;
-  return b;
+  return out;
 }

@@ -15,7 +15,8 @@ LONG Stride(LONG width, int bpp) { return (width * bpp + 31) / 32 * 4; }
 // image or its buffer.
 bool Place(const LVBDISPLAYINFO* bv, const CHCHUNKENTRY& e, DWORD bufferBytes, LVBTILE* t) {
   const auto& b = e.u.bmp;
-  LONG w = bv->displayWidth, h = bv->displayHeight;
+  bool quarter = bv->rotation & 1;
+  LONG w = quarter ? bv->displayHeight : bv->displayWidth, h = quarter ? bv->displayWidth : bv->displayHeight;
   if (b.chunkWidth == 0 || b.lines == 0 || LONG(b.tileX) + b.chunkWidth > w || LONG(b.firstLine) + b.lines > h) return false;
   if (int64_t(Stride(b.chunkWidth, bv->bitsPerPixel)) * b.lines > int64_t(bufferBytes)) return false;
   t->x = b.tileX;
@@ -25,26 +26,46 @@ bool Place(const LVBDISPLAYINFO* bv, const CHCHUNKENTRY& e, DWORD bufferBytes, L
   return true;
 }
 
-HBITMAP MakeTile(HDC dc, LVBDISPLAYINFO* bv, const BYTE* bits, const LVBTILE& t) {
+// The tile's bitmap from the chunk's rows, reduced to the cube and turned as the view asks;
+// the entry moves to the tile's place in the turned picture.
+HBITMAP MakeTile(HDC dc, LVBDISPLAYINFO* bv, const BYTE* bits, LVBTILE* t) {
   auto* info = static_cast<BITMAPINFO*>(GlobalLock(bv->tileInfo));
   if (!info) return 0;
-  info->bmiHeader.biWidth = t.width;
-  info->bmiHeader.biHeight = t.height;
+  BITMAPINFOHEADER saved = info->bmiHeader;
+  LONG w = t->width, h = t->height;
+  int bpp = bv->bitsPerPixel;
+  std::vector<BYTE> rows;
+  const BYTE* use = bits;
+  if (bv->flags & LVBF_CUBE) {
+    rows = BitmapCubeRows(bits, w, h);
+    use = rows.data();
+    bpp = 8;
+    info->bmiHeader.biBitCount = 8;
+    info->bmiHeader.biClrUsed = 216;
+  }
+  if (bv->rotation & 1) {
+    rows = BitmapTurn90(use, w, h, bpp);
+    use = rows.data();
+    std::swap(w, h);
+  }
+  if (bv->rotation & 2) {
+    if (use == bits) rows.assign(bits, bits + size_t(BitmapRowBytes(w, bpp)) * size_t(h));
+    BitmapTurn180(rows.data(), BitmapRowBytes(w, bpp), w, h, bpp);
+    use = rows.data();
+  }
+  BitmapTurnTileEntry(bv, t);
+  info->bmiHeader.biWidth = w;
+  info->bmiHeader.biHeight = h;
   BitmapSelectPalette(dc, bv);
   HBITMAP b = 0;
-  if (bv->flags & LVBF_CUBE) {
-    b = BitmapNearestCube(dc, bits, bv, t.width, t.height, info);
-  } else if (bv->bitsPerPixel == 1 && !bv->palette) {
+  if (bpp == 1 && !bv->palette && BitmapIsBlackAndWhite(info)) {
     // Only a black-and-white image becomes a monochrome tile; two other colours keep theirs.
-    if (BitmapIsBlackAndWhite(info)) {
-      b = CreateBitmap(t.width, t.height, 1, 1, nullptr);
-      if (b) SetDIBits(dc, b, 0, t.height, bits, info, DIB_RGB_COLORS);
-    } else {
-      b = CreateDIBitmap(dc, &info->bmiHeader, CBM_INIT, bits, info, DIB_RGB_COLORS);
-    }
+    b = CreateBitmap(int(w), int(h), 1, 1, nullptr);
+    if (b) SetDIBits(dc, b, 0, UINT(h), use, info, DIB_RGB_COLORS);
   } else {
-    b = CreateDIBitmap(dc, &info->bmiHeader, CBM_INIT, bits, info, bv->colourUsage);
+    b = CreateDIBitmap(dc, &info->bmiHeader, CBM_INIT, use, info, bv->colourUsage);
   }
+  info->bmiHeader = saved;
   GlobalUnlock(bv->tileInfo);
   return b;
 }
@@ -110,7 +131,7 @@ bool BitmapBuildNewTiles(LVBDISPLAYINFO* bv) {
       ++i;
       continue;
     }
-    HBITMAP b = bits ? MakeTile(dc, bv, bits, t) : 0;
+    HBITMAP b = bits ? MakeTile(dc, bv, bits, &t) : 0;
     if (bits) GlobalUnlock(h);
     if (!b) {
       if (_CHFLUSHCHUNKS(bv->header.section, int16_t(i), bv->header.filter) > 0) continue;
