@@ -407,6 +407,29 @@ static_assert(offsetof(PLXPRINTINFO, page) == 50);
 static_assert(offsetof(PLXPRINTINFO, patternRects) == 84);
 static_assert(offsetof(PLXPRINTINFO, band) == 102);
 
+// lParam of PLXD_DRAWTODC: an embedded picture drawn by its engine into a context or a new bitmap.
+struct PLXDRAWINFO {
+  WORD direct;               // nonzero: into dc; 0: into a new bitmap returned in bitmap
+  HDC dc;
+  HBITMAP bitmap;            // out
+  HPALETTE palette;          // out, owned by the caller; 0 when none
+  int16_t originX, originY;  // out: the drawing inside the destination
+  int16_t width, height;     // out
+  int16_t dest[4];           // left, top, right, bottom in device units
+  BYTE object[70];           // CHGRAPHICOBJECT bytes 10 to 79
+};
+static_assert(sizeof(PLXDRAWINFO) == 94);
+// Fields of the object copy the picture engines read (offsets in PLXDRAWINFO).
+#define PLXDI_NATURALHEIGHT 26
+#define PLXDI_NATURALWIDTH 30
+#define PLXDI_CROPTOP 34
+#define PLXDI_CROPLEFT 38
+#define PLXDI_CROPBOTTOM 42
+#define PLXDI_CROPRIGHT 46
+#define PLXDI_FLAGS 90
+#define PLXDIF_KEEPASPECT 0x01
+#define PLXDIF_CENTRE 0x02
+
 // lParam of PLXVW_DRAWGRAPHIC and PLXVW_OPENGRAPHIC, filled by the engine: the view reads the
 // object record by these offsets.
 struct PLXGRAPHICINFO {

@@ -62,6 +62,72 @@ std::string ClipData(UINT format) {
   return out;
 }
 
+void PutLE(std::string* s, DWORD v, int bytes) {
+  for (int i = 0; i < bytes; i++) s->push_back(char((v >> (8 * i)) & 0xFF));
+}
+
+// A device-independent bitmap block as a .bmp file: the 14-byte file header, then the block
+// up to its last row.
+std::string BmpFile(const BYTE* dib, size_t size) {
+  if (size < sizeof(BITMAPINFOHEADER)) return "";
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, dib, sizeof h);
+  size_t colours = h.biBitCount < 16 ? (h.biClrUsed && h.biClrUsed < (1u << h.biBitCount) ? h.biClrUsed : 1u << h.biBitCount) : 0;
+  size_t bits = sizeof h + 4 * colours;
+  size_t rows = size_t((int64_t(h.biWidth) * h.biBitCount + 31) / 32 * 4) * size_t(h.biHeight < 0 ? -h.biHeight : h.biHeight);
+  size_t total = std::min(size, bits + rows);
+  std::string out = "BM";
+  PutLE(&out, DWORD(14 + total), 4);
+  PutLE(&out, 0, 4);
+  PutLE(&out, DWORD(14 + std::min(bits, total)), 4);
+  out.append(reinterpret_cast<const char*>(dib), total);
+  return out;
+}
+
+// The picture formats as files: CF_DIB as it stands, CF_BITMAP read back at 24 bits,
+// CF_PALETTE one "R G B" line per entry.
+bool PictureData(UINT format, HWND owner, std::string* out) {
+  HANDLE h = GetClipboardData(format);
+  if (format == CF_DIB) {
+    if (auto* p = h ? static_cast<const BYTE*>(GlobalLock(h)) : nullptr) {
+      *out = BmpFile(p, GlobalSize(h));
+      GlobalUnlock(h);
+    }
+    return true;
+  }
+  if (format == CF_BITMAP) {
+    BITMAP bm = {};
+    if (!h || !GetObject(h, sizeof bm, &bm)) return true;
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof info;
+    info.biWidth = bm.bmWidth;
+    info.biHeight = bm.bmHeight;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    std::vector<BYTE> dib(sizeof info + size_t((bm.bmWidth * 3 + 3) / 4 * 4) * size_t(bm.bmHeight));
+    HDC dc = GetDC(owner);
+    GetDIBits(dc, HBITMAP(h), 0, UINT(bm.bmHeight), dib.data() + sizeof info, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    ReleaseDC(owner, dc);
+    info.biSizeImage = DWORD(dib.size() - sizeof info);
+    std::memcpy(dib.data(), &info, sizeof info);
+    *out = BmpFile(dib.data(), dib.size());
+    return true;
+  }
+  if (format == CF_PALETTE) {
+    WORD count = 0;
+    if (!h || !GetObject(h, sizeof count, &count)) return true;
+    std::vector<PALETTEENTRY> e(count ? count : 1);
+    count = WORD(GetPaletteEntries(HPALETTE(h), 0, count, e.data()));
+    char line[16];
+    for (WORD i = 0; i < count; i++) {
+      std::snprintf(line, sizeof line, "%u %u %u\n", e[i].peRed, e[i].peGreen, e[i].peBlue);
+      *out += line;
+    }
+    return true;
+  }
+  return false;
+}
+
 // The CF_TEXT of the current selection after a copy; empty when nothing was copied.
 std::string CopiedText(const DocumentHost& host) {
   if (!OpenClipboard(host.window())) return "";
@@ -151,6 +217,9 @@ bool Parse(int argc, char** argv, Args* a, bool caseFlag) {
 // with everything but letters and digits made '_'.
 std::string FormatFileName(UINT format) {
   if (format == CF_TEXT) return "text.txt";
+  if (format == CF_DIB) return "dib.bmp";
+  if (format == CF_BITMAP) return "bitmap.bmp";
+  if (format == CF_PALETTE) return "palette.txt";
   char name[80] = {};
   if (!GetClipboardFormatName(format, name, sizeof name)) std::snprintf(name, sizeof name, "format-%u", format);
   std::string s;
@@ -237,7 +306,8 @@ int RunCopy(int argc, char** argv) {
   int status = kExitOk;
   for (UINT f = EnumClipboardFormats(0); f; f = EnumClipboardFormats(f)) {
     std::string path = a.out + "/" + FormatFileName(f);
-    std::string data = ClipData(f);
+    std::string data;
+    if (!PictureData(f, host.window(), &data)) data = ClipData(f);
     PlxOutput out;
     if (!out.Open(path, inputs) || !out.Write(data) || !out.Commit()) {
       status = kExitCannotOpen;

@@ -1,0 +1,94 @@
+// Selection by dragging with the left button: a rubber band drawn with an inverting pen, kept
+// in window pixels; the selection itself in display pixels.
+#include <algorithm>
+
+#include "bitmapview.h"
+
+namespace {
+
+void DrawBand(HDC dc, const LVBDISPLAYINFO* bv) {
+  int old = SetROP2(dc, R2_NOT);
+  Polyline(dc, bv->band, 5);
+  SetROP2(dc, old);
+}
+
+POINT Clamped(const LVBDISPLAYINFO* bv, LPARAM lParam) {
+  LONG x = std::clamp<LONG>(int16_t(LOWORD(lParam)), 0, std::max<LONG>(0, bv->visibleX - 1));
+  LONG y = std::clamp<LONG>(int16_t(HIWORD(lParam)), 0, std::max<LONG>(0, bv->visibleY - 1));
+  if (bv->scaleNum != bv->scaleDen) {
+    // Onto display-pixel boundaries, measured from the image's origin.
+    x = BitmapToWindow(bv, BitmapToDisplay(bv, x + bv->scrollX)) - bv->scrollX;
+    y = BitmapToWindow(bv, BitmapToDisplay(bv, y + bv->scrollY)) - bv->scrollY;
+  }
+  return POINT{x, y};
+}
+
+void SetBand(LVBDISPLAYINFO* bv, POINT a, POINT b) {
+  bv->band[0] = a;
+  bv->band[1] = POINT{b.x, a.y};
+  bv->band[2] = b;
+  bv->band[3] = POINT{a.x, b.y};
+  bv->band[4] = a;
+}
+
+}  // namespace
+
+void BitmapClearSelection(HWND hwnd, LVBDISPLAYINFO* bv) {
+  if (bv->selecting || bv->selectionExists) {
+    HDC dc = bv->selectionDC ? bv->selectionDC : GetDC(hwnd);
+    DrawBand(dc, bv);
+    if (!bv->selectionDC) ReleaseDC(hwnd, dc);
+  }
+  if (bv->selectionDC) ReleaseDC(hwnd, bv->selectionDC);
+  bv->selectionDC = 0;
+  bv->selecting = 0;
+  bv->selectionExists = 0;
+  bv->flags &= BYTE(~LVBF_SELALL);
+}
+
+void BitmapMouse(HWND hwnd, LVBDISPLAYINFO* bv, UINT msg, LPARAM lParam) {
+  if (msg == WM_LBUTTONDOWN) {
+    if (bv->selecting || !(bv->flags & LVBF_READY)) return;
+    if (int16_t(LOWORD(lParam)) >= bv->visibleX || int16_t(HIWORD(lParam)) >= bv->visibleY) return;
+    BitmapClearSelection(hwnd, bv);
+    bv->selecting = 1;
+    POINT a = Clamped(bv, lParam);
+    SetBand(bv, a, a);
+    SetCapture(hwnd);
+    bv->selectionDC = GetDC(hwnd);
+    return;
+  }
+  if (!bv->selecting) return;
+  POINT a = bv->band[0], b = Clamped(bv, lParam);
+  if (msg == WM_MOUSEMOVE) {
+    DrawBand(bv->selectionDC, bv);
+    SetBand(bv, a, b);
+    DrawBand(bv->selectionDC, bv);
+    return;
+  }
+  // WM_LBUTTONUP
+  DrawBand(bv->selectionDC, bv);
+  SetBand(bv, a, b);
+  DrawBand(bv->selectionDC, bv);
+  bv->selecting = 0;
+  if (b.x != a.x || b.y != a.y) {
+    LONG l = std::min(a.x, b.x) + bv->scrollX, t = std::min(a.y, b.y) + bv->scrollY;
+    LONG r = std::max(a.x, b.x) + bv->scrollX + 1, btm = std::max(a.y, b.y) + bv->scrollY + 1;
+    if (bv->scaleNum != bv->scaleDen) {
+      l = BitmapToDisplay(bv, l), t = BitmapToDisplay(bv, t);
+      r = std::max(l + 1, BitmapToDisplay(bv, r - 1) + 1), btm = std::max(t + 1, BitmapToDisplay(bv, btm - 1) + 1);
+    }
+    r = std::min<LONG>(r, bv->displayWidth);
+    btm = std::min<LONG>(btm, bv->displayHeight);
+    bv->selection[0] = int16_t(l), bv->selection[1] = int16_t(t), bv->selection[2] = int16_t(r), bv->selection[3] = int16_t(btm);
+    bv->selectionExists = 1;
+    if (l == 0 && t == 0 && r == bv->displayWidth && btm == bv->displayHeight) bv->flags |= LVBF_SELALL;
+  }
+  ReleaseDC(hwnd, bv->selectionDC);
+  bv->selectionDC = 0;
+  ReleaseCapture();
+}
+
+void BitmapPaintBand(HDC dc, const LVBDISPLAYINFO* bv) {
+  if (bv->selecting || bv->selectionExists) DrawBand(dc, bv);
+}

@@ -1,0 +1,234 @@
+// Tiles: one device bitmap per chunk, made once; painting copies them to the window.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <utils.h>
+
+#include "bitmapview.h"
+
+namespace {
+
+LONG Stride(LONG width, int bpp) { return (width * bpp + 31) / 32 * 4; }
+
+// The chunk's rectangle in the image (y from the top), or false when the entry does not fit the
+// image or its buffer.
+bool Place(const LVBDISPLAYINFO* bv, const CHCHUNKENTRY& e, DWORD bufferBytes, LVBTILE* t) {
+  const auto& b = e.u.bmp;
+  bool quarter = bv->rotation & 1;
+  LONG w = quarter ? bv->displayHeight : bv->displayWidth, h = quarter ? bv->displayWidth : bv->displayHeight;
+  if (b.chunkWidth == 0 || b.lines == 0 || LONG(b.tileX) + b.chunkWidth > w || LONG(b.firstLine) + b.lines > h) return false;
+  if (int64_t(Stride(b.chunkWidth, bv->bitsPerPixel)) * b.lines > int64_t(bufferBytes)) return false;
+  t->x = b.tileX;
+  t->y = WORD(h - b.firstLine - b.lines);
+  t->width = b.chunkWidth;
+  t->height = b.lines;
+  return true;
+}
+
+// The tile's bitmap from the chunk's rows, reduced to the cube and turned as the view asks;
+// the entry moves to the tile's place in the turned picture.
+HBITMAP MakeTile(HDC dc, LVBDISPLAYINFO* bv, const BYTE* bits, LVBTILE* t) {
+  auto* info = static_cast<BITMAPINFO*>(GlobalLock(bv->tileInfo));
+  if (!info) return 0;
+  BITMAPINFOHEADER saved = info->bmiHeader;
+  LONG w = t->width, h = t->height;
+  int bpp = bv->bitsPerPixel;
+  std::vector<BYTE> rows;
+  const BYTE* use = bits;
+  if (bv->flags & LVBF_CUBE) {
+    rows = BitmapCubeRows(bits, w, h);
+    use = rows.data();
+    bpp = 8;
+    info->bmiHeader.biBitCount = 8;
+    info->bmiHeader.biClrUsed = 216;
+  }
+  if (bv->rotation & 1) {
+    rows = BitmapTurn90(use, w, h, bpp);
+    use = rows.data();
+    std::swap(w, h);
+  }
+  if (bv->rotation & 2) {
+    if (use == bits) rows.assign(bits, bits + size_t(BitmapRowBytes(w, bpp)) * size_t(h));
+    BitmapTurn180(rows.data(), BitmapRowBytes(w, bpp), w, h, bpp);
+    use = rows.data();
+  }
+  BitmapTurnTileEntry(bv, t);
+  info->bmiHeader.biWidth = w;
+  info->bmiHeader.biHeight = h;
+  BitmapSelectPalette(dc, bv);
+  HBITMAP b = 0;
+  if (bpp == 1 && !bv->palette && BitmapIsBlackAndWhite(info)) {
+    // Only a black-and-white image becomes a monochrome tile; two other colours keep theirs.
+    b = CreateBitmap(int(w), int(h), 1, 1, nullptr);
+    if (b) SetDIBits(dc, b, 0, UINT(h), use, info, DIB_RGB_COLORS);
+  } else {
+    b = CreateDIBitmap(dc, &info->bmiHeader, CBM_INIT, use, info, bv->colourUsage);
+  }
+  info->bmiHeader = saved;
+  GlobalUnlock(bv->tileInfo);
+  return b;
+}
+
+bool EnsureTable(LVBDISPLAYINFO* bv, WORD chunks) {
+  if (bv->tiles) return true;
+  BitmapSetScale(bv, 1);
+  bv->tileTable = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DWORD(chunks ? chunks : 1) * sizeof(LVBTILE));
+  if (!bv->tileTable) return false;
+  bv->tiles = static_cast<LVBTILE*>(GlobalLock(bv->tileTable));
+  return bv->tiles != nullptr;
+}
+
+RECT Scaled(const LVBDISPLAYINFO* bv, RECT r) {
+  if (bv->scaleNum == bv->scaleDen) return r;
+  auto s = [bv](LONG v, bool up) {
+    int64_t p = int64_t(v) * bv->scaleNum;
+    return LONG(up ? (p + bv->scaleDen - 1) / bv->scaleDen : p / bv->scaleDen);
+  };
+  return RECT{s(r.left, false), s(r.top, false), s(r.right, true), s(r.bottom, true)};
+}
+
+}  // namespace
+
+CHSECTIONINFO BitmapSectionInfo(LVBDISPLAYINFO* bv) {
+  CHSECTIONINFO s = {};
+  if (CHSECTIONINFO* p = _CHLOCKSECTIONINFO(bv->header.filter, bv->header.section)) {
+    s = *p;
+    _CHUNLOCKSECTIONINFO(bv->header.filter, bv->header.section);
+  }
+  return s;
+}
+
+bool BitmapBuildNewTiles(LVBDISPLAYINFO* bv) {
+  CHSECTIONINFO s = BitmapSectionInfo(bv);
+  // A section is flagged empty from its start until content comes: with chunks laid out
+  // already it is still to be read.
+  bool complete = (s.flags & CHSF_COMPLETE) || ((s.flags & CHSF_EMPTY) && s.tableCapacity == 0);
+  // The chunker lays out every chunk of a bitmap when the section starts: the capacity is the count.
+  WORD chunks = s.tableCapacity;
+  WORD done = std::min(s.completeChunks, chunks);
+  if (bv->tileCount >= done || !s.chunkTable || !bv->tileInfo) return complete;
+  HWND target = bv->header.display;
+  HDC dc = GetDC(target);
+  auto* table = static_cast<CHCHUNKENTRY*>(GlobalLock(s.chunkTable));
+  RECT bound = {0, 0, 0, 0};
+  bool any = false;
+  for (WORD i = bv->tileCount; table && i < done;) {
+    if (!EnsureTable(bv, chunks)) {
+      if (_CHFLUSHCHUNKS(bv->header.section, int16_t(i), bv->header.filter) > 0) continue;
+      GlobalUnlock(s.chunkTable);
+      ReleaseDC(target, dc);
+      _UTBAILOUT(UTBAIL_NOMEMORY);
+    }
+    HGLOBAL h = _CHGETCHUNK(bv->header.section, int16_t(i), bv->header.filter);
+    auto* bits = h ? static_cast<const BYTE*>(GlobalLock(h)) : nullptr;
+    LVBTILE t = {};
+    if (bits && !Place(bv, table[i], GlobalSize(h), &t)) {
+      // A chunk that does not fit the image keeps an empty entry: nothing to show, nothing to retry.
+      GlobalUnlock(h);
+      bv->tiles[i] = LVBTILE{};
+      ++bv->tileCount;
+      ++i;
+      continue;
+    }
+    HBITMAP b = bits ? MakeTile(dc, bv, bits, &t) : 0;
+    if (bits) GlobalUnlock(h);
+    if (!b) {
+      if (_CHFLUSHCHUNKS(bv->header.section, int16_t(i), bv->header.filter) > 0) continue;
+      GlobalUnlock(s.chunkTable);
+      ReleaseDC(target, dc);
+      _UTBAILOUT(UTBAIL_NOMEMORY);
+    }
+    t.bitmap = b;
+    bv->tiles[i] = t;
+    ++bv->tileCount;
+    RECT r = {t.x, t.y, LONG(t.x) + t.width, LONG(t.y) + t.height};
+    if (!any) bound = r;
+    else UnionRect(&bound, &bound, &r);
+    any = true;
+    ++i;
+  }
+  if (any) {
+    bound = Scaled(bv, bound);
+    OffsetRect(&bound, -bv->scrollX, -bv->scrollY);
+    InvalidateRect(target, &bound, FALSE);
+  }
+  if (table) GlobalUnlock(s.chunkTable);
+  ReleaseDC(target, dc);
+  return complete;
+}
+
+void BitmapPaint(HDC dc, LVBDISPLAYINFO* bv, RECT r) {
+  LONG ox = bv->scrollX, oy = bv->scrollY;
+  BitmapSelectPalette(dc, bv);
+  bool scaled = bv->scaleNum != bv->scaleDen;
+  int oldMode = 0;
+  LONG w = bv->displayWidth, h = bv->displayHeight;
+  if (!scaled) {
+    bv->visibleX = w - ox < bv->clientWidth ? w - ox : bv->clientWidth;
+    bv->visibleY = h - oy < bv->clientHeight ? h - oy : bv->clientHeight;
+  } else {
+    oldMode = SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExt(dc, int(bv->scaleDen), int(bv->scaleDen));
+    SetViewportExt(dc, int(bv->scaleNum), int(bv->scaleNum));
+    bv->visibleX = std::min<LONG>(bv->scaledWidth, bv->clientWidth);
+    bv->visibleY = std::min<LONG>(bv->scaledHeight, bv->clientHeight);
+    auto toDisplay = [bv](LONG v) { return LONG(int64_t(v) * bv->scaleDen / bv->scaleNum); };
+    auto toDisplayUp = [bv](LONG v) { return LONG((int64_t(v) * bv->scaleDen + bv->scaleNum - 1) / bv->scaleNum); };
+    ox = toDisplay(ox);
+    oy = toDisplay(oy);
+    r = RECT{toDisplay(r.left), toDisplay(r.top), toDisplayUp(r.right), toDisplayUp(r.bottom)};
+    if (bv->scaleDen < bv->scaleNum) {
+      // Partly covered display pixels at the rectangle's edges are drawn too.
+      if (r.left > 0) --r.left;
+      if (r.top > 0) --r.top;
+      if (r.right < w) ++r.right;
+      if (r.bottom < h) ++r.bottom;
+    }
+  }
+  OffsetRect(&r, ox, oy);
+  r.right = std::min<LONG>(r.right, w);
+  r.bottom = std::min<LONG>(r.bottom, h);
+  POINT oldOrg;
+  SetWindowOrgEx(dc, int(ox), int(oy), &oldOrg);
+  BitmapBlitTiles(dc, bv, r);
+  if (scaled) SetMapMode(dc, oldMode);
+  SetWindowOrgEx(dc, oldOrg.x, oldOrg.y, nullptr);
+}
+
+void BitmapBlitTiles(HDC dc, LVBDISPLAYINFO* bv, RECT r) {
+  if (!bv->tiles || r.left >= r.right || r.top >= r.bottom) return;
+  int oldStretch = SetStretchBltMode(dc, COLORONCOLOR);
+  HDC mem = CreateCompatibleDC(dc);
+  if (!mem) return;
+  HPALETTE oldPal = bv->palette ? SelectPalette(mem, bv->palette, FALSE) : 0;
+  if (bv->palette) RealizePalette(mem);
+  HGDIOBJ old = 0;
+  for (WORD i = 0; i < bv->tileCount; i++) {
+    const LVBTILE& t = bv->tiles[i];
+    if (!t.bitmap) continue;
+    RECT tr = {t.x, t.y, LONG(t.x) + t.width, LONG(t.y) + t.height}, in;
+    if (!IntersectRect(&in, &tr, &r)) continue;
+    HGDIOBJ prev = SelectObject(mem, t.bitmap);
+    if (!old) old = prev;
+    StretchBlt(dc, in.left, in.top, in.right - in.left, in.bottom - in.top, mem, in.left - t.x, in.top - t.y,
+               in.right - in.left, in.bottom - in.top, SRCCOPY);
+  }
+  if (old) SelectObject(mem, old);
+  if (oldPal) SelectPalette(mem, oldPal, FALSE);
+  DeleteDC(mem);
+  SetStretchBltMode(dc, oldStretch);
+}
+
+void BitmapFreeTiles(LVBDISPLAYINFO* bv) {
+  if (bv->tiles)
+    for (WORD i = 0; i < bv->tileCount; i++)
+      if (bv->tiles[i].bitmap) DeleteObject(bv->tiles[i].bitmap);
+  if (bv->tileTable) {
+    GlobalUnlock(bv->tileTable);
+    GlobalFree(bv->tileTable);
+  }
+  bv->tileTable = 0;
+  bv->tiles = nullptr;
+  bv->tileCount = 0;
+}
