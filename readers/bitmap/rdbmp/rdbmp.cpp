@@ -202,6 +202,22 @@ int64_t FindCorelBitmap(HFILE file) {
   return -1;
 }
 
+uint32_t FileSize(HFILE file) {
+  LONG here = VXBLOCKTELL(file);
+  if (VXBLOCKSEEK(file, 0, 2) < 0) return 0;
+  LONG end = VXBLOCKTELL(file);
+  VXBLOCKSEEK(file, here, 0);
+  return end > 0 ? static_cast<uint32_t>(end) : 0;
+}
+
+// A picture far larger than its file could ever have encoded is a damaged header, not a
+// truncated file: refusing it spares the chunker gigabytes of empty rows.
+bool PlausibleSize(HFILE file, const RDBMPSECTION& s) {
+  uint64_t lineBytes = s.outBits == 24 ? 3ull * s.width : (uint64_t(s.width) * s.outBits + 7) / 8;
+  uint64_t limit = std::max<uint64_t>(1u << 20, 1024ull * FileSize(file));
+  return lineBytes * s.height <= limit;
+}
+
 // The bitmap-file header at pos: the header position and the first row's position.
 bool ReadFileHeader(HFILE file, uint32_t pos, RDBMPPROC* p) {
   uint8_t h[14];
@@ -255,7 +271,7 @@ int16_t BmpStreamOpen(HFILE file, int16_t formatId, LPCSTR, VWOPENINFO* info, HP
       if (p->imageCount > kMaxImages) return VWERR_BADFILE;
       RDBMPSECTION s;
       for (uint16_t i = 0; i < p->imageCount; ++i) {
-        if (!ReadIconImage(file, p->headerPos, i, &s)) return VWERR_BADFILE;
+        if (!ReadIconImage(file, p->headerPos, i, &s) || !PlausibleSize(file, s)) return VWERR_BADFILE;
       }
       break;
     }
@@ -276,6 +292,7 @@ int16_t BmpStreamOpen(HFILE file, int16_t formatId, LPCSTR, VWOPENINFO* info, HP
       break;
     }
   }
+  if (p->kind != kKindIcon && !PlausibleSize(file, p->sec)) return VWERR_BADFILE;
   if (info) {
     info->kind = VWKIND_BITMAP;
     info->charset = VWCHARSET_ANSI;
@@ -456,7 +473,7 @@ void DecodeRow(HFILE file, RDBMPPROC* p, const uint8_t* raw, uint8_t* mask, uint
       o[0] = Field(px, s.fieldMask[2]);
       o[1] = Field(px, s.fieldMask[1]);
       o[2] = Field(px, s.fieldMask[0]);
-      if (p->kind == kKindIcon) {
+      if (p->kind == kKindIcon && s.bits == 32) {
         // Flattened on white by the pixel's alpha.
         unsigned a = raw[4 * x + 3];
         for (int c = 0; c < 3; ++c) o[c] = static_cast<uint8_t>((o[c] * a + 255 * (255 - a) + 127) / 255);

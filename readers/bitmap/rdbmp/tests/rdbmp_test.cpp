@@ -108,6 +108,7 @@ TEST_F(RdBmpTest, HeadersTakenAndRefused) {
       {"width 0", 40, 8, 0, 0, 2, VWERR_BADFILE},
       {"height 0", 40, 8, 0, 3, 0, VWERR_BADFILE},
       {"width past 65535", 40, 8, 0, 70000, 1, VWERR_BADFILE},
+      {"far more picture than file", 40, 24, 0, 20000, 20000, VWERR_BADFILE},
   };
   for (const auto& c : cases) {
     DibSpec d = Dib(c.width, c.height, c.bits, std::vector<uint8_t>(64, 0), c.compression);
