@@ -34,7 +34,8 @@ constexpr uint16_t kMaxImages = 256;
 uint32_t ReadAt(HFILE file, uint32_t pos, void* dest, uint32_t n) {
   auto* out = static_cast<uint8_t*>(dest);
   uint32_t got = 0;
-  if (VXBLOCKSEEK(file, static_cast<LONG>(pos), 0) >= 0) {
+  // A position past what a seek takes would leave the file where it was: read nothing then.
+  if (pos <= 0x7FFFFFFF && VXBLOCKSEEK(file, static_cast<LONG>(pos), 0) >= 0 && VXBLOCKTELL(file) == LONG(pos)) {
     while (got < n) {
       SHORT want = static_cast<SHORT>(std::min<uint32_t>(n - got, 0x4000));
       SHORT done = 0;

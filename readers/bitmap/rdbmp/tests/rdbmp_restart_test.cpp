@@ -121,7 +121,7 @@ TEST_F(RdBmpTools, IconsAndCursors) {
 }
 
 // Files no tool makes: run-length deltas over many chunks, a row wider than 4096 bytes,
-// Corel Draw and Word bitmaps.
+// a Corel Draw 2.x bitmap.
 TEST(RdBmpRestart, BuiltFiles) {
   ScopedTempDir dir;
   // 8-bit run length, 640 x 200: runs, literals, deltas down several rows and end of bitmap.

@@ -290,3 +290,27 @@ TEST_F(RdBmpTest, EveryPassRebuildsTheSameFromItsSpot) {
 }
 
 }  // namespace
+
+namespace {
+
+// A first row beyond any seek's reach reads as zero, however the file was left before.
+TEST_F(RdBmpTest, RowsOutOfSeekReachReadAsZero) {
+  for (uint32_t compression : {0u, 1u}) {
+    ByteBuilder b = DibFile(Dib(4, 3, 8, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, compression));
+    b.PatchLe32(10, 0x80000436);
+    ReaderDriver d(VWGETRTNS);
+    ASSERT_EQ(d.Open(Write(b), 1500), VWERR_OK);
+    d.Section();
+    std::vector<ReaderPass> passes = d.ReadPasses(1);
+    ASSERT_EQ(passes.size(), 3u);
+    ASSERT_TRUE(d.Reopen());
+    for (size_t i = passes.size(); i-- > 0;) {
+      ReaderPass again = d.Replay(passes[i]);
+      ASSERT_EQ(again.calls.size(), passes[i].calls.size());
+      EXPECT_EQ(again.calls[0].text, "SCANLINE 00000000") << compression;
+      EXPECT_EQ(again.calls[0].text, passes[i].calls[0].text);
+    }
+  }
+}
+
+}  // namespace
