@@ -1,6 +1,6 @@
 // Device-independent bitmap files and icon files for reader tests, from rows given as bytes.
 //
-//   DibSpec d;
+//   DibLayout d;
 //   d.width = 5, d.height = 2, d.bits = 8, d.palette = grey, d.data = rows;
 //   std::string path = DibFile(d).WriteFile(dir, "A.BMP");
 #pragma once
@@ -10,7 +10,7 @@
 
 #include "bytebuilder.h"
 
-struct DibSpec {
+struct DibLayout {
   uint32_t headerSize = 40;  // 12 for OS/2 1.x
   int32_t width = 1, height = 1;  // negative height: top-down
   uint16_t bits = 8;
@@ -22,7 +22,7 @@ struct DibSpec {
 };
 
 // The header and palette of a device-independent bitmap, as a file or an icon image holds it.
-inline ByteBuilder DibHeaderAndPalette(const DibSpec& d, int32_t heightField) {
+inline ByteBuilder DibHeaderAndPalette(const DibLayout& d, int32_t heightField) {
   ByteBuilder b;
   if (d.headerSize == 12) {
     b.Le32(12).Le16(uint16_t(d.width)).Le16(uint16_t(heightField)).Le16(1).Le16(d.bits);
@@ -39,7 +39,7 @@ inline ByteBuilder DibHeaderAndPalette(const DibSpec& d, int32_t heightField) {
   return b;
 }
 
-inline ByteBuilder DibFile(const DibSpec& d) {
+inline ByteBuilder DibFile(const DibLayout& d) {
   ByteBuilder info = DibHeaderAndPalette(d, d.height);
   uint32_t bitsOffset = 14 + uint32_t(info.Size());
   ByteBuilder b;
@@ -50,7 +50,7 @@ inline ByteBuilder DibFile(const DibSpec& d) {
 
 // One image of an icon file: the colour rows and then the AND mask rows, both bottom row first.
 struct IconImage {
-  DibSpec dib;
+  DibLayout dib;
   std::vector<uint8_t> mask;
 };
 

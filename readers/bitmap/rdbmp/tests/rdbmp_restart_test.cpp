@@ -135,12 +135,12 @@ TEST(RdBmpRestart, BuiltFiles) {
     codes.Bytes({0, 5, 1, 2, 3, 4, 5, 0, 0, 0});
   }
   codes.Bytes({0, 1});
-  DibSpec rle;
+  DibLayout rle;
   rle.width = 640, rle.height = 200, rle.bits = 8, rle.compression = 1, rle.data = codes.Data();
   for (int i = 0; i < 256; ++i) rle.palette.push_back(uint32_t(i * 0x010101));
   CheckRestart(DibFile(rle).WriteFile(dir.path(), "RLE.BMP"), 1500);
 
-  DibSpec wide;
+  DibLayout wide;
   wide.width = 1366, wide.height = 40, wide.bits = 24;
   for (int i = 0; i < 4100 * 40; ++i) wide.data.push_back(uint8_t(i * 7));
   CheckRestart(DibFile(wide).WriteFile(dir.path(), "WIDE.BMP"), 1500);

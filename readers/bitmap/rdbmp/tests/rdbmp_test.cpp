@@ -20,8 +20,8 @@ std::vector<uint32_t> Grey(int n) {
   return p;
 }
 
-DibSpec Dib(int32_t width, int32_t height, uint16_t bits, std::vector<uint8_t> data, uint32_t compression = 0) {
-  DibSpec d;
+DibLayout Dib(int32_t width, int32_t height, uint16_t bits, std::vector<uint8_t> data, uint32_t compression = 0) {
+  DibLayout d;
   d.width = width, d.height = height, d.bits = bits, d.compression = compression, d.data = std::move(data);
   if (bits <= 8) d.palette = Grey(1 << bits);
   return d;
@@ -111,7 +111,7 @@ TEST_F(RdBmpTest, HeadersTakenAndRefused) {
       {"far more picture than file", 40, 24, 0, 20000, 20000, VWERR_BADFILE},
   };
   for (const auto& c : cases) {
-    DibSpec d = Dib(c.width, c.height, c.bits, std::vector<uint8_t>(64, 0), c.compression);
+    DibLayout d = Dib(c.width, c.height, c.bits, std::vector<uint8_t>(64, 0), c.compression);
     d.headerSize = c.headerSize;
     if (c.bits > 8) d.palette.clear();
     ReaderDriver r(VWGETRTNS);
@@ -127,7 +127,7 @@ TEST_F(RdBmpTest, TopDownRowsArriveTopFirst) {
 }
 
 TEST_F(RdBmpTest, ColoursUsedAboveTheDepthAreClamped) {
-  DibSpec d = Dib(2, 1, 4, {0x12, 0, 0, 0});
+  DibLayout d = Dib(2, 1, 4, {0x12, 0, 0, 0});
   d.coloursUsed = 300;
   d.palette = Grey(16);
   ReaderDriver r(VWGETRTNS);
@@ -159,7 +159,7 @@ TEST_F(RdBmpTest, RunLengthRows) {
       {"codes that stop early", 4, 2, 8, {2, 9}, {"09090000", "00000000"}},
   };
   for (const auto& c : cases) {
-    DibSpec d = Dib(c.width, c.height, uint16_t(c.bits), c.codes, c.bits == 8 ? 1 : 2);
+    DibLayout d = Dib(c.width, c.height, uint16_t(c.bits), c.codes, c.bits == 8 ? 1 : 2);
     EXPECT_EQ(Lines(DibFile(d)), c.lines) << c.name;
   }
 }
@@ -180,7 +180,7 @@ TEST_F(RdBmpTest, RowsWiderThan4096Bytes) {
 
 TEST_F(RdBmpTest, BitFieldsAreSentAs24Bits) {
   // 5-6-5: pure red, pure green, pure blue, and one step of each.
-  DibSpec d = Dib(4, 1, 16, {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0x21, 0x08}, 3);
+  DibLayout d = Dib(4, 1, 16, {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0x21, 0x08}, 3);
   d.fields = {0xF800, 0x07E0, 0x001F};
   EXPECT_EQ(Header(DibFile(d)), Hdr(CHBF_BOTTOMUP, 4, 1, 24));
   EXPECT_EQ(Lines(DibFile(d)), std::vector<std::string>{"0000FF00FF00FF0000080408"});
