@@ -71,8 +71,10 @@ constexpr FiPattern kPatterns[] = {
     /* 58 */ {Seek(0), Bytes("1A 08"), Result(1804)},  // .ARC File
     /* 59 */ {Seek(0), Bytes("49 49 2A 00"), Result(1501)},  // Tagged Image File Format
     /* 60 */ {Seek(0), Bytes("4D 4D 00 2A"), Result(1501)},  // Tagged Image File Format
-    /* 61 */ {Seek(0), Bytes("42 4D"), Seek(14), Bytes("28 00 00 00"), Result(1500)},  // Windows Bitmap
-    /* 62 */ {Seek(0), Bytes("42 4D"), Seek(14), Bytes("0C 00 00 00"), Result(1514)},  // OS/2 Bitmap
+    // Header sizes 40, and 124 as current programs write them (else a BMP is taken for MacPaint).
+    /* 61 */ {Seek(0), Bytes("42 4D"), Seek(14), Either(0x28, 0x7C), Bytes("00 00 00"), Result(1500)},  // Windows Bitmap
+    // OS/2 1.x (12) and 2.x (64) headers.
+    /* 62 */ {Seek(0), Bytes("42 4D"), Seek(14), Either(0x0C, 0x40), Bytes("00 00 00"), Result(1514)},  // OS/2 Bitmap
     /* 63 */ {Test(1515)},  // Windows Icon
     /* 64 */ {Seek(0), Bytes("47 49 46 38"), Either(0x37, 0x39), Result(1503)},  // Compuserve GIF
     /* 65 */ {Seek(0), Bytes("C5 D0 D3 C6"), Result(1504)},  // EPS (TIFF Header)

@@ -267,6 +267,9 @@ TEST(FileIdPatterns, OverlappingPatternsAreTriedInOrder) {
       {"unmatched bytes .TGA", "0:41 42 43", "X.TGA", 1512},
       {"Ami Pro bytes .PWP", "0:5B 76 65 72 5D 0D 0A", "A.PWP", 1061},
       {"Ami Pro bytes .SAM", "0:5B 76 65 72 5D 0D 0A", "A.SAM", 1057},
+      // Bitmaps as current programs write them are not taken for MacPaint further down.
+      {"61 on a version 5 header", "0:42 4D 14:7C 00 00 00 512:00 00", "FILE", 1500},
+      {"62 on an OS/2 2.x header", "0:42 4D 14:40 00 00 00", "FILE", 1514},
   };
   for (const Overlap& c : cases) {
     SCOPED_TRACE(c.what);
