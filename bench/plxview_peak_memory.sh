@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Peak resident memory of whole plxview processes on a generated plain-text document (default
-# 100 MB): text, rtf and png --first-screen, each against the 32 MiB goal, and the same for one
-# run over several small files (start-up paid once). Peak RSS comes from GNU time (%M).
+# 100 MB): text, rtf (the save streams to the file; its output is checked whole) and png
+# --first-screen, each against the 32 MiB goal, and the same for one run over several small files
+# (start-up paid once). Peak RSS comes from GNU time (%M).
 #   bench/plxview_peak_memory.sh [SIZE_MB]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,6 +36,11 @@ peak "text $mb MB" "$bin/plxview" text "$f" -o "$dir/out.txt"
 cmp -s "$f" "$dir/out.txt" || echo "plxview text: the output differs from the input" >&2
 rm -f "$dir/out.txt"
 peak "rtf $mb MB" "$bin/plxview" rtf "$f" -o "$dir/out.rtf"
+# The save streams to the file: the file must still be the whole document, one paragraph a line.
+lines=$(grep -c $'\r$' "$f")
+pars=$(grep -c $'\\\\par \r$' "$dir/out.rtf" || true)
+{ head -c 7 "$dir/out.rtf" | grep -q '^{\\rtf1 ' && [ "$(tail -c 1 "$dir/out.rtf")" = "}" ] && [ "$pars" -eq "$lines" ]; } ||
+  echo "plxview rtf: the output is not the whole document ($pars paragraphs for $lines lines)" >&2
 rm -f "$dir/out.rtf"
 peak "png --first-screen $mb MB" "$bin/plxview" png "$f" --first-screen -o "$dir/out.png"
 mkdir -p "$dir/many" "$dir/outs"

@@ -31,7 +31,27 @@ bool Out::Open(DWORD first, DWORD step, DWORD margin, bool zero) {
   return true;
 }
 
+// Hands the bytes before the hold to the sink and moves the rest down: true when any went.
+bool Out::Flush() {
+  DWORD n = pos_;
+  if (hold_ != kNoHold) n = hold_ > flushed_ ? (hold_ - flushed_ < pos_ ? hold_ - flushed_ : pos_) : 0;
+  if (n == 0) return false;
+  if (!sink_->Write(p_, n)) {
+    failed_ = sinkFailed_ = true;
+    return false;
+  }
+  memmove(p_, p_ + n, pos_ - n);
+  pos_ -= n;
+  flushed_ += n;
+  if (zero_) memset(p_ + pos_, 0, n);
+  return true;
+}
+
 bool Out::Grow() {
+  if (failed_) return false;
+  if (sink_ && size_ >= flushAt_ && Flush()) {
+    if (pos_ + margin_ <= size_) return true;
+  }
   if (failed_) return false;
   DWORD want = size_ + step_;
   GlobalUnlock(h_);
@@ -98,6 +118,8 @@ void Out::Num(long v) {
 }
 
 void Out::Cut(DWORD from, DWORD to) {
+  if (from < flushed_) return;  // held back from the sink, so never the case
+  from -= flushed_, to -= flushed_;
   if (failed_ || !p_ || from >= to || to > pos_) return;
   memmove(p_ + from, p_ + to, pos_ - to);
   pos_ -= to - from;

@@ -251,7 +251,8 @@ HGLOBAL Writer::Run(WRPOS start, WRPOS end, DWORD* textLength) {
   snprintf(job_->formatName, sizeof job_->formatName, "%s", name_);
   auto fail = [this]() -> HGLOBAL {
     out_.Free();
-    job_->status = WRS_NOMEMORY;
+    // A sink that failed is the caller's to report; memory was not what ran out.
+    if (!out_.sinkFailed()) job_->status = WRS_NOMEMORY;
     return 0;
   };
   if (!out_.Open(first_, step_, margin_, zero_)) return fail();
@@ -313,7 +314,7 @@ HGLOBAL Writer::Run(WRPOS start, WRPOS end, DWORD* textLength) {
   out_.Ch(0);
   AfterZero(text);
   if (out_.failed()) return fail();
-  if (textLength) *textLength = text;
+  if (textLength) *textLength = text - out_.flushed();
   return out_.Release();
 }
 

@@ -35,6 +35,13 @@ struct ParaState {
   bool Apply(BYTE code, const BYTE* op, WORD opSize);
 };
 
+// Where a streaming block hands its finished bytes: false when they could not be taken whole.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  virtual bool Write(const BYTE* p, DWORD n) = 0;
+};
+
 class Out {
  public:
   ~Out() { Free(); }
@@ -52,9 +59,18 @@ class Out {
   void Num(long v);
   // Drops bytes [from, to) and moves the rest up; the freed tail becomes zero.
   void Cut(DWORD from, DWORD to);
-  void Poke(DWORD at, BYTE b) { if (p_ && at < size_) p_[at] = b; }
+  void Poke(DWORD at, BYTE b) { if (p_ && at >= flushed_ && at - flushed_ < size_) p_[at - flushed_] = b; }
+  // Streams: once the block reaches `threshold` bytes, the bytes before the hold go to the sink
+  // in place of growing it. A sink that fails fails the block.
+  void StreamTo(Sink* sink, DWORD threshold) { sink_ = sink, flushAt_ = threshold; }
+  // Nothing from `at` on leaves the block (it may yet be cut); kNoHold lifts it.
+  static constexpr DWORD kNoHold = 0xFFFFFFFF;
+  void Hold(DWORD at) { hold_ = at; }
   bool failed() const { return failed_; }
-  DWORD pos() const { return pos_; }
+  bool sinkFailed() const { return sinkFailed_; }
+  // Positions count every byte written, those already handed to the sink too.
+  DWORD pos() const { return flushed_ + pos_; }
+  DWORD flushed() const { return flushed_; }
   DWORD size() const { return size_; }
   // Unlocks the block and gives it up to the caller.
   HGLOBAL Release();
@@ -62,10 +78,13 @@ class Out {
 
  private:
   bool Grow();
+  bool Flush();
   HGLOBAL h_ = 0;
   BYTE* p_ = nullptr;
   DWORD size_ = 0, pos_ = 0, step_ = 0, margin_ = 0;
-  bool zero_ = false, failed_ = false;
+  bool zero_ = false, failed_ = false, sinkFailed_ = false;
+  Sink* sink_ = nullptr;
+  DWORD flushAt_ = 0, flushed_ = 0, hold_ = kNoHold;
 };
 
 // One step of the walk: a byte outside a token, or a whole token.
@@ -102,8 +121,11 @@ class Writer {
  public:
   Writer(WRJOB* job, const char* formatName, DWORD first, DWORD step, DWORD margin, bool zero);
   virtual ~Writer() = default;
-  // Runs the frame. The block, unlocked, or 0 with status 2. textLength: bytes before the zero.
+  // Runs the frame. The block, unlocked, or 0 with status 2. textLength: bytes before the zero
+  // still in the block (those a sink has not taken).
   HGLOBAL Run(WRPOS start, WRPOS end, DWORD* textLength = nullptr);
+  // Streams the block to the sink as it fills (see Out::StreamTo); before Run.
+  void StreamTo(Sink* sink, DWORD threshold) { out_.StreamTo(sink, threshold); }
 
  protected:
   virtual void Opening() {}
@@ -137,8 +159,10 @@ class Writer {
   bool zero_;
 };
 
-// The RTF writer for a file: the block (the caller's) and the length of its text.
-HGLOBAL WriteRtfBlock(WRJOB* job, WRPOS start, WRPOS end, DWORD* textLength);
+// The RTF writer for a file: the block (the caller's) and the length of its text. With a sink,
+// the text goes to it as the block fills and the block keeps only what is left at the end.
+HGLOBAL WriteRtfBlock(WRJOB* job, WRPOS start, WRPOS end, DWORD* textLength, Sink* sink = nullptr,
+                      DWORD threshold = 0);
 
 // Hands a block to the clipboard under a registered name (or CF_TEXT when name is null).
 HANDLE ToClipboard(HGLOBAL h, const char* name);

@@ -139,32 +139,69 @@ void WrCopy(WRJOB* job, WRPOS anchor, WRPOS activeEnd) {
   if (!ran.empty()) job->status = ran.back().status;
 }
 
-// Text only (not the block's zero padding), every write checked; a file that could not be
-// written whole is removed, so no truncated document is left looking like a good one.
-int WrSaveAsRtf(WRJOB* job, WRPOS start, WRPOS end, LPCSTR path) {
-  DWORD length = 0;
-  HGLOBAL h = wr::WriteRtfBlock(job, start, end, &length);
-  if (!h) return WRSAVE_NOMEMORY;
-  int result = WRSAVE_OK;
-  if (GlobalLocked<const BYTE> p{h}) {
-    HFILE f = _lcreat(path, 0);
-    if (f == HFILE_ERROR) {
-      result = WRSAVE_CREATEFAILED;
-    } else {
-      const DWORD kPiece = 10240;
-      for (DWORD at = 0; at < length && result == WRSAVE_OK; at += kPiece) {
-        UINT n = UINT(length - at < kPiece ? length - at : kPiece);
-        if (_lwrite(f, p.get() + at, n) != n) result = WRSAVE_WRITEFAILED;
-      }
-      if (_lclose(f) != 0 && result == WRSAVE_OK) result = WRSAVE_WRITEFAILED;
-      if (result != WRSAVE_OK) {
-        OFSTRUCT of;
-        OpenFile(path, &of, OF_DELETE);
+namespace {
+
+// The save's file, made at the first write so that a document that fails before any text is
+// ready leaves no file; every write checked, in pieces of 10 KB.
+class FileSink : public wr::Sink {
+ public:
+  explicit FileSink(LPCSTR path) : path_(path) {}
+  bool Write(const BYTE* p, DWORD n) override {
+    if (result_ != WRSAVE_OK) return false;
+    if (f_ == HFILE_ERROR) {
+      f_ = _lcreat(path_, 0);
+      if (f_ == HFILE_ERROR) {
+        result_ = WRSAVE_CREATEFAILED;
+        return false;
       }
     }
+    const DWORD kPiece = 10240;
+    for (DWORD at = 0; at < n; at += kPiece) {
+      UINT k = UINT(n - at < kPiece ? n - at : kPiece);
+      if (_lwrite(f_, p + at, k) != k) {
+        result_ = WRSAVE_WRITEFAILED;
+        return false;
+      }
+    }
+    return true;
+  }
+  // Closes the file (made now if nothing was written) and removes it unless it is whole.
+  int Finish(int result) {
+    if (result == WRSAVE_OK && result_ == WRSAVE_OK && f_ == HFILE_ERROR) Write(nullptr, 0);
+    if (result_ != WRSAVE_OK) result = result_;
+    if (f_ != HFILE_ERROR) {
+      if (_lclose(f_) != 0 && result == WRSAVE_OK) result = WRSAVE_WRITEFAILED;
+      if (result != WRSAVE_OK) {
+        OFSTRUCT of;
+        OpenFile(path_, &of, OF_DELETE);
+      }
+    }
+    return result;
+  }
+
+ private:
+  LPCSTR path_;
+  HFILE f_ = HFILE_ERROR;
+  int result_ = WRSAVE_OK;
+};
+
+}  // namespace
+
+// Text only (not the block's zero padding). The text streams to the file once it passes a
+// threshold, so the block never holds a large document whole; a file that could not be
+// written whole is removed, so no truncated document is left looking like a good one.
+int WrSaveAsRtf(WRJOB* job, WRPOS start, WRPOS end, LPCSTR path) {
+  const DWORD kStreamAt = 256 * 1024;
+  FileSink file(path);
+  DWORD length = 0;
+  HGLOBAL h = wr::WriteRtfBlock(job, start, end, &length, &file, kStreamAt);
+  if (!h) return file.Finish(WRSAVE_NOMEMORY);
+  int result = WRSAVE_OK;
+  if (GlobalLocked<const BYTE> p{h}) {
+    file.Write(p.get(), length);
   } else {
     result = WRSAVE_NOMEMORY;
   }
   GlobalFree(h);
-  return result;
+  return file.Finish(result);
 }

@@ -68,6 +68,9 @@ class RtfWriter : public Writer {
   void Start() override {
     out_.Str("\\pard ");
     mark1_ = out_.pos();
+    // The first paragraph's formatting may yet be cut at the close: it stays in the block
+    // until a line or paragraph end decides it.
+    out_.Hold(mark1_);
     AlignForm();
     IndentsForm();
     SpacingForm();
@@ -87,6 +90,11 @@ class RtfWriter : public Writer {
       if (started_ && s.ch) Char(s.ch);
       return;
     }
+    Token(s);
+    if (line_ || break_) out_.Hold(Out::kNoHold);
+  }
+
+  void Token(const Step& s) {
     if (ApplyAttr(s)) {
       if (started_) CharFormat();
       return;
@@ -401,8 +409,9 @@ class RtfWriter : public Writer {
 
 }  // namespace
 
-HGLOBAL WriteRtfBlock(WRJOB* job, WRPOS start, WRPOS end, DWORD* textLength) {
+HGLOBAL WriteRtfBlock(WRJOB* job, WRPOS start, WRPOS end, DWORD* textLength, Sink* sink, DWORD threshold) {
   RtfWriter w(job);
+  if (sink) w.StreamTo(sink, threshold);
   return w.Run(start, end, textLength);
 }
 

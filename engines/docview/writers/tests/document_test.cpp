@@ -106,6 +106,112 @@ TEST(WritersSave, CreateFailureAndOutOfMemoryMakeNoFile) {
   EXPECT_EQ(ReadFile(path).back(), '}');
 }
 
+namespace {
+
+// Takes what a streaming block hands over; refuses once `room` bytes were taken.
+struct StringSink : wr::Sink {
+  std::string got;
+  size_t room = std::string::npos;
+  unsigned writes = 0;
+  bool Write(const BYTE* p, DWORD n) override {
+    if (got.size() + n > room) return false;
+    got.append(reinterpret_cast<const char*>(p), n);
+    ++writes;
+    return true;
+  }
+};
+
+// The RTF of a document written through a sink with a small threshold: what the sink took and
+// the block's rest. The block must stay small whatever the document's size.
+std::string Streamed(Doc& d, DWORD threshold, unsigned* writes = nullptr, bool small = true) {
+  StringSink sink;
+  DWORD length = 0;
+  HGLOBAL h = wr::WriteRtfBlock(&d.job, d.Start(), d.End(), &length, &sink, threshold);
+  EXPECT_NE(h, HGLOBAL(0));
+  if (!h) return {};
+  if (small) {
+    EXPECT_LE(GlobalSize(h), threshold + 3 * 8192) << "the block grew past the threshold";
+  }
+  std::string rest = Bytes(h).substr(0, length);
+  GlobalFree(h);
+  if (writes) *writes = sink.writes;
+  return sink.got + rest;
+}
+
+}  // namespace
+
+// Streaming changes no byte: random documents (tables, fonts, graphics), long text, and a
+// document whose first paragraph's formatting is cut at the close because nothing ends it.
+TEST(WritersSave, StreamingWritesTheSameBytes) {
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    RandomScriptOptions o;
+    o.paragraphs = 40;
+    o.sections = false;
+    Doc d(RandomScript(seed, o));
+    d.job.options.contents = 0x7F;
+    std::string whole = d.Rtf();
+    WORD status = d.job.status;
+    for (DWORD threshold : {DWORD(1), DWORD(8192), DWORD(20000)}) {
+      EXPECT_EQ(Streamed(d, threshold), whole) << seed << " " << threshold;
+      EXPECT_EQ(d.job.status, status) << seed;
+    }
+  }
+  ScriptWriter w;
+  w.Text("first").Para().LongText(60000).Para().Text("last").Para().Eof();
+  Doc longText(w.str());
+  unsigned writes = 0;
+  EXPECT_EQ(Streamed(longText, 8192, &writes), longText.Rtf());
+  EXPECT_GT(writes, 3u) << "the text went out as the block filled";
+  ScriptWriter u;
+  u.LongText(60000).Eof();
+  Doc unended(u.str());
+  std::string rtf = unended.Rtf();
+  EXPECT_NE(rtf.find("Normal;}}\\pard \\plain "), std::string::npos) << "the first formatting is cut";
+  EXPECT_EQ(Streamed(unended, 8192, nullptr, false), rtf);
+}
+
+// A sink that fails mid-way fails the block without calling it memory.
+TEST(WritersSave, AFailingSinkFailsTheBlock) {
+  ScriptWriter w;
+  w.Text("first").Para().LongText(60000).Para().Eof();
+  Doc d(w.str());
+  StringSink sink;
+  sink.room = 20000;
+  EXPECT_EQ(wr::WriteRtfBlock(&d.job, d.Start(), d.End(), nullptr, &sink, 8192), HGLOBAL(0));
+  EXPECT_EQ(d.job.status, WRS_RAN);
+  EXPECT_LE(sink.got.size(), 20000u);
+}
+
+// A save large enough to stream: the file is the RTF whole, and a write that fails mid-stream
+// removes what was written.
+TEST(WritersSave, ALargeSaveStreamsAndAFailedWriteRemovesIt) {
+  ScriptWriter w;
+  for (int i = 0; i < 40; ++i) w.LongText(20000).Para();
+  w.Text("end").Para().Eof();
+  Doc d(w.str());
+  std::string path = d.Dir() + "/big.rtf";
+  {
+    wrtest::ScopedAllocCeiling ceiling(512 * 1024);  // the block never holds the document whole
+    EXPECT_EQ(WrSaveAsRtf(&d.job, d.Start(), d.End(), path.c_str()), WRSAVE_OK);
+  }
+  std::string rtf = d.Rtf();
+  ASSERT_GT(rtf.size(), 700000u);
+  EXPECT_EQ(ReadFile(path), rtf);
+  std::filesystem::remove(path);
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  if (old.rlim_max != RLIM_INFINITY && old.rlim_max < 400000) GTEST_SKIP() << "file size limit too low already";
+  auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 400000;  // past the first hand-over, short of the whole
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int r = WrSaveAsRtf(&d.job, d.Start(), d.End(), path.c_str());
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(r, WRSAVE_WRITEFAILED);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
 // ---- Random documents -------------------------------------------------------------------------
 
 namespace {
