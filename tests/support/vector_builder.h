@@ -2,7 +2,9 @@
 // mark. VectorItems().Record(SOVO_LINE, SOVLINE{{0, 0}, {10, 10}}).End().bytes().
 #pragma once
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +39,26 @@ class VectorItems {
   }
   VectorItems& End() { Word(CH_VECTOREND); return *this; }
   const std::vector<BYTE>& bytes() const { return b_; }
+  // The items as script-reader lines ("vattr ID HEX" or "vobject ID HEX", one per item), up to
+  // the end mark.
+  std::string Script() const {
+    std::string out;
+    char buf[8];
+    for (size_t i = 0; i + 4 <= b_.size();) {
+      const WORD id = static_cast<WORD>(b_[i] | b_[i + 1] << 8);
+      const size_t length = static_cast<size_t>(b_[i + 2] | b_[i + 3] << 8);
+      if (id == CH_VECTOREND || i + 4 + length > b_.size()) break;
+      out += (id >= SOVA_FIRST && id <= SOVA_LAST ? "vattr " : "vobject ") + std::to_string(id);
+      if (length) out += ' ';
+      for (size_t k = 0; k < length; ++k) {
+        snprintf(buf, sizeof buf, "%02x", b_[i + 4 + k]);
+        out += buf;
+      }
+      out += '\n';
+      i += 4 + length;
+    }
+    return out;
+  }
 
  private:
   void Word(WORD v) {
