@@ -6,7 +6,7 @@
 //
 // Layout: block n lies at n * 512. Block 0 is the header:
 //   440 pitch code (1-9), 467 font code, 480 decimal tab character,
-//   508 page count (16 bits).
+//   508 page count (16 bits), 511 the version mark 4.
 // Block 1 is the first page-table block: 254 16-bit first blocks from offset 512, then at 1020
 // the next page-table block (0xFFFF none; further ones chain by their word at 508) and at 1022
 // the first map block.
@@ -14,7 +14,7 @@
 // at 510 chaining the next map block (0xFFFF ends). A successor of 0 or 1 ends the page.
 // Text blocks: a 2-byte header and 510 bytes of text; a page's text runs through its blocks and
 // the rest of its last block is 0 (the page-end code). The first page's text starts with two
-// bytes the reader passes over (0xEB 0xEF here): its format line's 0xB3 lies at offset 4 of
+// bytes, the mode code 0xFF 0x03 (no underline): its format line's 0xB3 lies at offset 4 of
 // the block. A page starts with a format line:
 // 0xB3, the spacing code, ruler bytes ('[' left margin, 0xAF tab stop, ']' right margin, a digit
 // after it giving newspaper columns, the bytes to the closing 0xAE the gap), 0xAE.
@@ -40,7 +40,7 @@ class MmFile {
   MmFile& Decimal(char c) { decimal_ = uint8_t(c); return *this; }
   // A page; its text fills as many blocks as it needs.
   MmFile& Page(std::string_view text) {
-    pages_.push_back((pages_.empty() ? std::string("\xEB\xEF") : std::string()) + std::string(text));
+    pages_.push_back((pages_.empty() ? std::string("\xFF\x03") : std::string()) + std::string(text));
     return *this;
   }
   // The page count the header gives (default: the pages added).
@@ -76,6 +76,7 @@ class MmFile {
     out.At(440).U8(pitch_).At(467).U8(font_).At(480).U8(decimal_);
     out.PatchLe16(508, pageCount_ >= 0 ? uint16_t(pageCount_) : uint16_t(pages_.size()));
     for (size_t i = 0; i < first_.size() && i < 254; ++i) out.PatchLe16(512 + 2 * i, first_[i]);
+    out.At(511).U8(4);
     out.PatchLe16(1020, 0xFFFF).PatchLe16(1022, 2);
     auto successors = next_;
     for (const auto& [block, next] : successors_) successors[block] = next;

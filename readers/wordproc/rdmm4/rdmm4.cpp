@@ -131,7 +131,9 @@ int Mm4::NextBlock() {
   if (s_.page >= w_.pageCount) return kEnd;
   bool moved = false;
   int next = Successor(w_.block, &moved);
-  if (next < 2 || ++s_.steps >= w_.fileBlocks) return PageExists(s_.page + 1u) ? kPageEnd : kEnd;
+  // A chain that loops ends its page after as many blocks as the file has; a block past the
+  // file or the map ends it too.
+  if (next < 2 || uint32_t(next) >= w_.fileBlocks || next >= MM4_MAPBLOCKS * 255 || ++s_.steps >= w_.fileBlocks) return PageExists(s_.page + 1u) ? kPageEnd : kEnd;
   if (next == w_.block + 1 && !moved) {
     VxGetByte(vx_);
     VxGetByte(vx_);
@@ -501,7 +503,7 @@ int16_t Mm4::Open() {
   s_.mode = 3;
   w_.loadedMap = -1;
   int32_t size = VXSEEK(vx_, 0, 2) == 0 ? VXTELL(vx_) : 0;
-  w_.fileBlocks = uint32_t(std::max<int32_t>(size, 0) / MM4_BLOCK + 1);
+  w_.fileBlocks = uint32_t((std::max<int32_t>(size, 0) + MM4_BLOCK - 1) / MM4_BLOCK);
   auto byteAt = [&](int32_t at) { return SeekTo(at) ? VxGetByte(vx_) : -1; };
   auto wordAt = [&](int32_t at) { return SeekTo(at) ? MMGETWORD(vx_) : uint16_t(0xFFFF); };
   uint16_t height = 24;
