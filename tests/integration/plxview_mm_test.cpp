@@ -1,5 +1,5 @@
 // plxview over generated MultiMate 4.0 documents: identified, their words, attributes and
-// paragraphs as text, RTF and found places; a page whose chain loops ends and the next follows.
+// paragraphs as text, RTF and found places (a page end ends its paragraph); a page whose chain loops ends and the next follows.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ const std::string kRuler = MmFile::Format("1", "[---\xAF-----\xAF------]");
 TEST(PlxviewMultiMate, TextRtfAndFind) {
   ScopedTempDir dir;
   MmFile f;
-  f.Page(kRuler + "First \xB2" "bold\xB2 words\xAE" "Second\xAE").Page(kRuler + "After the page\xAE");
+  f.Page(kRuler + "First \xB2" "bold\xB2 words\xAE" "Second").Page(kRuler + "After the page\xAE");
   std::string path = f.WriteFile(dir.path(), "DOC.DOC");
   PlxviewRun id = RunPlxview("id " + path);
   EXPECT_NE(id.out.find("1039 MultiMate 4.0"), std::string::npos) << id.out;
