@@ -94,6 +94,28 @@ TEST(SheetRtf, ListedColumnsCloseUp) {
   EXPECT_EQ(rtf.find("5\\cell"), std::string::npos);
 }
 
+TEST(SheetRtf, CopyPutsTheListedRtfOnTheClipboard) {
+  SheetHost host;
+  host.Show(Sheet());
+  SSINFO* ss = host.ss();
+  SSSETSELECTION(ss, 1, 1, 1, 2);
+  for (WORD options : {WORD(0), WORD(PLXVWO_COPYTEXTONLY)}) {
+    ss->header.options = options;
+    host.Send(PLXVW_COPY);
+    ASSERT_TRUE(OpenClipboard(host.display()));
+    HGLOBAL h = GetClipboardData(RegisterClipboardFormat("Rich Text Format"));
+    if (options) {
+      EXPECT_FALSE(h);
+    } else {
+      ASSERT_TRUE(h);
+      EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(h))), SsRtfText(ss, 1, 1, 1, 2, true));
+      GlobalUnlock(h);
+    }
+    EXPECT_TRUE(GetClipboardData(CF_TEXT));
+    CloseClipboard();
+  }
+}
+
 // One cell far longer than any reserve, every byte escaping to four.
 TEST(SheetRtf, LongEscapedCellFitsTheBlock) {
   SheetSection s;
