@@ -24,6 +24,8 @@ LRESULT SSCOPY(SSINFO* ss) {
   if (!SSSELECTEDRANGE(ss, &r1, &r2, &c1, &c2)) return 0;
   if (!OpenClipboard(ss->header.display)) return 0;
   EmptyClipboard();
+  // The rich form first; a copy asked for as text only leaves it out.
+  if (!(ss->header.options & PLXVWO_COPYTEXTONLY)) SSWRITERTF(ss, r1, r2, c1, c2, true);
   std::string text = SsPlainText(ss, r1, r2, c1, c2);
   // The whole text in one block of its size: no cell can run past the end.
   if (HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {

@@ -209,6 +209,8 @@ PLXAPI LRESULT LVSHEETWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
       return (ss->state & SSF_INITIALIZED) ? SSFINDNEXT(ss, wParam) : -1;
     case PLXVW_COPY:
       return (ss->state & SSF_INITIALIZED) ? SSCOPY(ss) : 0;
+    case PLXVW_SAVEASRTF:
+      return (ss->state & SSF_INITIALIZED) ? SSSAVEASRTF(ss, reinterpret_cast<LPCSTR>(lParam)) : SSSAVE_CREATEFAILED;
     case PLXVW_SELECTALL:
       return (ss->state & SSF_INITIALIZED) ? SSSELECTALL(ss) : 0;
     case PLXD_INITDISPLAY: InitDisplay(hwnd, ss); return 0;

@@ -131,6 +131,31 @@ DWORD SSLISTROW(const SSINFO* ss, DWORD pos);
 LRESULT SSCOPY(SSINFO* ss);
 std::string SsPlainText(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2);
 
+// RTF layouts
+#define SSLAYOUT_TABS 1
+#define SSLAYOUT_OPTTABS 2
+#define SSLAYOUT_TABLE 3
+// Save answers
+#define SSSAVE_OK 0
+#define SSSAVE_CREATEFAILED 2  // the file could not be created
+#define SSSAVE_WRITEFAILED 3   // a write failed; the partial file was removed
+// The font RTF copies are written in.
+struct SSCLIPFONT {
+  char face[32];
+  WORD points;
+  BYTE pitchFamily;
+};
+extern SSCLIPFONT g_ssClipFont;
+extern WORD g_ssRtfLayout;
+// A column's width in twips, in the clipboard font.
+LONG SSRTFWIDTH(const SSINFO* ss, WORD col);
+// The RTF text of rows and columns: copy positions when `listed`, else the sheet's own.
+std::string SsRtfText(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2, bool listed);
+// The RTF text in a block (to the clipboard too when asked), or 0 when memory ran out.
+HGLOBAL SSWRITERTF(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2, bool toClipboard);
+// Reads the whole section and saves it; SSSAVE_*.
+LRESULT SSSAVEASRTF(SSINFO* ss, LPCSTR path);
+
 // Search: 0 found and selected, 1 none, -1 no search to make.
 LRESULT SSFINDTEXT(SSINFO* ss, const PLXSEARCHINFO* request);
 LRESULT SSFINDNEXT(SSINFO* ss, WPARAM direction);
