@@ -178,7 +178,10 @@ void Mm4::ReadFormat(bool quiet) {
   }
   if (!quiet) VwSortn<SORTN_PUTPARASPACING>(f_, uint16_t(2), int32_t(s_.spacing), int32_t(0), int32_t(0));
   int column = 2, group = 0, leading = -1, count = 0, tabs = 0, groupTabs = -1, columns = 0;
-  for (int c = Get(); c >= 0 && c != 0xAE; c = Get(), ++column) {
+  // A format line spans at most one screen line; a damaged one without its end byte ends there,
+  // so a looping block chain cannot keep the loop going.
+  constexpr int kMaxFormatLine = 1024;
+  for (int c = Get(); c >= 0 && c != 0xAE && count < kMaxFormatLine; c = Get(), ++column) {
     ++count;
     if (leading < 0 && c == '[') leading = 1 + count;
     if (leading < 0 && c == ']') leading = 0;
