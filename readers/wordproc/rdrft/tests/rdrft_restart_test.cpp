@@ -2,6 +2,7 @@
 // spot last to first, equals its first build byte for byte.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "dcabuilder.h"
@@ -32,6 +33,16 @@ TEST(RdRftRestart, LongDocumentRebuildsByteForByte) {
   RestartReport r = CheckRestartEquivalence(host);
   EXPECT_EQ(r.sections, 1);
   EXPECT_GT(r.chunks, 3);
+  EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+}
+
+TEST(RdRftRestart, SampleRebuildsByteForByte) {
+  const std::string sample = PLX_SAMPLES_DIR "/testIBM_DCA.rft";
+  if (!std::filesystem::exists(sample)) GTEST_SKIP() << "sample absent";
+  ReaderHost host(PLX_BIN_DIR "/rdrft.so", sample, 1008);
+  ASSERT_TRUE(host.ok());
+  RestartReport r = CheckRestartEquivalence(host);
+  EXPECT_EQ(r.sections, 1);
   EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
 }
 
