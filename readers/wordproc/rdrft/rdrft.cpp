@@ -185,17 +185,17 @@ void RftReader::PageRecord(int32_t avail) {
   s_.base = uint16_t(word(13));
   s_.mult = r[2 + 15];
   switch (r[2 + 21]) {
-    case 2: p_->align = SOALIGN_RIGHT; break;
-    case 3: p_->align = SOALIGN_CENTER; break;
-    case 4: p_->align = SOALIGN_JUSTIFY; break;
-    default: p_->align = SOALIGN_LEFT; break;
+    case 2: s_.align = SOALIGN_RIGHT; break;
+    case 3: s_.align = SOALIGN_CENTER; break;
+    case 4: s_.align = SOALIGN_JUSTIFY; break;
+    default: s_.align = SOALIGN_LEFT; break;
   }
-  VwSortn<SORTN_PUTMARGINS>(f_, s_.left, s_.right);
+  VwSortn<SORTN_PUTMARGINS>(f_, int32_t(s_.left), int32_t(s_.right));
   ZeroIndents();
   Spacing();
-  VwSortn<SORTN_PUTPARAALIGN>(f_, p_->align);
+  VwSortn<SORTN_PUTPARAALIGN>(f_, uint16_t(s_.align));
   VwSortn<SORTN_PUTCHARFONTBYID>(f_, int32_t(s_.font));
-  VwSortn<SORTN_PUTCHARHEIGHT>(f_, s_.height);
+  VwSortn<SORTN_PUTCHARHEIGHT>(f_, uint16_t(s_.height));
 }
 
 void RftReader::ReRead(int32_t at, bool page) {
@@ -211,6 +211,8 @@ void RftReader::ReRead(int32_t at, bool page) {
   if (ok) {
     int32_t length = h[0] << 8 | h[1];
     bool control = h[0] == 0x2B;
+    if (page) s_.pageFmt = at;
+    else s_.tabFmt = at;
     if (page && !control && h[2] == 0xE6 && h[3] == 1) {
       PageRecord(length - 5);
     } else if (page && control && h[1] == 0xD4) {
@@ -270,8 +272,8 @@ void RftReader::LineReset(bool withIndents) {
   if (!withIndents) return;
   s_.level = 0;
   ZeroIndents();
-  if (p_->align != SOALIGN_LEFT) {
-    p_->align = SOALIGN_LEFT;
+  if (s_.align != SOALIGN_LEFT) {
+    s_.align = SOALIGN_LEFT;
     VwSortn<SORTN_PUTPARAALIGN>(f_, uint16_t(SOALIGN_LEFT));
   }
 }
@@ -336,7 +338,7 @@ bool RftReader::Control() {
       s_.height = uint16_t(Word() / 6);
       Get();
       VwSortn<SORTN_PUTCHARFONTBYID>(f_, int32_t(s_.font));
-      VwSortn<SORTN_PUTCHARHEIGHT>(f_, s_.height);
+      VwSortn<SORTN_PUTCHARHEIGHT>(f_, uint16_t(s_.height));
       break;
     }
     case 0xD175: Word(); Word(); break;
@@ -353,7 +355,7 @@ bool RftReader::Control() {
     case 0xD211: {
       s_.left = int16_t(Word());
       s_.right = int16_t(Word());
-      VwSortn<SORTN_PUTMARGINS>(f_, s_.left, s_.right);
+      VwSortn<SORTN_PUTMARGINS>(f_, int32_t(s_.left), int32_t(s_.right));
       ZeroIndents();
       break;
     }
@@ -370,8 +372,8 @@ bool RftReader::Control() {
     case 0xD40E: s_.underline = 0; Attr(SOATTR_UNDERLINE, false); break;
     case 0xD40F: {
       int a = Get();
-      p_->align = uint16_t(a == 1 ? SOALIGN_CENTER : a == 2 ? SOALIGN_RIGHT : SOALIGN_LEFT);
-      VwSortn<SORTN_PUTPARAALIGN>(f_, p_->align);
+      s_.align = uint16_t(a == 1 ? SOALIGN_CENTER : a == 2 ? SOALIGN_RIGHT : SOALIGN_LEFT);
+      VwSortn<SORTN_PUTPARAALIGN>(f_, uint16_t(s_.align));
       for (;;) {
         int c = Get();
         if (c != 0x40) {
@@ -502,10 +504,11 @@ void RftReader::Read() {
   ReRead(s_.tabFmt, false);
   ReRead(s_.pageFmt, true);
   s_ = saved;
-  VwSortn<SORTN_PUTMARGINS>(f_, s_.left, s_.right);
+  VwSortn<SORTN_PUTMARGINS>(f_, int32_t(s_.left), int32_t(s_.right));
   Spacing();
+  VwSortn<SORTN_PUTPARAALIGN>(f_, uint16_t(s_.align));
   VwSortn<SORTN_PUTCHARFONTBYID>(f_, int32_t(s_.font));
-  VwSortn<SORTN_PUTCHARHEIGHT>(f_, s_.height);
+  VwSortn<SORTN_PUTCHARHEIGHT>(f_, uint16_t(s_.height));
   if (s_.bold) Attr(SOATTR_BOLD, true);
   if (s_.underline) Attr(SOATTR_UNDERLINE, true);
   if (s_.strike) Attr(SOATTR_STRIKEOUT, true);
@@ -526,7 +529,7 @@ int16_t RftStreamOpen(HFILE, int16_t, LPCSTR, VWOPENINFO* info, HPROC proc) {
   s.height = 24;
   s.remainder = -1;
   p->tabCount = 0;
-  p->align = SOALIGN_LEFT;
+  s.align = SOALIGN_LEFT;
   VXSEEK(&p->frame.stream, 0, 0);
   if (info) {
     info->kind = VWKIND_WP;

@@ -25,6 +25,7 @@ struct RDRFTSPOT {
   uint8_t indents;    // indents set
   uint8_t bold, underline, strike, marking, kind;
   uint16_t offset;    // 256 for the second EBCDIC set
+  uint16_t align;     // kept here: a line end tests it, and 0xD4 0x0F changes it after the record
 };
 #pragma pack(pop)
 
@@ -37,7 +38,6 @@ struct RDRFTPROC {
   RDRFTSPOT spot;
   RFTTAB tabs[RFT_TABS];
   int16_t tabCount;
-  uint16_t align;
   VWPROCFRAME frame;
 };
 static_assert(VwProcLayoutOk<RDRFTPROC>());
