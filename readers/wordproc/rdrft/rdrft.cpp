@@ -1,0 +1,579 @@
+// rdrft: DCA Revisable-Form-Text documents, one word-processing section.
+//
+// The file is a run of structured fields (big-endian length, class, type, format byte); text
+// units (class 0xE8 type 7) hold EBCDIC text with one-byte controls and 0x2B multi-byte
+// controls. Characters go to the chunker untranslated: it maps them through its EBCDIC tables.
+// Spaces and tabs wait in a queue so that backspaces can turn the last of them hidden.
+#include <algorithm>
+#include <cstring>
+
+#include <chunker.h>
+#include <frame.h>
+
+#include "rdrft.h"
+
+namespace {
+
+const VWFORMATENTRY kFormats[] = {{1008, VWKIND_WP, "IBM DCA/RFT"}};
+
+constexpr int kColumnTwips = 144;
+
+struct FontName {
+  uint8_t id;
+  const char* name;
+};
+const FontName kFontNames[] = {
+    {1, "advocate"}, {2, "delegate"}, {3, "ocr-b"}, {4, "polygo pica"}, {5, "orator"},
+    {6, "light italic 10"}, {7, "ocr-m"}, {8, "scribe 10"}, {9, "large pica"}, {10, "cyrillic 22"},
+    {11, "courier 10"}, {12, "prestige pica"}, {13, "artisan 10"}, {14, "manifold"},
+    {15, "bookface academic"}, {16, "latin 10 high speed"}, {17, "1403 ocr"},
+    {18, "courier italic 10"}, {19, "ocr-a"}, {20, "pica"}, {21, "katakana light"},
+    {22, "printing & publishing"}, {23, "light italic 10 mod"}, {24, "ocr-cd"}, {25, "presentor"},
+    {80, "scribe"}, {81, "artisan 12"}, {82, "auto elite"}, {83, "elite"}, {84, "script"},
+    {85, "courier 12"}, {86, "prestige elite"}, {87, "letter gothic"}, {88, "high speed latin 12"},
+    {89, "large elite"}, {90, "dual gothic"}, {91, "light italic 12"}, {92, "courier 12 italic"},
+    {93, "polygo elite"}, {94, "diplomat"}, {95, "adjutant"}, {96, "olde world"},
+    {97, "light italic 12 mod"}, {155, "boldface italic"}, {156, "thesis"}, {157, "title"},
+    {158, "modern"}, {159, "boldface"}, {160, "essay"}, {161, "arcadia"}, {162, "essay italic"},
+    {163, "essay bold"}, {165, "high speed latin psm"}, {221, "prestige 15"}, {222, "gothic 15"},
+    {223, "courier 15"}, {224, "rotated data 1 15"},
+};
+
+enum Script : uint8_t { kBaseline, kSub, kSuper };
+
+class RftReader {
+ public:
+  explicit RftReader(RDRFTPROC* p) : p_(p), s_(p->spot), f_(&p->frame), vx_(&p->frame.stream) {}
+  void Read();
+
+ private:
+  int Get() {
+    --s_.remainder;
+    return VxGetByte(vx_);
+  }
+  int Word() {
+    int hi = Get() & 0xFF;
+    int lo = Get() & 0xFF;
+    return hi << 8 | lo;
+  }
+  // Skips n bytes of the field; false at the end of data.
+  bool Skip(int32_t n) {
+    for (; n > 0; --n) {
+      if (Get() < 0) return false;
+    }
+    return true;
+  }
+  uint16_t Flag() const { return s_.marking ? 2 : 1; }
+  void Special(uint16_t kind, uint16_t flags) { VwSortn<SORTN_PUTSPECIALCHARX>(f_, kind, flags); }
+  void Space() {
+    if (s_.marking) VwSortn<SORTN_PUTCHARX>(f_, uint16_t(0x40), uint16_t(2));
+    else VwSortn<SORTN_PUTCHAR>(f_, uint16_t(0x40));
+  }
+  void Attr(uint16_t attr, bool on) { VwSortn<SORTN_PUTCHARATTR>(f_, attr, uint16_t(on ? 1 : 0)); }
+  void Spacing() {
+    VwSortn<SORTN_PUTPARASPACING>(f_, uint16_t(3), int32_t(s_.base * s_.mult / 2), int32_t(0), int32_t(0));
+  }
+  void ZeroIndents() {
+    if (!s_.indents) return;
+    s_.indents = 0;
+    VwSortn<SORTN_PUTPARAINDENTS>(f_, int32_t(0), int32_t(0), int32_t(0));
+  }
+  // The stop an indent level names; past the stored stops the last one stands.
+  int32_t Stop(int level) const {
+    if (p_->tabCount <= 0 || level < 0) return 0;
+    return p_->tabs[std::min<int>(level, p_->tabCount - 1)].pos;
+  }
+  int NextTabColumn(int column) const {
+    for (int i = 0; i < p_->tabCount; ++i) {
+      if (p_->tabs[i].pos > column * kColumnTwips) return p_->tabs[i].pos / kColumnTwips;
+    }
+    return 5;
+  }
+  int IndentColumn() const { return Stop(s_.level) / kColumnTwips; }
+  void Indents() {
+    if (s_.level >= 1) {
+      int32_t x = Stop(s_.level - 1);
+      VwSortn<SORTN_PUTPARAINDENTS>(f_, x, int32_t(0), x);
+    } else {
+      VwSortn<SORTN_PUTPARAINDENTS>(f_, int32_t(0), int32_t(0), int32_t(0));
+    }
+  }
+  void EmitTabs();
+  void TabData(int32_t n, int units);
+  void PageRecord(int32_t avail);
+  void ReRead(int32_t at, bool page);
+  void ReReadPrimary(bool alternate) {
+    ReRead(alternate ? s_.altPage : s_.primPage, true);
+    ReRead(alternate ? s_.altTab : s_.primTab, false);
+  }
+  void Queue(uint8_t entry) {
+    if (queued_ == RFT_QUEUE) Flush();
+    queue_[queued_++] = entry;
+  }
+  void Flush();
+  void LineReset(bool withIndents);
+  // Runs the fields up to the next text unit; false at the end of the document.
+  bool Fields();
+  // One multi-byte control; true when the read ends here.
+  bool Control();
+  // One text byte; true when the read ends here.
+  bool Byte(int c);
+  bool Break() { return VwSortn<SORTN_PUTBREAK>(f_, int16_t(SOBREAK_PARA), int32_t(0)) == 1; }
+  void End() {
+    Flush();
+    VwSortn<SORTN_PUTBREAK>(f_, int16_t(SOBREAK_EOF), int32_t(0));
+  }
+
+  RDRFTPROC* p_;
+  RDRFTSPOT& s_;
+  VWPROCFRAME* f_;
+  VXBUFFER* vx_;
+  uint8_t queue_[RFT_QUEUE];
+  int queued_ = 0;
+  int backspaces_ = 0;
+  int column_ = 0;
+  bool begun_ = false;
+  Script script_ = kBaseline;
+  int last_ = -1;  // the code handled before this one
+};
+
+void RftReader::EmitTabs() {
+  VwSortn<SORTN_STARTTABSTOPS>(f_);
+  for (int i = 0; i < p_->tabCount; ++i) {
+    CHTABSTOP t{};
+    switch (p_->tabs[i].type) {
+      case 1: t.type = CHTAB_DECIMAL; t.alignChar = '.'; break;
+      case 2: t.type = CHTAB_DECIMAL; t.alignChar = ','; break;
+      case 3: t.type = CHTAB_CENTER; break;
+      case 4: t.type = CHTAB_RIGHT; break;
+      case 5: t.type = CHTAB_DECIMAL; t.alignChar = ':'; break;
+      default: t.type = CHTAB_LEFT; break;
+    }
+    t.leader = 0x20;
+    t.position = p_->tabs[i].pos;
+    VwSortn<SORTN_PUTTABSTOP>(f_, &t);
+  }
+  VwSortn<SORTN_ENDTABSTOPS>(f_);
+}
+
+void RftReader::TabData(int32_t n, int units) {
+  p_->tabCount = 0;
+  while (n > 0 && n % 3 == 0 && p_->tabCount < RFT_TABS) {
+    int type = Get() & 0xFF;
+    int32_t pos = Word();
+    if (pos != 0) --pos;
+    if (units != 1) pos *= kColumnTwips;
+    n -= 3;
+    if (pos != 0) p_->tabs[p_->tabCount++] = {pos, uint8_t(type)};
+  }
+  Skip(n);
+  EmitTabs();
+}
+
+void RftReader::PageRecord(int32_t avail) {
+  uint8_t r[24] = {};
+  for (int i = 0; i < 24 && i < avail; ++i) {
+    int c = Get();
+    if (c < 0) break;
+    r[i] = uint8_t(c);
+  }
+  auto word = [&](int at) { return int16_t(r[2 + at] << 8 | r[3 + at]); };
+  s_.font = uint16_t(word(0));
+  s_.height = uint16_t(uint16_t(word(2)) / 6);
+  s_.left = word(9);
+  s_.right = word(11);
+  s_.base = uint16_t(word(13));
+  s_.mult = r[2 + 15];
+  switch (r[2 + 21]) {
+    case 2: s_.align = SOALIGN_RIGHT; break;
+    case 3: s_.align = SOALIGN_CENTER; break;
+    case 4: s_.align = SOALIGN_JUSTIFY; break;
+    default: s_.align = SOALIGN_LEFT; break;
+  }
+  VwSortn<SORTN_PUTMARGINS>(f_, int32_t(s_.left), int32_t(s_.right));
+  ZeroIndents();
+  Spacing();
+  VwSortn<SORTN_PUTPARAALIGN>(f_, uint16_t(s_.align));
+  VwSortn<SORTN_PUTCHARFONTBYID>(f_, int32_t(s_.font));
+  VwSortn<SORTN_PUTCHARHEIGHT>(f_, uint16_t(s_.height));
+}
+
+void RftReader::ReRead(int32_t at, bool page) {
+  int32_t back = VXTELL(vx_);
+  int16_t remainder = s_.remainder;
+  uint8_t h[5];
+  bool ok = VXSEEK(vx_, at, 0) == 0;
+  for (int i = 0; ok && i < 5; ++i) {
+    int c = VxGetByte(vx_);
+    ok = c >= 0;
+    h[i] = uint8_t(c);
+  }
+  if (ok) {
+    int32_t length = h[0] << 8 | h[1];
+    bool control = h[0] == 0x2B;
+    if (page) s_.pageFmt = at;
+    else s_.tabFmt = at;
+    if (page && !control && h[2] == 0xE6 && h[3] == 1) {
+      PageRecord(length - 5);
+    } else if (page && control && h[1] == 0xD4) {
+      // The record starts two bytes after the type byte; one of them is read already.
+      VxGetByte(vx_);
+      PageRecord(h[2] - 3 + 2);
+    } else if (!page && !control && h[2] == 0xE6 && h[3] == 2) {
+      int units = VxGetByte(vx_);
+      TabData(length - 7, units);
+    } else if (!page && control && h[1] == 0xD2) {
+      TabData(h[2] - 3, h[4]);
+    }
+  }
+  VXSEEK(vx_, back, 0);
+  s_.remainder = remainder;
+}
+
+void RftReader::Flush() {
+  int n = queued_;
+  if (n == 0) return;
+  int keep = n;  // entries from here on are cancelled
+  if (backspaces_ > 0) {
+    int b = backspaces_;
+    int i = n - 1;
+    for (; i >= 0; --i) {
+      uint8_t e = queue_[i];
+      if (e == 0) b -= 1;
+      else if (e < b) b -= e;
+      else b = 0;
+      if (b == 0) break;
+    }
+    if (i >= 0) {
+      keep = i + 1;
+    } else {
+      keep = 1;
+    }
+    backspaces_ = b;
+  }
+  for (int i = 0; i < n; ++i) {
+    bool tab = queue_[i] != 0;
+    if (i < keep) {
+      if (tab) Special(SOSPECIAL_TAB, Flag());
+      else Space();
+    } else if (tab) {
+      Special(SOSPECIAL_TAB, s_.marking ? 6 : 7);
+    } else {
+      VwSortn<SORTN_PUTCHARX>(f_, uint16_t(0x40), uint16_t(7));
+    }
+  }
+  queued_ = 0;
+}
+
+void RftReader::LineReset(bool withIndents) {
+  if (script_ == kSub) Attr(SOATTR_SUBSCRIPT, false);
+  if (script_ == kSuper) Attr(SOATTR_SUPERSCRIPT, false);
+  script_ = kBaseline;
+  if (!withIndents) return;
+  s_.level = 0;
+  ZeroIndents();
+  if (s_.align != SOALIGN_LEFT) {
+    s_.align = SOALIGN_LEFT;
+    VwSortn<SORTN_PUTPARAALIGN>(f_, uint16_t(SOALIGN_LEFT));
+  }
+}
+
+bool RftReader::Fields() {
+  for (;;) {
+    int32_t at = VXTELL(vx_);
+    uint8_t h[5];
+    for (uint8_t& b : h) {
+      int c = VxGetByte(vx_);
+      if (c < 0) return false;
+      b = uint8_t(c);
+    }
+    s_.remainder = int16_t((h[0] << 8 | h[1]) - 5);
+    int cls = h[2], type = h[3];
+    if (cls == 0xE8 && type == 7) return true;
+    if (cls == 0xE1 && type == 6) return false;
+    if (cls == 0xE2 && (type == 1 || type == 2 || type == 4)) {
+      s_.kind = uint8_t(type == 1 ? 0 : type == 2 ? 1 : 3);
+      s_.remainder = 0;
+      continue;
+    }
+    if (cls == 0xE3 && type >= 1 && type <= 3) {
+      ReReadPrimary(type == 2);
+    } else if (cls == 0xE6 && type == 1) {
+      if (s_.kind == 0) s_.primPage = at;
+      if (s_.kind == 1) s_.altPage = at;
+      if (s_.kind != 1) {
+        s_.pageFmt = at;
+        PageRecord(s_.remainder);
+      }
+    } else if (cls == 0xE6 && type == 2) {
+      if (s_.kind == 0) s_.primTab = at;
+      if (s_.kind == 1) s_.altTab = at;
+      if (s_.kind != 1) s_.tabFmt = at;
+      if (s_.kind != 1 && s_.remainder > 5) {
+        Get();
+        int units = Get();
+        TabData(s_.remainder, units);
+      }
+    }
+    if (!Skip(s_.remainder)) return false;
+  }
+}
+
+bool RftReader::Control() {
+  int32_t at = VXTELL(vx_) - 1;
+  int cls = Get() & 0xFF;
+  int count = Get() & 0xFF;
+  int type = Get() & 0xFF;
+  int32_t params = count - 2;
+  int32_t used = 0;  // parameters taken, for the controls whose rest is skipped
+  bool skip = false;
+  switch (cls << 8 | type) {
+    case 0xD101: {
+      Word();
+      s_.offset = uint16_t(Word() == 259 ? 256 : 0);
+      break;
+    }
+    case 0xD105: {
+      s_.font = uint16_t(Word());
+      s_.height = uint16_t(Word() / 6);
+      Get();
+      VwSortn<SORTN_PUTCHARFONTBYID>(f_, int32_t(s_.font));
+      VwSortn<SORTN_PUTCHARHEIGHT>(f_, uint16_t(s_.height));
+      break;
+    }
+    case 0xD175: Word(); Word(); break;
+    case 0xD18A: s_.bold = 1; Attr(SOATTR_BOLD, true); skip = true; break;
+    case 0xD18E: s_.bold = 0; Attr(SOATTR_BOLD, false); break;
+    case 0xD201:
+      if (params > 0) {
+        int units = Get();
+        s_.tabFmt = at;
+        TabData(count - 3, units);
+      }
+      break;
+    case 0xD209: s_.mult = uint8_t(Get()); Spacing(); break;
+    case 0xD211: {
+      s_.left = int16_t(Word());
+      s_.right = int16_t(Word());
+      VwSortn<SORTN_PUTMARGINS>(f_, int32_t(s_.left), int32_t(s_.right));
+      ZeroIndents();
+      break;
+    }
+    case 0xD215: s_.base = uint16_t(Word()); Spacing(); break;
+    case 0xD402: s_.level = 0; Indents(); s_.kind = 2; break;
+    case 0xD404: s_.level = 0; Indents(); ReReadPrimary(false); break;
+    case 0xD405:
+      s_.pageFmt = at;
+      PageRecord(params);
+      used = std::min<int32_t>(params, 24);
+      skip = true;
+      break;
+    case 0xD40A: Word(); s_.underline = 1; Attr(SOATTR_UNDERLINE, true); break;
+    case 0xD40E: s_.underline = 0; Attr(SOATTR_UNDERLINE, false); break;
+    case 0xD40F: {
+      int a = Get();
+      s_.align = uint16_t(a == 1 ? SOALIGN_CENTER : a == 2 ? SOALIGN_RIGHT : SOALIGN_LEFT);
+      VwSortn<SORTN_PUTPARAALIGN>(f_, uint16_t(s_.align));
+      for (;;) {
+        int c = Get();
+        if (c != 0x40) {
+          if (c >= 0) VxUngetByte(vx_);
+          ++s_.remainder;
+          break;
+        }
+        VwSortn<SORTN_PUTCHARX>(f_, uint16_t(0x40), uint16_t(s_.marking ? 6 : 7));
+      }
+      break;
+    }
+    case 0xD447:
+    case 0xD988:
+    case 0xD989:
+      Flush();
+      Special(type == 0x47 ? SOSPECIAL_PAGENUMBER : type == 0x88 ? SOSPECIAL_DATE : SOSPECIAL_TIME, Flag());
+      ++column_;
+      begun_ = true;
+      skip = true;
+      break;
+    case 0xD472: s_.strike = 1; Attr(SOATTR_STRIKEOUT, true); skip = true; break;
+    case 0xD476: s_.strike = 0; Attr(SOATTR_STRIKEOUT, false); break;
+    case 0xD862: s_.marking = 1; skip = true; break;
+    case 0xD866: s_.marking = 0; skip = true; break;
+    default: skip = true; break;
+  }
+  if (skip) Skip(params - used);
+  return false;
+}
+
+bool RftReader::Byte(int c) {
+  switch (c) {
+    case 0x05: {
+      begun_ = true;
+      int target = NextTabColumn(column_);
+      Queue(uint8_t(target == 0 ? 1 : target));
+      column_ = target;
+      return false;
+    }
+    case 0x06:
+      Flush();
+      if (Break()) return true;
+      LineReset(true);
+      column_ = 0;
+      begun_ = false;
+      return false;
+    case 0x09:
+      if (script_ == kBaseline) Attr(SOATTR_SUPERSCRIPT, true), script_ = kSuper;
+      else if (script_ == kSub) Attr(SOATTR_SUBSCRIPT, false), script_ = kBaseline;
+      return false;
+    case 0x38:
+      if (script_ == kBaseline) Attr(SOATTR_SUBSCRIPT, true), script_ = kSub;
+      else if (script_ == kSuper) Attr(SOATTR_SUPERSCRIPT, false), script_ = kBaseline;
+      return false;
+    case 0x0C:
+      Flush();
+      LineReset(false);
+      column_ = IndentColumn();
+      begun_ = false;
+      Space();
+      return false;
+    case 0x0D:
+      Flush();
+      if (Break()) return true;
+      LineReset(false);
+      column_ = IndentColumn();
+      begun_ = false;
+      return false;
+    case 0x15:
+      Flush();
+      LineReset(false);
+      column_ = IndentColumn();
+      begun_ = false;
+      if (last_ != 0x40 && last_ != 0xCA) VwSortn<SORTN_PUTCHARX>(f_, uint16_t(0x40), uint16_t(2));
+      return false;
+    case 0x16:
+    case 0x1A:
+    case 0x36:
+      if (queued_ > 0) ++backspaces_;
+      return false;
+    case 0x2B: return Control();
+    case 0x39:
+      Flush();
+      ++s_.level;
+      column_ = NextTabColumn(column_);
+      if (begun_) Special(SOSPECIAL_TAB, 2);
+      s_.indents = 1;
+      Indents();
+      return false;
+    case 0x3A:
+      Flush();
+      Special(SOSPECIAL_HARDPAGE, Flag());
+      LineReset(true);
+      column_ = 0;
+      begun_ = false;
+      return false;
+    case 0x40:
+      Queue(0);
+      ++column_;
+      begun_ = true;
+      return false;
+    case 0x41:
+    case 0x60:
+    case 0xCA:
+      Flush();
+      Special(c == 0x41 ? SOSPECIAL_HARDSPACE : c == 0x60 ? SOSPECIAL_HARDHYPHEN : SOSPECIAL_OPTHYPHEN, Flag());
+      ++column_;
+      begun_ = true;
+      return false;
+    default: break;
+  }
+  if (c < 0x40) return false;
+  Flush();
+  ++column_;
+  begun_ = true;
+  uint16_t code = uint16_t(c + s_.offset);
+  if (s_.marking) VwSortn<SORTN_PUTCHARX>(f_, code, uint16_t(2));
+  else VwSortn<SORTN_PUTCHAR>(f_, code);
+  return false;
+}
+
+void RftReader::Read() {
+  s_.indents = 0;
+  s_.level = std::max<int16_t>(s_.level, 0);
+  // The records re-read below set the font, height, margins and spacing they hold; the spot's
+  // own values, changed by controls since, win.
+  RDRFTSPOT saved = s_;
+  ReRead(s_.tabFmt, false);
+  ReRead(s_.pageFmt, true);
+  s_ = saved;
+  VwSortn<SORTN_PUTMARGINS>(f_, int32_t(s_.left), int32_t(s_.right));
+  Spacing();
+  VwSortn<SORTN_PUTPARAALIGN>(f_, uint16_t(s_.align));
+  VwSortn<SORTN_PUTCHARFONTBYID>(f_, int32_t(s_.font));
+  VwSortn<SORTN_PUTCHARHEIGHT>(f_, uint16_t(s_.height));
+  if (s_.bold) Attr(SOATTR_BOLD, true);
+  if (s_.underline) Attr(SOATTR_UNDERLINE, true);
+  if (s_.strike) Attr(SOATTR_STRIKEOUT, true);
+  for (;;) {
+    if (s_.remainder <= 0 && !Fields()) return End();
+    int c = Get();
+    if (c < 0) return End();
+    if (Byte(c)) return;
+    last_ = c;
+  }
+}
+
+int16_t RftStreamOpen(HFILE, int16_t, LPCSTR, VWOPENINFO* info, HPROC proc) {
+  RDRFTPROC* p = VwProc<RDRFTPROC>(proc);
+  if (!p) return VWERR_NOMEMORY;
+  RDRFTSPOT& s = p->spot;
+  std::memset(&s, 0, sizeof s);
+  s.height = 24;
+  s.remainder = -1;
+  p->tabCount = 0;
+  s.align = SOALIGN_LEFT;
+  VXSEEK(&p->frame.stream, 0, 0);
+  if (info) {
+    info->kind = VWKIND_WP;
+    info->charset = VWCHARSET_EBCDIC;
+    std::strncpy(info->name, kFormats[0].name, sizeof info->name - 1);
+    info->name[sizeof info->name - 1] = 0;
+  }
+  return VWERR_OK;
+}
+
+int16_t RftStreamSection(HFILE, HPROC proc) {
+  RDRFTPROC* p = VwProc<RDRFTPROC>(proc);
+  if (!p) return 0;
+  VWPROCFRAME* f = &p->frame;
+  VwSortn<SORTN_PUTSECTIONTYPE>(f, int16_t(CHSEC_WP));
+  VwSortn<SORTN_STARTFONTTABLE>(f);
+  const FontName* named = kFontNames;
+  const FontName* end = kFontNames + sizeof kFontNames / sizeof kFontNames[0];
+  for (int id = 0; id < RFT_FONTS; ++id) {
+    const char* name = "";
+    if (named != end && named->id == id) name = (named++)->name;
+    VwSortn<SORTN_PUTFONTTABLEENTRY>(f, int32_t(id), uint16_t(SOFAMILY_DONTCARE), name);
+  }
+  VwSortn<SORTN_ENDFONTTABLE>(f);
+  return 0;
+}
+
+int16_t RftStreamRead(HFILE, HPROC proc) {
+  RDRFTPROC* p = VwProc<RDRFTPROC>(proc);
+  if (p) RftReader(p).Read();
+  return 0;
+}
+
+}  // namespace
+
+extern const VWREADERDESC VwReaderDesc = {
+    .spotSize = sizeof(RDRFTSPOT),
+    .dynamicSize = offsetof(RDRFTPROC, frame),
+    .procSize = sizeof(RDRFTPROC),
+    .staticSize = 0,
+    .filterLevel = VWFILTERLEVEL_350,
+    .formats = kFormats,
+    .formatCount = 1,
+    .streamOpen = RftStreamOpen,
+    .streamSection = RftStreamSection,
+    .streamRead = RftStreamRead,
+};
