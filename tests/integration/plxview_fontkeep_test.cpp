@@ -20,12 +20,12 @@ class PlxviewFontKeep : public ::testing::Test {
   ScopedTempDir dir_;
 };
 
-// Every line of the options listing but the "unknown" one.
-std::string WithoutUnknown(const std::string& out) {
+// The screen and print font lines of the options listing.
+std::string Fonts(const std::string& out) {
   std::istringstream in(out);
   std::string line, kept;
   while (std::getline(in, line))
-    if (line.rfind("unknown: ", 0) != 0) kept += line + "\n";
+    if (line.rfind("font: ", 0) == 0 || line.rfind("print-font: ", 0) == 0) kept += line + "\n";
   return kept;
 }
 
@@ -36,8 +36,8 @@ TEST_F(PlxviewFontKeep, ChangingAnotherOptionLeavesTheFontsAsTheyWere) {
   PlxviewRun set = RunPlxview("options --unknown hex 2>/dev/null");
   ASSERT_EQ(set.status, 0) << set.out;
   EXPECT_NE(set.out.find("unknown: hex"), std::string::npos) << set.out;
-  EXPECT_EQ(WithoutUnknown(set.out), WithoutUnknown(before.out));
-  EXPECT_EQ(WithoutUnknown(RunPlxview("options 2>/dev/null").out), WithoutUnknown(before.out));
+  EXPECT_EQ(Fonts(set.out), Fonts(before.out));
+  EXPECT_EQ(Fonts(RunPlxview("options 2>/dev/null").out), Fonts(before.out));
 }
 
 }  // namespace

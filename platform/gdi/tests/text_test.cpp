@@ -271,7 +271,9 @@ TEST(GdiFonts, RasterFaceListsEachSizeOnce) {
       // Each entry carries the metrics of its own size, and the font it names realizes to them.
       EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, MulDiv(points[i], dpi, 72));
       EXPECT_EQ(lf.lfHeight, tm.tmHeight);
-      if (i) EXPECT_GT(tm.tmHeight, got[i - 1].second.tmHeight);
+      if (i) {
+        EXPECT_GT(tm.tmHeight, got[i - 1].second.tmHeight);
+      }
       HFONT f = CreateFontIndirect(&lf);
       HGDIOBJ old = SelectObject(m.dc, f);
       TEXTMETRIC back;
