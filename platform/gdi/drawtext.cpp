@@ -281,14 +281,25 @@ int Enumerate(HDC hdc, LPCSTR face, FONTENUMPROC proc, LPARAM data, bool familie
     const char* name;
   };
   const Style kStyles[] = {{FW_NORMAL, false, "Regular"}, {FW_BOLD, false, "Bold"}, {FW_NORMAL, true, "Italic"}, {FW_BOLD, true, "Bold Italic"}};
+  // A raster face exists only in its fixed sizes, so a named one is listed once per size.
+  const int kRasterPoints[] = {8, 10, 12, 14, 18, 24};
+  const int dpi = GetDeviceCaps(hdc, LOGPIXELSY) > 0 ? GetDeviceCaps(hdc, LOGPIXELSY) : 96;
+  const bool named = face && *face;
   int result = 1;
   for (const Face& f : faces) {
+    std::vector<int> heights{16};
+    if (named && f.raster) {
+      heights.clear();
+      for (int pt : kRasterPoints) heights.push_back(-MulDiv(pt, dpi, 72));
+    }
+    for (int height : heights)
     for (const Style& st : kStyles) {
-      // Without a face each family comes once; with one, each of its styles.
-      if (!(face && *face) && (st.weight != FW_NORMAL || st.italic)) continue;
+      // Without a face each family comes once; with one, each of its styles (a raster face
+      // has only its regular style: the others are made from it).
+      if ((!named || f.raster) && (st.weight != FW_NORMAL || st.italic)) continue;
       ENUMLOGFONT elf{};
       LOGFONT& lf = elf.elfLogFont;
-      lf.lfHeight = 16;
+      lf.lfHeight = int16_t(height);
       lf.lfWeight = int16_t(st.weight);
       lf.lfItalic = st.italic;
       lf.lfCharSet = f.charset;

@@ -212,6 +212,7 @@ TEST(GdiFonts, TheCellHoldsEveryInkedRow) {
       SelectObject(m.dc, old);
       DeleteObject(f);
     }
+    PlxSetFixedMetricFonts(FALSE);
   }
 }
 
@@ -245,6 +246,43 @@ TEST(GdiFonts, EnumeratesClassicAndInstalledFamilies) {
               return 0;
             }, LPARAM(&calls)), 0);
   EXPECT_EQ(calls, 1);
+}
+
+TEST(GdiFonts, RasterFaceListsEachSizeOnce) {
+  for (BOOL fixed : {TRUE, FALSE})
+  for (const char* face : {"Helv", "Tms Rmn", "Courier", "System"}) {
+    PlxSetFixedMetricFonts(fixed);
+    MemDC m(4, 4);
+    std::vector<std::pair<LOGFONT, TEXTMETRIC>> got;
+    EnumFonts(
+        m.dc, face,
+        [](const LOGFONT* lf, const TEXTMETRIC* tm, int type, LPARAM p) {
+          EXPECT_EQ(type, RASTER_FONTTYPE);
+          reinterpret_cast<std::vector<std::pair<LOGFONT, TEXTMETRIC>>*>(p)->push_back({*lf, *tm});
+          return 1;
+        },
+        LPARAM(&got));
+    ASSERT_EQ(got.size(), 6u) << face;
+    const int dpi = GetDeviceCaps(m.dc, LOGPIXELSY);
+    const int points[] = {8, 10, 12, 14, 18, 24};
+    for (size_t i = 0; i < got.size(); ++i) {
+      const auto& [lf, tm] = got[i];
+      SCOPED_TRACE(std::string(face) + " " + std::to_string(points[i]) + (fixed ? " fixed" : ""));
+      // Each entry carries the metrics of its own size, and the font it names realizes to them.
+      EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, MulDiv(points[i], dpi, 72));
+      EXPECT_EQ(lf.lfHeight, tm.tmHeight);
+      if (i) {
+        EXPECT_GT(tm.tmHeight, got[i - 1].second.tmHeight);
+      }
+      HFONT f = CreateFontIndirect(&lf);
+      HGDIOBJ old = SelectObject(m.dc, f);
+      TEXTMETRIC back;
+      GetTextMetrics(m.dc, &back);
+      EXPECT_EQ(back.tmHeight, tm.tmHeight);
+      SelectObject(m.dc, old);
+      DeleteObject(f);
+    }
+  }
 }
 
 TEST(GdiFonts, CharacterSetsDecodeBytes) {
