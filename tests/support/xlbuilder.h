@@ -18,7 +18,7 @@ class XlFile {
  public:
   explicit XlFile(int version = 4, uint16_t kind = 0x10) : v_(version) {
     uint16_t type = version == 2 ? 9 : version == 3 ? 0x209 : 0x409;
-    Record(type, ByteBuilder().Le16(0).Le16(kind));
+    Record(type, ByteBuilder().Le16(version == 2 ? 2 : 0).Le16(kind));
   }
   XlFile& Record(uint16_t type, const ByteBuilder& body) {
     b_.Le16(type).Le16(static_cast<uint16_t>(body.Size())).Append(body);
