@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <fileid.h>
 #include <viewwin.h>
 
 #include "commands.h"
@@ -333,7 +334,8 @@ int RunOptions(int argc, char** argv) {
   TempDocument doc;
   auto showDocument = [&] {
     host.Start(640, 480);
-    host.Send(PLXVW_VIEWFILE, 0, reinterpret_cast<LPARAM>(doc.path()));
+    // Read as plain text whatever the unknown-file setting says, so the document engine shows it.
+    host.Send(PLXVW_VIEWFILE, FIID_ASCII, reinterpret_cast<LPARAM>(doc.path()));
   };
   auto show = [&] {
     g_run.change = false;

@@ -40,4 +40,17 @@ TEST_F(PlxviewFontKeep, ChangingAnotherOptionLeavesTheFontsAsTheyWere) {
   EXPECT_EQ(Fonts(RunPlxview("options 2>/dev/null").out), Fonts(before.out));
 }
 
+// The document engine's options are listed whatever the unknown-file setting (its small document
+// was once shown in hex after --unknown hex, and the clipboard lines and the mode were lost).
+TEST_F(PlxviewFontKeep, TheDocumentOptionsAreListedWhenUnknownFilesShowAsHex) {
+  PlxviewRun before = RunPlxview("options 2>/dev/null");
+  ASSERT_EQ(before.status, 0);
+  ASSERT_EQ(RunPlxview("options --unknown hex 2>/dev/null").status, 0);
+  PlxviewRun after = RunPlxview("options 2>/dev/null");
+  for (const char* key : {"clip-formats: ", "clip-font: ", "mode: normal"}) {
+    EXPECT_NE(before.out.find(key), std::string::npos) << before.out;
+    EXPECT_NE(after.out.find(key), std::string::npos) << after.out;
+  }
+}
+
 }  // namespace
