@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (d.Open(InputPath(), PLX_FUZZ_FORMAT) != VWERR_OK) return 0;
   d.Section();
   // Short reads (a break answered 1 every few breaks) make many spots.
-  std::vector<ReaderPass> passes = d.ReadPasses(1 + size % 5, 20000);
+  // The calls are kept for the replays: a budget keeps a long document within the memory limit.
+  std::vector<ReaderPass> passes = d.ReadPasses(1 + size % 5, 20000, 300000);
   if (d.BailedOut() || !d.Reopen()) return 0;
   for (size_t i = passes.size(); i-- > 0;) {
     ReaderPass again = d.Replay(passes[i]);

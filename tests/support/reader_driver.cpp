@@ -68,10 +68,11 @@ int ReaderDriver::ReadToEnd(int maxReads) {
   return -1;
 }
 
-std::vector<ReaderPass> ReaderDriver::ReadPasses(size_t breaksPerRead, int maxReads) {
+std::vector<ReaderPass> ReaderDriver::ReadPasses(size_t breaksPerRead, int maxReads, size_t maxCalls) {
   std::vector<ReaderPass> passes;
   if (breaksPerRead == 0) breaksPerRead = 1;
-  for (int n = 0; n < maxReads && !rec_.SawEnd() && !bailedOut_; ++n) {
+  size_t calls = 0;
+  for (int n = 0; n < maxReads && calls < maxCalls && !rec_.SawEnd() && !bailedOut_; ++n) {
     ReaderPass pass;
     pass.spot = SaveSpot();
     rec_.Clear();
@@ -79,6 +80,7 @@ std::vector<ReaderPass> ReaderDriver::ReadPasses(size_t breaksPerRead, int maxRe
     rec_.SetBreakPolicy(PassPolicy(breaksPerRead));
     Read();
     pass.calls = rec_.Calls();
+    calls += pass.calls.size();
     pass.breaks = rec_.BreakCount();
     bool ended = rec_.SawEnd();
     bool newSection = rec_.LastBreak() == 3;

@@ -45,7 +45,8 @@ class ReaderDriver {
   int ReadToEnd(int maxReads = 100000);
   // Reads the whole input as the chunker does on its first pass: the spot at the start of each
   // read, and the answer 1 at every breaksPerRead-th break (and at every section break).
-  std::vector<ReaderPass> ReadPasses(size_t breaksPerRead, int maxReads = 100000);
+  // Stops after maxReads reads or once the reads have made maxCalls calls in all.
+  std::vector<ReaderPass> ReadPasses(size_t breaksPerRead, int maxReads = 100000, size_t maxCalls = SIZE_MAX);
   // Puts the reader back at a pass's spot and reads it again with the same break answers.
   ReaderPass Replay(const ReaderPass& pass);
 
