@@ -6,6 +6,7 @@
 
 #include <chunker.h>
 #include <frame.h>
+#include <input.h>
 
 // Highest column a sheet reader delivers.
 #define SHEET_MAXCOL 255
@@ -63,3 +64,22 @@ struct SheetWalker {
 // Runs the walk from the row *row (the read starts at the band's first column); *row follows
 // it. moreSheets: the current sheet is not the last. Always 0.
 int16_t SheetWalk(VWPROCFRAME* f, const SheetWalker& w, uint16_t* row, bool moreSheets);
+
+// A record's type and length words (little-endian) read over a record buffer, and where the
+// record starts; type -1 when the four bytes are not there.
+struct SheetRecordHeader {
+  int32_t type;
+  uint16_t length;
+  int32_t start;
+};
+inline SheetRecordHeader SheetReadRecordHeader(RECBUFFER* rec) {
+  SheetRecordHeader h{-1, 0, RECTELL(rec)};
+  int b[4];
+  for (int& v : b) {
+    v = RecGetByte(rec);
+    if (v < 0) return h;
+  }
+  h.type = b[0] | (b[1] << 8);
+  h.length = static_cast<uint16_t>(b[2] | (b[3] << 8));
+  return h;
+}

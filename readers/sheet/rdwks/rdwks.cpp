@@ -55,11 +55,7 @@ enum : int32_t {
 
 constexpr int kCellHead = 5;  // format byte, column word, row word
 
-struct Header {
-  int32_t type;  // -1: nothing could be read
-  uint16_t length;
-  int32_t start;
-};
+using Header = SheetRecordHeader;
 
 int Byte(RDWKSPROC* p) { return RecGetByte(&p->rec); }
 uint16_t Word(RDWKSPROC* p) { return RECGETWORD(&p->rec); }
@@ -69,17 +65,7 @@ void Skip(RDWKSPROC* p, int32_t n) {
   if (n > 0) RECSEEK(&p->rec, n, 1);
 }
 
-Header ReadHeader(RDWKSPROC* p) {
-  Header h{-1, 0, Tell(p)};
-  int b[4];
-  for (int& v : b) {
-    v = Byte(p);
-    if (v < 0) return h;
-  }
-  h.type = b[0] | (b[1] << 8);
-  h.length = static_cast<uint16_t>(b[2] | (b[3] << 8));
-  return h;
-}
+Header ReadHeader(RDWKSPROC* p) { return SheetReadRecordHeader(&p->rec); }
 
 bool IsCellType(int32_t type) {
   return (type >= kInteger && type <= kFormula) || type == kString;

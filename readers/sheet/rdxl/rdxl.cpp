@@ -21,11 +21,7 @@ constexpr int kFormatCount = sizeof kFormats / sizeof kFormats[0];
 // 1904 system: serial 0 is 1 January 1904 (no 29 February 1900 to step over).
 constexpr int32_t kDateBase1904 = 2416481L;
 
-struct Header {
-  int32_t type;  // -1: nothing could be read
-  uint16_t length;
-  int32_t start;
-};
+using Header = SheetRecordHeader;
 
 int Byte(RDXLPROC* p) { return RecGetByte(&p->rec); }
 uint16_t Word(RDXLPROC* p) { return RECGETWORD(&p->rec); }
@@ -35,17 +31,7 @@ void Skip(RDXLPROC* p, int32_t n) {
   if (n > 0) RECSEEK(&p->rec, n, 1);
 }
 
-Header ReadHeader(RDXLPROC* p) {
-  Header h{-1, 0, Tell(p)};
-  int b[4];
-  for (int& v : b) {
-    v = Byte(p);
-    if (v < 0) return h;
-  }
-  h.type = b[0] | (b[1] << 8);
-  h.length = static_cast<uint16_t>(b[2] | (b[3] << 8));
-  return h;
-}
+Header ReadHeader(RDXLPROC* p) { return SheetReadRecordHeader(&p->rec); }
 
 bool IsCellType(int32_t t) {
   return (t >= 1 && t <= 6) || t == 0x201 || (t >= 0x203 && t <= 0x206) || t == 0x27E ||
