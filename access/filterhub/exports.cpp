@@ -1,10 +1,12 @@
 // filterhub's exports: reader lists and reader access. The information dialogs take 1, 2 and 21.
 #include <filterblock.h>
 
+PLXAPI BOOL PLXFAIDREBUILDDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 PLXAPI BOOL PLXFAVIEWINFODLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 PLXAPI int _LVIDVIEWINFODLG(void);
 
 PLX_EXPORT_TABLE = {
+    PLX_EXPORT(1, PLXFAIDREBUILDDLGPROC),
     PLX_EXPORT(2, PLXFAVIEWINFODLGPROC),
     PLX_EXPORT(3, _LVFAGETINFO),
     PLX_EXPORT(4, _LVFAOPEN),

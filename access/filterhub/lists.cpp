@@ -321,7 +321,7 @@ PLXAPI int _LVIDINIT(HLOCAL chainFile) {
   // And an id list that does not hold what its header says.
   if (!rebuild && !FACACHEIDLIST(ids.chain)) rebuild = true;
 
-  if (rebuild) FAREBUILDLISTS(ids.chain, filters.chain, 0, 0);
+  if (rebuild) FARUNREBUILDDIALOG(ids.chain, filters.chain);
   hub.initialised = true;
   return 1;
 }

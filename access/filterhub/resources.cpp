@@ -1,4 +1,4 @@
-// filterhub's resources: the viewer information dialog.
+// filterhub's resources: the rebuild dialog and the viewer information dialog.
 #include <windows.h>
 
 #include <plx/dlgtemplate.h>
@@ -6,6 +6,13 @@
 namespace {
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+
+const plx::DlgTemplate kRebuild =
+    plx::DlgTemplate(WS_POPUP | DS_MODALFRAME, 0, 0, 160, 48)
+        .Font(8, "Helv")
+        .Item(plx::kDlgStatic, 4, 6, 152, 10, 101, kChild | SS_CENTER, "PLX Viewer Window")
+        .Item(plx::kDlgStatic, 4, 18, 152, 10, 102, kChild | SS_CENTER, "Generating filter list for instant restart")
+        .Item(plx::kDlgStatic, 4, 30, 152, 10, 103, kChild | SS_CENTER, "Waiting");
 
 const plx::DlgTemplate kViewInfo =
     plx::DlgTemplate(WS_POPUP | DS_MODALFRAME, 0, 0, 214, 172)
@@ -22,6 +29,7 @@ const plx::DlgTemplate kViewInfo =
 }  // namespace
 
 PLX_RESOURCE_TABLE = {
+    {RT_DIALOG, 0, "PlxFaIdRebuildDlg", kRebuild.data(), kRebuild.size()},
     {RT_DIALOG, 0, "PlxFaViewInfoDlg", kViewInfo.data(), kViewInfo.size()},
     PLX_RESOURCE_END,
 };
