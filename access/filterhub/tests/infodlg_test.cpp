@@ -98,6 +98,18 @@ TEST_F(InfoDialog, ItemsLevelsAndUnknownIds) {
   EXPECT_NE(detail.find("[Dynamic 8]  [Save 4]  [Static 12]"), std::string::npos) << detail;
 }
 
+TEST_F(InfoDialog, AnIdMissingFromTheIdListIsDrawnAsInvalid) {
+  Install("rdtodd", "RDTODD.DLL");  // serves 1029, which identification finds but the table lacks
+  ASSERT_EQ(Restart(), 1);
+  std::string drawn;
+  g_hook = [&](HWND dlg) {
+    EXPECT_GE(ItemOf(dlg, "RDTODD.DLL", &drawn), 0);
+    SendMessage(dlg, WM_COMMAND, 111, 0);
+  };
+  EXPECT_EQ(_LVIDVIEWINFODLG(), 1);
+  EXPECT_NE(drawn.find("TextOut 8 18 \"Invalid File Id [1029]\""), std::string::npos) << drawn;
+}
+
 TEST_F(InfoDialog, ASecondOpenEndsAtOnceAndRebuildIsSeenNextTime) {
   Install("rdtgood", "RDTGOOD.DLL");
   ASSERT_EQ(Restart(), 1);
