@@ -7,6 +7,7 @@
 
 #include <viewwin.h>
 
+#include "script_reader.h"
 #include "view_kit.h"
 
 namespace {
@@ -132,6 +133,31 @@ TEST_F(FindDialog, AnOddDirectionShowsNeitherAndSearchesBackward) {
   EXPECT_EQ(info.origin, 4);
   info.direction = 1;
   EXPECT_EQ(Find(&info), 0);
+}
+
+// A reader failing inside the dialog's search (reading on past what the open read bails out)
+// still leaves every window enabled and unmarked.
+TEST(FindDialogBailOut, AReaderFailingInTheSearchLeavesWindowsEnabled) {
+  PlxSetDialogHook(FindHook);
+  g_find = FindScript{};
+  ViewKitOptions o;
+  o.engines = {{"docview.so", std::string(PLX_BIN_DIR) + "/docview.so"}};
+  ViewKit kit(o);
+  ScriptWriter w;
+  for (int i = 0; i < 3000; ++i) w.Text("Hello world, a line of the document that goes on and on.").Para();
+  w.Line("utbail 5");
+  ASSERT_EQ(kit.View(w.WriteTo(kit.dir()), SCRIPT_FORMAT_ID), PLXVWR_OK);
+  HWND other = CreateWindow("STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, 0, 0, 0, nullptr);
+  g_find.type = "zebra";
+  DWORD before = kit.Status();
+  SendMessage(kit.view(), PLXVW_FINDDIALOG, WPARAM(kit.host()), 0);
+  EXPECT_NE(kit.Status(), before) << before;  // the search read as far as the failure; the open did not
+  for (HWND w : {other, kit.host()}) {
+    EXPECT_TRUE(IsWindowEnabled(w));
+    EXPECT_EQ(GetProp(w, "Disabled by VAREVIRAZ"), HANDLE(0));
+  }
+  DestroyWindow(other);
+  PlxSetDialogHook(nullptr);
 }
 
 }  // namespace
