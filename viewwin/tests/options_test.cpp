@@ -218,6 +218,32 @@ TEST_F(ViewOptions, MarginArrowsStopAtAQuarterInchAndAtThePage) {
   EXPECT_TRUE(AllEnabled());
 }
 
+TEST_F(ViewOptions, CancelOnThePrintOptionsKeepsWhatWasStored) {
+  ViewKit kit;
+  std::vector<std::string> shown;
+  UINT headerBefore = 2;
+  g_dialog = [&](HWND dlg) {
+    for (int i = 0; i < 4; ++i) Arrow(dlg, 510, SB_LINEUP);
+    Arrow(dlg, 511, SB_LINEUP);
+    headerBefore = IsDlgButtonChecked(dlg, 102);
+    CheckDlgButton(dlg, 102, !headerBefore);
+    shown = {Text(dlg, 501), Text(dlg, 506)};
+    Press(dlg, IDCANCEL);
+  };
+  Command(kit.view(), 200);
+  ASSERT_EQ(shown, std::vector<std::string>({"1.50in", "0.75in"})) << "the print options dialog did not run";
+  UINT header = 2;
+  g_dialog = [&](HWND dlg) {
+    shown = {Text(dlg, 501), Text(dlg, 506)};
+    header = IsDlgButtonChecked(dlg, 102);
+    Press(dlg, IDCANCEL);
+  };
+  Command(kit.NewView(), 200);
+  EXPECT_EQ(shown, std::vector<std::string>({"0.50in", "0.50in"}));
+  EXPECT_EQ(header, headerBefore);
+  EXPECT_TRUE(AllEnabled());
+}
+
 // A damaged block in the chain file: each bad field takes its default, the rest is kept.
 TEST_F(ViewOptions, DamagedStoredBlockGivesDefaults) {
   PLXVWOPTIONS good = {90, PLXVWOPT_DONTVIEW, "Helv", 8, "Helv", 10, 0, 1440, 720, 720, 720};
