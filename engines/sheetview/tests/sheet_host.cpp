@@ -109,7 +109,7 @@ SheetHost::SheetHost(int width, int height) {
   Register();
   g_host = this;
   g_viewLog.clear();
-  view_ = CreateWindow("SSTESTVIEW", "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, width + 40, height + 40, 0, 0, 0, nullptr);
+  view_ = CreateWindow("SSTESTVIEW", "", WS_OVERLAPPED | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width + 40, height + 40, 0, 0, 0, nullptr);
   display_ = CreateWindow("SSTESTDISPLAY", "", WS_CHILD | WS_VISIBLE, 0, 0, width, height, view_, 0, 0, nullptr);
   vbar_ = CreateWindow("SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT, width, 0, 16, height, view_, 0, 0, nullptr);
   hbar_ = CreateWindow("SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_HORZ, 0, height, width, 16, view_, 0, 0, nullptr);
