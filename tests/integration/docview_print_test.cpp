@@ -3,6 +3,7 @@
 // reader for a reader that fails while the print reads ahead).
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -466,6 +467,140 @@ TEST(DocviewPrint, SelectionPrintsWholeLines) {
   PlxSetFixedMetricFonts(TRUE);
   PlxviewRun t = RunShell("pdftotext " + k.pdf + " -");
   EXPECT_EQ(t.out, "L041 words of the line\n\n\f");
+}
+
+
+// ---- The print dialog and the printer selection, answered by the dialog hook ---------------
+
+std::vector<std::string> g_hooked;  // "300", "500", "SELECTPRINTER", "setup"
+std::function<void(HWND, LPCSTR)> g_onDialog;
+void ScriptHook(HWND dlg, LPCSTR name) {
+  if (name == MAKEINTRESOURCE(300)) g_hooked.push_back("300");
+  else if (name == MAKEINTRESOURCE(500)) g_hooked.push_back("500");
+  else if (name && !IS_INTRESOURCE(name)) g_hooked.push_back(name);
+  else if (!name) g_hooked.push_back("setup");
+  if (g_onDialog) g_onDialog(dlg, name);
+}
+struct Hooked {
+  explicit Hooked(std::function<void(HWND, LPCSTR)> f) {
+    g_hooked.clear();
+    g_onDialog = std::move(f);
+    old = PlxSetDialogHook(ScriptHook);
+  }
+  ~Hooked() {
+    PlxSetDialogHook(old);
+    g_onDialog = nullptr;
+  }
+  PLXDIALOGHOOK old;
+};
+
+double FirstBodyTop(const std::string& pdf) {
+  std::istringstream in(RunShell("pdftotext -bbox " + pdf + " - | grep '>L001<'").out);
+  double x, y = -1;
+  std::string line;
+  if (std::getline(in, line)) std::sscanf(line.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\"", &x, &y);
+  return y;
+}
+
+TEST(DocviewPrint, PrintDialogPrintsCancelsAndChangesTheJobsMargins) {
+  Kit k(Numbered(80));
+  {
+    Hooked h([](HWND dlg, LPCSTR name) {
+      if (name == MAKEINTRESOURCE(300)) PostMessage(dlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(SendMessage(k.kit.view(), PLXVW_PRINT, 0, 0), 0);
+    EXPECT_EQ(g_hooked, std::vector<std::string>{"300"});
+    EXPECT_FALSE(Exists(k.pdf));
+  }
+  {
+    Hooked h([](HWND dlg, LPCSTR name) {
+      if (name != MAKEINTRESOURCE(300)) return;  // the progress dialog comes too
+      EXPECT_EQ(IsDlgButtonChecked(dlg, 108), 1u);
+      PostMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(SendMessage(k.kit.view(), PLXVW_PRINT, 0, 0), 1);
+    EXPECT_TRUE(Exists(k.pdf));
+  }
+  if (!HavePoppler()) GTEST_SKIP() << "pdftotext is not installed";
+  PlxSetFixedMetricFonts(FALSE);
+  SendMessage(k.kit.view(), PLXVW_PRINT, 0, 1);  // no dialog
+  const double before = FirstBodyTop(k.pdf);
+  {
+    // Options... raises the top margin by four quarter inches before the job prints.
+    Hooked h([](HWND dlg, LPCSTR name) {
+      if (name == MAKEINTRESOURCE(300)) {
+        PostMessage(dlg, WM_COMMAND, 110, 0);
+        return;
+      }
+      if (name != MAKEINTRESOURCE(500)) return;
+      for (int i = 0; i < 4; i++) SendMessage(dlg, WM_VSCROLL, SB_LINEUP, MAKELONG(0, GetDlgItem(dlg, 510)));
+      PostMessage(dlg, WM_COMMAND, IDOK, 0);
+      PostMessage(GetWindow(dlg, GW_OWNER), WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(SendMessage(k.kit.view(), PLXVW_PRINT, 0, 0), 1);
+    EXPECT_EQ(g_hooked, (std::vector<std::string>{"300", "500"}));
+  }
+  PlxSetFixedMetricFonts(TRUE);
+  EXPECT_NEAR(FirstBodyTop(k.pdf), before + 72, 0.5);
+}
+
+std::vector<std::string> ListItems(HWND list) {
+  std::vector<std::string> items;
+  const int n = int(SendMessage(list, LB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; i++) {
+    char text[600] = {};
+    SendMessage(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+    items.push_back(text);
+  }
+  return items;
+}
+
+TEST(DocviewPrint, PrinterSelectionListsWinIniPrintersAndRunsTheDriversSetUp) {
+  const std::string longName(140, 'n');
+  WriteProfileString("devices", "Second PDF", "PLXPDF,None,LPT1:,FILE:");
+  WriteProfileString("devices", "Only None", "PLXPDF,none,NONE");
+  WriteProfileString("devices", longName.c_str(), "PLXPDF,FILE:");
+  Kit k(Numbered(80));
+  std::vector<std::string> first, refilled;
+  {
+    Hooked h([&](HWND dlg, LPCSTR name) {
+      if (!name) {
+        // The driver's own dialog: A4, then OK.
+        CheckRadioButton(dlg, PLXPDF_ID_LETTER, PLXPDF_ID_A4, PLXPDF_ID_A4);
+        PostMessage(dlg, WM_COMMAND, IDOK, 0);
+        return;
+      }
+      if (IS_INTRESOURCE(name) || std::strcmp(name, "SELECTPRINTER") != 0) return;
+      HWND list = GetDlgItem(dlg, 100);
+      first = ListItems(list);
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dlg, IDOK)));  // the current printer is found
+      WriteProfileString("devices", "Third PDF", "PLXPDF,FILE:");
+      SendMessage(dlg, WM_WININICHANGE, 0, reinterpret_cast<LPARAM>("devices"));
+      refilled = ListItems(list);
+      // Second PDF on FILE:, with its set-up, then OK.
+      for (size_t i = 0; i < refilled.size(); i++)
+        if (refilled[i] == "Second PDF (PLXPDF) on FILE:") SendMessage(list, LB_SETCURSEL, i, 0);
+      SendMessage(dlg, WM_COMMAND, 102, 0);
+      PostMessage(dlg, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(SendMessage(k.kit.view(), PLXVW_PRINTSETUP, 0, 0), 1);
+    EXPECT_EQ(g_hooked, (std::vector<std::string>{"SELECTPRINTER", "setup"}));
+  }
+  std::vector<std::string> want = {"PDF Printer (PLXPDF) on FILE:", "Second PDF (PLXPDF) on LPT1:", "Second PDF (PLXPDF) on FILE:"};
+  std::sort(want.begin(), want.end());
+  std::sort(first.begin(), first.end());
+  EXPECT_EQ(first, want);
+  EXPECT_EQ(refilled.size(), want.size() + 1);
+  // The view prints on the chosen printer, with the paper its set-up saved.
+  EXPECT_EQ(PrintEx(k), 1);
+  ASSERT_TRUE(Exists(k.pdf));
+  if (HavePoppler()) {
+    EXPECT_NE(RunShell("pdfinfo " + k.pdf).out.find("(A4)"), std::string::npos);
+  }
+  WriteProfileString("devices", "Second PDF", nullptr);
+  WriteProfileString("devices", "Only None", nullptr);
+  WriteProfileString("devices", longName.c_str(), nullptr);
+  WriteProfileString("devices", "Third PDF", nullptr);
 }
 
 }  // namespace
