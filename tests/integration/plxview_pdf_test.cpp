@@ -266,4 +266,25 @@ TEST_F(PlxviewPdf, DamagedOrEmptyDocumentFailsWithTheViewsStatusAndNoPdf) {
   }
 }
 
+
+// A sheet prints as its cells with column and row headings: every word of its text is there.
+TEST_F(PlxviewPdf, SheetsPrintEveryCell) {
+  NEED_POPPLER();
+  int printed = 0;
+  for (const char* sample : {"testLotus123.wks", "PF.WK1"}) {
+    if (!Exists(SamplePath(sample))) continue;
+    SCOPED_TRACE(sample);
+    const std::string pdf = dir_.File(std::string(sample) + ".pdf");
+    ASSERT_EQ(RunPlxview("pdf '" + SamplePath(sample) + "' -o '" + pdf + "' 2>/dev/null").status, 0);
+    std::vector<std::string> cells = Words(RunShell(std::string(PLX_BIN_DIR) + "/plxview text '" + SamplePath(sample) + "' 2>/dev/null").out);
+    std::vector<std::string> got = Words(RunShell("pdftotext '" + pdf + "' -").out);
+    std::map<std::string, int> have;
+    for (const std::string& w : got) have[w]++;
+    for (const std::string& w : cells) EXPECT_GT(have[w]--, 0) << w;
+    EXPECT_GT(have["A"], 0);  // a column heading
+    printed++;
+  }
+  if (!printed) GTEST_SKIP() << "no sheet sample";
+}
+
 }  // namespace
