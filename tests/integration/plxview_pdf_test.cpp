@@ -287,4 +287,18 @@ TEST_F(PlxviewPdf, SheetsPrintEveryCell) {
   if (!printed) GTEST_SKIP() << "no sheet sample";
 }
 
+
+// A bitmap written by ImageMagick prints as the image across the page width, in the chunks'
+// own pictures: at 300 dots an inch, 7.5 inches wide and as tall as its proportions give.
+TEST_F(PlxviewPdf, BitmapPrintsAcrossThePageWidth) {
+  NEED_POPPLER();
+  if (!Have("convert") || !Have("pdfimages")) GTEST_SKIP() << "ImageMagick or pdfimages is not installed";
+  const std::string bmp = dir_.File("image.bmp"), pdf = dir_.File("image.pdf");
+  ASSERT_EQ(RunShell("convert -size 300x200 gradient:red-blue -type truecolor BMP3:" + bmp + " && echo ok").out, "ok\n");
+  ASSERT_EQ(RunPlxview("pdf " + bmp + " -o " + pdf + " 2>/dev/null").status, 0);
+  EXPECT_EQ(PdfInfo(pdf).pages, 1);
+  // Rows of the image's pictures (the header's rule is two dots high and is left out).
+  EXPECT_EQ(RunShell("pdfimages -list " + pdf + " | awk 'NR > 2 && $4 == 2250 { h += $5 } END { print h }'").out, "1500\n");
+}
+
 }  // namespace
