@@ -301,4 +301,25 @@ TEST_F(PlxviewPdf, BitmapPrintsAcrossThePageWidth) {
   EXPECT_EQ(RunShell("pdfimages -list " + pdf + " | awk 'NR > 2 && $4 == 2250 { h += $5 } END { print h }'").out, "1500\n");
 }
 
+
+// Margins wider than the paper are shrunk, each in proportion, until half an inch is left.
+TEST_F(PlxviewPdf, MarginsThatLeaveNoPageAreShrunk) {
+  NEED_POPPLER();
+  const std::string doc = Put("doc.txt", "one two three four five six\n");
+  const std::string pdf = dir_.File("w.pdf");
+  ASSERT_EQ(RunPlxview("pdf " + doc + " -o " + pdf + " --margins 6,6,5,5 --header off 2>/dev/null").status, 0);
+  std::vector<Word> words = BoxedWords(pdf);
+  ASSERT_EQ(words.size(), 6u);
+  // Letter: 8.5 inches less 0.5 leaves 4 inches each side; 11 less 0.5 leaves 5.25 above and
+  // below. The half inch holds a word or two a line, and three lines a page.
+  for (const Word& w : words) {
+    EXPECT_GE(w.x0, 288 - 0.5) << w.text;
+    EXPECT_LE(w.x1, 324 + 0.5) << w.text;
+    EXPECT_GE(w.y0, 378 - 0.5) << w.text;
+    EXPECT_LE(w.y1, 414 + 0.5) << w.text;
+  }
+  EXPECT_LT(words[0].y0, words[2].y0);
+  EXPECT_EQ(words[5].page, 2);
+}
+
 }  // namespace
