@@ -408,19 +408,24 @@ TEST(DocviewPrint, HostMayCloseAndOpenAnotherFileFromTheAbortRoutine) {
   EXPECT_FALSE(k.kit.Flags() & PLXVWF_PRINTING);
 }
 
+// Selects the first match of text from the top: 0 when found.
+LRESULT Select(HWND view, const char* text) {
+  PLXSEARCHINFO s{};
+  std::strcpy(s.text, text);
+  s.length = WORD(std::strlen(s.text));
+  s.matchCase = 1;
+  s.origin = 1;
+  s.direction = 1;
+  return SendMessage(view, PLXVW_FINDTEXT, 0, reinterpret_cast<LPARAM>(&s));
+}
+
 TEST(DocviewPrint, ScreenLayoutScrollAndSelectionStayAfterAPrint) {
   Kit k(Numbered(300));
   HWND display = HWND(HIWORD(SendMessage(k.kit.view(), PLXVW_GETHANDLES, 0, 0)));
   ASSERT_NE(display, 0);
   ShowWindow(k.kit.view(), SW_SHOW);
   for (int i = 0; i < 7; i++) SendMessage(display, WM_VSCROLL, SB_LINEDOWN, 0);
-  PLXSEARCHINFO s{};
-  std::strcpy(s.text, "L012 words");
-  s.length = WORD(std::strlen(s.text));
-  s.matchCase = 1;
-  s.origin = 1;
-  s.direction = 1;
-  ASSERT_EQ(SendMessage(k.kit.view(), PLXVW_FINDTEXT, 0, reinterpret_cast<LPARAM>(&s)), 0);
+  ASSERT_EQ(Select(k.kit.view(), "L012 words"), 0);
   UpdateWindow(display);
   auto snapshot = [&] {
     std::string path = k.kit.dir() + "/shot.png";
@@ -451,13 +456,7 @@ TEST(DocviewPrint, ScreenLayoutScrollAndSelectionStayAfterAPrint) {
 TEST(DocviewPrint, SelectionPrintsWholeLines) {
   if (!HavePoppler()) GTEST_SKIP() << "pdftotext is not installed";
   Kit k(Numbered(100));
-  PLXSEARCHINFO s{};
-  std::strcpy(s.text, "41 wo");
-  s.length = WORD(std::strlen(s.text));
-  s.matchCase = 1;
-  s.origin = 1;
-  s.direction = 1;
-  ASSERT_EQ(SendMessage(k.kit.view(), PLXVW_FINDTEXT, 0, reinterpret_cast<LPARAM>(&s)), 0);
+  ASSERT_EQ(Select(k.kit.view(), "41 wo"), 0);
   PlxSetFixedMetricFonts(FALSE);
   PLXVWPRINTREQ req{};
   req.flags = PLXVWPR_SELECTION | PLXVWPR_HEADER;
