@@ -602,4 +602,19 @@ TEST(DocviewPrint, PrinterSelectionListsWinIniPrintersAndRunsTheDriversSetUp) {
   WriteProfileString("devices", "Third PDF", nullptr);
 }
 
+
+TEST(DocviewPrint, HostClosingFromAPageHandlerClosesOnceThePrintIsOver) {
+  Kit k(Numbered(60));
+  bool open = false;
+  HostPrint p = PrintIntoHost(k.kit, {1}, 0, [&] {
+    SendMessage(k.kit.view(), PLXVW_CLOSEFILE, 0, 0);
+    open = (k.kit.Flags() & PLXVWF_FILEOPEN) != 0;
+  });
+  EXPECT_EQ(p.answer, 0);
+  EXPECT_TRUE(open);  // the file stays while the print runs
+  ASSERT_FALSE(p.drawn.empty());
+  EXPECT_EQ(p.drawn.back().text.substr(0, 4), "L060");
+  EXPECT_FALSE(k.kit.Flags() & PLXVWF_FILEOPEN);
+}
+
 }  // namespace

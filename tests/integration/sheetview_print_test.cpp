@@ -1,5 +1,6 @@
 // The sheet engine's printing as the view hosts it, over the script reader: pages drawn again
 // for every band, columns cut into strips, and the whole print through the PDF printer.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -149,6 +150,52 @@ TEST(SheetviewPrint, HostStopsThePrint) {
   std::vector<std::string> pages = k.IntoHost({-1}, 9000, 3000, &result);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(g_asked, 1u);
+}
+
+
+// The vertical gridline segments of a trace at x, as (top, bottom) twips downward.
+std::vector<std::pair<int, int>> VerticalsAt(const std::string& trace, int x) {
+  std::vector<std::pair<int, int>> out;
+  std::istringstream in(trace);
+  std::string line;
+  int mx = 0, my = 0;
+  while (std::getline(in, line)) {
+    int a, b;
+    if (std::sscanf(line.c_str(), "MoveTo %d %d", &a, &b) == 2) mx = a, my = b;
+    else if (std::sscanf(line.c_str(), "LineTo %d %d", &a, &b) == 2 && a == mx && a == x && b != my)
+      out.push_back({std::min(-my, -b), std::max(-my, -b)});
+  }
+  return out;
+}
+
+TEST(SheetviewPrint, TextOverAnEmptyNeighbourBreaksTheGridlineOnItsRowOnly) {
+  // Row 1: text of column A runs on over B, which has no cell; row 2 fills both.
+  SheetKit k("type 1\ncellinfo\ncolinfo 4 A\ncolinfo 4 B\nsrow t:a-long-text-running-on x\nsrow t:a t:b\neof\n");
+  HWND frame = CreateWindow("STATIC", "", WS_POPUP, 0, 0, 1, 1, 0, 0, 0, nullptr);
+  HDC screen = GetDC(0);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(0, screen);
+  PlxSetTrace(dc, TRUE);
+  PLXVWPRINTTODCREQ req{};
+  req.dc = dc;
+  const int16_t page[4] = {0, 0, 9000, -9000};
+  std::memcpy(req.page, page, sizeof page);
+  LOGFONT lf{};
+  lf.lfHeight = -240;  // 12 points: t = 240, g = 80, r = 320
+  std::strcpy(lf.lfFaceName, "Arial");
+  std::memcpy(req.logFont, &lf, sizeof lf);
+  req.notify = frame;
+  ASSERT_EQ(SendMessage(k.kit->view(), PLXVW_PRINTTODC, 0, reinterpret_cast<LPARAM>(&req)), 0);
+  const std::string trace = PlxGetTrace(dc);
+  // The boundary between A and B: the row headings (a x 15 / 2), then A's width and 180.
+  const int a = 120;  // the fixed-metric font's characters are half its height wide
+  const int boundary = a * 15 / 2 + 4 * a * 3 / 2 + 180;
+  const std::vector<std::pair<int, int>> v = VerticalsAt(trace, boundary);
+  // Headings 0 to 320, row 1 320 to 640, row 2 640 to 960: the line skips row 1 only.
+  EXPECT_EQ(v, (std::vector<std::pair<int, int>>{{0, 320}, {640, 960}})) << trace;
+  PlxSetTrace(dc, FALSE);
+  DeleteDC(dc);
+  DestroyWindow(frame);
 }
 
 }  // namespace
