@@ -198,4 +198,34 @@ TEST(SheetviewPrint, TextOverAnEmptyNeighbourBreaksTheGridlineOnItsRowOnly) {
   DestroyWindow(frame);
 }
 
+
+TEST(SheetviewPrint, SelectionPrintsItsCellsOnly) {
+  SheetKit k(Sheet(4, 8, 30));
+  PLXSEARCHINFO find{};
+  std::strcpy(find.text, "r17c2");
+  find.length = 5;
+  find.matchCase = 1;
+  find.origin = 1;
+  find.direction = 1;
+  ASSERT_EQ(SendMessage(k.kit->view(), PLXVW_FINDTEXT, 0, reinterpret_cast<LPARAM>(&find)), 0);
+  // The host's own printer context and document: the view draws the page into it.
+  const std::string pdf = k.kit->dir() + "/selection.pdf";
+  PlxSetPrintFile(pdf.c_str());
+  HDC dc = CreateDC("PLXPDF", "PDF Printer", "FILE:", nullptr);
+  ASSERT_NE(dc, 0);
+  ASSERT_GT(Escape(dc, STARTDOC, 4, "test", nullptr), 0);
+  PlxSetTrace(dc, TRUE);
+  PLXVWPRINTREQ req{};
+  req.flags = PLXVWPR_DC | PLXVWPR_SELECTION | PLXVWPR_HEADER;
+  req.dc = dc;
+  req.selection = 1;
+  req.hostDocument = 1;
+  EXPECT_EQ(SendMessage(k.kit->view(), PLXVW_PRINTEX, 0, reinterpret_cast<LPARAM>(&req)), 1);
+  EXPECT_EQ(Joined(dc), "C2 18 r17c2 ");
+  PlxSetTrace(dc, FALSE);
+  Escape(dc, ENDDOC, 0, nullptr, nullptr);
+  DeleteDC(dc);
+  PlxSetPrintFile(nullptr);
+}
+
 }  // namespace
