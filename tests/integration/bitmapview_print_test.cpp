@@ -146,4 +146,18 @@ TEST(BitmapviewPrint, BorderFramesTheImageOutsideIt) {
   k.Done(dc);
 }
 
+
+TEST(BitmapviewPrint, TurnedViewPrintsTheImageUnturned) {
+  BitmapKit k;
+  ReadAll(k.kit->view());
+  SendMessage(k.kit->view(), PLXVW_DOCOMMAND, 5000 + 1000 + 9, 0);  // Rotation: 90 degrees
+  PLXVWENGINEINFO info{};
+  SendMessage(k.kit->view(), PLXVW_GETENGINEINFO, 0, reinterpret_cast<LPARAM>(&info));
+  ASSERT_NE(info.menu, 0);
+  ASSERT_TRUE(GetMenuState(info.menu, 5000 + 1000 + 9, MF_BYCOMMAND) & MF_CHECKED);
+  HDC dc = k.Print(2 * kWidth, 2 * kHeight);
+  EXPECT_EQ(Mismatches(dc, 2 * kWidth, 2 * kHeight, 2, 2), 0);
+  k.Done(dc);
+}
+
 }  // namespace
