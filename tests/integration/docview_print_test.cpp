@@ -254,13 +254,19 @@ TEST(DocviewPrint, SecondPrintFromAPageHandlerIsRefused) {
   EXPECT_FALSE(SendMessage(k.kit.view(), PLXVW_GETFLAGS, 0, 0) & PLXVWF_PRINTING);
 }
 
-TEST(DocviewPrint, PrintToDcWithoutAFileAnswersStopped) {
+TEST(DocviewPrint, WithoutAFileNothingPrintsAndNothingIsShown) {
   ViewKit kit(DocviewOverText());
+  PlxClearAutomationRecord();
+  PLXVWPRINTREQ ex{};
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_PRINT, 0, 0), 0);
+  EXPECT_EQ(SendMessage(kit.view(), PLXVW_PRINTEX, 0, reinterpret_cast<LPARAM>(&ex)), 0);
+  // 0 would mean printed: a print into the host's context that cannot run answers stopped.
   HWND frame = MakeFrame();
   PLXVWPRINTTODCREQ req{};
   req.dc = GetDC(0);
   req.notify = frame;
   EXPECT_EQ(SendMessage(kit.view(), PLXVW_PRINTTODC, 0, reinterpret_cast<LPARAM>(&req)), 1);
+  EXPECT_EQ(PlxGetAutomationRecordCount(), 0);
   ReleaseDC(0, req.dc);
   DestroyWindow(frame);
 }
