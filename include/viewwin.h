@@ -407,6 +407,61 @@ static_assert(offsetof(PLXPRINTINFO, page) == 50);
 static_assert(offsetof(PLXPRINTINFO, patternRects) == 84);
 static_assert(offsetof(PLXPRINTINFO, band) == 102);
 
+// lParam of PLXVW_PRINTEX. The abort routine at 494 is a native pointer, so the record is longer
+// than its Win16 498 bytes; only code built against this header fills it.
+#define PLXVWPR_DC 0x01
+#define PLXVWPR_PRINTER 0x02
+#define PLXVWPR_SELECTION 0x04
+#define PLXVWPR_JOBNAME 0x08
+#define PLXVWPR_MARGINS 0x10
+#define PLXVWPR_HEADER 0x20
+#define PLXVWPR_FONT 0x40
+#define PLXVWPR_ABORT 0x80
+#define PLXVWPR2_KEEPENABLED 0x01  // flags2: the host's windows stay enabled during the print
+struct PLXVWPRINTREQ {
+  WORD unused0;
+  BYTE flags;                // PLXVWPR_*
+  BYTE flags2;               // PLXVWPR2_*
+  DWORD unused4;
+  HDC dc;                    // PLXVWPR_DC: used as it is, never created nor deleted by the view
+  char device[128];          // PLXVWPR_PRINTER
+  char port[128];
+  char driver[128];
+  WORD selection;            // PLXVWPR_SELECTION: 1 the selection only, 0 the whole section
+  WORD showDialog;           // nonzero: the print dialog first
+  WORD showProgress;         // nonzero: the progress dialog (without an abort routine)
+  WORD header;               // PLXVWPR_HEADER
+  WORD hostDocument;         // nonzero: the host issues STARTDOC and ENDDOC itself
+  char jobName[40];          // PLXVWPR_JOBNAME
+  DWORD margins[4];          // PLXVWPR_MARGINS: top, bottom, left, right in twips
+  char fontFace[32];         // PLXVWPR_FONT
+  WORD fontPoints;
+  ABORTPROC abort;           // PLXVWPR_ABORT
+};
+static_assert(offsetof(PLXVWPRINTREQ, dc) == 8);
+static_assert(offsetof(PLXVWPRINTREQ, driver) == 266);
+static_assert(offsetof(PLXVWPRINTREQ, selection) == 394);
+static_assert(offsetof(PLXVWPRINTREQ, jobName) == 404);
+static_assert(offsetof(PLXVWPRINTREQ, margins) == 444);
+static_assert(offsetof(PLXVWPRINTREQ, fontPoints) == 492);
+static_assert(offsetof(PLXVWPRINTREQ, abort) == 494);
+
+// lParam of PLXVW_PRINTTODC: a print into the host's own context, pages reported to the host
+// with PLXVN_PRINTPAGE (lParam this record; answer 0 the same page again, above 0 next page,
+// below 0 stop).
+struct PLXVWPRINTTODCREQ {
+  WORD unused0;
+  HDC dc;
+  int16_t page[4];           // left, top, right, bottom in the context's twips (y negative down)
+  WORD reservedAbove;        // twips above the page on the first page, for the host's header
+  WORD lastPageUsed;         // out: twips used on the last page
+  BYTE logFont[50];          // Win16 LOGFONT of the print font
+  BYTE unused66[8];
+  HWND notify;               // receives PLXVN_PRINTPAGE
+};
+static_assert(sizeof(PLXVWPRINTTODCREQ) == 76);
+static_assert(offsetof(PLXVWPRINTTODCREQ, logFont) == 16);
+
 // lParam of PLXD_DRAWTODC: an embedded picture drawn by its engine into a context or a new bitmap.
 struct PLXDRAWINFO {
   WORD direct;               // nonzero: into dc; 0: into a new bitmap returned in bitmap

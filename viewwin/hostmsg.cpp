@@ -7,6 +7,7 @@
 #include <utils.h>
 
 #include "hub.h"
+#include "print.h"
 #include "state.h"
 
 HGLOBAL VwCreateState(HWND view, bool mdiChild);
@@ -316,22 +317,21 @@ LRESULT Handle(PLXVIEWSTATE* vs, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     case PLXVW_DOCOMMAND:
       VwDoCommand(vs, WORD(wParam));
       return 0;
-    // Printing, the find dialog and embedded graphics are not served by this build of the
-    // view: each answers the refusal its caller already handles.
     case PLXVW_PRINTSETUP:
-      return 0;
+      return VwPrintSetup(vs);
     case PLXVW_PRINT:
+      return VwPrint(vs, lParam);
     case PLXVW_PRINTEX:
-      return 0;                      // no print job was started
+      return VwPrintEx(vs, reinterpret_cast<const PLXVWPRINTREQ*>(lParam));
     case PLXVW_PRINTTODC:
-      return 1;                      // stopped
+      return VwPrintToDC(vs, wParam, reinterpret_cast<PLXVWPRINTTODCREQ*>(lParam));
     case PLXVW_FINDDIALOG:
       return VwFindDialog(vs, HWND(wParam), reinterpret_cast<PLXSEARCHINFO*>(lParam));
     case PLXVW_SETDROPTARGET:
       vs->dropTarget = HWND(wParam);
       return 0;
     case PLXVW_PRINTPAGE:
-      return -1;                     // stop printing
+      return VwPrintPage(vs, wParam, reinterpret_cast<PLXPRINTINFO*>(lParam));
     case PLXVW_DRAWGRAPHIC:
     case PLXVW_OPENGRAPHIC:
       return 0;

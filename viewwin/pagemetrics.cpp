@@ -13,6 +13,17 @@ int ToTwips(int pixels, int perInch) { return perInch > 0 ? int(int64_t(pixels) 
 WORD ClampWord(int v) { return WORD(v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : v); }
 int16_t ClampShort(int64_t v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
+// Margins that leave less than half an inch of a page's extent are shrunk, each in proportion,
+// until half an inch remains: chain files and hosts can ask for more than the paper has.
+void FitMargins(int64_t* a, int64_t* b, int extent) {
+  constexpr int64_t kLeast = 720;
+  const int64_t room = extent > kLeast ? extent - kLeast : 0;
+  const int64_t sum = *a + *b;
+  if (sum <= room) return;
+  *a = sum ? *a * room / sum : 0;
+  *b = room - *a;
+}
+
 }  // namespace
 
 void VwComputePageMetrics(const PLXVIEWSTATE* vs, HDC hdc, PLXPRINTINFO* info) {
@@ -28,10 +39,13 @@ void VwComputePageMetrics(const PLXVIEWSTATE* vs, HDC hdc, PLXPRINTINFO* info) {
 
   const PLXVWOPTIONS& o = vs->options;
   // Margins are unsigned in the options: taken in 64 bits, the rectangle is bounded to words.
-  info->page[0] = ClampShort(int64_t(o.leftMargin) - ox);
-  info->page[1] = ClampShort(int64_t(o.topMargin) - oy);
-  info->page[2] = ClampShort(int64_t(W) - ox - o.rightMargin);
-  info->page[3] = ClampShort(int64_t(H) - oy - o.bottomMargin);
+  int64_t top = o.topMargin, bottom = o.bottomMargin, left = o.leftMargin, right = o.rightMargin;
+  FitMargins(&left, &right, W);
+  FitMargins(&top, &bottom, H);
+  info->page[0] = ClampShort(left - ox);
+  info->page[1] = ClampShort(top - oy);
+  info->page[2] = ClampShort(int64_t(W) - ox - right);
+  info->page[3] = ClampShort(int64_t(H) - oy - bottom);
   std::memset(info->header, 0, sizeof info->header);
   if (o.printHeader) {
     const UTFONTINFO* font = _UTGETFONTDIRECT(hdc, "Arial", 20, UTFONTATTR_ITALIC | UTFONTATTR_BOLD);

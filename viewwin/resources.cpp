@@ -91,6 +91,49 @@ const plx::DlgTemplate kFind =
         .Item(plx::kDlgButton, 154, 6, 40, 14, IDOK, kChild | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, "&Find")
         .Item(plx::kDlgButton, 154, 24, 40, 14, IDCANCEL, kChild | WS_TABSTOP, "&Cancel");
 
+// The print dialog.
+const plx::DlgTemplate kPrint =
+    plx::DlgTemplate(kDialog, 0, 0, 220, 96)
+        .Caption("Print...")
+        .Font(8, "Helv")
+        .Item(plx::kDlgStatic, 6, 6, 40, 8, WORD(-1), kChild | SS_LEFT, "Document:")
+        .Item(plx::kDlgStatic, 48, 6, 110, 8, 302, kChild | SS_LEFT, "")
+        .Item(plx::kDlgStatic, 6, 18, 40, 8, WORD(-1), kChild | SS_LEFT, "Printer:")
+        .Item(plx::kDlgStatic, 48, 18, 110, 8, 111, kChild | SS_LEFT, "")
+        .Item(plx::kDlgButton, 6, 34, 150, 42, WORD(-1), kChild | BS_GROUPBOX, "Print range")
+        .Item(plx::kDlgButton, 12, 46, 130, 10, 108, kChild | WS_GROUP | WS_TABSTOP | BS_AUTORADIOBUTTON, "Print whole document")
+        .Item(plx::kDlgButton, 12, 60, 130, 10, 109, kChild | BS_AUTORADIOBUTTON, "Print current selection only")
+        .Item(plx::kDlgButton, 164, 6, 50, 14, IDOK, kChild | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, "Print")
+        .Item(plx::kDlgButton, 164, 24, 50, 14, IDCANCEL, kChild | WS_TABSTOP, "Cancel")
+        .Item(plx::kDlgButton, 164, 42, 50, 14, 3, kChild | WS_TABSTOP, "Help")
+        .Item(plx::kDlgButton, 164, 60, 50, 14, 110, kChild | WS_TABSTOP, "Options...")
+        .Item(plx::kDlgButton, 164, 78, 50, 14, 104, kChild | WS_TABSTOP, "Printer...");
+
+// The progress dialog of a print.
+const plx::DlgTemplate kPrinting =
+    plx::DlgTemplate(WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 180, 80)
+        .Caption("Print...")
+        .Font(8, "Helv")
+        .Item(plx::kDlgStatic, 6, 6, 168, 8, 201, kChild | SS_CENTER, "Printing")
+        .Item(plx::kDlgStatic, 6, 16, 168, 8, 202, kChild | SS_CENTER, "")
+        .Item(plx::kDlgStatic, 6, 26, 168, 8, 203, kChild | SS_CENTER, "on")
+        .Item(plx::kDlgStatic, 6, 36, 168, 8, 204, kChild | SS_CENTER, "")
+        .Item(plx::kDlgStatic, 6, 46, 168, 8, 205, kChild | SS_CENTER, "connected to")
+        .Item(plx::kDlgStatic, 6, 56, 168, 8, 206, kChild | SS_CENTER, "")
+        .Item(plx::kDlgButton, 65, 64, 50, 14, 102, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, "Cancel");
+
+// The printer selection: the shown list and, hidden, the driver, device and port of each entry.
+const plx::DlgTemplate kSelectPrinter =
+    plx::DlgTemplate(kDialog, 0, 0, 230, 90)
+        .Caption("Print Setup")
+        .Font(8, "Helv")
+        .Item(plx::kDlgListBox, 6, 6, 160, 78, 100, kChild | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, "")
+        .Item(plx::kDlgListBox, 6, 6, 160, 78, 101, WS_CHILD | WS_BORDER, "")
+        .Item(plx::kDlgButton, 174, 6, 50, 14, IDOK, kChild | WS_GROUP | WS_TABSTOP | BS_DEFPUSHBUTTON, "OK")
+        .Item(plx::kDlgButton, 174, 24, 50, 14, IDCANCEL, kChild | WS_TABSTOP, "Cancel")
+        .Item(plx::kDlgButton, 174, 42, 50, 14, 3, kChild | WS_TABSTOP, "Help")
+        .Item(plx::kDlgButton, 174, 60, 50, 14, 102, kChild | WS_TABSTOP, "&Setup...");
+
 }  // namespace
 
 PLX_RESOURCE_TABLE = {
@@ -102,6 +145,9 @@ PLX_RESOURCE_TABLE = {
     {RT_DIALOG, 100, nullptr, kDisplayOptions.data(), kDisplayOptions.size()},
     {RT_DIALOG, 500, nullptr, kPrintOptions.data(), kPrintOptions.size()},
     {RT_DIALOG, 800, nullptr, kFind.data(), kFind.size()},
+    {RT_DIALOG, 300, nullptr, kPrint.data(), kPrint.size()},
+    {RT_DIALOG, 200, nullptr, kPrinting.data(), kPrinting.size()},
+    {RT_DIALOG, 0, "SELECTPRINTER", kSelectPrinter.data(), kSelectPrinter.size()},
     STR(PLXVWS_NOERROR, "No Error"),
     STR(PLXVWS_ERROR, "Error"),
     STR(PLXVWS_EMPTY, "Empty"),

@@ -17,6 +17,7 @@
 
 #include "cachelock.h"
 #include "hub.h"
+#include "print.h"
 #include "state.h"
 
 ViewLibrary g_lib;
@@ -165,23 +166,7 @@ void RegisterHelp() {
 }
 
 void ReadDefaultPrinter() {
-  char device[256];
-  GetProfileString("windows", "device", "", device, sizeof device);
-  char* parts[3] = {};
-  int n = 0;
-  char* p = device;
-  while (n < 3) {
-    parts[n++] = p;
-    char* comma = std::strchr(p, ',');
-    if (!comma) break;
-    *comma = 0;
-    p = comma + 1;
-  }
-  if (n < 3 || !*parts[0] || !*parts[1] || !*parts[2]) return;
-  VwCopy(g_lib.printerDevice, parts[0], sizeof g_lib.printerDevice);
-  VwCopy(g_lib.printerDriver, parts[1], sizeof g_lib.printerDriver);
-  VwCopy(g_lib.printerPort, parts[2], sizeof g_lib.printerPort);
-  g_lib.printerKnown = true;
+  g_lib.printerKnown = VwReadDefaultPrinter(g_lib.printerDriver, g_lib.printerDevice, g_lib.printerPort);
 }
 
 bool RegisterClasses() {

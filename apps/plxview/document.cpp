@@ -27,21 +27,7 @@ class DocumentHost {
  public:
   // Opens the file with the host options given: kExitOk, or the status of the failure
   // (reported).
-  int Open(const std::string& path, WORD options) {
-    if (!PlxCheckInput(path, nullptr)) return kExitCannotOpen;
-    if (!host_.Start(800, 600)) return kExitViewFailed;
-    host_.Send(PLXVW_SETOPTIONFLAGS, options);
-    host_.Send(PLXVW_VIEWFILE, 0, reinterpret_cast<LPARAM>(path.c_str()));
-    host_.ReadAll();
-    std::string caption, message;
-    if (!host_.Status(&caption, &message)) {
-      std::fprintf(stderr, "plxview: %s: %s\n", path.c_str(), message.empty() ? caption.c_str() : message.c_str());
-      return kExitViewFailed;
-    }
-    // A file past what a section can hold is shown and written up to there: say so.
-    if (!message.empty()) std::fprintf(stderr, "plxview: %s: %s\n", path.c_str(), message.c_str());
-    return kExitOk;
-  }
+  int Open(const std::string& path, WORD options) { return PlxOpenAndRead(host_, path, options); }
 
   LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0) const { return host_.Send(msg, wp, lp); }
   HWND window() const { return host_.window(); }

@@ -13,6 +13,8 @@ const PlxCommand kCommands[] = {
      "what the view shows, as a PNG", RunPng},
     {"text", "FILE... [-o OUT|DIR]", "the document as plain text", RunText},
     {"rtf", "FILE... -o OUT|DIR", "the document saved as RTF", RunRtf},
+    {"pdf", "FILE... -o OUT|DIR [--margins T,B,L,R] [--header on|off] [--font F,S] [--paper letter|a4] [--landscape] [--printer NAME]",
+     "the document printed to PDF, the print options given for this run only", RunPdf},
     {"copy", "FILE -o DIR", "every clipboard format of the document, one file each", RunCopy},
     {"find", "FILE TEXT [-i]", "the places where TEXT is found, as line:column", RunFind},
     {"options", "[--unknown|--font|--print-font|--header|--margins|--clip-formats|--clip-contents|--clip-font|--mode VALUE]...",
@@ -41,7 +43,8 @@ void PrintUsage(FILE* out) {
                "  2  a file could not be opened (missing, not a regular file, a path over the view's\n"
                "     144 bytes) or an output could not be written\n"
                "  3  the view could not show the file (its status text is printed)\n"
-               "  4  find: the text was not found\n");
+               "  4  find: the text was not found\n"
+               "  130  pdf: stopped by Ctrl-C (nothing is written)\n");
 }
 
 }  // namespace

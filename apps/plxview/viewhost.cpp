@@ -8,6 +8,9 @@
 #include <background.h>
 #include <viewwin.h>
 
+#include "commands.h"
+#include "files.h"
+
 namespace {
 
 std::string ExeDir() {
@@ -128,4 +131,20 @@ std::string PlxDrawnItem(HWND dlg, int id, UINT type, int index) {
   PlxSetTrace(dc, FALSE);
   DeleteDC(dc);
   return trace;
+}
+
+int PlxOpenAndRead(PlxViewHost& host, const std::string& path, WORD options) {
+  if (!PlxCheckInput(path, nullptr)) return kExitCannotOpen;
+  if (!host.Start(800, 600)) return kExitViewFailed;
+  host.Send(PLXVW_SETOPTIONFLAGS, options);
+  host.Send(PLXVW_VIEWFILE, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  host.ReadAll();
+  std::string caption, message;
+  if (!host.Status(&caption, &message)) {
+    std::fprintf(stderr, "plxview: %s: %s\n", path.c_str(), message.empty() ? caption.c_str() : message.c_str());
+    return kExitViewFailed;
+  }
+  // A file past what a section can hold is shown and written up to there: say so.
+  if (!message.empty()) std::fprintf(stderr, "plxview: %s: %s\n", path.c_str(), message.c_str());
+  return kExitOk;
 }

@@ -17,6 +17,11 @@ const char* PlxModeName(int mode);
 int PlxShownMode(HWND view);
 void PlxSetMode(HWND view, int mode);
 
+class PlxViewHost;
+// Shows path in a fresh view of host with the host option flags given and reads it to its end:
+// kExitOk, or the exit status of the failure (reported with the view's status text).
+int PlxOpenAndRead(PlxViewHost& host, const std::string& path, WORD options);
+
 class PlxViewHost {
  public:
   PlxViewHost() = default;

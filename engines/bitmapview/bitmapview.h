@@ -121,6 +121,12 @@ void BitmapSelectAll(LVBDISPLAYINFO* bv);
 
 // Drawing into a context (drawtodc.cpp): the whole section, read by the engine itself.
 void BitmapDrawToDC(PLXDRAWINFO* d, LVBDISPLAYINFO* bv);
+// Every chunk meeting src (image pixels, rows from the top) drawn from its own scan lines at its
+// place from src's corner, each with its own size in the bitmap info. A chunk not read yet is
+// waited for through readMore (null: not at all). 1 when every one was drawn, 0 when one failed.
+int BitmapDrawChunks(HDC dc, const RECT& src, LVBDISPLAYINFO* bv, bool (*readMore)(LVBDISPLAYINFO*));
+// Printing (print.cpp): PLXD_PRINT into dc (a host's) or the request's context.
+LRESULT BitmapPrint(LVBDISPLAYINFO* bv, PLXPRINTINFO* pi, HDC dc);
 
 // Selection (select.cpp)
 void BitmapClearSelection(HWND hwnd, LVBDISPLAYINFO* bv);

@@ -25,6 +25,53 @@ LONG Crop(LONG crop, LONG size, LONG natural) { return natural ? LONG(int64_t(cr
 
 }  // namespace
 
+int BitmapDrawChunks(HDC dc, const RECT& src, LVBDISPLAYINFO* bv, bool (*readMore)(LVBDISPLAYINFO*)) {
+  CHSECTIONINFO s = BitmapSectionInfo(bv);
+  const LONG h = s.hdr.bitmap.height;
+  // Each chunk gets its own size in the info: a narrower last tile column is drawn from its own rows.
+  auto* shared = s.geometry.bmp.info ? static_cast<const BITMAPINFO*>(GlobalLock(s.geometry.bmp.info)) : nullptr;
+  std::vector<BYTE> info(shared ? GlobalSize(s.geometry.bmp.info) : 0);
+  if (shared) {
+    std::memcpy(info.data(), shared, info.size());
+    GlobalUnlock(s.geometry.bmp.info);
+  }
+  auto* bi = info.size() >= sizeof(BITMAPINFOHEADER) ? reinterpret_cast<BITMAPINFO*>(info.data()) : nullptr;
+  if (!bi) return 0;
+  const int16_t section = bv->header.section;
+  // Every chunk that meets the source is drawn, in every tile column.
+  for (WORD i = 0; i < s.tableCapacity; i++) {
+    CHSECTIONINFO now = BitmapSectionInfo(bv);
+    bool more = readMore != nullptr;
+    // A section nothing was read of yet is flagged empty too: only the reader's end stops this.
+    while (now.completeChunks <= i && !(now.flags & CHSF_COMPLETE) && more) {
+      more = readMore(bv);
+      now = BitmapSectionInfo(bv);
+    }
+    if (now.completeChunks <= i) break;
+    auto* table = static_cast<CHCHUNKENTRY*>(GlobalLock(now.chunkTable));
+    if (!table) return 0;
+    CHCHUNKENTRY e = table[i];
+    GlobalUnlock(now.chunkTable);
+    const auto& b = e.u.bmp;
+    RECT cr2 = {b.tileX, h - b.firstLine - b.lines, LONG(b.tileX) + b.chunkWidth, h - b.firstLine}, in;
+    if (!b.lines || !b.chunkWidth || !IntersectRect(&in, &cr2, &src)) continue;
+    HGLOBAL hc = _CHGETCHUNK(section, int16_t(i), bv->header.filter);
+    auto* bits = hc ? static_cast<const BYTE*>(GlobalLock(hc)) : nullptr;
+    if (!bits) return 0;
+    LONG stride = (LONG(b.chunkWidth) * bi->bmiHeader.biBitCount + 31) / 32 * 4;
+    int drawn = 0;
+    if (int64_t(stride) * b.lines <= int64_t(GlobalSize(hc))) {
+      bi->bmiHeader.biWidth = b.chunkWidth;
+      bi->bmiHeader.biHeight = b.lines;
+      drawn = StretchDIBits(dc, in.left - src.left, in.top - src.top, in.right - in.left, in.bottom - in.top, in.left - b.tileX,
+                            cr2.bottom - in.bottom, in.right - in.left, in.bottom - in.top, bits, bi, DIB_RGB_COLORS, SRCCOPY);
+    }
+    GlobalUnlock(hc);
+    if (!drawn) return 0;
+  }
+  return 1;
+}
+
 void BitmapDrawToDC(PLXDRAWINFO* d, LVBDISPLAYINFO* bv) {
   d->bitmap = 0;
   d->palette = 0;
@@ -85,47 +132,10 @@ void BitmapDrawToDC(PLXDRAWINFO* d, LVBDISPLAYINFO* bv) {
   SetViewportExtEx(dc, int(width), int(height), nullptr);
   int oldStretch = SetStretchBltMode(dc, COLORONCOLOR);
 
-  // Each chunk gets its own size in the info: a narrower last tile column is drawn from its own rows.
-  auto* shared = static_cast<const BITMAPINFO*>(GlobalLock(s.geometry.bmp.info));
-  std::vector<BYTE> info(shared ? GlobalSize(s.geometry.bmp.info) : 0);
-  if (shared) {
-    std::memcpy(info.data(), shared, info.size());
-    GlobalUnlock(s.geometry.bmp.info);
-  }
-  auto* bi = reinterpret_cast<BITMAPINFO*>(info.data());
-  int16_t section = bv->header.section, newSection = 0;
-  // Every chunk that meets the source is drawn, in every tile column.
-  for (WORD i = 0; bi && i < s.tableCapacity; i++) {
-    CHSECTIONINFO now = BitmapSectionInfo(bv);
-    bool more = true;
-    // A section nothing was read of yet is flagged empty too: only the reader's end stops this.
-    while (now.completeChunks <= i && !(now.flags & CHSF_COMPLETE) && more) {
-      int16_t read = 0;
-      more = _CHREADAHEAD(bv->header.filter, &read, &newSection) != 0;
-      now = BitmapSectionInfo(bv);
-    }
-    if (now.completeChunks <= i) break;
-    auto* table = static_cast<CHCHUNKENTRY*>(GlobalLock(now.chunkTable));
-    if (!table) break;
-    CHCHUNKENTRY e = table[i];
-    GlobalUnlock(now.chunkTable);
-    const auto& b = e.u.bmp;
-    RECT cr2 = {b.tileX, h - b.firstLine - b.lines, LONG(b.tileX) + b.chunkWidth, h - b.firstLine}, in;
-    if (!b.lines || !b.chunkWidth || !IntersectRect(&in, &cr2, &src)) continue;
-    HGLOBAL hc = _CHGETCHUNK(section, int16_t(i), bv->header.filter);
-    auto* bits = hc ? static_cast<const BYTE*>(GlobalLock(hc)) : nullptr;
-    if (!bits) break;
-    LONG stride = (LONG(b.chunkWidth) * bi->bmiHeader.biBitCount + 31) / 32 * 4;
-    int drawn = 0;
-    if (int64_t(stride) * b.lines <= int64_t(GlobalSize(hc))) {
-      bi->bmiHeader.biWidth = b.chunkWidth;
-      bi->bmiHeader.biHeight = b.lines;
-      drawn = StretchDIBits(dc, in.left - src.left, in.top - src.top, in.right - in.left, in.bottom - in.top, in.left - b.tileX,
-                            cr2.bottom - in.bottom, in.right - in.left, in.bottom - in.top, bits, bi, DIB_RGB_COLORS, SRCCOPY);
-    }
-    GlobalUnlock(hc);
-    if (!drawn) break;
-  }
+  BitmapDrawChunks(dc, src, bv, [](LVBDISPLAYINFO* b) {
+    int16_t read = 0, newSection = 0;
+    return _CHREADAHEAD(b->header.filter, &read, &newSection) != 0;
+  });
   SetStretchBltMode(dc, oldStretch);
   SetMapMode(dc, oldMode);
   if (d->direct) SetViewportOrgEx(dc, oldViewport.x, oldViewport.y, nullptr);

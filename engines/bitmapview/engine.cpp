@@ -255,6 +255,13 @@ PLXAPI LRESULT LVBDEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, v
       if (lParam) BitmapDrawToDC(reinterpret_cast<PLXDRAWINFO*>(lParam), bv);
       return 0;
     case PLXD_READAHEADDONE: ConvertNew(bv); return 0;
+    case PLXD_PRINT: {
+      // The whole section first: the view answers 0 once nothing is left to read.
+      HWND view = GetParent(hwnd);
+      while (!(BitmapSectionInfo(bv).flags & CHSF_COMPLETE))
+        if (!SendMessage(view, PLXVW_READAHEAD, 0, 0)) break;
+      return BitmapPrint(bv, reinterpret_cast<PLXPRINTINFO*>(lParam), HDC(wParam));
+    }
     case PLXD_CLOSEDISPLAY:
     case PLXD_DEINITDISPLAY:
       SetScrollPos(bv->header.hScroll, SB_CTL, 0, FALSE);

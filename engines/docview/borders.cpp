@@ -345,3 +345,26 @@ void WPPAINTROW(const WPLINE& ln, int16_t chunk, int x0, int y, WPPAINTFLAGS* pf
   WPMAKECURRENT(chunk, v, nullptr);
   WPRELEASEDC(v);
 }
+
+void WPPAGEENDCLOSE(DocView* v, HDC dc, int16_t chunk, int line, int x0, int y, int d) {
+  WORD row;
+  LONG table;
+  {
+    WPCHUNKLAYOUT& lay = WPMAKECURRENT(chunk, v, nullptr);
+    if (lay.lines.empty() || line < 0 || size_t(line) >= lay.lines.size()) return;
+    const WPLINE& ln = lay.lines[size_t(line)];
+    if (!(ln.flags & WPLF_ROW)) return;
+    row = ln.row;
+    table = ln.table;
+  }
+  const int below = int(row) + d;
+  if (below <= 0) return;
+  TableLock tl(v);
+  bool upperLast = false;
+  CHROWFORMAT* upper = tl.Row(table, WORD(below - 1), &upperLast);
+  CHROWFORMAT* lower = tl.Row(table, WORD(below), nullptr);
+  if (!upper || upperLast || !lower) return;
+  Painter pt{v, dc, true};
+  RowGeom up = Geom(pt, upper, x0), down = Geom(pt, lower, x0);
+  EdgeWalk(pt, &up, &down, up.left, y, false);
+}

@@ -415,7 +415,7 @@ PLXAPI LRESULT LVWORDWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case PLXD_READAHEADDONE:
       ReadAheadDone(v);
       return 0;
-    case PLXD_PRINT: return 1;  // printing is not offered yet: report it as stopped
+    case PLXD_PRINT: return WPPRINT(v, HDC(wParam), reinterpret_cast<PLXPRINTINFO*>(lParam));
     case PLXVW_COPY: return shown ? WPCOPY(v) : 0;
     case PLXVW_CANCOPY: return (v->state & WPSF_SELECTION) ? 1 : 0;
     case PLXVW_FINDTEXT: return shown ? WPFINDTEXT(v, reinterpret_cast<const void*>(lParam)) : -1;

@@ -43,3 +43,6 @@ void WPPAINTROW(const WPLINE& ln, int16_t chunk, int x0, int y, WPPAINTFLAGS* pf
 // A frame of four borders (left, top, bottom, right) around a rectangle, as cell edges are drawn.
 void WPDRAWFRAME(DocView* v, HDC dc, const CHBORDER b[4], int left, int top, int right, int bottom, bool printing);
 const CHBORDER* WPBESTBORDER(const CHBORDER* a, const CHBORDER* b);
+// Where a printed page ends inside a table: the edge between row + d - 1 and row + d of the row
+// line (chunk, line), at y, when both rows exist and the upper one is not the table's last.
+void WPPAGEENDCLOSE(DocView* v, HDC dc, int16_t chunk, int line, int x0, int y, int d);

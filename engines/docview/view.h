@@ -160,3 +160,5 @@ LRESULT WPDOOPTIONS(const PLXDOPTIONSREQ* req);
 PLXAPI BOOL LVWPOPDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 void WPRELAYOUT(DocView* v, bool refresh);
 HWND WPVIEWWINDOW(DocView* v);
+// print.cpp: PLXD_PRINT into the record's context (or into, when given); 1 when stopped.
+LRESULT WPPRINT(DocView* v, HDC into, PLXPRINTINFO* pi);

@@ -213,6 +213,8 @@ PLXAPI LRESULT LVSHEETWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
       return (ss->state & SSF_INITIALIZED) ? SSSAVEASRTF(ss, reinterpret_cast<LPCSTR>(lParam)) : SSSAVE_CREATEFAILED;
     case PLXVW_SELECTALL:
       return (ss->state & SSF_INITIALIZED) ? SSSELECTALL(ss) : 0;
+    case PLXD_PRINT:
+      return (ss->state & SSF_INITIALIZED) ? SSPRINT(ss, reinterpret_cast<PLXPRINTINFO*>(lParam)) : 1;
     case PLXD_INITDISPLAY: InitDisplay(hwnd, ss); return 0;
     case PLXD_SETSCREENFONT: SetScreenFont(hwnd, ss, reinterpret_cast<const PLXFONTINFO*>(lParam)); return 0;
     case PLXD_CLOSEDISPLAY: Close(ss); return 0;

@@ -68,13 +68,17 @@ void SSUNLOCKCELL(SSCELLREF ref) {
   if (ref) GlobalUnlock(HGLOBAL(ref >> 16));
 }
 
-LONG SSCOLWIDTH(const SSINFO* ss, WORD col) {
+WORD SSCOLCHARS(const SSINFO* ss, WORD col) {
   WORD chars = 0;
   if (const CHCOLUMNINFO* c = LockColumns(ss)) {
     if (LONG(col) <= ss->lastCol) chars = c[col].width;
     GlobalUnlock(ss->columnTable);
   }
-  LONG w = LONG(chars) * ss->aveWidth * 3 / 2;
+  return chars;
+}
+
+LONG SSCOLWIDTH(const SSINFO* ss, WORD col) {
+  LONG w = LONG(SSCOLCHARS(ss, col)) * ss->aveWidth * 3 / 2;
   return w + (w & 1);
 }
 

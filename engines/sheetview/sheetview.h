@@ -97,6 +97,8 @@ struct SSCELLSOURCE {
 // False when there is no cell.
 bool SsReadCell(const SSINFO* ss, SSCELLREF ref, SSCELLSOURCE* out);
 LONG SSCOLWIDTH(const SSINFO* ss, WORD col);
+// A column's width in characters.
+WORD SSCOLCHARS(const SSINFO* ss, WORD col);
 RECT SSCELLRECT(const SSINFO* ss, WORD col, DWORD row);
 // Flags: 1 above the heading row's bottom, 2 left of the row headings' right edge.
 WORD SSHITTEST(const SSINFO* ss, int x, int y, WORD* col, DWORD* row);
@@ -195,5 +197,11 @@ struct SSDISPLAYOPTIONS {
   WORD gridlines;
 };
 extern SSDISPLAYOPTIONS g_ssDisplay;
+
+// Printing (print.cpp): PLXD_PRINT; nonzero when the view stopped the job.
+#define SSPO_GRIDLINES 0x01
+#define SSPO_HEADINGS 0x02
+extern WORD g_ssPrintOptions;
+LRESULT SSPRINT(SSINFO* ss, PLXPRINTINFO* pi);
 
 PLXAPI LRESULT LVSHEETWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, void* block);

@@ -1,0 +1,287 @@
+// plxview pdf: the document printed by the view (PLXVW_PRINTEX) to the PDF printer, with the
+// print options as flags for this run only. Ctrl-C stops the print through the abort routine.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include <viewwin.h>
+
+#include "commands.h"
+#include "files.h"
+#include "viewhost.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void OnInterrupt(int) { g_interrupted = 1; }
+
+// The host's abort routine: the view's banding calls it between bands.
+BOOL AbortPrint(HDC, int) { return g_interrupted ? FALSE : TRUE; }
+
+struct PdfArgs {
+  std::vector<std::string> files;
+  std::string out;
+  bool margins = false;
+  DWORD margin[4] = {};  // top, bottom, left, right in twips
+  int header = -1;       // -1 as the view has it
+  std::string face;
+  int points = 0;
+  int paper = 0;         // DMPAPER_*, 0 as the printer has it
+  bool landscape = false;
+  std::string printer;
+};
+
+// A length: a number with an optional unit (in, cm, mm, pt, tw; inches without one).
+bool ParseLength(const std::string& s, DWORD* twips) {
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  if (end == s.c_str() || v < 0) return false;
+  const std::string unit = end;
+  double perUnit;
+  if (unit.empty() || unit == "in") perUnit = 1440;
+  else if (unit == "cm") perUnit = 1440 / 2.54;
+  else if (unit == "mm") perUnit = 144 / 2.54;
+  else if (unit == "pt") perUnit = 20;
+  else if (unit == "tw") perUnit = 1;
+  else return false;
+  const double t = v * perUnit + 0.5;
+  if (t > 1e6) return false;
+  *twips = DWORD(t);
+  return true;
+}
+
+std::vector<std::string> SplitCommas(const std::string& s) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (size_t at; (at = s.find(',', from)) != std::string::npos; from = at + 1) parts.push_back(s.substr(from, at - from));
+  parts.push_back(s.substr(from));
+  return parts;
+}
+
+bool Parse(int argc, char** argv, PdfArgs* a) {
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string* v) {
+      if (i + 1 >= argc) return false;
+      *v = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (!options || arg.empty() || arg[0] != '-') {
+      a->files.push_back(arg);
+    } else if (arg == "--") {
+      options = false;
+    } else if (arg == "-o") {
+      if (!value(&a->out)) return false;
+    } else if (arg == "--margins") {
+      if (!value(&v)) return false;
+      std::vector<std::string> m = SplitCommas(v);
+      if (m.size() != 4) return false;
+      for (int k = 0; k < 4; ++k)
+        if (!ParseLength(m[size_t(k)], &a->margin[k])) return false;
+      a->margins = true;
+    } else if (arg == "--header") {
+      if (!value(&v) || (v != "on" && v != "off")) return false;
+      a->header = v == "on" ? 1 : 0;
+    } else if (arg == "--font") {
+      if (!value(&v)) return false;
+      size_t comma = v.rfind(',');
+      if (comma == std::string::npos || comma == 0 || comma >= 32) return false;
+      a->face = v.substr(0, comma);
+      char* end = nullptr;
+      long pts = std::strtol(v.c_str() + comma + 1, &end, 10);
+      if (*end || pts < 1 || pts > 500) return false;
+      a->points = int(pts);
+    } else if (arg == "--paper") {
+      if (!value(&v) || (v != "letter" && v != "a4")) return false;
+      a->paper = v == "a4" ? DMPAPER_A4 : DMPAPER_LETTER;
+    } else if (arg == "--landscape") {
+      a->landscape = true;
+    } else if (arg == "--printer") {
+      if (!value(&a->printer) || a->printer.empty()) return false;
+    } else {
+      return false;
+    }
+  }
+  return !a->files.empty() && !a->out.empty();
+}
+
+// A printer's driver, device and port: one named in WIN.INI's [devices] (its first port that is
+// not "None"), or the default of [windows] "device".
+bool FindPrinter(const std::string& name, std::string* driver, std::string* device, std::string* port) {
+  char value[256] = {};
+  if (name.empty()) {
+    GetProfileString("windows", "device", "", value, sizeof value);
+    std::vector<std::string> p = SplitCommas(value);
+    if (p.size() < 3 || p[0].empty() || p[1].empty()) return false;
+    *device = p[0], *driver = p[1], *port = p[2];
+    return true;
+  }
+  GetProfileString("devices", name.c_str(), "", value, sizeof value);
+  std::vector<std::string> p = SplitCommas(value);
+  if (p.empty() || p[0].empty()) return false;
+  for (size_t i = 1; i < p.size(); ++i)
+    if (!p[i].empty() && strcasecmp(p[i].c_str(), "None") != 0) {
+      *device = name, *driver = p[0], *port = p[i];
+      return device->size() < 128 && driver->size() < 128 && port->size() < 128;
+    }
+  return false;
+}
+
+// A private file the printer writes, copied into the output once the job is whole.
+class PrintFile {
+ public:
+  PrintFile() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string t = std::string(dir && *dir ? dir : "/tmp") + "/plxpdfXXXXXX";
+    std::vector<char> name(t.begin(), t.end());
+    name.push_back(0);
+    int fd = ::mkstemp(name.data());
+    if (fd >= 0) {
+      ::close(fd);
+      path_ = name.data();
+    }
+  }
+  ~PrintFile() {
+    PlxSetPrintFile(nullptr);
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  PrintFile(const PrintFile&) = delete;
+  PrintFile& operator=(const PrintFile&) = delete;
+  const std::string& path() const { return path_; }
+  // The document, "" when the printer left none (a failed or stopped job removes it).
+  std::string Read() const {
+    std::string data;
+    FILE* f = std::fopen(path_.c_str(), "rb");
+    if (!f) return data;
+    char buf[65536];
+    while (size_t n = std::fread(buf, 1, sizeof buf, f)) data.append(buf, n);
+    std::fclose(f);
+    return data;
+  }
+
+ private:
+  std::string path_;
+};
+
+int PrintOne(PlxViewHost& host, const PdfArgs& a, const std::string& input, const std::string& output,
+             const std::vector<PlxInputId>& inputs) {
+  if (int s = PlxOpenAndRead(host, input, 0)) return s;
+  if (g_interrupted) return kExitInterrupted;
+  PlxOutput out;
+  if (!out.Open(output, inputs)) return kExitCannotOpen;
+  PrintFile file;
+  if (file.path().empty()) {
+    std::fprintf(stderr, "plxview: no temporary file for the print\n");
+    return kExitCannotOpen;
+  }
+  PlxSetPrintFile(file.path().c_str());
+
+  PLXVWPRINTREQ req{};
+  req.flags = PLXVWPR_ABORT;
+  req.abort = AbortPrint;
+  if (a.margins) {
+    req.flags |= PLXVWPR_MARGINS;
+    std::memcpy(req.margins, a.margin, sizeof req.margins);
+  }
+  if (a.header >= 0) {
+    req.flags |= PLXVWPR_HEADER;
+    req.header = WORD(a.header);
+  }
+  if (!a.face.empty()) {
+    req.flags |= PLXVWPR_FONT;
+    std::snprintf(req.fontFace, sizeof req.fontFace, "%s", a.face.c_str());
+    req.fontPoints = WORD(a.points);
+  }
+  std::string driver, device, port;
+  if (!a.printer.empty() || a.paper || a.landscape) {
+    if (!FindPrinter(a.printer, &driver, &device, &port)) {
+      std::fprintf(stderr, "plxview: no printer '%s' in WIN.INI\n", a.printer.empty() ? "(default)" : a.printer.c_str());
+      return kExitUsage;
+    }
+  }
+  if (!a.printer.empty()) {
+    req.flags |= PLXVWPR_PRINTER;
+    std::snprintf(req.device, sizeof req.device, "%s", device.c_str());
+    std::snprintf(req.port, sizeof req.port, "%s", port.c_str());
+    std::snprintf(req.driver, sizeof req.driver, "%s", driver.c_str());
+  }
+  // Paper and orientation go in a context made for this job; the printer's settings stay.
+  HDC dc = 0;
+  if (a.paper || a.landscape) {
+    DEVMODE dm{};
+    std::snprintf(dm.dmDeviceName, sizeof dm.dmDeviceName, "%s", device.c_str());
+    dm.dmSpecVersion = DM_SPECVERSION;
+    dm.dmSize = sizeof dm;
+    if (a.paper) {
+      dm.dmFields |= DM_PAPERSIZE;
+      dm.dmPaperSize = int16_t(a.paper);
+    }
+    if (a.landscape) {
+      dm.dmFields |= DM_ORIENTATION;
+      dm.dmOrientation = DMORIENT_LANDSCAPE;
+    }
+    dc = CreateDC(driver.c_str(), device.c_str(), port.c_str(), &dm);
+    if (!dc) {
+      std::fprintf(stderr, "plxview: the printer '%s' cannot be used\n", device.c_str());
+      return kExitViewFailed;
+    }
+    req.flags |= PLXVWPR_DC;
+    req.dc = dc;
+  }
+  const LRESULT started = host.Send(PLXVW_PRINTEX, 0, reinterpret_cast<LPARAM>(&req));
+  if (dc) DeleteDC(dc);
+  if (g_interrupted) {
+    std::fprintf(stderr, "plxview: %s: interrupted; nothing written\n", input.c_str());
+    return kExitInterrupted;
+  }
+  std::string caption, message;
+  if (!host.Status(&caption, &message)) {
+    std::fprintf(stderr, "plxview: %s: %s\n", input.c_str(), message.empty() ? caption.c_str() : message.c_str());
+    return kExitViewFailed;
+  }
+  const std::string pdf = started ? file.Read() : std::string();
+  if (pdf.empty()) {
+    std::fprintf(stderr, "plxview: %s: the document could not be printed\n", input.c_str());
+    return kExitViewFailed;
+  }
+  return out.Write(pdf) && out.Commit() ? kExitOk : kExitCannotOpen;
+}
+
+}  // namespace
+
+int RunPdf(int argc, char** argv) {
+  PdfArgs a;
+  if (!Parse(argc, argv, &a)) {
+    std::fprintf(stderr,
+                 "usage: plxview pdf FILE... -o OUT|DIR [--margins T,B,L,R] [--header on|off] [--font FACE,SIZE]\n"
+                 "                   [--paper letter|a4] [--landscape] [--printer NAME]\n"
+                 "  margins are inches, or a number with in, cm, mm, pt or tw after it\n");
+    return kExitUsage;
+  }
+  std::vector<std::string> outs;
+  if (int refused = PlxOutputsFor(a.files, a.out, ".pdf", &outs)) return refused;
+  const std::vector<PlxInputId> inputs = PlxInputIds(a.files);
+  struct sigaction sa {};
+  sa.sa_handler = OnInterrupt;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  PlxViewHost host;
+  int status = kExitOk;
+  for (size_t i = 0; i < a.files.size() && !g_interrupted; ++i)
+    status = PlxWorse(status, PrintOne(host, a, a.files[i], outs[i], inputs));
+  if (g_interrupted) status = kExitInterrupted;
+  return status;
+}
