@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include <chunker.h>
 #include <frame.h>
@@ -31,6 +32,15 @@ inline bool VecGroupEnd(const VWPROCFRAME* f) {
   return VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_VECTORGROUP), int32_t(0)) == 1;
 }
 inline void VecEnd(const VWPROCFRAME* f) { VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_EOF), int32_t(0)); }
+
+// The open information, when asked for, from the reader's format entry.
+inline void VecOpenInfo(VWOPENINFO* info, const VWFORMATENTRY& format, int16_t charset) {
+  if (!info) return;
+  info->kind = format.kind;
+  info->charset = charset;
+  std::memset(info->name, 0, sizeof info->name);
+  std::strncpy(info->name, format.name, sizeof info->name - 1);
+}
 
 inline void VecDeclare(const VWPROCFRAME* f, const CHVECTORHEADER& header) {
   VwSortn<SORTN_PUTSECTIONTYPE>(f, int16_t(CHSEC_VECTOR));

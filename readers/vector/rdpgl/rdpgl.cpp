@@ -24,6 +24,8 @@ const VWFORMATENTRY kFormats[] = {{FIID_HPGL, VWKIND_VECTOR, "HP Plotter Graphic
 
 constexpr int kEsc = 27;
 constexpr int kEndOfFile = -1;
+// Numbers are cut to this magnitude (their hundredths still fit 32 bits).
+constexpr int64_t kLargest = 20000000;
 
 const COLORREF kDefaultPens[9] = {0x00FFFFFF, 0x00000000, 0x000000FF, 0x0000FF00, 0x0000FFFF,
                                   0x00FF0000, 0x00FF00FF, 0x00FFFF00, 0x00808080};
@@ -170,8 +172,7 @@ Number Plotter::ReadNumber() {
   while (fraction++ < 2) hundredths *= 10;
   while (c == ' ' || c == '\t' || c == '\r' || c == '\n') c = Get();
   if (c != ',' && c != ';') Unget(c);
-  const int64_t clamp = 2000000000;
-  if (whole > clamp / 100) whole = clamp / 100;
+  if (whole > kLargest) whole = kLargest;
   n.found = true;
   n.whole = static_cast<int32_t>(negative ? -whole : whole);
   n.hundredths = static_cast<int32_t>(negative ? -(whole * 100 + hundredths) : whole * 100 + hundredths);
@@ -228,7 +229,7 @@ void Plotter::DefaultState() {
 void ResetPlotter(RDPGLPROC* p) {
   RDPGLSPOT& s = p->spot;
   std::memset(&s, 0, sizeof s);
-  s.p2x = s.p2y = static_cast<int16_t>(10500 >> p->shift);
+  s.p2x = s.p2y = static_cast<int16_t>(int64_t(10500) >> p->shift);
   for (int i = 0; i < 3; ++i) s.colourRange[2 * i + 1] = 255;
   for (int i = 0; i < 9; ++i) s.penColours[i] = kDefaultPens[i];
   s.pen = LOGPEN{PS_SOLID, {10, 10}, 0};
@@ -242,7 +243,7 @@ void ResetPlotter(RDPGLPROC* p) {
   s.terminator = 3;
   s.pens = 9;
   s.transparentData = 1;
-  const int16_t side = static_cast<int16_t>(10500 >> p->shift);
+  const int16_t side = static_cast<int16_t>(int64_t(10500) >> p->shift);
   p->header = CHVECTORHEADER{sizeof(CHVECTORHEADER), {0, side, side, 0}, 1016, 1016, CHVF_RGB | CHVF_FLIPY,
                              0x00FFFFFF};
 }
@@ -355,7 +356,9 @@ int64_t Plotter::EncodedValue() {
     bits += s_.encoded7Bit ? 5 : 6;
     if (last) break;
   }
-  return value & 1 ? -(value >> 1) : value >> 1;
+  // As large as the number reader's numbers at most.
+  const int64_t magnitude = std::min<int64_t>(value >> 1, kLargest);
+  return value & 1 ? -magnitude : magnitude;
 }
 
 bool Plotter::Encoded() {
@@ -988,12 +991,7 @@ int16_t PglStreamOpen(HFILE, int16_t formatId, LPCSTR, VWOPENINFO* info, HPROC p
   RDPGLPROC* p = VwProc<RDPGLPROC>(proc);
   if (!p) return VWERR_NOMEMORY;
   if (formatId != FIID_HPGL) return VWERR_NOTMINE;
-  if (info) {
-    info->kind = VWKIND_VECTOR;
-    info->charset = VWCHARSET_ANSI;
-    std::memset(info->name, 0, sizeof info->name);
-    std::strcpy(info->name, kFormats[0].name);
-  }
+  VecOpenInfo(info, kFormats[0], VWCHARSET_ANSI);
   std::memset(p, 0, offsetof(RDPGLPROC, frame));
   ResetPlotter(p);
   return VWERR_OK;

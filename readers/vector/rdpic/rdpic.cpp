@@ -74,12 +74,7 @@ int16_t PicStreamOpen(HFILE, int16_t formatId, LPCSTR, VWOPENINFO* info, HPROC p
   RDPICPROC* p = VwProc<RDPICPROC>(proc);
   if (!p) return VWERR_NOMEMORY;
   if (formatId != FIID_LOTUSPIC) return VWERR_NOTMINE;
-  if (info) {
-    info->kind = VWKIND_BITMAP;
-    info->charset = VWCHARSET_PC;
-    std::memset(info->name, 0, sizeof info->name);
-    std::strcpy(info->name, kFormats[0].name);
-  }
+  VecOpenInfo(info, kFormats[0], VWCHARSET_PC);
   std::memset(p, 0, offsetof(RDPICPROC, frame));
   p->header = CHVECTORHEADER{sizeof(CHVECTORHEADER), {0, 2311, 3200, 0}, 600, 600, CHVF_RGB | CHVF_FLIPY,
                              0x00FFFFFF};

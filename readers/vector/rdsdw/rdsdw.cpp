@@ -300,12 +300,7 @@ int16_t SdwStreamOpen(HFILE, int16_t formatId, LPCSTR, VWOPENINFO* info, HPROC p
   RDSDWPROC* p = VwProc<RDSDWPROC>(proc);
   if (!p) return VWERR_NOMEMORY;
   if (formatId != FIID_AMIDRAW) return VWERR_NOTMINE;
-  if (info) {
-    info->kind = VWKIND_VECTOR;
-    info->charset = VWCHARSET_ANSI;
-    std::memset(info->name, 0, sizeof info->name);
-    std::strcpy(info->name, kFormats[0].name);
-  }
+  VecOpenInfo(info, kFormats[0], VWCHARSET_ANSI);
   std::memset(p, 0, offsetof(RDSDWPROC, frame));
   Input in{&p->frame.stream};
   VXSEEK(in.vx, 0, 0);

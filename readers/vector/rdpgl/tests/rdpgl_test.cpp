@@ -165,6 +165,15 @@ TEST_F(RdPglTest, Commands) {
   for (const auto& c : cases) EXPECT_EQ(Body(c.plot), c.items) << c.name;
 }
 
+TEST_F(RdPglTest, HugeNumbersAreCut) {
+  // Numbers past 20,000,000 count as that much (an odd encoded value is negative); the plot
+  // is divided by 1024 to fit.
+  EXPECT_EQ(Body("PU20000000,0;PU99999999999999,1;"), "SOVO_MOVETO 19531,0 | BREAK VECTORGROUP | SOVO_MOVETO 19531,0 | BREAK VECTORGROUP");
+  EXPECT_EQ(Body("PU1000,0;PE" + std::string(12, char(126)) + char(254) + Enc(0) + ";"),
+            "SOVO_MOVETO 0,0 | BREAK VECTORGROUP | SOVA_POINTRELATIVE 1 | SOVO_BEGINPOINTS 7 | SOVO_POINTS -19532,0 | "
+            "SOVO_ENDPOINTS | SOVA_POINTRELATIVE 0 | BREAK VECTORGROUP");
+}
+
 TEST_F(RdPglTest, StringsAndSkipsStopAtTheEndOfTheFile) {
   for (const char* plot : {"MG\"never closed", "BP1,\"never closed", "\x1b%never", "DT", "LB", "SM", "PE<=??", "PE:"}) {
     SCOPED_TRACE(plot);
@@ -197,11 +206,8 @@ TEST_F(RdPglTest, EveryReadResumesFromItsSpot) {
   }
   const std::string path = Write(plot);
   for (size_t breaks : {1, 2, 5}) {
-    ReaderDriver d(VWGETRTNS);
-    ASSERT_EQ(d.Open(path, FIID_HPGL), VWERR_OK);
-    d.Section();
     size_t passes = 0;
-    EXPECT_EQ(ReplayDifference(d, breaks, &passes), "") << breaks;
+    EXPECT_EQ(ReplayDifferenceOf(VWGETRTNS, path, FIID_HPGL, breaks, &passes), "") << breaks;
     EXPECT_GT(passes, 10u);
   }
 }

@@ -130,11 +130,8 @@ TEST_F(RdPicTest, EveryReadResumesFromItsSpot) {
   }
   const std::string path = pic.End().Bytes().WriteFile(dir_.path(), "A.PIC");
   for (size_t breaks : {1, 2, 7}) {
-    ReaderDriver d(VWGETRTNS);
-    ASSERT_EQ(d.Open(path, FIID_LOTUSPIC), VWERR_OK);
-    d.Section();
     size_t passes = 0;
-    EXPECT_EQ(ReplayDifference(d, breaks, &passes), "") << breaks;
+    EXPECT_EQ(ReplayDifferenceOf(VWGETRTNS, path, FIID_LOTUSPIC, breaks, &passes), "") << breaks;
     EXPECT_GT(passes, 10u);
   }
 }

@@ -190,11 +190,8 @@ TEST_F(RdSdwTest, EveryReadResumesFromItsSpot) {
   }
   const std::string path = Write(d);
   for (size_t breaks : {1, 3}) {
-    ReaderDriver r(VWGETRTNS);
-    ASSERT_EQ(r.Open(path, FIID_AMIDRAW), VWERR_OK);
-    r.Section();
     size_t passes = 0;
-    EXPECT_EQ(ReplayDifference(r, breaks, &passes), "") << breaks;
+    EXPECT_EQ(ReplayDifferenceOf(VWGETRTNS, path, FIID_AMIDRAW, breaks, &passes), "") << breaks;
     EXPECT_GT(passes, 10u);
   }
 }
