@@ -97,7 +97,7 @@ Ink OurInk(const std::string& path) {
 
 // hp2xx's normalised HP-GL: pen-up moves and pen-down points in absolute numbers.
 Ink TheirInk(const std::string& path) {
-  const std::string out = RunTool("hp2xx -q -m hpgl -f - '" + path + "'");
+  const std::string out = RunTool("hp2xx -q -m hpgl -f - '" + path + "' 2>/dev/null");
   Ink ink;
   static const std::regex kMove("P([UD])(-?[0-9.]+),(-?[0-9.]+)");
   bool upPending = false;
@@ -160,6 +160,15 @@ TEST_F(RdPglPlots, GnuplotCurves) {
   // both readers are given the 10000 x 7500 its scaling assumes.
   ASSERT_EQ(Sh("sed -i 's/^IN;$/IN;IP0,0,10000,7500;/' GP.PGL"), 0);
   ExpectSameShape(OurInk(dir_.File("GP.PGL")), TheirInk(dir_.File("GP.PGL")), "gnuplot");
+}
+
+TEST_F(RdPglPlots, GnuplotEncodedPolylines) {
+  // gnuplot's PCL 5 terminal writes HP-GL/2 with its lines as PE data, behind a PCL switch.
+  if (!ToolPresent("gnuplot")) GTEST_SKIP() << "gnuplot absent";
+  ASSERT_EQ(Sh("gnuplot -e \"set terminal pcl5; set output 'P5.PGL'; unset border; unset tics; unset key; "
+               "set samples 400; plot sin(x)*x; set output\""),
+            0);
+  ExpectSameShape(OurInk(dir_.File("P5.PGL")), TheirInk(dir_.File("P5.PGL")), "gnuplot PCL 5");
 }
 
 TEST_F(RdPglPlots, UserScalingOntoP1AndP2) {
