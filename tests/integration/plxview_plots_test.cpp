@@ -102,8 +102,8 @@ TEST_F(PlxviewPlots, DamagedFilesEnd) {
   for (const std::string& f : files) {
     SCOPED_TRACE(f);
     PlxviewRun r = RunShell("timeout 60 " + std::string(PLX_BIN_DIR) + "/plxview png '" + f + "' -o '" + f + ".png' 2>&1");
-    EXPECT_NE(r.status, 124) << "hung";
-    EXPECT_LE(r.status, 3) << r.out;
+    // Shown (0), or the view's status text (3); never a hang (124) or a crash.
+    EXPECT_TRUE(r.status == 0 || r.status == 3) << r.status << " " << r.out;
   }
 }
 
