@@ -324,7 +324,6 @@ bool Plotter::PointList(bool resume) {
   return !GroupEnd();
 }
 
-
 // ---- Encoded polylines (PE) ----
 
 // A number of PE data: base-64 digits (base 32 in seven-bit mode), least significant first,
