@@ -24,6 +24,15 @@ inline std::string ReplayDifference(ReaderDriver& d, size_t breaks, size_t* pass
   return "";
 }
 
+// ReplayDifference over a file of its own: opened by the reader as formatId, its section declared.
+inline std::string ReplayDifferenceOf(VWGETRTNSPROC getRtns, const std::string& path, int16_t formatId, size_t breaks,
+                                      size_t* passCount = nullptr) {
+  ReaderDriver d(getRtns);
+  if (d.Open(path, formatId) != VWERR_OK) return "not opened";
+  d.Section();
+  return ReplayDifference(d, breaks, passCount);
+}
+
 // The lines of a log that begin with one of the keys: the content a stop must not change,
 // whatever formatting each read sends first.
 inline std::vector<std::string> ContentOf(const std::vector<std::string>& log,
