@@ -122,7 +122,7 @@ TEST_F(RdGifTest, EveryImageIsASection) {
   PutImage(b, 4, 2, Ramp(8, 200), 8);
   b.Bytes({'!', 0xFE, 5, 'h', 'e', 'l', 'l', 'o', 0});
   b.Bytes({'!', 0xF9, 4, 0, 0, 0, 0, 0});
-  PutImage(b, 4, 3, Ramp(12, 90), 7, true, 8);
+  PutImage(b, 3, 3, Ramp(9, 4), 2, true, 2);  // a different width and depth
   b.U8(';');
   std::vector<std::string> log = Log(b, 1503);
   std::vector<std::string> shape;
@@ -130,7 +130,7 @@ TEST_F(RdGifTest, EveryImageIsASection) {
     if (l.rfind("BITMAPHEADER", 0) == 0 || l == "BREAK SECTION" || l == "BREAK EOF") shape.push_back(l);
   }
   EXPECT_EQ(shape, (std::vector<std::string>{"BITMAPHEADER " + Hdr(CHBF_PALETTE, 4, 2, 8), "BREAK SECTION",
-                                              "BITMAPHEADER " + Hdr(CHBF_PALETTE, 4, 3, 8), "BREAK EOF"}));
+                                              "BITMAPHEADER " + Hdr(CHBF_PALETTE, 3, 3, 4), "BREAK EOF"}));
   CheckReplays(b, 1503, 1);
   CheckReplays(b, 1503, 2);
 }
