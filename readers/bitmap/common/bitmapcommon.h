@@ -75,6 +75,27 @@ inline int BmGetByte(HFILE file, RBBUFFER* rb) {
   return rb->start == want && rb->valid > 0 ? c : -1;
 }
 
+// n bytes of a block buffer into out; what the file does not hold reads as fill. The bytes
+// really read.
+inline uint32_t BmGetBytes(HFILE file, RBBUFFER* rb, uint8_t* out, uint32_t n, uint8_t fill) {
+  uint32_t got = 0;
+  while (got < n) {
+    if (rb->remaining > 0) {
+      uint32_t k = std::min<uint32_t>(uint32_t(rb->remaining), n - got);
+      std::memcpy(out + got, rb->next, k);
+      rb->next += k;
+      rb->remaining = static_cast<int16_t>(rb->remaining - k);
+      got += k;
+      continue;
+    }
+    int c = BmGetByte(file, rb);
+    if (c < 0) break;
+    out[got++] = static_cast<uint8_t>(c);
+  }
+  std::memset(out + got, fill, n - got);
+  return got;
+}
+
 // An empty block buffer whose first take reads the block at 0.
 inline void BmInitBlocks(RBBUFFER* rb) {
   std::memset(rb, 0, sizeof *rb);

@@ -22,6 +22,8 @@ namespace {
 const VWFORMATENTRY kFormats[] = {{FIID_GIF, VWKIND_BITMAP, "GIF"}};
 
 constexpr int kMaxSteps = 1 << 20;  // blocks and extensions walked looking for an image
+constexpr uint16_t kSnapshotRows = 64;
+constexpr uint16_t kMaxSnapshots = 64;  // 64 x 12 KB at most
 
 int Get(HFILE file, RDGIFPROC* p) { return BmGetByte(file, &p->rb); }
 
@@ -234,6 +236,7 @@ uint32_t PassTwoRows(uint32_t h) { return (h + 3) / 8; }
 bool LoadImage(HFILE file, RDGIFPROC* p, int32_t at) {
   p->loaded = -1;
   p->rowsDone = 0;
+  p->snapshotCount = 0;
   Descriptor d;
   if (!ReadDescriptor(file, p, at, &d) || d.width == 0 || d.height == 0) return false;
   p->width = d.width, p->height = d.height;
@@ -275,8 +278,43 @@ bool LoadImage(HFILE file, RDGIFPROC* p, int32_t at) {
   return true;
 }
 
+void TakeSnapshot(RDGIFPROC* p) {
+  if (p->snapshotCount && p->snapshots[p->snapshotCount - 1].row >= p->rowsDone) return;
+  if (p->snapshotCount == p->snapshotRoom) {
+    if (p->snapshotRoom >= kMaxSnapshots) return;
+    uint16_t room = static_cast<uint16_t>(p->snapshotRoom ? 2 * p->snapshotRoom : 4);
+    auto* s = static_cast<RDGIFSNAPSHOT*>(std::realloc(p->snapshots, room * sizeof(RDGIFSNAPSHOT)));
+    if (!s) return;
+    p->snapshots = s;
+    p->snapshotRoom = room;
+  }
+  RDGIFSNAPSHOT& s = p->snapshots[p->snapshotCount++];
+  s.row = p->rowsDone, s.pos = RBTELL(&p->rb), s.acc = p->acc, s.bits = p->bits, s.blockLeft = p->blockLeft;
+  s.ended = p->ended, s.codeSize = p->codeSize, s.nextFree = p->nextFree, s.limit = p->limit;
+  s.depth = p->depth, s.prev = p->prev, s.first = p->first;
+  std::memcpy(&s.lzw, p->lzw, sizeof s.lzw);
+}
+
+// Puts the loaded image's decoder back at the last snapshot at or before row: false when there
+// is none.
+bool RestoreSnapshot(HFILE file, RDGIFPROC* p, uint16_t row) {
+  for (int i = p->snapshotCount; i-- > 0;) {
+    const RDGIFSNAPSHOT& s = p->snapshots[i];
+    if (s.row > row) continue;
+    if (RBSEEK(file, &p->rb, s.pos, 0) != 0) return false;
+    p->rowsDone = s.row, p->acc = s.acc, p->bits = s.bits, p->blockLeft = s.blockLeft, p->ended = s.ended;
+    p->codeSize = s.codeSize, p->nextFree = s.nextFree, p->limit = s.limit, p->depth = s.depth;
+    p->prev = s.prev, p->first = s.first;
+    std::memcpy(p->lzw, &s.lzw, sizeof s.lzw);
+    return true;
+  }
+  return false;
+}
+
 // Produces display row rowsDone of the loaded image into the packed row.
 void NextRow(HFILE file, RDGIFPROC* p) {
+  const uint32_t every = std::max<uint32_t>(kSnapshotRows, (p->height + kMaxSnapshots - 1u) / kMaxSnapshots);
+  if (p->rowsDone % every == 0) TakeSnapshot(p);
   const uint32_t r = p->rowsDone++;
   if (!p->interlaced || (r & 1)) {
     DecodeRow(file, p, p->packed);
@@ -292,6 +330,9 @@ void FreeBuffers(RDGIFPROC* p) {
   std::free(p->packed);
   std::free(p->passes);
   std::free(p->lzw);
+  std::free(p->snapshots);
+  p->snapshots = nullptr;
+  p->snapshotCount = p->snapshotRoom = 0;
   p->pixels = p->packed = p->passes = nullptr;
   p->lzw = nullptr;
   p->pixelsSize = p->packedSize = p->passesSize = 0;
@@ -336,6 +377,9 @@ int16_t GifStreamRead(HFILE file, HPROC proc) {
   RDGIFPROC* p = VwProc<RDGIFPROC>(proc);
   if (!p || !p->lzw) return 0;
   VWPROCFRAME* f = &p->frame;
+  if (p->loaded == p->spot.image && p->rowsDone > p->spot.row && !RestoreSnapshot(file, p, p->spot.row)) {
+    p->loaded = -1;
+  }
   if (p->loaded != p->spot.image && !LoadImage(file, p, p->spot.image)) {
     VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_EOF), int32_t(0));
     return 0;
@@ -368,14 +412,10 @@ int16_t GifStreamRead(HFILE file, HPROC proc) {
 
 int16_t GifStreamTell(HFILE, HPROC) { return 0; }  // the spot always says where the reader is
 
-// The decoder goes on where it stands when it stands at the spot; anywhere else the image is
-// decoded again from its start.
-int16_t GifStreamSeek(HFILE, HPROC proc) {
-  RDGIFPROC* p = VwProc<RDGIFPROC>(proc);
-  if (!p) return -1;
-  if (p->loaded != p->spot.image || p->rowsDone != p->spot.row) p->loaded = -1;
-  return 0;
-}
+// The decoder goes on where it stands when it stands at the spot or before it in the same image;
+// behind it, it resumes from a snapshot, and in another image from that image's start (the
+// next read sees to both).
+int16_t GifStreamSeek(HFILE, HPROC proc) { return VwProc<RDGIFPROC>(proc) ? 0 : -1; }
 
 void GifStreamClose(HFILE, HPROC proc) {
   if (RDGIFPROC* p = VwProc<RDGIFPROC>(proc)) FreeBuffers(p);

@@ -25,6 +25,19 @@ struct RDGIFLZW {
   uint8_t stack[RDGIF_CODES + 2];
 };
 
+// The decoder as it stood before a row: a reader put back inside the image it has loaded
+// resumes from the nearest one at or before the row instead of from the image's start.
+struct RDGIFSNAPSHOT {
+  uint16_t row;
+  int32_t pos;  // file position of the next byte
+  uint32_t acc;
+  uint8_t bits, blockLeft, ended, codeSize;
+  uint16_t nextFree, limit, depth;
+  int32_t prev;
+  uint8_t first;
+  RDGIFLZW lzw;
+};
+
 struct RDGIFPROC {
   RDGIFSPOT spot;
   RBBUFFER rb;
@@ -43,6 +56,8 @@ struct RDGIFPROC {
   uint8_t* passes;
   uint32_t pixelsSize, packedSize, passesSize;
   RDGIFLZW* lzw;
+  RDGIFSNAPSHOT* snapshots;  // of the loaded image, every kSnapshotRows rows
+  uint16_t snapshotCount, snapshotRoom;
   // The decoder.
   uint32_t acc;
   uint8_t bits;       // bits in acc

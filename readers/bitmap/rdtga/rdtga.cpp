@@ -8,6 +8,7 @@
 #include <fileid.h>
 #include <frame.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,34 +31,47 @@ int Byte(HFILE file, RDTGAPROC* p) {
 
 int PixelBytes(const RDTGAPROC* p) { return p->depth / 8; }
 
-// The next byte of run-length data; packets run on across line ends.
-uint8_t UnpackByte(HFILE file, RDTGAPROC* p) {
+// The next n bytes of pixel data. Run-length packets run on across line ends: the packet being
+// taken stays in the spot.
+void NextBytes(HFILE file, RDTGAPROC* p, uint8_t* out, uint32_t n) {
+  if (!p->rle) {
+    BmGetBytes(file, &p->rb, out, n, 255);
+    return;
+  }
   RDTGASPOT& s = p->spot;
-  if (s.packetCount == 0) {
-    int h = Byte(file, p);
-    int n = PixelBytes(p);
-    if (h >= 128) {
-      s.packetCount = static_cast<uint16_t>((h & 127) + 1);
-      s.packetLength = static_cast<uint16_t>(n);
-    } else {
-      s.packetCount = 1;
-      s.packetLength = static_cast<uint16_t>(((h & 127) + 1) * n);
+  const int pixel = PixelBytes(p);
+  while (n > 0) {
+    if (s.packetCount == 0) {
+      int h = Byte(file, p);
+      s.packetCount = static_cast<uint16_t>(h >= 128 ? (h & 127) + 1 : 1);
+      s.packetLength = static_cast<uint16_t>(h >= 128 ? pixel : ((h & 127) + 1) * pixel);
+      BmGetBytes(file, &p->rb, s.packet, s.packetLength, 255);
+      s.packetIndex = 0;
     }
-    for (int i = 0; i < s.packetLength; ++i) s.packet[i] = static_cast<uint8_t>(Byte(file, p));
-    s.packetIndex = 0;
+    if (s.packetIndex == 0 && s.packetLength == pixel && s.packetCount > 1 && n >= uint32_t(pixel)) {
+      // Whole pixels of a run at once.
+      uint32_t copies = std::min<uint32_t>(s.packetCount, n / pixel);
+      for (uint32_t i = 0; i < copies; ++i, out += pixel) std::memcpy(out, s.packet, pixel);
+      n -= copies * pixel;
+      s.packetCount = static_cast<uint16_t>(s.packetCount - copies);
+      continue;
+    }
+    uint32_t k = std::min<uint32_t>(s.packetLength - s.packetIndex, n);
+    std::memcpy(out, s.packet + s.packetIndex, k);
+    out += k;
+    n -= k;
+    s.packetIndex = static_cast<uint16_t>(s.packetIndex + k);
+    if (s.packetIndex >= s.packetLength) {
+      s.packetIndex = 0;
+      --s.packetCount;
+    }
   }
-  uint8_t b = s.packet[s.packetIndex++];
-  if (s.packetIndex >= s.packetLength) {
-    s.packetIndex = 0;
-    --s.packetCount;
-  }
-  return b;
 }
-
-uint8_t Next(HFILE file, RDTGAPROC* p) { return p->rle ? UnpackByte(file, p) : static_cast<uint8_t>(Byte(file, p)); }
 
 // A 5-5-5 value's channel widened to 8 bits.
 uint8_t Five(unsigned v) { return static_cast<uint8_t>(v * 255 / 31); }
+
+void TgaStreamClose(HFILE, HPROC proc);
 
 int16_t TgaStreamOpen(HFILE file, int16_t formatId, LPCSTR, VWOPENINFO* info, HPROC proc) {
   RDTGAPROC* p = VwProc<RDTGAPROC>(proc);
@@ -100,7 +114,11 @@ int16_t TgaStreamOpen(HFILE file, int16_t formatId, LPCSTR, VWOPENINFO* info, HP
   p->dataPos = 18 + p->idLength + mapBytes;
   p->header = BmHeader(flags, width, height, bits);
   p->line = static_cast<uint8_t*>(std::calloc(p->lineBytes, 1));
-  if (!p->line) return VWERR_NOMEMORY;
+  p->raw = static_cast<uint8_t*>(std::calloc(uint32_t(width) * 4, 1));
+  if (!p->line || !p->raw) {
+    TgaStreamClose(file, proc);
+    return VWERR_NOMEMORY;
+  }
   BmFillOpenInfo(info, VWCHARSET_ANSI, kFormats[0].name);
   return VWERR_OK;
 }
@@ -142,18 +160,20 @@ int16_t TgaStreamSection(HFILE file, HPROC proc) {
 void FillLine(HFILE file, RDTGAPROC* p) {
   uint8_t* out = p->line;
   const uint32_t width = p->header.width;
-  if (!TrueColour(p->imageType)) {
-    for (uint32_t i = 0; i < p->lineBytes; ++i) out[i] = Next(file, p);
+  if (!TrueColour(p->imageType) || p->depth == 24) {
+    NextBytes(file, p, out, p->lineBytes);  // 24 bits come blue, green, red: as delivered
     return;
   }
+  // 16 and 32 bits: the stored pixels go to the end of the line, then are narrowed in place.
+  const uint32_t in = uint32_t(PixelBytes(p)) * width;
+  uint8_t* raw = p->raw;
+  NextBytes(file, p, raw, in);
   for (uint32_t x = 0; x < width; ++x, out += 3) {
     if (p->depth == 16) {
-      unsigned v = Next(file, p);
-      v |= unsigned(Next(file, p)) << 8;
+      unsigned v = raw[2 * x] | unsigned(raw[2 * x + 1]) << 8;
       out[0] = Five(v & 31), out[1] = Five((v >> 5) & 31), out[2] = Five((v >> 10) & 31);
     } else {
-      out[0] = Next(file, p), out[1] = Next(file, p), out[2] = Next(file, p);
-      if (p->depth == 32) Next(file, p);
+      std::memcpy(out, raw + 4 * x, 3);
     }
   }
 }
@@ -195,7 +215,8 @@ void TgaStreamClose(HFILE, HPROC proc) {
   RDTGAPROC* p = VwProc<RDTGAPROC>(proc);
   if (!p) return;
   std::free(p->line);
-  p->line = nullptr;
+  std::free(p->raw);
+  p->line = p->raw = nullptr;
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ struct RDTGAPROC {
   CHBITMAPHEADER header;
   RBBUFFER rb;
   uint8_t* line;        // one delivered line
+  uint8_t* raw;         // one stored line of 16- or 32-bit pixels
   uint32_t lineBytes;   // bytes of a delivered line
   uint8_t imageType, mapType, mapEntrySize, depth, descriptor, idLength, rle;
   uint16_t mapFirst, mapLength;

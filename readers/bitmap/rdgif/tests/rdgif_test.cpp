@@ -135,6 +135,16 @@ TEST_F(RdGifTest, EveryImageIsASection) {
   CheckReplays(b, 1503, 2);
 }
 
+TEST_F(RdGifTest, PutBackInsideATallImage) {
+  // Spots far behind the decoder: it resumes from what it kept of its earlier state.
+  for (bool interlaced : {false, true}) {
+    ByteBuilder b = Screen(5, 700, 8);
+    PutImage(b, 5, 700, Ramp(5 * 700, 200), 8, interlaced);
+    b.U8(';');
+    CheckReplays(b, 1503, 7);
+  }
+}
+
 TEST_F(RdGifTest, RowsWiderThan4096) {
   std::vector<uint8_t> pixels = Ramp(5000 * 2, 250);
   ByteBuilder b = Screen(5000, 2, 8);
