@@ -25,8 +25,9 @@ class RdImgTest : public BitmapReaderTest {};
 TEST_F(RdImgTest, MonochromeItems) {
   // Paper, ink, paper; then a literal and a pattern; every byte complemented.
   EXPECT_EQ(Lines(Img(1, 2, 24, 1, {0x01, 0x81, 0x01}), 1513), std::vector<std::string>{"FF00FF"});
-  EXPECT_EQ(Lines(Img(1, 2, 64, 1, {0x80, 0x02, 0x0F, 0xF0, 0x00, 0x03, 0xAA, 0x55}), 1513),
-            std::vector<std::string>{"F00F55AA55AA55AA"});
+  EXPECT_EQ(Lines(Img(1, 2, 64, 1, {0x00, 0x04, 0xAA, 0x55}), 1513), std::vector<std::string>{"55AA55AA55AA55AA"});
+  EXPECT_EQ(Lines(Img(1, 2, 48, 1, {0x80, 0x02, 0x0F, 0xF0, 0x00, 0x02, 0xAA, 0x55}), 1513),
+            std::vector<std::string>{"F00F55AA55AA"});
   // 10 pixels take 2 bytes; a run past the line is clipped and the next line starts afresh.
   EXPECT_EQ(Lines(Img(1, 2, 10, 2, {0x85, 0x80, 0x02, 0x12, 0x34}), 1513), (std::vector<std::string>{"0000", "EDCB"}));
   EXPECT_EQ(Header(Img(1, 2, 10, 2, {}), 1513), Hdr(CHBF_BILEVEL, 10, 2, 1));
@@ -68,6 +69,17 @@ TEST_F(RdImgTest, HeaderForms) {
   EXPECT_EQ(OpenAnswer(Img(1, 1, 8, 1, {}, 7), 1513), VWERR_BADFILE);
   EXPECT_EQ(OpenAnswer(ByteBuilder().Be16(1).Be16(8), 1513), VWERR_BADFILE);
   EXPECT_EQ(OpenAnswer(Img(1, 1, 8, 1, {}), 1500), VWERR_NOTMINE);
+}
+
+TEST_F(RdImgTest, LinesPast65535Bits) {
+  // 3000 pixels of 24 bits: a line of 9000 bytes and the extra one, in runs of 127.
+  ByteBuilder b = Img(24, 1, 3000, 1, {}, 9, 0);
+  for (int i = 0; i < 70; ++i) b.U8(0x7F);
+  b.U8(0x80 | 111);
+  std::vector<std::string> lines = Lines(b, 1513);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].size(), 18000u);
+  EXPECT_EQ(lines[0].substr(0, 2) + lines[0].substr(17998), "FF00");
 }
 
 TEST_F(RdImgTest, HeightZeroEndsAtOnce) {
