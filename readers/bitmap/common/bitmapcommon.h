@@ -46,6 +46,20 @@ inline void BmPutPalette(const VWPROCFRAME* f, const uint8_t* rgb, int n) {
   VwSortn<SORTN_ENDPALETTE>(f);
 }
 
+// Ends the section's reading: the input has nothing more for it.
+inline void BmEnd(const VWPROCFRAME* f) { VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_EOF), int32_t(0)); }
+
+// Sends a line and the break after it, counting it in row: true when the read is to return (the
+// picture's last line went, or the chunker answered that the chunk is full).
+inline bool BmPutLine(const VWPROCFRAME* f, const uint8_t* line, uint16_t* row, uint16_t height) {
+  VwSortn<SORTN_PUTSCANLINEDATA>(f, static_cast<const BYTE*>(line));
+  if (++*row >= height) {
+    BmEnd(f);
+    return true;
+  }
+  return VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_SCANLINE), int32_t(0)) == 1;
+}
+
 // The file's size, leaving its position as it was.
 inline uint32_t BmFileSize(HFILE file) {
   LONG here = VXBLOCKTELL(file);

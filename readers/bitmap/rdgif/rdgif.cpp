@@ -381,14 +381,14 @@ int16_t GifStreamRead(HFILE file, HPROC proc) {
     p->loaded = -1;
   }
   if (p->loaded != p->spot.image && !LoadImage(file, p, p->spot.image)) {
-    VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_EOF), int32_t(0));
+    BmEnd(f);
     return 0;
   }
   // After a restart, the rows before the spot's are decoded again and dropped.
   while (p->rowsDone < p->spot.row && p->rowsDone < p->height) NextRow(file, p);
   for (;;) {
     if (p->spot.row >= p->height) {
-      VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_EOF), int32_t(0));
+      BmEnd(f);
       return 0;
     }
     NextRow(file, p);
@@ -398,7 +398,7 @@ int16_t GifStreamRead(HFILE file, HPROC proc) {
       int32_t next = SkipImage(file, p, p->spot.image, &after) ? FindImage(file, p, after) : -1;
       p->loaded = -1;
       if (next < 0) {
-        VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_EOF), int32_t(0));
+        BmEnd(f);
         return 0;
       }
       p->spot.image = next;

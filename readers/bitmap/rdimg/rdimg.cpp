@@ -170,7 +170,7 @@ int16_t ImgStreamRead(HFILE file, HPROC proc) {
   }
   for (;;) {
     if (s.row >= p->header.height) {
-      VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_EOF), int32_t(0));
+      BmEnd(f);
       return 0;
     }
     if (s.owed == 0) {
@@ -179,14 +179,11 @@ int16_t ImgStreamRead(HFILE file, HPROC proc) {
       s.owed = static_cast<uint16_t>(copies > 1 ? copies : 1);
     }
     while (s.owed > 0) {
-      VwSortn<SORTN_PUTSCANLINEDATA>(f, static_cast<const BYTE*>(p->line));
       --s.owed;
-      if (++s.row >= p->header.height) {
-        s.owed = 0;
-        VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_EOF), int32_t(0));
+      if (BmPutLine(f, p->line, &s.row, p->header.height)) {
+        if (s.row >= p->header.height) s.owed = 0;
         return 0;
       }
-      if (VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_SCANLINE), int32_t(0)) == 1) return 0;
     }
   }
 }

@@ -300,7 +300,7 @@ int16_t PcxStreamRead(HFILE file, HPROC proc) {
   const bool direct = p->planes == 1 && p->bitsPerPlane == p->depth;
   for (;;) {
     if (p->spot.row >= p->height) {
-      VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_EOF), int32_t(0));
+      BmEnd(f);
       return 0;
     }
     ReadLine(p);
@@ -317,12 +317,7 @@ int16_t PcxStreamRead(HFILE file, HPROC proc) {
       JoinPlanes(p, p->packed);
       out = p->packed;
     }
-    VwSortn<SORTN_PUTSCANLINEDATA>(f, static_cast<const BYTE*>(out));
-    if (++p->spot.row >= p->height) {
-      VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_EOF), int32_t(0));
-      return 0;
-    }
-    if (VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_SCANLINE), int32_t(0)) == 1) return 0;
+    if (BmPutLine(f, out, &p->spot.row, p->height)) return 0;
   }
 }
 

@@ -184,16 +184,11 @@ int16_t TgaStreamRead(HFILE file, HPROC proc) {
   VWPROCFRAME* f = &p->frame;
   for (;;) {
     if (p->spot.row >= p->header.height) {
-      VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_EOF), int32_t(0));
+      BmEnd(f);
       return 0;
     }
     FillLine(file, p);
-    VwSortn<SORTN_PUTSCANLINEDATA>(f, static_cast<const BYTE*>(p->line));
-    if (++p->spot.row >= p->header.height) {
-      VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_EOF), int32_t(0));
-      return 0;
-    }
-    if (VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_SCANLINE), int32_t(0)) == 1) return 0;
+    if (BmPutLine(f, p->line, &p->spot.row, p->header.height)) return 0;
   }
 }
 
