@@ -33,6 +33,7 @@ TEST_F(RdPcxTools, PicturesMadeByNetpbmAndImageMagick) {
                 {"std.pcx", "pnmremap -mapfile=std.ppm small.ppm | ppmtopcx -stdpalette"},
                 {"mono.pcx", "pnmquant 2 small.ppm | ppmtopcx", netpbm},
                 {"bw.pcx", "pnmquant 2 small.ppm | ppmtopgm | pamthreshold | ppmtopcx", netpbm},
+                {"grey.pcx", "ppmtopgm src.ppm | ppmtopcx -8bit"},
                 {"im8.pcx", "convert src.ppm -colors 100 -type Palette PCX:-"},
                 {"im24.pcx", "convert small.ppm -type TrueColor PCX:-"},
             },

@@ -119,6 +119,10 @@ TEST_F(RdPcxTest, OneBitKeepsItsTwoColoursUnlessBlackAndWhite) {
   two.headerPalette = {191, 0, 64, 64, 0, 191};
   EXPECT_EQ(Header(Pcx(two, {0xF0, 0}), 1502), Hdr(CHBF_PALETTE, 8, 1, 1));
   EXPECT_EQ(Calls(Pcx(two, {0xF0, 0}), 1502, "PALETTE "), (std::vector<std::string>{"191 0 64", "64 0 191"}));
+  PcxLayout grey = Layout(8, 1, 2, 1, 2);
+  grey.paletteInfo = 2;
+  EXPECT_EQ(Header(Pcx(grey, {1, 2}), 1502), Hdr(CHBF_GREY, 2, 1, 8));
+  EXPECT_TRUE(Calls(Pcx(grey, {1, 2}), 1502, "PALETTE").empty());
   PcxLayout bw = two;
   bw.headerPalette = {0, 0, 0, 255, 255, 255};
   EXPECT_EQ(Header(Pcx(bw, {0xF0, 0}), 1502), Hdr(CHBF_BILEVEL, 8, 1, 1));
