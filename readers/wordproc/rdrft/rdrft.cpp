@@ -100,8 +100,11 @@ class RftReader {
   }
   void EmitTabs();
   void TabData(int32_t n, int units);
-  void PageRecord(int32_t avail);
-  void ReRead(int32_t at, bool page);
+  // The record after its two unread bytes, of which `taken` are read already; avail bytes at
+  // most, counting those two.
+  void PageRecord(int32_t avail, int taken = 0);
+  // Applies the record at a stored position; false when none is found there.
+  bool ReRead(int32_t at, bool page);
   void ReReadPrimary(bool alternate) {
     ReRead(alternate ? s_.altPage : s_.primPage, true);
     ReRead(alternate ? s_.altTab : s_.primTab, false);
@@ -170,9 +173,9 @@ void RftReader::TabData(int32_t n, int units) {
   EmitTabs();
 }
 
-void RftReader::PageRecord(int32_t avail) {
+void RftReader::PageRecord(int32_t avail, int taken) {
   uint8_t r[24] = {};
-  for (int i = 0; i < 24 && i < avail; ++i) {
+  for (int i = taken; i < 24 && i < avail; ++i) {
     int c = Get();
     if (c < 0) break;
     r[i] = uint8_t(c);
@@ -198,7 +201,7 @@ void RftReader::PageRecord(int32_t avail) {
   VwSortn<SORTN_PUTCHARHEIGHT>(f_, uint16_t(s_.height));
 }
 
-void RftReader::ReRead(int32_t at, bool page) {
+bool RftReader::ReRead(int32_t at, bool page) {
   int32_t back = VXTELL(vx_);
   int16_t remainder = s_.remainder;
   uint8_t h[5];
@@ -208,26 +211,32 @@ void RftReader::ReRead(int32_t at, bool page) {
     ok = c >= 0;
     h[i] = uint8_t(c);
   }
+  bool applied = false;
   if (ok) {
     int32_t length = h[0] << 8 | h[1];
     bool control = h[0] == 0x2B;
-    if (page) s_.pageFmt = at;
-    else s_.tabFmt = at;
+    applied = true;
     if (page && !control && h[2] == 0xE6 && h[3] == 1) {
       PageRecord(length - 5);
     } else if (page && control && h[1] == 0xD4) {
-      // The record starts two bytes after the type byte; one of them is read already.
-      VxGetByte(vx_);
-      PageRecord(h[2] - 3 + 2);
+      // As in the control itself: two unread parameter bytes, the first taken with the
+      // introducer, then the record.
+      PageRecord(h[2] - 2, 1);
     } else if (!page && !control && h[2] == 0xE6 && h[3] == 2) {
       int units = VxGetByte(vx_);
       TabData(length - 7, units);
     } else if (!page && control && h[1] == 0xD2) {
       TabData(h[2] - 3, h[4]);
+    } else {
+      applied = false;
     }
+    // Only a record that was applied is the one in force: a stored position naming something
+    // else must not drop the stops a later chunk would otherwise rebuild without.
+    if (applied) (page ? s_.pageFmt : s_.tabFmt) = at;
   }
   VXSEEK(vx_, back, 0);
   s_.remainder = remainder;
+  return applied;
 }
 
 void RftReader::Flush() {
@@ -308,8 +317,9 @@ bool RftReader::Fields() {
     } else if (cls == 0xE6 && type == 2) {
       if (s_.kind == 0) s_.primTab = at;
       if (s_.kind == 1) s_.altTab = at;
-      if (s_.kind != 1) s_.tabFmt = at;
+      // The spot names only a field whose stops were read: a shorter one leaves them as they are.
       if (s_.kind != 1 && s_.remainder > 5) {
+        s_.tabFmt = at;
         Get();
         int units = Get();
         TabData(s_.remainder, units);
@@ -501,7 +511,8 @@ void RftReader::Read() {
   // The records re-read below set the font, height, margins and spacing they hold; the spot's
   // own values, changed by controls since, win.
   RDRFTSPOT saved = s_;
-  ReRead(s_.tabFmt, false);
+  // No tab format before the spot: the stops are those of the open, whatever a later chunk left.
+  if (!ReRead(s_.tabFmt, false)) p_->tabCount = 0;
   ReRead(s_.pageFmt, true);
   s_ = saved;
   VwSortn<SORTN_PUTMARGINS>(f_, int32_t(s_.left), int32_t(s_.right));
