@@ -214,6 +214,7 @@ int DcaReader::PieceByte() {
 // Walks the chain again from the first index block to the spot's one: the index lies outside
 // the spot.
 bool DcaReader::FindCursor() {
+  int32_t pos = VXTELL(vx_);
   DWCURSOR want = *cur_;
   DwResetIndex(ix_, cur_);
   VXSEEK(vx_, 0, 0);
@@ -226,7 +227,7 @@ bool DcaReader::FindCursor() {
   if (want.entry < 0 || want.entry >= ix_->count) return false;
   *cur_ = want;
   ix_->advance = 0;
-  return true;
+  return VXSEEK(vx_, pos, 0) == 0;
 }
 
 void DcaReader::EmitTabs() {
