@@ -77,6 +77,9 @@ struct DCAPARTS {
   DWCURSOR* cursor;
 };
 
+// VWSTREAMOPEN of both readers: the stream at 0 (pos is the spot's stream position), the open
+// state, the information naming the document `name`.
+int16_t DcaStreamOpen(const DCAPARTS& parts, int32_t* pos, VWOPENINFO* info, const char* name);
 // The open's state: font 0, height 24, everything off; DisplayWrite also margins 1440 and
 // 10800; DCA/RFT a field remainder of -1 so that its first read starts with an introducer.
 void DcaOpenState(const DCAPARTS& parts);

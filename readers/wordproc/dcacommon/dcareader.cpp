@@ -734,6 +734,13 @@ void DcaOpenState(const DCAPARTS& parts) {
   VXSEEK(&parts.frame->stream, 0, 0);
 }
 
+int16_t DcaStreamOpen(const DCAPARTS& parts, int32_t* pos, VWOPENINFO* info, const char* name) {
+  *pos = 0;
+  DcaOpenState(parts);
+  DcaOpenInfo(info, name);
+  return VWERR_OK;
+}
+
 void DcaOpenInfo(VWOPENINFO* info, const char* name) {
   if (!info) return;
   info->kind = VWKIND_WP;

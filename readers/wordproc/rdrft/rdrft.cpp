@@ -21,10 +21,7 @@ DCAPARTS Parts(RDRFTPROC* p) {
 int16_t RftStreamOpen(HFILE, int16_t, LPCSTR, VWOPENINFO* info, HPROC proc) {
   RDRFTPROC* p = VwProc<RDRFTPROC>(proc);
   if (!p) return VWERR_NOMEMORY;
-  p->spot.pos = 0;
-  DcaOpenState(Parts(p));
-  DcaOpenInfo(info, kFormats[0].name);
-  return VWERR_OK;
+  return DcaStreamOpen(Parts(p), &p->spot.pos, info, kFormats[0].name);
 }
 
 int16_t RftStreamSection(HFILE file, HPROC proc) {

@@ -9,6 +9,7 @@
 
 #include <chunker.h>
 #include <frame.h>
+#include <wpcommon.h>
 
 #include "rdsmt.h"
 
@@ -19,6 +20,19 @@ const VWFORMATENTRY kFormats[] = {{1010, VWKIND_WP, "SmartWare II"}};
 constexpr int kColumnTwips = 144;
 
 enum class Para { kBreak, kEof, kScanned };
+
+// The paragraph state where the text begins, after the font table.
+void TextStart(RDSMTSPOT& s, int32_t start) {
+  s.pos = start;
+  s.bodyStart = start;
+  s.noText = 1;
+  s.left = 720;
+  s.right = 10800;
+  s.first = 0;
+  s.spacing = 240;
+  s.align = SOALIGN_LEFT;
+  s.page = 0;
+}
 
 class SmtReader {
  public:
@@ -627,14 +641,8 @@ void SmtReader::CatchUpRulers() {
   // The state at the text start, as the section leaves it.
   int32_t start = saved.bodyStart;
   std::memset(&s_, 0, sizeof s_);
-  s_.pos = start;
-  s_.bodyStart = start;
   s_.height = 100;
-  s_.noText = 1;
-  s_.left = 720;
-  s_.right = 10800;
-  s_.spacing = 240;
-  s_.align = SOALIGN_LEFT;
+  TextStart(s_, start);
   if (VXSEEK(vx_, start, 0) == 0) {
     while (NextParagraph() == Para::kBreak) {
     }
@@ -646,12 +654,7 @@ void SmtReader::CatchUpRulers() {
 int16_t SmtStreamOpen(HFILE, int16_t, LPCSTR, VWOPENINFO* info, HPROC proc) {
   RDSMTPROC* p = VwProc<RDSMTPROC>(proc);
   if (!p) return VWERR_NOMEMORY;
-  if (info) {
-    info->kind = VWKIND_WP;
-    info->charset = VWCHARSET_PC;
-    std::memset(info->name, 0, sizeof info->name);
-    std::strncpy(info->name, kFormats[0].name, sizeof info->name - 1);
-  }
+  WpOpenInfo(info, kFormats[0].name);
   std::memset(&p->spot, 0, sizeof p->spot);
   p->spot.height = 100;
   std::memset(p->slots, 0, sizeof p->slots);
@@ -668,16 +671,7 @@ int16_t SmtStreamSection(HFILE, HPROC proc) {
   VwSortn<SORTN_PUTSECTIONTYPE>(&p->frame, int16_t(CHSEC_WP));
   VXSEEK(&p->frame.stream, 0, 0);
   SmtReader(p).FontTable();
-  RDSMTSPOT& s = p->spot;
-  s.pos = VXTELL(&p->frame.stream);
-  s.bodyStart = s.pos;
-  s.noText = 1;
-  s.left = 720;
-  s.right = 10800;
-  s.first = 0;
-  s.spacing = 240;
-  s.align = SOALIGN_LEFT;
-  s.page = 0;
+  TextStart(p->spot, VXTELL(&p->frame.stream));
   return 0;
 }
 

@@ -24,11 +24,8 @@ DCAPARTS Parts(RDTXTPROC* p) {
 int16_t TxtStreamOpen(HFILE, int16_t, LPCSTR, VWOPENINFO* info, HPROC proc) {
   RDTXTPROC* p = VwProc<RDTXTPROC>(proc);
   if (!p) return VWERR_NOMEMORY;
-  p->spot.pos = 0;
-  DcaOpenState(Parts(p));
   // Every DisplayWrite version is named as the first.
-  DcaOpenInfo(info, kFormats[0].name);
-  return VWERR_OK;
+  return DcaStreamOpen(Parts(p), &p->spot.pos, info, kFormats[0].name);
 }
 
 int16_t TxtStreamSection(HFILE file, HPROC proc) {
