@@ -404,7 +404,7 @@ void DcaReader::LineReset(bool withIndents) {
 
 bool DcaReader::Fields() {
   for (;;) {
-    int32_t at = VXTELL(vx_);
+    int32_t at = VXTELL(vx_) - (pushed_ >= 0 ? 1 : 0);  // a byte given back is the field's first
     uint8_t h[5];
     for (uint8_t& b : h) {
       int c = Byte();

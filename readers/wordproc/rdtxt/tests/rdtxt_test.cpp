@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include <chunker.h>
@@ -152,6 +153,28 @@ TEST_F(RdTxtTest, ReadsRebuildFromTheirSpots) {
     size_t passes = 0;
     EXPECT_EQ(ReplayDifference(d, 3, &passes), "");
     EXPECT_GT(passes, 10u) << d.Rec().Joined(" | ");
+  }
+}
+
+// A spot whose place in the index cannot be found again (the chain is shorter than it says)
+// gives up with a bail-out, not a read from somewhere else.
+TEST_F(RdTxtTest, ASpotPastTheIndexChainBailsOut) {
+  std::string fields = DcaDoc().Text("\xC1\x06\xC2\x06\xC3\x06").End().Bytes().String();
+  ReaderDriver d(VWGETRTNS);
+  ASSERT_EQ(d.Open(DwFile(fields).Pieces({10, 10}).PerIndex(1).WriteFile(dir_.path(), "B.DW"), 1009), VWERR_OK);
+  d.Section();
+  std::vector<ReaderPass> passes = d.ReadPasses(1);
+  ASSERT_GT(passes.size(), 2u);
+  for (int16_t ordinal : {int16_t(5), int16_t(150), int16_t(-1)}) {
+    std::vector<uint8_t> spot = passes[2].spot;
+    RDTXTSPOT s;
+    ASSERT_EQ(spot.size(), sizeof s);
+    std::memcpy(&s, spot.data(), sizeof s);
+    s.cursor.ordinal = ordinal;
+    std::memcpy(spot.data(), &s, sizeof s);
+    d.RestoreSpot(spot);
+    EXPECT_FALSE(d.Read()) << ordinal;
+    EXPECT_EQ(d.BailOutCode(), 1) << ordinal;
   }
 }
 
