@@ -36,6 +36,25 @@ TEST(RdRftRestart, LongDocumentRebuildsByteForByte) {
   EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
 }
 
+// Indent tabs before any tab format, then a tab control: rebuilt chunks of the first part keep
+// no stops of the later one.
+TEST(RdRftRestart, ChunksBeforeALaterTabControlRebuild) {
+  ScopedTempDir dir;
+  DcaDoc doc;
+  doc.Field(0xE3, 1, "");
+  for (int i = 0; i < 600; ++i) {
+    std::string t = "\x39\xA6\x96\x99\x84\x40\x05\xA2\x0D\xC1\x40\x05\x16\x16\x16\x16\x16\x16\x16\xC2\x06";
+    if (i == 400) t += DcaDoc::Control(0xD2, 0x01, std::string(1, '\0') + DcaDoc::Triples({{0, 11}, {0, 31}}));
+    doc.Text(t);
+  }
+  doc.End();
+  ReaderHost host(PLX_BIN_DIR "/rdrft.so", doc.WriteFile(dir.path(), "TABS.RFT"), 1008);
+  ASSERT_TRUE(host.ok());
+  RestartReport r = CheckRestartEquivalence(host);
+  EXPECT_GT(r.chunks, 3);
+  EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+}
+
 TEST(RdRftRestart, SampleRebuildsByteForByte) {
   const std::string sample = PLX_SAMPLES_DIR "/testIBM_DCA.rft";
   if (!std::filesystem::exists(sample)) GTEST_SKIP() << "sample absent";

@@ -10,6 +10,7 @@
 #include "passcheck.h"
 #include "rdrft.h"
 #include "reader_driver.h"
+#include "spotcheck.h"
 #include "test_env.h"
 
 namespace {
@@ -110,6 +111,27 @@ TEST_F(RdRftTest, IndentsAndLineEnds) {
 TEST_F(RdRftTest, LongLineOfBlanksIsEmittedWhenTheQueueFills) {
   std::string log = Text("\xC1" + std::string(1200, '\x40') + "\xC2");
   EXPECT_EQ(std::count(log.begin(), log.end(), '|'), 1202);
+}
+
+// Every read rebuilt from its spot, last first, in the same instance: a read before any tab
+// format must not take the stops a later control left behind, nor a re-read of a stored
+// position that names no record.
+TEST_F(RdRftTest, ReadsBeforeALaterTabFormatRebuild) {
+  const DcaDoc docs[] = {
+      DcaDoc().Text("\xC1\x05\xC2\x06\x39\xC3\x05\xC4\x06" + C(0xD2, 0x01, std::string(1, '\0') + DcaDoc::Triples({{0, 21}})) +
+                    "\xC5\x05\xC6\x06").End(),
+      DcaDoc().Field(0xE3, 1, "").Text("\xC1\x39\xC2\x06" + C(0xD2, 0x01, std::string(1, '\0') + DcaDoc::Triples({{0, 31}})) +
+                                       "\xC3\x06\x05\xC4\x06").End(),
+      DcaDoc().TabFormat({{0, 11}, {0, 21}}).Text("\x05\xC1\x06").Field(0xE6, 2, "\0").Text("\x39\xC2\x06\x39\xC3\x06").End(),
+  };
+  for (size_t i = 0; i < std::size(docs); ++i) {
+    ReaderDriver d(VWGETRTNS);
+    ASSERT_EQ(d.Open(docs[i].WriteFile(dir_.path(), "TABS.RFT"), 1008), VWERR_OK);
+    d.Section();
+    size_t passes = 0;
+    EXPECT_EQ(ReplayDifference(d, 1, &passes), "") << "document " << i;
+    EXPECT_GT(passes, 2u);
+  }
 }
 
 TEST_F(RdRftTest, OpenDescribesEbcdicDocument) {
