@@ -320,3 +320,125 @@ inline std::vector<std::string> VectorLog(const std::vector<SortnRecord>& calls)
   }
   return out;
 }
+
+// ---- Comparing shapes with another program's SVG ---------------------------------------------
+#include <cmath>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+
+// A shape in points (1/72 inch) with y downward: lines, polylines, polygons, rectangles (two
+// corners, least first), ellipses (centre, then radii) and Bezier paths (first node, then the
+// control points and nodes).
+struct WpgShape {
+  std::string kind;
+  std::vector<std::pair<double, double>> pts;
+};
+
+// The shapes of an SVG drawing: line, polyline, polygon, rect, ellipse and M/C paths.
+inline std::vector<WpgShape> SvgShapes(const std::string& svg) {
+  std::vector<WpgShape> out;
+  auto attr = [](const std::string& el, const char* name) {
+    std::smatch m;
+    std::regex re(std::string("\\b") + name + "=\"([^\"]*)\"");
+    return std::regex_search(el, m, re) ? std::atof(m[1].str().c_str()) : 0.0;
+  };
+  auto numbers = [](std::string text) {
+    std::vector<std::pair<double, double>> pts;
+    for (char& c : text)
+      if (c == ',' || c == 'M' || c == 'C' || c == 'L' || c == '\n') c = ' ';
+    std::istringstream in(text);
+    double x, y;
+    while (in >> x >> y) pts.push_back({x, y});
+    return pts;
+  };
+  std::regex element("<(line|polyline|polygon|rect|ellipse|path)\\b([^>]*)>");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator(); ++it) {
+    const std::string kind = (*it)[1], el = (*it)[2];
+    WpgShape s{kind, {}};
+    if (kind == "line") {
+      s.pts = {{attr(el, "x1"), attr(el, "y1")}, {attr(el, "x2"), attr(el, "y2")}};
+    } else if (kind == "polyline" || kind == "polygon") {
+      std::smatch m;
+      if (std::regex_search(el, m, std::regex("points=\"([^\"]*)\""))) s.pts = numbers(m[1]);
+    } else if (kind == "rect") {
+      const double x = attr(el, "x"), y = attr(el, "y");
+      s.pts = {{x, y}, {x + attr(el, "width"), y + attr(el, "height")}};
+    } else if (kind == "ellipse") {
+      s.pts = {{attr(el, "cx"), attr(el, "cy")}, {attr(el, "rx"), attr(el, "ry")}};
+    } else {
+      std::smatch m;
+      if (std::regex_search(el, m, std::regex("\\bd=\"([^\"]*)\""))) s.pts = numbers(m[1]);
+    }
+    out.push_back(s);
+  }
+  return out;
+}
+
+// The shapes of a reader's items (VectorLog lines) at the given units per inch, y turned
+// downward; Bezier lists without the repeated last point of an open curve.
+inline std::vector<WpgShape> ItemShapes(const std::vector<std::string>& log, double unitsPerInch) {
+  const double k = 72.0 / unitsPerInch;
+  auto nums = [](const std::string& text) {
+    std::vector<double> v;
+    std::string t = text;
+    for (char& c : t)
+      if (c == ',') c = ' ';
+    std::istringstream in(t);
+    double x;
+    while (in >> x) v.push_back(x);
+    return v;
+  };
+  std::vector<WpgShape> out;
+  std::string listKind;
+  WpgShape list;
+  for (const std::string& l : log) {
+    const size_t sp = l.find(' ');
+    const std::string name = l.substr(0, sp), rest = sp == std::string::npos ? "" : l.substr(sp + 1);
+    const std::vector<double> v = nums(rest);
+    if (name == "SOVO_LINE" && v.size() == 4) {
+      out.push_back({"line", {{v[0] * k, -v[1] * k}, {v[2] * k, -v[3] * k}}});
+    } else if (name == "SOVO_RECTANGLE" && v.size() == 4) {
+      out.push_back({"rect", {{std::min(v[0], v[2]) * k, -std::max(v[1], v[3]) * k},
+                              {std::max(v[0], v[2]) * k, -std::min(v[1], v[3]) * k}}});
+    } else if (name == "SOVO_ELLIPSE" && v.size() == 4) {
+      out.push_back({"ellipse", {{(v[0] + v[2]) / 2 * k, -(v[1] + v[3]) / 2 * k},
+                                 {std::fabs(v[2] - v[0]) / 2 * k, std::fabs(v[3] - v[1]) / 2 * k}}});
+    } else if (name == "SOVO_BEGINPOINTS" && !v.empty()) {
+      const int type = int(v[0]);
+      list = {type == SOPT_POLYLINE ? "polyline" : type == SOPT_POLYGON ? "polygon" : type == SOPT_BEZIER ? "path" : "other", {}};
+    } else if (name == "SOVO_POINTS") {
+      for (size_t i = 0; i + 1 < v.size(); i += 2) list.pts.push_back({v[i] * k, -v[i + 1] * k});
+    } else if (name == "SOVO_ENDPOINTS") {
+      if (list.kind == "path" && !list.pts.empty()) list.pts.pop_back();
+      if (list.kind == "path" && list.pts.size() >= 2) list.pts.pop_back();  // the last outgoing control
+      out.push_back(list);
+    }
+  }
+  return out;
+}
+
+// "" when both lists hold the same shapes in the same order at the same places, up to one
+// offset of the whole drawing (the other program places its page differently).
+inline std::string CompareShapes(const std::vector<WpgShape>& ours, const std::vector<WpgShape>& theirs,
+                                 double tolerance = 0.02) {
+  if (ours.size() != theirs.size())
+    return std::to_string(ours.size()) + " shapes against " + std::to_string(theirs.size());
+  if (ours.empty()) return "";
+  if (ours[0].pts.empty() || theirs[0].pts.empty()) return "first shape has no points";
+  const double dx = theirs[0].pts[0].first - ours[0].pts[0].first, dy = theirs[0].pts[0].second - ours[0].pts[0].second;
+  for (size_t i = 0; i < ours.size(); ++i) {
+    const WpgShape &a = ours[i], &b = theirs[i];
+    if (a.kind != b.kind) return "shape " + std::to_string(i) + ": " + a.kind + " against " + b.kind;
+    if (a.pts.size() != b.pts.size())
+      return "shape " + std::to_string(i) + ": " + std::to_string(a.pts.size()) + " points against " + std::to_string(b.pts.size());
+    for (size_t p = 0; p < a.pts.size(); ++p) {
+      const bool radii = a.kind == "ellipse" && p == 1;
+      const double x = a.pts[p].first + (radii ? 0 : dx), y = a.pts[p].second + (radii ? 0 : dy);
+      if (std::fabs(x - b.pts[p].first) > tolerance || std::fabs(y - b.pts[p].second) > tolerance)
+        return "shape " + std::to_string(i) + " (" + a.kind + ") point " + std::to_string(p) + ": " + std::to_string(x) +
+               "," + std::to_string(y) + " against " + std::to_string(b.pts[p].first) + "," + std::to_string(b.pts[p].second);
+    }
+  }
+  return "";
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bitmap_pixels.h"
 #include "restart_equivalence.h"
 #include "test_env.h"
 #include "wpgbuilder.h"
@@ -15,6 +16,18 @@
 namespace {
 
 std::string Module() { return std::string(PLX_BIN_DIR) + "/rdwpg.so"; }
+
+// The bitmap section's picture against the one wpg2svg embeds in its drawing for the same file.
+void CheckPixels(const std::string& path, int16_t id) {
+  ReaderHost host(Module(), path, id);
+  ASSERT_TRUE(host.ok()) << path;
+  host.ReadAll();
+  const std::string bmp = path + ".bmp";
+  RgbImage theirs = ParsePpm(RunTool("wpg2svg '" + path + "' | grep -o 'base64,[^\\\"]*' | cut -c8- | base64 -d > '" + bmp +
+                                     "' && convert '" + bmp + "' -background white -flatten -depth 8 ppm:-"));
+  ASSERT_GT(theirs.width, 0) << path;
+  EXPECT_EQ(DescribeImageDifference(SectionImage(host, 0), theirs), "") << path;
+}
 
 void CheckRestart(const std::string& path, int16_t id, int minChunks) {
   ReaderHost host(Module(), path, id);
@@ -84,6 +97,32 @@ TEST(RdWpgRestart, BitmapWithRepeatsOfManyChunks) {
   f.Bitmap(600, 1000, 4, codes, 2);
   f.End();
   CheckRestart(f.WriteFile(dir.path(), "RLE.WPG"), FIID_WPG, 7);
+}
+
+TEST(RdWpgPixels, BitmapsAgreeWithWpg2svg) {
+  if (!ToolPresent("wpg2svg") || !ToolPresent("convert")) GTEST_SKIP() << "wpg2svg or ImageMagick absent";
+  ScopedTempDir dir;
+  std::vector<uint32_t> colours;
+  for (uint32_t i = 0; i < 256; ++i) colours.push_back((i * 0x3F1D27u) & 0xFFFFFF);
+  // 8-bit, 4-bit and 1-bit: runs, literals, 0xFF fills and repeated lines.
+  const struct {
+    uint16_t width, height, depth;
+    std::vector<uint8_t> codes;
+  } cases[] = {
+      {16, 6, 8, {0x88, 3, 0x08, 1, 2, 3, 4, 5, 6, 7, 8, 0x00, 2, 0x90, 9, 0x80, 16, 0x10, 20, 21, 22, 23, 24, 25, 26,
+                  27, 28, 29, 30, 31, 32, 33, 34, 35}},
+      {16, 4, 4, {0x84, 0x12, 0x04, 0x34, 0x56, 0x78, 0x9A, 0x00, 1, 0x88, 0xF0, 0x80, 8}},
+      {20, 3, 1, {0x83, 0xA5, 0x00, 1, 0x03, 0x0F, 0xF0, 0x3C}},
+  };
+  for (const auto& c : cases) {
+    Wpg1File f;
+    f.Start(c.width, c.height);
+    f.ColourMap(0, colours);
+    f.Bitmap(c.width, c.height, c.depth, c.codes);
+    f.End();
+    SCOPED_TRACE(c.depth);
+    CheckPixels(f.WriteFile(dir.path(), "B" + std::to_string(c.depth) + ".WPG"), FIID_WPG);
+  }
 }
 
 TEST(RdWpgRestart, EmbeddedSecondGeneration) {

@@ -6,6 +6,7 @@
 
 #include <fileid.h>
 
+#include "bitmap_pixels.h"
 #include "rdwpg.h"
 #include "reader_driver.h"
 #include "spotcheck.h"
@@ -268,6 +269,23 @@ TEST_F(RdWpg, FigureStartsReadTheRecordsInside) {
   f.LineShape(0, 0, 0, 0);  // a figure start does not start a drawing
   f.Record(21, ByteBuilder().Repeat(0, 12).Append(inner.Bytes()));
   EXPECT_EQ(Only(Items(f.Bytes()), {"SOVO_"}), (Lines{"SOVO_LINE 0,0 0,0", "SOVO_RECTANGLE 3,3,4,4"}));
+}
+
+// The same file through wpg2svg: the same shapes at the same places.
+TEST_F(RdWpg, ShapesAgreeWithWpg2svg) {
+  if (!ToolPresent("wpg2svg")) GTEST_SKIP() << "wpg2svg (libwpg-tools) absent";
+  Wpg1File f;
+  f.Start(4800, 2400);
+  f.Line(1, 1, 4).Fill(1, 2);
+  f.LineShape(0, 0, 1200, 600);
+  f.Points(6, {{100, 100}, {1300, 700}, {2500, 100}});
+  f.Rectangle(300, 400, 1200, 600);
+  f.Points(8, {{3000, 300}, {4000, 900}, {3500, 2000}, {2900, 1500}});
+  f.Ellipse(2400, 1200, 600, 300);
+  f.End();
+  const std::vector<WpgShape> theirs = SvgShapes(RunTool("wpg2svg '" + Write(f.Bytes(), "SHAPES.WPG") + "'"));
+  ASSERT_EQ(theirs.size(), 5u);
+  EXPECT_EQ(CompareShapes(ItemShapes(Items(f.Bytes()), 1200), theirs), "");
 }
 
 // ---- Bitmaps --------------------------------------------------------------------------------

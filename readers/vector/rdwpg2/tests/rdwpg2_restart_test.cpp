@@ -3,9 +3,12 @@
 // chunk starts) and bitmaps whose repeated lines straddle chunk starts.
 #include <gtest/gtest.h>
 
+#include <fileid.h>
+
 #include <string>
 #include <vector>
 
+#include "bitmap_pixels.h"
 #include "restart_equivalence.h"
 #include "test_env.h"
 #include "wpgbuilder.h"
@@ -13,6 +16,18 @@
 namespace {
 
 std::string Module() { return std::string(PLX_BIN_DIR) + "/rdwpg2.so"; }
+
+// The bitmap section's picture against the one wpg2svg embeds in its drawing for the same file.
+void CheckPixels(const std::string& path, int16_t id) {
+  ReaderHost host(Module(), path, id);
+  ASSERT_TRUE(host.ok()) << path;
+  host.ReadAll();
+  const std::string bmp = path + ".bmp";
+  RgbImage theirs = ParsePpm(RunTool("wpg2svg '" + path + "' | grep -o 'base64,[^\\\"]*' | cut -c8- | base64 -d > '" + bmp +
+                                     "' && convert '" + bmp + "' -background white -flatten -depth 8 ppm:-"));
+  ASSERT_GT(theirs.width, 0) << path;
+  EXPECT_EQ(DescribeImageDifference(SectionImage(host, 0), theirs), "") << path;
+}
 
 void CheckRestart(const std::string& path, int16_t id, int minChunks) {
   ReaderHost host(Module(), path, id);
@@ -111,6 +126,34 @@ TEST(RdWpg2Restart, UncompressedTrueColourBitmap) {
   f.Bitmap(400, 300, 9, 0, data, 2);
   f.End();
   CheckRestart(f.WriteFile(dir.path(), "TRUE.WPG"), 1527, 8);
+}
+
+TEST(RdWpg2Pixels, BitmapsAgreeWithWpg2svg) {
+  if (!ToolPresent("wpg2svg") || !ToolPresent("convert")) GTEST_SKIP() << "wpg2svg or ImageMagick absent";
+  ScopedTempDir dir;
+  std::vector<uint32_t> colours;
+  for (uint32_t i = 0; i < 256; ++i) colours.push_back((i * 0x3F1D27u) & 0xFFFFFF);
+  std::vector<uint8_t> raw;
+  for (int i = 0; i < 16 * 6; ++i) raw.push_back(uint8_t(i * 7));
+  const struct {
+    const char* name;
+    uint8_t compression;
+    std::vector<uint8_t> data;
+  } cases[] = {
+      {"uncompressed", 0, raw},
+      {"runs and literals of one-byte units", 1,
+       {0x87, 3, 0x07, 1, 2, 3, 4, 5, 6, 7, 8, 0xFE, 1, 0x8F, 9, 0x7F, 15, 0xFF, 15, 0x0F, 20, 21, 22, 23, 24, 25, 26,
+        27, 28, 29, 30, 31, 32, 33, 34, 35}},
+  };
+  for (const auto& c : cases) {
+    Wpg2File f;
+    f.Start(300, 300, 0, 0, 0, 16, 6);
+    f.Palette(0, colours);
+    f.Bitmap(16, 6, 4, c.compression, c.data);
+    f.End();
+    SCOPED_TRACE(c.name);
+    CheckPixels(f.WriteFile(dir.path(), std::string("B") + char('0' + c.compression) + ".WPG"), FIID_WPG2);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <fileid.h>
 
+#include "bitmap_pixels.h"
 #include "rdwpg2.h"
 #include "reader_driver.h"
 #include "spotcheck.h"
@@ -317,6 +318,28 @@ TEST_F(RdWpg2, ObjectCapsuleShowsItsLastImageOfTypeTwo) {
   f.Record(18, ByteBuilder().Le16(0).Append(inner.Bytes()));
   EXPECT_EQ(Only(All(f), {"SECTIONTYPE", "SOVO_RECTANGLE", "BREAK EOF"}),
             (Lines{"SECTIONTYPE 6", "SOVO_RECTANGLE 7,7,8,8", "BREAK EOF"}));
+}
+
+// The same file through wpg2svg: the same shapes at the same places, at both precisions.
+TEST_F(RdWpg2, ShapesAgreeWithWpg2svg) {
+  if (!ToolPresent("wpg2svg")) GTEST_SKIP() << "wpg2svg (libwpg-tools) absent";
+  for (uint8_t precision : {0, 1}) {
+    Wpg2File f;
+    f.Start(1200, 1200, precision, 0, 0, 4800, 4800);
+    f.PenColour(200, 0, 0);
+    f.Rectangle(Wpg2Attr(0xA000), 100, 200, 900, 700);
+    f.Ellipse(Wpg2Attr(0xA000), 2000, 1500, 500, 300);
+    f.Polyline(Wpg2Attr(0x8000), {{0, 0}, {1000, 1000}, {2000, 0}, {2500, 3000}});
+    f.Polyline(Wpg2Attr(0xE000), {{3000, 3000}, {4000, 3500}, {3500, 4500}});
+    f.PolyCurve(Wpg2Attr(0x8000), {{0, 100}, {200, 300}, {400, 500}, {600, 700}, {800, 900}, {1000, 1100},
+                                   {1200, 1300}, {1400, 1500}, {1600, 1700}});
+    f.Rectangle(Wpg2Attr(0xA000), 3000, 100, 4700, 400);
+    f.End();
+    const std::string path = Write(f, "SHAPES.WPG");
+    const std::vector<WpgShape> theirs = SvgShapes(RunTool("wpg2svg '" + path + "'"));
+    ASSERT_EQ(theirs.size(), 6u) << int(precision);
+    EXPECT_EQ(CompareShapes(ItemShapes(Items(f), 1200), theirs), "") << int(precision);
+  }
 }
 
 // ---- Bitmaps --------------------------------------------------------------------------------
