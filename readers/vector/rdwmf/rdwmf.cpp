@@ -150,7 +150,7 @@ int16_t WmfStreamRead(HFILE, HPROC proc) {
     if (VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_VECTORGROUP), int32_t(0)) == 1) return 0;
   }
   VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_EOF), int32_t(0));
-  return 0;
+  return -1;
 }
 
 }  // namespace

@@ -81,10 +81,9 @@ int16_t WpgStreamSection(HFILE file, HPROC proc) {
 
 int16_t WpgStreamRead(HFILE file, HPROC proc) {
   RDWPGPROC* p = VwProc<RDWPGPROC>(proc);
-  if (!p) return 0;
-  if (p->generation == 2) Wpg2Read(file, &p->spot.two, &p->two, &p->frame);
-  else Wpg1Read(file, &p->spot.one, &p->one, &p->frame);
-  return 0;
+  if (!p) return -1;
+  return p->generation == 2 ? Wpg2Read(file, &p->spot.two, &p->two, &p->frame)
+                            : Wpg1Read(file, &p->spot.one, &p->one, &p->frame);
 }
 
 RBBUFFER* Buffer(RDWPGPROC* p) { return p->generation == 2 ? &p->two.rb : &p->one.rb; }

@@ -53,6 +53,12 @@ bool ReadHeader(Wpg1& r, Record& rec) {
   return true;
 }
 
+// The end of the input: the reads answer -1 from now on.
+void End(Wpg1& r) {
+  WpgBreak(r.f, SOBREAK_EOF);
+  r.st->ended = 1;
+}
+
 void SkipRest(Wpg1& r, const Record& rec) {
   if (r.Tell() < rec.bodyEnd) r.Seek(rec.bodyEnd);
 }
@@ -386,7 +392,7 @@ void VectorRead(Wpg1& r) {
   Record rec;
   for (;;) {
     if (!ReadHeader(r, rec) || rec.type == 16) {
-      WpgBreak(r.f, SOBREAK_EOF);
+      End(r);
       return;
     }
     if (s->skipTo49) {
@@ -455,7 +461,7 @@ bool DecodeCode(Wpg1& r) {
 bool Deliver(Wpg1& r) {
   VwSortn<SORTN_PUTSCANLINEDATA>(r.f, static_cast<const BYTE*>(r.st->line.bytes));
   if (++r.s->lines >= r.st->bheader.height) {
-    WpgBreak(r.f, SOBREAK_EOF);
+    End(r);
     return true;
   }
   return WpgBreak(r.f, SOBREAK_SCANLINE) == 1;
@@ -494,14 +500,14 @@ void BitmapRead(Wpg1& r) {
   WPG1SPOT* s = r.s;
   WPG1STATE* st = r.st;
   if (s->lines >= st->bheader.height) {
-    WpgBreak(r.f, SOBREAK_EOF);
+    End(r);
     return;
   }
   if (st->bufferAt != r.Tell()) ReplayLine(r);
   if (DeliverPending(r)) return;
   for (;;) {
     if (Ended(r)) {
-      WpgBreak(r.f, SOBREAK_EOF);
+      End(r);
       return;
     }
     const bool repeat = DecodeCode(r);
@@ -553,15 +559,17 @@ void Wpg1Section(HFILE file, WPG1SPOT* spot, WPG1STATE* st, VWPROCFRAME* f) {
   }
 }
 
-void Wpg1Read(HFILE file, WPG1SPOT* spot, WPG1STATE* st, VWPROCFRAME* f) {
+int16_t Wpg1Read(HFILE file, WPG1SPOT* spot, WPG1STATE* st, VWPROCFRAME* f) {
   Wpg1 r{file, spot, st, f};
+  st->ended = 0;
   if (st->mode == WPG1_BITMAP) {
     BitmapRead(r);
   } else if (st->mode == WPG1_VECTOR) {
     VectorRead(r);
   } else {
-    WpgBreak(f, SOBREAK_EOF);
+    End(r);
   }
+  return st->ended ? -1 : 0;
 }
 
 void Wpg1Close(WPG1STATE* st) { WpgLineFree(&st->line); }

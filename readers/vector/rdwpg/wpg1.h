@@ -50,6 +50,7 @@ struct WPG1STATE {
   int32_t dataStart;    // the codes of the bitmap
   int32_t dataEnd;      // the end of the bitmap record
   WPGLINE line;
+  uint8_t ended;           // the read sent the end of the input
   int32_t bufferAt;     // the position whose decoding the line buffer holds (-1: none)
   char text[WPG1_TEXTMAX];
 };
@@ -58,5 +59,6 @@ struct WPG1STATE {
 // VWERR_NODATA; a bitmap that cannot be sent: VWERR_NODATA or VWERR_BADFILE).
 int16_t Wpg1Open(HFILE file, int32_t first, WPG1SPOT* spot, WPG1STATE* st, VWPROCFRAME* f);
 void Wpg1Section(HFILE file, WPG1SPOT* spot, WPG1STATE* st, VWPROCFRAME* f);
-void Wpg1Read(HFILE file, WPG1SPOT* spot, WPG1STATE* st, VWPROCFRAME* f);
+// -1 once the end of the input was sent, else 0.
+int16_t Wpg1Read(HFILE file, WPG1SPOT* spot, WPG1STATE* st, VWPROCFRAME* f);
 void Wpg1Close(WPG1STATE* st);

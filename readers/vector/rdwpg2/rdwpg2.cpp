@@ -32,8 +32,8 @@ int16_t Wpg2StreamSection(HFILE file, HPROC proc) {
 }
 
 int16_t Wpg2StreamRead(HFILE file, HPROC proc) {
-  if (RDWPG2PROC* p = VwProc<RDWPG2PROC>(proc)) Wpg2Read(file, &p->spot, &p->st, &p->frame);
-  return 0;
+  RDWPG2PROC* p = VwProc<RDWPG2PROC>(proc);
+  return p ? Wpg2Read(file, &p->spot, &p->st, &p->frame) : -1;
 }
 
 int16_t Wpg2StreamTell(HFILE, HPROC proc) {

@@ -61,6 +61,12 @@ bool ReadHeader(Wpg2& r, Record& rec) {
   return true;
 }
 
+// The end of the input: the reads answer -1 from now on.
+void End(Wpg2& r) {
+  WpgBreak(r.f, SOBREAK_EOF);
+  r.st->ended = 1;
+}
+
 void SkipRest(Wpg2& r, const Record& rec) {
   if (r.Tell() < rec.bodyEnd) r.Seek(rec.bodyEnd);
 }
@@ -619,11 +625,11 @@ void VectorRead(Wpg2& r) {
   Record rec;
   for (;;) {
     if (!ReadHeader(r, rec)) {
-      WpgBreak(r.f, SOBREAK_EOF);
+      End(r);
       return;
     }
     if (rec.type == 2) {
-      WpgBreak(r.f, SOBREAK_EOF);
+      End(r);
       return;
     }
     const bool drew = VectorRecord(r, rec);
@@ -707,7 +713,7 @@ const BYTE* OutLine(Wpg2& r) {
 bool Deliver(Wpg2& r) {
   VwSortn<SORTN_PUTSCANLINEDATA>(r.f, OutLine(r));
   if (++r.s->lines >= r.st->bheader.height) {
-    WpgBreak(r.f, SOBREAK_EOF);
+    End(r);
     return true;
   }
   return WpgBreak(r.f, SOBREAK_SCANLINE) == 1;
@@ -790,13 +796,13 @@ void BitmapRead(Wpg2& r) {
   WPG2SPOT* s = r.s;
   WPG2STATE* st = r.st;
   if (s->lines >= st->bheader.height) {
-    WpgBreak(r.f, SOBREAK_EOF);
+    End(r);
     return;
   }
   if (st->compression == 0) {
     for (;;) {
       if (r.AtEnd()) {
-        WpgBreak(r.f, SOBREAK_EOF);
+        End(r);
         return;
       }
       for (uint32_t i = 0; i < st->line.size; ++i) st->line.bytes[i] = static_cast<uint8_t>(r.Byte());
@@ -807,7 +813,7 @@ void BitmapRead(Wpg2& r) {
   if (DeliverPending(r)) return;
   for (;;) {
     if (r.AtEnd()) {
-      WpgBreak(r.f, SOBREAK_EOF);
+      End(r);
       return;
     }
     const bool repeat = DecodeCode(r, r.Tell());
@@ -882,15 +888,17 @@ void Wpg2Section(HFILE file, WPG2SPOT* spot, WPG2STATE* st, VWPROCFRAME* f) {
   }
 }
 
-void Wpg2Read(HFILE file, WPG2SPOT* spot, WPG2STATE* st, VWPROCFRAME* f) {
+int16_t Wpg2Read(HFILE file, WPG2SPOT* spot, WPG2STATE* st, VWPROCFRAME* f) {
   Wpg2 r{file, spot, st, f};
+  st->ended = 0;
   if (st->mode == WPG2_BITMAP) {
     BitmapRead(r);
   } else if (st->mode == WPG2_VECTOR) {
     VectorRead(r);
   } else {
-    WpgBreak(f, SOBREAK_EOF);
+    End(r);
   }
+  return st->ended ? -1 : 0;
 }
 
 void Wpg2Close(WPG2STATE* st) { WpgLineFree(&st->line); }

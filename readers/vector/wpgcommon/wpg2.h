@@ -81,6 +81,7 @@ struct WPG2STATE {
   uint16_t paletteCount;
   int32_t dataStart;       // the pixel data
   WPGLINE line;
+  uint8_t ended;           // the read sent the end of the input
   int32_t bufferAt;        // the position whose decoding the line buffer holds (-1: none)
   WPGCOLOURS colours;
   SOVTRANSFORM transform;  // the object transform of the record being read
@@ -92,5 +93,6 @@ struct WPG2STATE {
 // VWERR_NODATA, a bitmap that cannot be sent VWERR_NODATA or VWERR_BADFILE.
 int16_t Wpg2Open(HFILE file, bool fileHeader, WPG2SPOT* spot, WPG2STATE* st, VWPROCFRAME* f);
 void Wpg2Section(HFILE file, WPG2SPOT* spot, WPG2STATE* st, VWPROCFRAME* f);
-void Wpg2Read(HFILE file, WPG2SPOT* spot, WPG2STATE* st, VWPROCFRAME* f);
+// -1 once the end of the input was sent, else 0.
+int16_t Wpg2Read(HFILE file, WPG2SPOT* spot, WPG2STATE* st, VWPROCFRAME* f);
 void Wpg2Close(WPG2STATE* st);
