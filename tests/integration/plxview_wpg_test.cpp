@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "bitmap_pixels.h"
 #include "plxview_run.h"
 #include "tempfiles.h"
 #include "test_env.h"
 #include "wpgbuilder.h"
+#include "wpgchecks.h"
 
 namespace {
 
@@ -67,11 +67,10 @@ TEST(WpgFiles, BitmapsShownAsWpg2svgDecodesThem) {
   two.End();
   for (const std::string& path : {one.WriteFile(dir.path(), "ONE.WPG"), two.WriteFile(dir.path(), "TWO.WPG")}) {
     SCOPED_TRACE(path);
-    const std::string png = path + ".png", bmp = path + ".bmp";
+    const std::string png = path + ".png";
     ASSERT_EQ(RunPlxview("png '" + path + "' -o '" + png + "' 2>/dev/null").status, 0);
     RgbImage shown = ParsePpm(RunTool("convert '" + png + "' -crop 16x6+0+0 +repage -depth 8 ppm:-"));
-    RgbImage theirs = ParsePpm(RunTool("wpg2svg '" + path + "' | grep -o 'base64,[^\\\"]*' | cut -c8- | base64 -d > '" +
-                                       bmp + "' && convert '" + bmp + "' -background white -flatten -depth 8 ppm:-"));
+    RgbImage theirs = Wpg2svgImage(path);
     ASSERT_GT(theirs.width, 0);
     EXPECT_EQ(DescribeImageDifference(shown, theirs), "");
   }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <raster.h>
 #include <vector.h>
 
 namespace {
@@ -458,43 +459,12 @@ bool DecodeCode(Wpg1& r) {
   return false;
 }
 
-bool Deliver(Wpg1& r) {
-  VwSortn<SORTN_PUTSCANLINEDATA>(r.f, static_cast<const BYTE*>(r.st->line.bytes));
-  if (++r.s->lines >= r.st->bheader.height) {
-    End(r);
-    return true;
-  }
-  return WpgBreak(r.f, SOBREAK_SCANLINE) == 1;
-}
-
-bool DeliverPending(Wpg1& r) {
-  while (r.s->pending) {
-    --r.s->pending;
-    if (Deliver(r)) return true;
-  }
-  return false;
-}
-
-bool Ended(Wpg1& r) { return r.s->remaining <= 0 || r.AtEnd(); }
-
-// Rebuilds the line buffer as it stands at the current position: the last delivered line
-// decoded again, then the codes after it.
-void ReplayLine(Wpg1& r) {
-  WPG1SPOT* s = r.s;
-  const WPG1SPOT keep = *s;
-  const int32_t back = r.Tell();
-  std::memset(r.st->line.bytes, 0, r.st->line.size);
-  r.Seek(s->prevStart);
-  s->remaining = r.st->dataEnd - s->prevStart;
-  s->writeAt = 0;
-  while (r.Tell() < back && !Ended(r)) {
-    DecodeCode(r);
-    if (s->writeAt >= r.st->line.size) s->writeAt = 0;
-  }
-  *s = keep;
-  r.Seek(back);
-  r.st->bufferAt = back;
-}
+bool WpgDecode(Wpg1& r) { return DecodeCode(r); }
+bool WpgEnded(Wpg1& r) { return r.s->remaining <= 0 || r.AtEnd(); }
+void WpgEnd(Wpg1& r) { End(r); }
+const BYTE* WpgOutLine(Wpg1& r) { return r.st->line.bytes; }
+void WpgBeginReplay(Wpg1& r) { r.s->remaining = r.st->dataEnd - r.s->prevStart; }
+void WpgLineDone(Wpg1&) {}
 
 void BitmapRead(Wpg1& r) {
   WPG1SPOT* s = r.s;
@@ -503,26 +473,7 @@ void BitmapRead(Wpg1& r) {
     End(r);
     return;
   }
-  if (st->bufferAt != r.Tell()) ReplayLine(r);
-  if (DeliverPending(r)) return;
-  for (;;) {
-    if (Ended(r)) {
-      End(r);
-      return;
-    }
-    const bool repeat = DecodeCode(r);
-    st->bufferAt = r.Tell();
-    if (repeat) {
-      if (DeliverPending(r)) return;
-      continue;
-    }
-    if (s->writeAt >= st->line.size) {
-      s->writeAt = 0;
-      s->prevStart = s->lineStart;
-      s->lineStart = r.Tell();
-      if (Deliver(r)) return;
-    }
-  }
+  WpgRunLengthRead(r);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 // it holds.
 #include "wpg2.h"
 
+#include "raster.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -708,25 +710,6 @@ const BYTE* OutLine(Wpg2& r) {
   }
 }
 
-// Delivers the line buffer once: true when the reader must return (the image ended, or the
-// chunk is full).
-bool Deliver(Wpg2& r) {
-  VwSortn<SORTN_PUTSCANLINEDATA>(r.f, OutLine(r));
-  if (++r.s->lines >= r.st->bheader.height) {
-    End(r);
-    return true;
-  }
-  return WpgBreak(r.f, SOBREAK_SCANLINE) == 1;
-}
-
-bool DeliverPending(Wpg2& r) {
-  while (r.s->pending) {
-    --r.s->pending;
-    if (Deliver(r)) return true;
-  }
-  return false;
-}
-
 // One code of the run-length coding, applied to the line. A repeat code only sets the pending
 // repetitions (and answers true).
 bool DecodeCode(Wpg2& r, int32_t at) {
@@ -772,24 +755,14 @@ bool DecodeCode(Wpg2& r, int32_t at) {
   return false;
 }
 
-// Rebuilds the line buffer as it stands at the current position (a rebuilt chunk starts with
-// whatever another read left there): the last delivered line decoded again, then the codes
-// after it.
-void ReplayLine(Wpg2& r) {
-  WPG2SPOT* s = r.s;
-  const WPG2SPOT keep = *s;
-  const int32_t back = r.Tell();
-  std::memset(r.st->line.bytes, 0, r.st->line.size);
-  r.Seek(s->prevStart);
-  s->unit = s->prevUnit;
-  s->writeAt = 0;
-  while (r.Tell() < back && !r.AtEnd()) {
-    DecodeCode(r, r.Tell());
-    if (s->writeAt >= r.st->line.size) s->writeAt = 0;
-  }
-  *s = keep;
-  r.Seek(back);
-  r.st->bufferAt = back;
+bool WpgDecode(Wpg2& r) { return DecodeCode(r, r.Tell()); }
+bool WpgEnded(Wpg2& r) { return r.AtEnd(); }
+void WpgEnd(Wpg2& r) { End(r); }
+const BYTE* WpgOutLine(Wpg2& r) { return OutLine(r); }
+void WpgBeginReplay(Wpg2& r) { r.s->unit = r.s->prevUnit; }
+void WpgLineDone(Wpg2& r) {
+  r.s->prevUnit = r.s->lineUnit;
+  r.s->lineUnit = r.s->unit;
 }
 
 void BitmapRead(Wpg2& r) {
@@ -806,31 +779,10 @@ void BitmapRead(Wpg2& r) {
         return;
       }
       for (uint32_t i = 0; i < st->line.size; ++i) st->line.bytes[i] = static_cast<uint8_t>(r.Byte());
-      if (Deliver(r)) return;
+      if (WpgDeliver(r)) return;
     }
   }
-  if (st->bufferAt != r.Tell()) ReplayLine(r);
-  if (DeliverPending(r)) return;
-  for (;;) {
-    if (r.AtEnd()) {
-      End(r);
-      return;
-    }
-    const bool repeat = DecodeCode(r, r.Tell());
-    st->bufferAt = r.Tell();
-    if (repeat) {
-      if (DeliverPending(r)) return;
-      continue;
-    }
-    if (s->writeAt >= st->line.size) {
-      s->writeAt = 0;
-      s->prevStart = s->lineStart;
-      s->prevUnit = s->lineUnit;
-      s->lineStart = r.Tell();
-      s->lineUnit = s->unit;
-      if (Deliver(r)) return;
-    }
-  }
+  WpgRunLengthRead(r);
 }
 
 void Reset(Wpg2& r) {

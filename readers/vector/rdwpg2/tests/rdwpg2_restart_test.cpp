@@ -8,34 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "bitmap_pixels.h"
-#include "restart_equivalence.h"
 #include "test_env.h"
 #include "wpgbuilder.h"
+#include "wpgchecks.h"
 
 namespace {
 
 std::string Module() { return std::string(PLX_BIN_DIR) + "/rdwpg2.so"; }
 
-// The bitmap section's picture against the one wpg2svg embeds in its drawing for the same file.
-void CheckPixels(const std::string& path, int16_t id) {
-  ReaderHost host(Module(), path, id);
-  ASSERT_TRUE(host.ok()) << path;
-  host.ReadAll();
-  const std::string bmp = path + ".bmp";
-  RgbImage theirs = ParsePpm(RunTool("wpg2svg '" + path + "' | grep -o 'base64,[^\\\"]*' | cut -c8- | base64 -d > '" + bmp +
-                                     "' && convert '" + bmp + "' -background white -flatten -depth 8 ppm:-"));
-  ASSERT_GT(theirs.width, 0) << path;
-  EXPECT_EQ(DescribeImageDifference(SectionImage(host, 0), theirs), "") << path;
-}
-
-void CheckRestart(const std::string& path, int16_t id, int minChunks) {
-  ReaderHost host(Module(), path, id);
-  ASSERT_TRUE(host.ok()) << path;
-  RestartReport r = CheckRestartEquivalence(host);
-  EXPECT_GE(r.chunks, minChunks) << path;
-  for (auto& m : r.mismatches) ADD_FAILURE() << path << ": " << m;
-}
+void CheckPixels(const std::string& path, int16_t id) { WpgCheckPixels(Module(), path, id); }
+void CheckRestart(const std::string& path, int16_t id, int minChunks) { WpgCheckRestart(Module(), path, id, minChunks); }
 
 TEST(RdWpg2Restart, DrawingOfManyChunks) {
   ScopedTempDir dir;
