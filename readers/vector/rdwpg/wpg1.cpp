@@ -418,7 +418,7 @@ void VectorRead(Wpg1& r) {
 // two bytes of 4-bit pixels); what lies past the line end is dropped.
 void Put(Wpg1& r, uint8_t b, uint32_t n) {
   WPGLINE& line = r.st->line;
-  uint32_t& at = r.s->writeAt;
+  uint32_t at = r.s->writeAt;
   const bool wide = r.st->depth == 2;
   const uint8_t hi = wide ? static_cast<uint8_t>((b >> 6) << 4 | ((b >> 4) & 3)) : b;
   const uint8_t lo = static_cast<uint8_t>(((b >> 2) & 3) << 4 | (b & 3));
@@ -426,6 +426,7 @@ void Put(Wpg1& r, uint8_t b, uint32_t n) {
     line.bytes[at++] = hi;
     if (wide && at < line.size) line.bytes[at++] = lo;
   }
+  r.s->writeAt = at;
 }
 
 // One run-length code, bounded by the record's remaining bytes. A repeat code only sets the

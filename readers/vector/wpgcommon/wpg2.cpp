@@ -88,29 +88,30 @@ uint16_t ReadAttributes(Wpg2& r) {
   const uint16_t flags = r.Word();
   if (flags & 0x80) r.Word();
   if (flags & 0x20) r.Word();
-  auto scale = [&](uint8_t mark, int16_t& num, int16_t& den, uint32_t v, int d, int unmarked) {
-    num = Ratio(v, d);
-    den = static_cast<int16_t>(d);
+  // The ratio of a 16.16 value over d; marked in the flags when it is not the unmarked value.
+  auto scale = [&](uint8_t mark, uint32_t v, int d, int unmarked) {
+    const int16_t num = Ratio(v, d);
     if (num != unmarked) t.flags |= mark;
+    return num;
   };
   if (flags & 0x10) {
     r.Word();
     t.angle = static_cast<int16_t>(static_cast<int16_t>(r.Word()) * 10);
     uint32_t xx = r.Long(), yy = r.Long(), xy = r.Long(), yx = r.Long();
-    scale(SOVT_XSCALE, t.xFromXNum, t.xFromXDen, xx, 100, 100);
-    scale(SOVT_YSCALE, t.yFromYNum, t.yFromYDen, yy, 100, 100);
-    scale(SOVT_XFROMY, t.xFromYNum, t.xFromYDen, xy, 1000, 0);
-    scale(SOVT_YFROMX, t.yFromXNum, t.yFromXDen, yx, 1000, 0);
+    t.xFromXNum = scale(SOVT_XSCALE, xx, 100, 100), t.xFromXDen = 100;
+    t.yFromYNum = scale(SOVT_YSCALE, yy, 100, 100), t.yFromYDen = 100;
+    t.xFromYNum = scale(SOVT_XFROMY, xy, 1000, 0), t.xFromYDen = 1000;
+    t.yFromXNum = scale(SOVT_YFROMX, yx, 1000, 0), t.yFromXDen = 1000;
   } else {
     if (flags & 0x08) {
       uint32_t xx = r.Long(), yy = r.Long();
-      scale(SOVT_XSCALE, t.xFromXNum, t.xFromXDen, xx, 1000, 1000);
-      scale(SOVT_YSCALE, t.yFromYNum, t.yFromYDen, yy, 1000, 1000);
+      t.xFromXNum = scale(SOVT_XSCALE, xx, 1000, 1000), t.xFromXDen = 1000;
+      t.yFromYNum = scale(SOVT_YSCALE, yy, 1000, 1000), t.yFromYDen = 1000;
     }
     if (flags & 0x04) {
       uint32_t xy = r.Long(), yx = r.Long();
-      scale(SOVT_XFROMY, t.xFromYNum, t.xFromYDen, xy, 1000, 0);
-      scale(SOVT_YFROMX, t.yFromXNum, t.yFromXDen, yx, 1000, 0);
+      t.xFromYNum = scale(SOVT_XFROMY, xy, 1000, 0), t.xFromYDen = 1000;
+      t.yFromXNum = scale(SOVT_YFROMX, yx, 1000, 0), t.yFromXDen = 1000;
     }
   }
   if (flags & 0x02) {
@@ -617,7 +618,8 @@ void EndCompoundPolygon(Wpg2& r) {
   WpgAttrRec(r.f, SOVA_PEN, s->polyPen);
   WpgAttrRec(r.f, SOVA_BRUSH, s->polyBrush);
   WpgObject(r.f, SOVO_ENDPATH, nullptr, 0);
-  WpgObjectRec(r.f, SOVO_DRAWPATH, s->polyFlags);
+  const WORD flags = s->polyFlags;
+  WpgObjectRec(r.f, SOVO_DRAWPATH, flags);
   WpgAttrRec(r.f, SOVA_PEN, s->pen);
   WpgAttrRec(r.f, SOVA_BRUSH, s->brush);
 }
@@ -656,11 +658,11 @@ void VectorRead(Wpg2& r) {
 // Writes n bytes at the line position; what lies past the line end is dropped.
 void Put(Wpg2& r, const uint8_t* bytes, uint32_t n) {
   WPGLINE& line = r.st->line;
-  uint32_t& at = r.s->writeAt;
+  const uint32_t at = r.s->writeAt;
   const uint32_t room = line.size > at ? line.size - at : 0;
   if (n > room) n = room;
   std::memcpy(line.bytes + at, bytes, n);
-  at += n;
+  r.s->writeAt = at + n;
 }
 void PutRepeated(Wpg2& r, const uint8_t* unit, uint32_t size, uint32_t copies) {
   for (uint32_t i = 0; i < copies && r.s->writeAt < r.st->line.size; ++i) Put(r, unit, size);
