@@ -336,6 +336,18 @@ TEST_F(RdWpg, RunLengthCodes) {
   }
 }
 
+TEST_F(RdWpg, LinesWiderThanEightKilobytes) {
+  // 8-bit, 9000 pixels: runs of 127 bytes.
+  std::vector<uint8_t> codes;
+  for (int x = 0; x < 9000; x += 127) codes.insert(codes.end(), {0xFF, uint8_t(x / 127)});
+  Wpg1File f = Drawing();
+  f.Bitmap(9000, 1, 8, codes);
+  const Lines lines = ScanLines(f.Bytes());
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines[0].size(), 18000u);
+  EXPECT_EQ(lines[0].substr(2 * 8999), "46");  // 8999 / 127 = 70
+}
+
 TEST_F(RdWpg, CutBitmapsEndWithTheirRecordOrTheFile) {
   // The record ends after two lines of a ten-line image.
   Wpg1File f = Drawing();

@@ -441,6 +441,18 @@ TEST_F(RdWpg2, BitmapObjectFlipsAndGivesTheResolution) {
   EXPECT_EQ(Only(All(f), {"BITMAPHEADER"}), Lines{"BITMAPHEADER 1400090004000200040001000800010096004B00"});
 }
 
+TEST_F(RdWpg2, LinesWiderThanEightKilobytes) {
+  // 24-bit, 3000 pixels: 9000 bytes a line, 24 runs of 125 three-byte units.
+  std::vector<uint8_t> codes = {0x7D, 3};
+  for (int i = 0; i < 24; ++i) codes.insert(codes.end(), {0x80 | 124, 1, 2, 3});
+  Wpg2File f = Bitmap(3000, 2, 8, 1, codes);
+  const Lines lines = ScanLines(f);
+  ASSERT_EQ(lines.size(), 1u);  // the codes end after one line
+  std::string want;
+  for (int i = 0; i < 3000; ++i) want += "030201";
+  EXPECT_EQ(lines[0], want);
+}
+
 TEST_F(RdWpg2, CutBitmapsEndAtTheEndOfTheFile) {
   for (uint8_t compression : {0, 1}) {
     Wpg2File f;
