@@ -551,7 +551,7 @@ bool VectorRecord(Wpg2& r, const Record& rec) {
       s->textAt.x = r.Coord();
       s->textAt.y = r.Coord();
       const int h = r.Byte(), v = r.Byte();
-      const int16_t rotation = static_cast<int16_t>(static_cast<int32_t>(r.Long()) * 10);
+      const int16_t rotation = static_cast<int16_t>(r.Long() * 10u);
       s->textAlign = static_cast<uint16_t>((h == 0 ? TA_LEFT : h == 2 ? TA_RIGHT : TA_CENTER) |
                                            (v == 2 || v == 3 ? TA_BASELINE : 0));
       s->textBlock = 0;
