@@ -505,23 +505,13 @@ void Wpg1Section(HFILE file, WPG1SPOT* spot, WPG1STATE* st, VWPROCFRAME* f) {
   r.Seek(st->firstRecord);
   if (Prescan(r, true) == kBitmap) {
     spot->remaining = st->dataEnd - st->dataStart;
-    spot->lineStart = spot->prevStart = st->dataStart;
-    std::memset(st->line.bytes, 0, st->line.size);
-    st->bufferAt = st->dataStart;
+    WpgStartLines(r);
   }
 }
 
 int16_t Wpg1Read(HFILE file, WPG1SPOT* spot, WPG1STATE* st, VWPROCFRAME* f) {
   Wpg1 r{file, spot, st, f};
-  st->ended = 0;
-  if (st->mode == WPG1_BITMAP) {
-    BitmapRead(r);
-  } else if (st->mode == WPG1_VECTOR) {
-    VectorRead(r);
-  } else {
-    End(r);
-  }
-  return st->ended ? -1 : 0;
+  return WpgRead(r);
 }
 
 void Wpg1Close(WPG1STATE* st) { WpgLineFree(&st->line); }

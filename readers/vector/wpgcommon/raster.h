@@ -14,6 +14,8 @@
 
 #include <cstring>
 
+#include <chunker.h>
+
 #include "items.h"
 
 // Delivers the line buffer once: true when the reader must return (the image ended, or the
@@ -80,4 +82,28 @@ void WpgRunLengthRead(R& r) {
       if (WpgDeliver(r)) return;
     }
   }
+}
+
+// A bitmap's lines begin at its pixel data, with an empty line buffer.
+template <class R>
+void WpgStartLines(R& r) {
+  r.s->lineStart = r.s->prevStart = r.st->dataStart;
+  std::memset(r.st->line.bytes, 0, r.st->line.size);
+  r.st->bufferAt = r.st->dataStart;
+}
+
+// One read by the mode the section chose (4 bitmap, 6 vector; nothing else reads as the end),
+// with BitmapRead(r), VectorRead(r) and End(r) found beside R: -1 once the end of the input was
+// sent, else 0.
+template <class R>
+int16_t WpgRead(R& r) {
+  r.st->ended = 0;
+  if (r.st->mode == CHSEC_BITMAP) {
+    BitmapRead(r);
+  } else if (r.st->mode == CHSEC_VECTOR) {
+    VectorRead(r);
+  } else {
+    End(r);
+  }
+  return r.st->ended ? -1 : 0;
 }

@@ -835,24 +835,14 @@ void Wpg2Section(HFILE file, WPG2SPOT* spot, WPG2STATE* st, VWPROCFRAME* f) {
   Reset(r);
   r.Seek(st->firstRecord);
   if (Prescan(r, true) == kBitmap) {
-    spot->lineStart = spot->prevStart = st->dataStart;
+    WpgStartLines(r);
     spot->lineUnit = spot->prevUnit = spot->unit;
-    std::memset(st->line.bytes, 0, st->line.size);
-    st->bufferAt = st->dataStart;
   }
 }
 
 int16_t Wpg2Read(HFILE file, WPG2SPOT* spot, WPG2STATE* st, VWPROCFRAME* f) {
   Wpg2 r{file, spot, st, f};
-  st->ended = 0;
-  if (st->mode == WPG2_BITMAP) {
-    BitmapRead(r);
-  } else if (st->mode == WPG2_VECTOR) {
-    VectorRead(r);
-  } else {
-    End(r);
-  }
-  return st->ended ? -1 : 0;
+  return WpgRead(r);
 }
 
 void Wpg2Close(WPG2STATE* st) { WpgLineFree(&st->line); }
