@@ -76,6 +76,32 @@ TEST(WpgFiles, BitmapsShownAsWpg2svgDecodesThem) {
   }
 }
 
+// The share of dark pixels in a PNG.
+double DarkShare(const std::string& png) {
+  RgbImage img = ParsePpm(RunTool("convert '" + png + "' -depth 8 ppm:-"));
+  if (img.width == 0) return 0;
+  long dark = 0;
+  for (size_t i = 0; i + 2 < img.rgb.size(); i += 3)
+    if (img.rgb[i] < 64 && img.rgb[i + 1] < 64 && img.rgb[i + 2] < 64) ++dark;
+  return double(dark) / (double(img.width) * img.height);
+}
+
+// Drawings need the vector engine: a box filled black shows as ink over much of the picture.
+TEST(WpgFiles, DrawingsShownByTheVectorEngine) {
+  if (!Built({"rdwpg.so", "rdwpg2.so", "vectorview.so"})) GTEST_SKIP() << "the readers or the vector engine are not built";
+  if (!ToolPresent("convert")) GTEST_SKIP() << "ImageMagick absent";
+  ScopedTempDir dir;
+  Wpg1File one;
+  one.Start(2400, 1200).Line(1, 0, 1).Fill(1, 0).Rectangle(0, 0, 2400, 1200).End();
+  Wpg2File two;
+  two.Start(1200, 1200, 0, 0, 0, 2400, 1200).Rectangle(Wpg2Attr(0xA000), 0, 0, 2400, 1200).End();
+  for (const std::string& path : {one.WriteFile(dir.path(), "ONE.WPG"), two.WriteFile(dir.path(), "TWO.WPG")}) {
+    const std::string png = path + ".png";
+    ASSERT_EQ(RunPlxview("png '" + path + "' -o '" + png + "' 2>/dev/null").status, 0) << path;
+    EXPECT_GT(DarkShare(png), 0.05) << path;
+  }
+}
+
 TEST(WpgFiles, BadFilesGetTheirRefusal) {
   if (!Built({"rdwpg.so", "rdwmf.so"})) GTEST_SKIP() << "the readers are not built";
   ScopedTempDir dir;
