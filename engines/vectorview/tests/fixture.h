@@ -1,0 +1,70 @@
+// A display of the vector engine hosted in a test: a stand-in view window with scroll bars and
+// a display window whose procedure hands every message to the engine, over a section the
+// script reader sends through the real chunker.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <player.h>
+#include <vectorview.h>
+
+#include "reader_host.h"
+#include "script_reader.h"
+#include "tempfiles.h"
+#include "vector_builder.h"
+
+// The script of a drawing: its header line, optional palette lines, the items, a group break
+// after every item run given, then the end.
+std::string DrawingScript(const std::string& header, const std::vector<VectorItems>& runs,
+                          const std::string& palette = "");
+inline std::string Header(int l, int t, int r, int b, int ux = 96, int uy = 96, int flags = CHVF_RGB) {
+  return "vheader " + std::to_string(l) + " " + std::to_string(t) + " " + std::to_string(r) + " " + std::to_string(b) +
+         " " + std::to_string(ux) + " " + std::to_string(uy) + " " + std::to_string(flags) + " 16777215";
+}
+
+class VectorHost {
+ public:
+  VectorHost(int width = 400, int height = 300);
+  ~VectorHost();
+
+  // Reads the script through the chunker (all of it, or `steps` read-ahead steps) and shows it.
+  void Show(const std::string& script, int steps = -1);
+  LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0);
+  // One more read-ahead step followed by the engine's notice.
+  void Step();
+  LVMDISPLAYINFO* block() const { return block_; }
+  HWND display() const { return display_; }
+  ReaderHost& reader() { return *reader_; }
+  // Paints the whole window and runs background ticks until the paint is done.
+  void Repaint();
+  COLORREF Pixel(int x, int y);
+  // How many pixels of the client area are not white.
+  int Ink();
+  static std::vector<std::string>& viewLog();
+
+ private:
+  ScopedTempDir dir_;
+  std::unique_ptr<ReaderHost> reader_;
+  HWND view_ = 0, display_ = 0, vbar_ = 0, hbar_ = 0;
+  HGLOBAL hblock_ = 0;
+  LVMDISPLAYINFO* block_ = nullptr;
+  HDC dc_ = 0;
+};
+
+// The options for one scope.
+class ScopedOptions {
+ public:
+  explicit ScopedOptions(WORD sizeMode) : saved_(g_lvmOptions) { g_lvmOptions.sizeMode = sizeMode; }
+  ~ScopedOptions() { g_lvmOptions = saved_; }
+
+ private:
+  LVMOPTIONS saved_;
+};
+
+// Plays items on a trace context with a plain mapping (one unit a pixel) and answers the trace
+// of the drawing calls, without the pass's own set-up lines.
+std::string TracePlay(const std::vector<BYTE>& items, int16_t sx = 1, int16_t sy = 1, WORD kind = LVMO_BITMAP);
