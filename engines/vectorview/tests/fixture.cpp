@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include <background.h>
+#include <filterblock.h>
+#include <fileid.h>
 
 namespace {
 
@@ -12,7 +14,7 @@ std::vector<std::string> g_viewLog;
 LRESULT CALLBACK ViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg >= WM_USER) {
     g_viewLog.push_back(std::to_string(msg) + " " + std::to_string(wp));
-    return 0;
+    return msg == PLXVW_PRINTPAGE ? 1 : 0;  // one band a page
   }
   return DefWindowProc(hwnd, msg, wp, lp);
 }
@@ -68,6 +70,12 @@ VectorHost::VectorHost(int width, int height) {
 VectorHost::~VectorHost() {
   if (dc_) ReleaseDC(display_, dc_);
   if (block_ && block_->header.filter) Send(PLXD_CLOSEDISPLAY);
+  if (swapped_ != HFILE_ERROR) {
+    auto* fb = static_cast<PLXFILTERBLOCK*>(GlobalLock(reader_->filter()));
+    fb->hFile = int16_t(saved_);
+    GlobalUnlock(reader_->filter());
+    _lclose(swapped_);
+  }
   SetWindowWord(display_, 0, 0);
   DestroyWindow(view_);
   GlobalUnlock(hblock_);
@@ -87,6 +95,30 @@ void VectorHost::Show(const std::string& script, int steps) {
   block_->header.filter = reader_->filter();
   block_->header.section = 0;
   block_->header.formatId = SCRIPT_FORMAT_ID;
+  SetWindowWord(display_, 0, WORD(hblock_));
+  Send(PLXD_INITDISPLAY);
+}
+
+void VectorHost::ShowMetafile(const std::string& bytes, int16_t formatId) {
+  std::string path = dir_.File("picture.wmf");
+  FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+  std::string script = dir_.File("section.script");
+  f = std::fopen(script.c_str(), "wb");
+  std::fputs("type 6\nvheader 0 0 100 100 96 96 1 0\neof\n", f);
+  std::fclose(f);
+  reader_ = std::make_unique<ReaderHost>(ScriptReaderModule(), script, int16_t(SCRIPT_FORMAT_ID));
+  ASSERT_TRUE(reader_->ok());
+  reader_->ReadAll();
+  swapped_ = _lopen(path.c_str(), OF_READ);
+  auto* fb = static_cast<PLXFILTERBLOCK*>(GlobalLock(reader_->filter()));
+  saved_ = fb->hFile;
+  fb->hFile = int16_t(swapped_);
+  GlobalUnlock(reader_->filter());
+  block_->header.filter = reader_->filter();
+  block_->header.section = 0;
+  block_->header.formatId = formatId;
   SetWindowWord(display_, 0, WORD(hblock_));
   Send(PLXD_INITDISPLAY);
 }

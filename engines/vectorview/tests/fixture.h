@@ -34,6 +34,9 @@ class VectorHost {
   // Reads the script through the chunker (all of it, or `steps` read-ahead steps) and shows it.
   void Show(const std::string& script, int steps = -1);
   LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0);
+  // Shows a metafile as the view does for its format ids: the script gives the section, the
+  // engine reads the metafile from the viewed file.
+  void ShowMetafile(const std::string& bytes, int16_t formatId);
   // One more read-ahead step followed by the engine's notice.
   void Step();
   LVMDISPLAYINFO* block() const { return block_; }
@@ -53,6 +56,7 @@ class VectorHost {
   HGLOBAL hblock_ = 0;
   LVMDISPLAYINFO* block_ = nullptr;
   HDC dc_ = 0;
+  HFILE swapped_ = HFILE_ERROR, saved_ = HFILE_ERROR;
 };
 
 // The options for one scope.
