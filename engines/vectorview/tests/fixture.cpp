@@ -152,24 +152,33 @@ int VectorHost::Ink() {
   return n;
 }
 
-std::string TracePlay(const std::vector<BYTE>& items, int16_t sx, int16_t sy, WORD kind) {
-  std::vector<BYTE> block(sizeof(LVMDISPLAYINFO), 0);
-  auto* vm = reinterpret_cast<LVMDISPLAYINFO*>(block.data());
-  VectorReset(vm);
-  vm->signX = sx;
-  vm->signY = sy;
-  vm->box[2] = 1000;
-  vm->box[3] = 1000;
-  vm->winExtX = vm->winExtY = 1000;
+TracePass::TracePass(HRGN region, WORD kind, int16_t sx, int16_t sy) {
+  VectorReset(vm());
+  vm()->signX = sx;
+  vm()->signY = sy;
+  vm()->box[2] = vm()->box[3] = 1000;
+  vm()->winExtX = vm()->winExtY = 1000;
   HDC screen = GetDC(0);
-  HDC dc = CreateCompatibleDC(screen);
+  dc_ = CreateCompatibleDC(screen);
   ReleaseDC(0, screen);
-  VectorPlayBegin(dc, 0, vm, kind);
-  PlxSetTrace(dc, TRUE);
-  VectorPlayItems(dc, vm, items.data(), items.size());
-  std::string trace = PlxGetTrace(dc);
-  PlxSetTrace(dc, FALSE);
-  VectorPlayEnd(dc, vm);
-  DeleteDC(dc);
-  return trace;
+  VectorPlayBegin(dc_, region, vm(), kind);
+  PlxSetTrace(dc_, TRUE);
+}
+
+TracePass::~TracePass() {
+  VectorPlayEnd(dc_, vm());
+  DeleteDC(dc_);
+}
+
+std::string TracePass::Play(const VectorItems& items) {
+  PlxClearTrace(dc_);
+  VectorPlayItems(dc_, vm(), items.bytes().data(), items.bytes().size());
+  return PlxGetTrace(dc_);
+}
+
+std::string TracePlay(const std::vector<BYTE>& items, int16_t sx, int16_t sy, WORD kind) {
+  TracePass pass(0, kind, sx, sy);
+  PlxClearTrace(pass.dc());
+  VectorPlayItems(pass.dc(), pass.vm(), items.data(), items.size());
+  return PlxGetTrace(pass.dc());
 }

@@ -69,6 +69,21 @@ class ScopedOptions {
   LVMOPTIONS saved_;
 };
 
+// A pass on a trace memory context with a plain mapping (one unit a pixel) over the box
+// (0, 0)-(1000, 1000); Play answers what each run of items drew.
+class TracePass {
+ public:
+  explicit TracePass(HRGN region = 0, WORD kind = LVMO_BITMAP, int16_t sx = 1, int16_t sy = 1);
+  ~TracePass();
+  std::string Play(const VectorItems& items);
+  LVMDISPLAYINFO* vm() { return reinterpret_cast<LVMDISPLAYINFO*>(block_.data()); }
+  HDC dc() const { return dc_; }
+
+ private:
+  std::vector<BYTE> block_ = std::vector<BYTE>(sizeof(LVMDISPLAYINFO), 0);
+  HDC dc_ = 0;
+};
+
 // Plays items on a trace context with a plain mapping (one unit a pixel) and answers the trace
 // of the drawing calls, without the pass's own set-up lines.
 std::string TracePlay(const std::vector<BYTE>& items, int16_t sx = 1, int16_t sy = 1, WORD kind = LVMO_BITMAP);

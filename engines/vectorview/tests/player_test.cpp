@@ -155,34 +155,10 @@ TEST(VectorPlayer, DamagedItemsDrawWhatTheyHold) {
   EXPECT_EQ(TracePlay(cut), "MoveTo 0 0\nLineTo 1 1\n");
 }
 
-struct Pass {
-  std::vector<BYTE> block = std::vector<BYTE>(sizeof(LVMDISPLAYINFO), 0);
-  HDC dc;
-  LVMDISPLAYINFO* vm() { return reinterpret_cast<LVMDISPLAYINFO*>(block.data()); }
-  explicit Pass(HRGN region = 0, WORD kind = LVMO_BITMAP) {
-    VectorReset(vm());
-    vm()->box[2] = vm()->box[3] = 1000;
-    HDC screen = GetDC(0);
-    dc = CreateCompatibleDC(screen);
-    ReleaseDC(0, screen);
-    VectorPlayBegin(dc, region, vm(), kind);
-    PlxSetTrace(dc, TRUE);
-  }
-  std::string Play(const VectorItems& items) {
-    PlxClearTrace(dc);
-    VectorPlayItems(dc, vm(), items.bytes().data(), items.bytes().size());
-    return PlxGetTrace(dc);
-  }
-  ~Pass() {
-    VectorPlayEnd(dc, vm());
-    DeleteDC(dc);
-  }
-};
-
 LOGPEN Pen(int i) { return LOGPEN{PS_SOLID, {1, 0}, RGB(i, 0, 0)}; }
 
 TEST(VectorPlayer, PenCacheKeepsTheTenUsedLast) {
-  Pass pass;
+  TracePass pass;
   VectorItems eleven;
   for (int i = 1; i <= 11; ++i) eleven.Record(SOVA_PEN, Pen(i));
   pass.Play(eleven.End());
@@ -207,7 +183,7 @@ TEST(VectorPlayer, PenCacheKeepsTheTenUsedLast) {
 
 TEST(VectorPlayer, GroupsOutsideTheRegionAreCulledNestedOnesWithThem) {
   HRGN region = CreateRectRgn(0, 0, 100, 100);
-  Pass pass(region);
+  TracePass pass(region);
   DeleteObject(region);
   auto items = Group(VectorItems(), {500, 500, 600, 600})
                    .Record(SOVA_PEN, Pen(7))
@@ -220,7 +196,7 @@ TEST(VectorPlayer, GroupsOutsideTheRegionAreCulledNestedOnesWithThem) {
 }
 
 TEST(VectorPlayer, MetafileOutputCullsNothing) {
-  Pass pass(0, LVMO_METAFILE);
+  TracePass pass(0, LVMO_METAFILE);
   auto items = Group(VectorItems(), {5000, 5000, 6000, 6000}).Record(SOVO_RECTANGLE, SOVRECT{1, 1, 2, 2}).Empty(SOVO_ENDGROUP);
   EXPECT_EQ(pass.Play(items.End()), "Rectangle 1 1 2 2\n");
 }
