@@ -267,3 +267,36 @@ TEST(VectorView, AnswersAndMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mouse as the host delivers it: a drag past the window's right edge scrolls, and the
+// background ticks go on scrolling while the mouse rests outside.
+TEST(VectorView, DragPastTheEdgeScrollsOnTicks) {
+  ScopedOptions mode(LVMS_ORIGINAL);
+  VectorHost host(200, 150);
+  host.Show(TwoBoxes());
+  host.Repaint();
+  LVMDISPLAYINFO* vm = host.block();
+  POINT a{20, 20};
+  ClientToScreen(host.display(), &a);
+  PlxInjectMouse(WM_LBUTTONDOWN, a.x, a.y);
+  PlxPumpUntilIdle();
+  ASSERT_TRUE(vm->dragging);
+  PlxInjectMouse(WM_MOUSEMOVE, a.x + 200, a.y + 20);
+  PlxPumpUntilIdle();
+  EXPECT_EQ(vm->scrollX, 21);  // the overshoot past the last visible column
+  EXPECT_TRUE(vm->flags & LVMF_AUTOSCROLL);
+  EXPECT_EQ(PLXBKNEEDBACKGROUND(), 1);
+  host.Send(PLXBK_TICK);
+  EXPECT_EQ(vm->scrollX, 42);
+  PlxInjectMouse(WM_LBUTTONUP, a.x + 200, a.y + 20);
+  PlxPumpUntilIdle();
+  EXPECT_FALSE(vm->dragging);
+  EXPECT_TRUE(vm->selectionShown);
+  EXPECT_EQ(vm->selection[0], 20);
+  EXPECT_EQ(vm->selection[2], 42 + 200);
+  EXPECT_EQ(PLXBKNEEDBACKGROUND(), 0);
+}
+
+}  // namespace
