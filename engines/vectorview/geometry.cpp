@@ -122,6 +122,14 @@ void TextResult(VectorPlayer& p, POINT at, WORD align, const BYTE* text, WORD co
   std::memcpy(p.work + 4 + sizeof t, text, count);
 }
 
+// The rectangle's two corners, transformed, over the first 8 data bytes of the work buffer.
+void CornersInPlace(VectorPlayer& p, const SOVRECT& r) {
+  POINT pts[2] = {{r.left, r.top}, {r.right, r.bottom}};
+  VectorTransformPoints(p, pts, 2);
+  PutPoints(p.work + 4, pts[0]);
+  PutPoints(p.work + 8, pts[1]);
+}
+
 POINT Absolute(const VectorPlayer& p, POINT q) {
   return p.relative ? POINT{p.current.x + q.x, p.current.y + q.y} : q;
 }
@@ -497,10 +505,7 @@ int VectorConvertItem(VectorPlayer& p, const BYTE* item, WORD length) {
       SOVRECT r = VectorField<SOVRECT>(d);
       if (p.translationOnly) {
         CopyItem(p, item, length);
-        POINT pts[2] = {{r.left, r.top}, {r.right, r.bottom}};
-        VectorTransformPoints(p, pts, 2);
-        PutPoints(p.work + 4, pts[0]);
-        PutPoints(p.work + 8, pts[1]);
+        CornersInPlace(p, r);
         return 1;
       }
       RectPolygon(p, r.left, r.top, r.right, r.bottom);
@@ -532,10 +537,7 @@ int VectorConvertItem(VectorPlayer& p, const BYTE* item, WORD length) {
       }
       if (p.axisParallel) {
         WorkHeader(p, SOVO_ELLIPSE, sizeof(SOVRECT));
-        POINT pts[2] = {{r.left, r.top}, {r.right, r.bottom}};
-        VectorTransformPoints(p, pts, 2);
-        PutPoints(p.work + 4, pts[0]);
-        PutPoints(p.work + 8, pts[1]);
+        CornersInPlace(p, r);
         return 1;
       }
       EllipseBezier(p, r.left, r.top, r.right, r.bottom);
@@ -547,10 +549,7 @@ int VectorConvertItem(VectorPlayer& p, const BYTE* item, WORD length) {
       if (p.translationOnly) {
         WorkHeader(p, SOVO_ROUNDRECT, sizeof r);
         std::memcpy(p.work + 4, &r, sizeof r);
-        POINT pts[2] = {{r.rect.left, r.rect.top}, {r.rect.right, r.rect.bottom}};
-        VectorTransformPoints(p, pts, 2);
-        PutPoints(p.work + 4, pts[0]);
-        PutPoints(p.work + 8, pts[1]);
+        CornersInPlace(p, r.rect);
         return 1;
       }
       RoundRectBezier(p, r.rect.left, r.rect.top, r.rect.right, r.rect.bottom, r.cornerWidth, r.cornerHeight);

@@ -8,22 +8,6 @@
 
 namespace {
 
-LONG Div(int64_t a, int64_t b) { return b > 0 ? LONG(a / b) : 0; }
-
-void Limit(LONG* x, LONG* y) {
-  if (*x > 32766 || *y > 32766) {
-    if (*x >= *y) {
-      *y = Div(int64_t(*y) * LVM_MAXEXTENT, *x);
-      *x = LVM_MAXEXTENT;
-    } else {
-      *x = Div(int64_t(*x) * LVM_MAXEXTENT, *y);
-      *y = LVM_MAXEXTENT;
-    }
-  }
-  *x = std::max<LONG>(*x, 1);
-  *y = std::max<LONG>(*y, 1);
-}
-
 int WinExt(LONG v) { return v ? int(v) : 1; }
 
 void SelectAndRealize(HDC dc, HPALETTE palette) {
@@ -59,8 +43,8 @@ HGLOBAL MetafilePicture(LVMDISPLAYINFO* vm) {
   // Hundredths of a millimetre; a header without units per inch counts its units as pixels.
   LONG ux = vm->unitsX ? vm->unitsX : vm->ppiX, uy = vm->unitsY ? vm->unitsY : vm->ppiY;
   pict->mm = MM_ANISOTROPIC;
-  pict->xExt = int16_t(std::clamp<LONG>(Div(int64_t(vm->imageWidth) * 2540, ux), 0, 32767));
-  pict->yExt = int16_t(std::clamp<LONG>(Div(int64_t(vm->imageHeight) * 2540, uy), 0, 32767));
+  pict->xExt = int16_t(std::clamp<LONG>(VectorDiv(int64_t(vm->imageWidth) * 2540, ux), 0, 32767));
+  pict->yExt = int16_t(std::clamp<LONG>(VectorDiv(int64_t(vm->imageHeight) * 2540, uy), 0, 32767));
   pict->hMF = WORD(mf);
   GlobalUnlock(h);
   return h;
@@ -114,8 +98,8 @@ HPALETTE CopyPalette(HPALETTE palette, WORD count) {
 
 // The window-pixel selection as logical offsets from the image's top-left corner.
 RECT SelectionLogical(const LVMDISPLAYINFO* vm) {
-  auto lx = [&](LONG v) { return Div(int64_t(v) * std::abs(vm->winExtX), vm->vpExtX); };
-  auto ly = [&](LONG v) { return Div(int64_t(v) * std::abs(vm->winExtY), vm->vpExtY); };
+  auto lx = [&](LONG v) { return VectorDiv(int64_t(v) * std::abs(vm->winExtX), vm->vpExtX); };
+  auto ly = [&](LONG v) { return VectorDiv(int64_t(v) * std::abs(vm->winExtY), vm->vpExtY); };
   return RECT{lx(vm->selection[0]), ly(vm->selection[1]), lx(vm->selection[2]), ly(vm->selection[3])};
 }
 
@@ -195,16 +179,16 @@ void VectorPrint(LVMDISPLAYINFO* vm, HDC into, PLXPRINTINFO* info) {
   LONG vx, vy;
   if (g_lvmOptions.printAspect) {
     // One factor for both axes: the smaller of aw/sw and ah/sh.
-    if (int64_t(aw) * sh <= int64_t(ah) * sw) vx = Div(int64_t(vm->imageWidth) * aw, sw), vy = Div(int64_t(vm->imageHeight) * aw, sw);
-    else vx = Div(int64_t(vm->imageWidth) * ah, sh), vy = Div(int64_t(vm->imageHeight) * ah, sh);
+    if (int64_t(aw) * sh <= int64_t(ah) * sw) vx = VectorDiv(int64_t(vm->imageWidth) * aw, sw), vy = VectorDiv(int64_t(vm->imageHeight) * aw, sw);
+    else vx = VectorDiv(int64_t(vm->imageWidth) * ah, sh), vy = VectorDiv(int64_t(vm->imageHeight) * ah, sh);
   } else {
-    vx = Div(int64_t(vm->imageWidth) * aw, sw);
-    vy = Div(int64_t(vm->imageHeight) * ah, sh);
+    vx = VectorDiv(int64_t(vm->imageWidth) * aw, sw);
+    vy = VectorDiv(int64_t(vm->imageHeight) * ah, sh);
   }
-  Limit(&vx, &vy);
+  VectorLimitExtents(&vx, &vy);
   const LONG imageW = std::max<LONG>(vm->imageWidth, 1), imageH = std::max<LONG>(vm->imageHeight, 1);
-  LONG dsx = Div(int64_t(src.left) * vx, imageW), dsy = Div(int64_t(src.top) * vy, imageH);
-  LONG dw = Div(int64_t(sw) * vx, imageW), dh = Div(int64_t(sh) * vy, imageH);
+  LONG dsx = VectorDiv(int64_t(src.left) * vx, imageW), dsy = VectorDiv(int64_t(src.top) * vy, imageH);
+  LONG dw = VectorDiv(int64_t(sw) * vx, imageW), dh = VectorDiv(int64_t(sh) * vy, imageH);
   HRGN clip = CreateRectRgn(int(ax), int(ay), int(ax + dw), int(ay + dh));
   HPALETTE oldPalette = vm->palette;
   vm->palette = 0;
@@ -311,16 +295,16 @@ void VectorDrawToDC(LVMDISPLAYINFO* vm, PLXDRAWINFO* d) {
     DeleteObject(white);
     dc = mem;
   }
-  LONG ex = Div(int64_t(nw) * dw, visW), ey = Div(int64_t(nh) * dh, visH);
+  LONG ex = VectorDiv(int64_t(nw) * dw, visW), ey = VectorDiv(int64_t(nh) * dh, visH);
   if (flags & PLXDIF_KEEPASPECT) {
-    if (int64_t(vm->imageHeight) * ex > int64_t(vm->imageWidth) * ey) ex = Div(int64_t(vm->imageWidth) * ey, vm->imageHeight);
-    else ey = Div(int64_t(vm->imageHeight) * ex, vm->imageWidth);
+    if (int64_t(vm->imageHeight) * ex > int64_t(vm->imageWidth) * ey) ex = VectorDiv(int64_t(vm->imageWidth) * ey, vm->imageHeight);
+    else ey = VectorDiv(int64_t(vm->imageHeight) * ex, vm->imageWidth);
   }
-  Limit(&ex, &ey);
-  LONG offX = Div(int64_t(cl) * dw, visW), offY = Div(int64_t(ct) * dh, visH);
+  VectorLimitExtents(&ex, &ey);
+  LONG offX = VectorDiv(int64_t(cl) * dw, visW), offY = VectorDiv(int64_t(ct) * dh, visH);
   LONG ox = d->direct ? d->dest[0] - offX : -offX, oy = d->direct ? d->dest[1] - offY : -offY;
   if (flags & PLXDIF_CENTRE) {
-    LONG fullX = Div(int64_t(nw) * dw, visW), fullY = Div(int64_t(nh) * dh, visH);
+    LONG fullX = VectorDiv(int64_t(nw) * dw, visW), fullY = VectorDiv(int64_t(nh) * dh, visH);
     ox += (fullX - ex) / 2;
     oy += (fullY - ey) / 2;
   }

@@ -90,6 +90,13 @@ int Count(WORD count, WORD length, size_t fixed) {
   return length < fixed ? 0 : std::min<int>(count, int(length - fixed));
 }
 
+// Text at a point with its alignment; the count is cut to the bytes the item holds.
+void DrawTextAt(HDC dc, LONG x, LONG y, WORD align, WORD count, const BYTE* text, WORD length, size_t fixed) {
+  SetTextAlign(dc, align);
+  int n = Count(count, length, fixed);
+  if (n > 0) TextOut(dc, int(x), int(y), reinterpret_cast<LPCSTR>(text), n);
+}
+
 void DrawArc(HDC dc, WORD id, const SOVARC& a) {
   const SOVRECT& r = a.rect;
   switch (id) {
@@ -329,9 +336,7 @@ void Object(HDC dc, LVMDISPLAYINFO* vm, VectorPlayer& p, WORD id, const BYTE* d,
     case SOVO_TEXT: {
       if (length < sizeof(SOVTEXT)) return;
       SOVTEXT t = VectorField<SOVTEXT>(d);
-      SetTextAlign(dc, t.align);
-      int n = Count(t.count, length, sizeof t);
-      if (n > 0) TextOut(dc, t.point.x, t.point.y, reinterpret_cast<LPCSTR>(d + sizeof t), n);
+      DrawTextAt(dc, t.point.x, t.point.y, t.align, t.count, d + sizeof t, length, sizeof t);
       return;
     }
     case SOVO_MOVETO:
@@ -354,9 +359,7 @@ void Object(HDC dc, LVMDISPLAYINFO* vm, VectorPlayer& p, WORD id, const BYTE* d,
     case SOVO_TEXTHERE: {
       if (length < sizeof(SOVTEXTHERE)) return;
       SOVTEXTHERE t = VectorField<SOVTEXTHERE>(d);
-      SetTextAlign(dc, t.align);
-      int n = Count(t.count, length, sizeof t);
-      if (n > 0) TextOut(dc, p.current.x, p.current.y, reinterpret_cast<LPCSTR>(d + sizeof t), n);
+      DrawTextAt(dc, p.current.x, p.current.y, t.align, t.count, d + sizeof t, length, sizeof t);
       return;
     }
     case SOVO_ELLIPSEHERE:
@@ -397,9 +400,7 @@ void Object(HDC dc, LVMDISPLAYINFO* vm, VectorPlayer& p, WORD id, const BYTE* d,
       if (length < sizeof(SOVTEXTANGLE)) return;
       SOVTEXTANGLE t = VectorField<SOVTEXTANGLE>(d);
       POINT at = VectorEllipsePoint(t.rect, t.angle);
-      SetTextAlign(dc, t.align);
-      int n = Count(t.count, length, sizeof t);
-      if (n > 0) TextOut(dc, at.x, at.y, reinterpret_cast<LPCSTR>(d + sizeof t), n);
+      DrawTextAt(dc, at.x, at.y, t.align, t.count, d + sizeof t, length, sizeof t);
       return;
     }
     default: VectorFrameItem(dc, vm, p, d - 4, id, length); return;

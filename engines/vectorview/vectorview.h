@@ -128,6 +128,10 @@ bool VectorIsMetafileId(const LVMDISPLAYINFO* vm);
 
 // ---- View (view.cpp): header, scaling, scrolling, selection, magnification, palette --------
 void VectorReset(LVMDISPLAYINFO* vm);
+// a / b, 0 for a divisor of 0 or less (sizes from files divide).
+LONG VectorDiv(int64_t a, int64_t b);
+// Extents past 32,766 are cut to 32,767 on the larger side, the other in proportion; at least 1.
+void VectorLimitExtents(LONG* x, LONG* y);
 void VectorReadHeader(LVMDISPLAYINFO* vm, const CHSECTIONINFO& s);
 void VectorSetScale(LVMDISPLAYINFO* vm);
 void VectorSetMapping(HDC dc, const LVMDISPLAYINFO* vm);

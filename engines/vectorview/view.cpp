@@ -10,23 +10,6 @@
 
 namespace {
 
-LONG Div(int64_t a, int64_t b) { return b > 0 ? LONG(a / b) : 0; }
-
-// Extents past 32,766 are cut to 32,767 on the larger side, the other in proportion.
-void Limit(LONG* x, LONG* y) {
-  if (*x > 32766 || *y > 32766) {
-    if (*x >= *y) {
-      *y = Div(int64_t(*y) * LVM_MAXEXTENT, *x);
-      *x = LVM_MAXEXTENT;
-    } else {
-      *x = Div(int64_t(*x) * LVM_MAXEXTENT, *y);
-      *y = LVM_MAXEXTENT;
-    }
-  }
-  *x = std::max<LONG>(*x, 1);
-  *y = std::max<LONG>(*y, 1);
-}
-
 void SetBand(LVMDISPLAYINFO* vm, POINT a, POINT b) {
   vm->band[0] = a;
   vm->band[1] = POINT{b.x, a.y};
@@ -40,12 +23,28 @@ void ShiftBand(LVMDISPLAYINFO* vm, LONG dx, LONG dy) {
 }
 
 // Pixels of the view to logical units measured from the box's corner, in the drawing's axes.
-LONG ToLogical(LONG pixels, LONG win, LONG vp) { return Div(int64_t(pixels) * (win < 0 ? -win : win), vp); }
-LONG ToPixels(LONG logical, LONG win, LONG vp) { return Div(int64_t(logical) * vp, win < 0 ? -win : win); }
+LONG ToLogical(LONG pixels, LONG win, LONG vp) { return VectorDiv(int64_t(pixels) * (win < 0 ? -win : win), vp); }
+LONG ToPixels(LONG logical, LONG win, LONG vp) { return VectorDiv(int64_t(logical) * vp, win < 0 ? -win : win); }
 
 void Invalidate(HWND hwnd, bool erase) { InvalidateRect(hwnd, nullptr, erase ? TRUE : FALSE); }
 
 }  // namespace
+
+LONG VectorDiv(int64_t a, int64_t b) { return b > 0 ? LONG(a / b) : 0; }
+
+void VectorLimitExtents(LONG* x, LONG* y) {
+  if (*x > 32766 || *y > 32766) {
+    if (*x >= *y) {
+      *y = VectorDiv(int64_t(*y) * LVM_MAXEXTENT, *x);
+      *x = LVM_MAXEXTENT;
+    } else {
+      *x = VectorDiv(int64_t(*x) * LVM_MAXEXTENT, *y);
+      *y = LVM_MAXEXTENT;
+    }
+  }
+  *x = std::max<LONG>(*x, 1);
+  *y = std::max<LONG>(*y, 1);
+}
 
 void VectorReset(LVMDISPLAYINFO* vm) {
   std::memset(reinterpret_cast<BYTE*>(vm) + sizeof(PLXDISPLAYHEADER), 0, sizeof *vm - sizeof(PLXDISPLAYHEADER));
@@ -82,17 +81,17 @@ void VectorSetScale(LVMDISPLAYINFO* vm) {
   if (!(vm->flags & LVMF_ZOOMED)) {
     switch (vm->sizeMode) {
       case LVMS_FIT:
-        if (int64_t(w) * ch <= int64_t(h) * cw) vm->baseExtX = Div(int64_t(w) * ch, h), vm->baseExtY = ch;
-        else vm->baseExtX = cw, vm->baseExtY = Div(int64_t(h) * cw, w);
+        if (int64_t(w) * ch <= int64_t(h) * cw) vm->baseExtX = VectorDiv(int64_t(w) * ch, h), vm->baseExtY = ch;
+        else vm->baseExtX = cw, vm->baseExtY = VectorDiv(int64_t(h) * cw, w);
         break;
-      case LVMS_FITWIDTH: vm->baseExtX = cw, vm->baseExtY = Div(int64_t(h) * cw, w); break;
-      case LVMS_FITHEIGHT: vm->baseExtX = Div(int64_t(w) * ch, h), vm->baseExtY = ch; break;
+      case LVMS_FITWIDTH: vm->baseExtX = cw, vm->baseExtY = VectorDiv(int64_t(h) * cw, w); break;
+      case LVMS_FITHEIGHT: vm->baseExtX = VectorDiv(int64_t(w) * ch, h), vm->baseExtY = ch; break;
       case LVMS_STRETCH: vm->baseExtX = cw, vm->baseExtY = ch; break;
       default: {
         // No units per inch in the header: one unit a pixel.
         LONG ux = vm->unitsX ? vm->unitsX : vm->ppiX, uy = vm->unitsY ? vm->unitsY : vm->ppiY;
-        vm->baseExtX = Div(int64_t(w) * vm->ppiX, ux);
-        vm->baseExtY = Div(int64_t(h) * vm->ppiY, uy);
+        vm->baseExtX = VectorDiv(int64_t(w) * vm->ppiX, ux);
+        vm->baseExtY = VectorDiv(int64_t(h) * vm->ppiY, uy);
         break;
       }
     }
@@ -103,7 +102,7 @@ void VectorSetScale(LVMDISPLAYINFO* vm) {
       if (int64_t(sw) * ch <= int64_t(sh) * cw) bx = int64_t(vm->vpExtX) * ch / sh, by = int64_t(vm->vpExtY) * ch / sh;
       else bx = int64_t(vm->vpExtX) * cw / sw, by = int64_t(vm->vpExtY) * cw / sw;
       LONG x = LONG(std::min<int64_t>(bx, 0x7FFFFFFF)), y = LONG(std::min<int64_t>(by, 0x7FFFFFFF));
-      Limit(&x, &y);
+      VectorLimitExtents(&x, &y);
       vm->baseExtX = x;
       vm->baseExtY = y;
     }
@@ -113,7 +112,7 @@ void VectorSetScale(LVMDISPLAYINFO* vm) {
   vm->baseExtY = std::max<LONG>(vm->baseExtY, 1);
   LONG x = LONG(std::min<int64_t>(int64_t(vm->magnification) * vm->baseExtX, 0x7FFFFFFF));
   LONG y = LONG(std::min<int64_t>(int64_t(vm->magnification) * vm->baseExtY, 0x7FFFFFFF));
-  Limit(&x, &y);
+  VectorLimitExtents(&x, &y);
   vm->vpExtX = x;
   vm->vpExtY = y;
   vm->winExtX = LONG(vm->box[2]) - vm->box[0];
