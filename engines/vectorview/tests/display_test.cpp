@@ -61,7 +61,7 @@ TEST(VectorView, PaintPlaysWhatIsReadAndTheRestAsItArrives) {
   for (int i = 0; i < 300; ++i) {
     VectorItems r;
     r.Record(SOVA_PEN, NoPen()).Record(SOVA_BRUSH, Solid(RGB(0, i % 200, 0))).Record(SOVO_RECTANGLE, SOVRECT{int16_t(i), 0, int16_t(i + 2), 301});
-    for (int k = 0; k < 10; ++k) r.Record(SOVA_POLYFILLMODE, WORD(1));
+    for (int k = 0; k < 14; ++k) r.Record(SOVA_POLYFILLMODE, WORD(1));
     runs.push_back(r);
   }
   VectorHost host(400, 300);
@@ -81,6 +81,11 @@ TEST(VectorView, PaintPlaysWhatIsReadAndTheRestAsItArrives) {
   // A notice after the section is complete does nothing.
   host.Send(PLXD_READAHEADDONE);
   EXPECT_FALSE(vm->paintFlags & LVMP_PROGRESSIVE);
+  // Painted again from chunks the chunker rebuilds (more than its eight buffers): the same.
+  ASSERT_GT(host.reader().Section(0).completeChunks, CH_CACHESIZE);
+  host.Repaint();
+  EXPECT_EQ(host.Pixel(5, 5), RGB(0, 5, 0));
+  EXPECT_EQ(host.Pixel(299, 150), RGB(0, 299 % 200, 0));
 }
 
 TEST(VectorView, ScrollingDuringAPaintEndsIt) {
@@ -239,6 +244,10 @@ TEST(VectorView, AnimatedPaletteTakesTheFirstColours) {
     // A later pass enters no colours.
     host.Repaint();
     EXPECT_EQ(vm->colourCount, 255);
+    // The window's own palette change is not answered; the focus realizes the palette.
+    EXPECT_EQ(host.Send(WM_PALETTECHANGED, WPARAM(host.display())), 0);
+    host.Send(WM_QUERYNEWPALETTE);
+    EXPECT_EQ(host.Pixel(100, 10), RGB(100, 1, 7));
   }
   PlxSetScreen(1024, 768, 96, 32);
 }
