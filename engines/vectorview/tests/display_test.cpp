@@ -253,9 +253,12 @@ TEST(VectorView, AnimatedPaletteTakesTheFirstColours) {
 }
 
 TEST(VectorView, AnswersAndMenu) {
-  char name[32] = {};
+  // The caller's buffer holds 16 bytes: nothing is written past them.
+  char name[32];
+  std::memset(name, 'x', sizeof name);
   EXPECT_EQ(LVMDEWNDPROC(0, PLXD_GETINFO, PLXDGI_NAME, reinterpret_cast<LPARAM>(name), nullptr), 0);
   EXPECT_STREQ(name, "Drawing");
+  EXPECT_EQ(std::string(name + 16, 16), std::string(16, 'x'));
   EXPECT_EQ(LVMDEWNDPROC(0, PLXD_GETINFO, PLXDGI_SECTIONTYPE, 0, nullptr), CHSEC_VECTOR);
   EXPECT_EQ(LVMDEWNDPROC(0, PLXD_GETINFO, PLXDGI_FEATURES, 0, nullptr), 11);
   PLXDOPTIONSREQ req{4, 0, 0};

@@ -100,3 +100,16 @@ TEST_F(FixedFonts, ParagraphAcrossAChunkEndGoesOnOnTheSameLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FixedFonts, FittedFrameTakesItsWidthAboutTheCentre) {
+  // 80 wide about the centre of (0, 0)-(200, 100): from x = 60; at 0 degrees its height is the box's.
+  VectorItems v;
+  v.Record(SOVA_FONT, Font(20)).Record(SOVO_BEGINFRAME, SOVBEGINFRAME{{0, 0, 200, 100}, SOFR_FIT, 80, 0, {0, 0}});
+  Text(v, "aaaa bbbb").Empty(SOVO_FRAMEPARAEND).Empty(SOVO_ENDFRAME).End();
+  TracePass pass;
+  EXPECT_EQ(Runs(pass.Play(v)), "60 16 \"aaaa \"\n60 36 \"bbbb\"\n");
+}
+
+}  // namespace
