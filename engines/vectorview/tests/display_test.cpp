@@ -312,3 +312,28 @@ TEST(VectorView, DragPastTheEdgeScrollsOnTicks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VectorView, NothingReadYetPlaysNothingAndTheHeaderWaits) {
+  VectorHost host(200, 100);
+  host.Show(TwoBoxes(), 0);
+  LVMDISPLAYINFO* vm = host.block();
+  EXPECT_TRUE(vm->headerPending || vm->imageWidth == 400);
+  HDC dc = GetDC(host.display());
+  VectorPlayBegin(dc, 0, vm, LVMO_SCREEN);
+  PlxSetTrace(dc, TRUE);
+  EXPECT_TRUE(VectorPlayChunk(dc, vm));
+  EXPECT_STREQ(PlxGetTrace(dc), "");
+  PlxSetTrace(dc, FALSE);
+  VectorPlayEnd(dc, vm);
+  ReleaseDC(host.display(), dc);
+  // Scrolling and clicks wait for the header.
+  host.block()->headerPending = 1;
+  host.Send(WM_VSCROLL, SB_PAGEDOWN);
+  host.Send(WM_RBUTTONDOWN, 0, MAKELONG(5, 5));
+  EXPECT_EQ(vm->scrollY, 0);
+  EXPECT_FALSE(vm->flags & LVMF_RBUTTON);
+}
+
+}  // namespace
