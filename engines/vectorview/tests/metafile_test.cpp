@@ -122,3 +122,31 @@ TEST(VectorMetafile, BoxScanStaysInsideTheData) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VectorMetafile, CopyOfAMetafilePlaysItIntoEachFormat) {
+  ScopedOptions mode(LVMS_STRETCH);
+  VectorHost host(200, 100);
+  host.ShowMetafile(Placeable(Recorded(0, 0, 200, 100), 0, 0, 200, 100, 100), FIID_WMF);
+  host.Send(PLXVW_COPY);
+  ASSERT_TRUE(OpenClipboard(host.display()));
+  auto* pict = static_cast<METAFILEPICT*>(GlobalLock(GetClipboardData(CF_METAFILEPICT)));
+  ASSERT_NE(pict, nullptr);
+  EXPECT_EQ(pict->xExt, 200 * 2540 / 100);
+  GlobalUnlock(GetClipboardData(CF_METAFILEPICT));
+  EXPECT_EQ(GetClipboardData(CF_PALETTE), 0);
+  HBITMAP bm = HBITMAP(GetClipboardData(CF_BITMAP));
+  ASSERT_NE(bm, 0);
+  HDC screen = GetDC(0);
+  HDC mem = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(mem, bm);
+  EXPECT_EQ(GetPixel(mem, 20, 50), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(mem, 180, 50), RGB(255, 255, 255));
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  ReleaseDC(0, screen);
+  CloseClipboard();
+}
+
+}  // namespace
