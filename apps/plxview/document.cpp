@@ -70,10 +70,27 @@ std::string BmpFile(const BYTE* dib, size_t size) {
   return out;
 }
 
+// A metafile picture as a placeable metafile file.
+std::string PlaceableFile(const METAFILEPICT& pict) {
+  HGLOBAL bits = PlxPlaceableMetaFile(HMETAFILE(pict.hMF), pict.xExt, pict.yExt);
+  auto* data = bits ? static_cast<const char*>(GlobalLock(bits)) : nullptr;
+  std::string out = data ? std::string(data, GlobalSize(bits)) : "";
+  if (data) GlobalUnlock(bits);
+  if (bits) GlobalFree(bits);
+  return out;
+}
+
 // The picture formats as files: CF_DIB as it stands, CF_BITMAP read back at 24 bits,
-// CF_PALETTE one "R G B" line per entry.
+// CF_PALETTE one "R G B" line per entry, CF_METAFILEPICT as a placeable metafile.
 bool PictureData(UINT format, HWND owner, std::string* out) {
   HANDLE h = GetClipboardData(format);
+  if (format == CF_METAFILEPICT) {
+    if (auto* p = h ? static_cast<const METAFILEPICT*>(GlobalLock(h)) : nullptr) {
+      *out = PlaceableFile(*p);
+      GlobalUnlock(h);
+    }
+    return true;
+  }
   if (format == CF_DIB) {
     if (auto* p = h ? static_cast<const BYTE*>(GlobalLock(h)) : nullptr) {
       *out = BmpFile(p, GlobalSize(h));
@@ -206,6 +223,7 @@ std::string FormatFileName(UINT format) {
   if (format == CF_DIB) return "dib.bmp";
   if (format == CF_BITMAP) return "bitmap.bmp";
   if (format == CF_PALETTE) return "palette.txt";
+  if (format == CF_METAFILEPICT) return "picture.wmf";
   char name[80] = {};
   if (!GetClipboardFormatName(format, name, sizeof name)) std::snprintf(name, sizeof name, "format-%u", format);
   std::string s;

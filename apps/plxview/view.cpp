@@ -11,6 +11,7 @@
 
 #include <fileid.h>
 #include <filterblock.h>
+#include <background.h>
 #include <viewwin.h>
 
 #include "commands.h"
@@ -209,6 +210,19 @@ int InfoOne(PlxViewHost& host, const Args& a, const std::string& file) {
   return kExitOk;
 }
 
+// A drawing paints chunk by chunk on background ticks: the paint is let run to its end (for the
+// first screen, one step more shows what the first read brought).
+void FinishPaint(HWND view, bool firstScreen) {
+  PLXVWENGINEINFO ei = {};
+  SendMessage(view, PLXVW_GETENGINEINFO, 0, reinterpret_cast<LPARAM>(&ei));
+  if (ei.shown != PLXVWSHOWN_VECTOR) return;
+  for (long step = 0; step < 1000000 && PLXBKNEEDBACKGROUND(); ++step) {
+    PLXBKDOBACKGROUND(0);
+    PlxPumpUntilIdle();
+    if (firstScreen) break;
+  }
+}
+
 int PngOne(PlxViewHost& host, const Args& a, const std::string& file, const std::string& out,
            const std::vector<PlxInputId>& inputs) {
   if (!file.empty() && !PlxCheckInput(file, nullptr)) return kExitCannotOpen;
@@ -230,6 +244,7 @@ int PngOne(PlxViewHost& host, const Args& a, const std::string& file, const std:
     UpdateWindow(display);
   }
   PlxPumpUntilIdle();
+  FinishPaint(host.view(), a.firstScreen);
   const bool shot = PlxSnapshot(host.view(), output.WritePath().c_str());
   if (savedMode) PlxSetMode(host.view(), savedMode);
   if (!shot) {

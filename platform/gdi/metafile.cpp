@@ -555,3 +555,46 @@ PLXAPI HMETAFILE GetMetaFile(LPCSTR filename) {
   if (bits.size() < sizeof(METAHEADER)) return 0;
   return NewMetaFile(std::move(bits));
 }
+
+// A placeable metafile file image: the box is the window origin and extent the metafile sets,
+// the units per inch those that give the box the size xExt by yExt hundredths of a millimetre.
+PLXAPI HGLOBAL PlxPlaceableMetaFile(HMETAFILE mf, int xExt, int yExt) {
+  MetaFileObj* m = GetMeta(mf);
+  if (!m) return 0;
+  const std::vector<uint8_t>& data = m->bits;
+  const size_t size = data.size();
+  int16_t org[2] = {0, 0}, ext[2] = {0, 0};
+  bool haveOrg = false, haveExt = false;
+  for (size_t at = sizeof(METAHEADER); at + 10 <= size && !(haveOrg && haveExt);) {
+    DWORD words;
+    WORD fn;
+    std::memcpy(&words, data.data() + at, 4);
+    std::memcpy(&fn, data.data() + at + 4, 2);
+    if (words < 3 || words > (size - at) / 2) break;
+    int16_t* into = fn == META_SETWINDOWORG && !haveOrg ? org : fn == META_SETWINDOWEXT && !haveExt ? ext : nullptr;
+    if (into && words >= 5) {
+      std::memcpy(&into[1], data.data() + at + 6, 2);  // y, then x
+      std::memcpy(&into[0], data.data() + at + 8, 2);
+      (into == org ? haveOrg : haveExt) = true;
+    }
+    at += size_t(words) * 2;
+  }
+  const int ax = std::abs(int(ext[0])), ay = std::abs(int(ext[1]));
+  const int x2 = org[0] + ext[0], y2 = org[1] + ext[1];
+  WORD inch = 1440;
+  if (xExt > 0 && ax) inch = WORD(std::clamp<int64_t>(int64_t(ax) * 2540 / xExt, 1, 65535));
+  else if (yExt > 0 && ay) inch = WORD(std::clamp<int64_t>(int64_t(ay) * 2540 / yExt, 1, 65535));
+  WORD head[11] = {0xCDD7, 0x9AC6, 0, W(std::min<int>(org[0], x2)), W(std::min<int>(org[1], y2)),
+                   W(std::max<int>(org[0], x2)), W(std::max<int>(org[1], y2)), inch, 0, 0, 0};
+  for (int i = 0; i < 10; ++i) head[10] ^= head[i];
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, DWORD(sizeof head + size));
+  auto* p = h ? static_cast<uint8_t*>(GlobalLock(h)) : nullptr;
+  if (!p) {
+    if (h) GlobalFree(h);
+    return 0;
+  }
+  std::memcpy(p, head, sizeof head);
+  std::memcpy(p + sizeof head, data.data(), size);
+  GlobalUnlock(h);
+  return h;
+}

@@ -1007,6 +1007,10 @@ PLXAPI BOOL PlayMetaFile(HDC hdc, HMETAFILE mf);
 PLXAPI void PlayMetaFileRecord(HDC hdc, HANDLETABLE* table, const METARECORD* record, UINT count);
 typedef int (*MFENUMPROC)(HDC hdc, HANDLETABLE* table, METARECORD* record, int objects, LPARAM data);
 PLXAPI BOOL EnumMetaFile(HDC hdc, HMETAFILE mf, MFENUMPROC proc, LPARAM data);
+// The layer's own: a placeable metafile's file image (22-byte header, then the metafile) in a
+// new global block. Its box is the window origin and extent the metafile sets first; its units
+// per inch make that box xExt by yExt hundredths of a millimetre (a CF_METAFILEPICT's extents).
+PLXAPI HGLOBAL PlxPlaceableMetaFile(HMETAFILE mf, int xExt, int yExt);
 
 // ---- Settings and test hooks --------------------------------------------------------------
 // The virtual screen: size in pixels, dots per inch, bits per pixel (32 true colour; 8 a
