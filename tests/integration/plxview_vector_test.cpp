@@ -16,14 +16,17 @@
 namespace {
 
 // A placeable metafile from the platform's recorder: a red box over the left half of a
-// 2 x 1 inch picture.
+// 2 x 1 inch picture. A white box covers the whole picture first, since wmf2gd fits what is
+// drawn, not the header's box, into its image.
 std::string WriteMetafile(const std::string& path) {
   HDC mdc = CreateMetaFile(nullptr);
   SetWindowOrgEx(mdc, 0, 0, nullptr);
   SetWindowExtEx(mdc, 2000, 1000, nullptr);
   HBRUSH red = CreateSolidBrush(RGB(220, 0, 0));
-  SelectObject(mdc, red);
   SelectObject(mdc, GetStockObject(NULL_PEN));
+  SelectObject(mdc, GetStockObject(WHITE_BRUSH));
+  Rectangle(mdc, 0, 0, 2000, 1000);
+  SelectObject(mdc, red);
   Rectangle(mdc, 0, 0, 1000, 1000);
   HMETAFILE mf = CloseMetaFile(mdc);
   DeleteObject(red);
@@ -65,8 +68,13 @@ TEST(PlxviewVector, MetafileShownAndCopied) {
   ASSERT_EQ(std::system(("wmf2gd -t png --maxwidth=200 --maxheight=100 -o '" + dir.File("gd.png") + "' '" + out +
                          "/picture.wmf' > /dev/null 2>&1").c_str()),
             0);
-  EXPECT_EQ(PixelOf(dir.File("gd.png"), 20, 50), "220,0,0");
-  EXPECT_EQ(PixelOf(dir.File("gd.png"), 180, 50), "255,255,255");
+  // wmf2gd picks its own resolution within the bounds: look a tenth in from either side.
+  PlxviewRun size = RunShell("identify -format '%w %h' '" + dir.File("gd.png") + "' 2>/dev/null");
+  int w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(size.out.c_str(), "%d %d", &w, &h), 2) << size.out;
+  EXPECT_EQ(w, 2 * h);
+  EXPECT_EQ(PixelOf(dir.File("gd.png"), w / 10, h / 2), "220,0,0");
+  EXPECT_EQ(PixelOf(dir.File("gd.png"), w - w / 10, h / 2), "255,255,255");
 }
 
 }  // namespace
