@@ -213,3 +213,26 @@ int16_t SheetWalk(VWPROCFRAME* f, const SheetWalker& w, uint16_t* rowIo, bool mo
   VwSortn<SORTN_PUTBREAK>(f, endBreak, int32_t(0));
   return 0;
 }
+
+void SheetMapLotusFormatMerged(CHCELL* cell, BYTE format) {
+  int cls = (format >> 4) & 7, n = format & 15;
+  bool ownFlags = cell->numberFlags || cell->dateFlags || cell->dateTimeFlags;
+  Fields fl{CHDT_GENERAL, 0, 0, 0};
+  switch (cls) {
+    case 0: fl = {CHDT_FIXED, 0, 0, uint16_t(n)}; break;
+    case 1: fl = {CHDT_EXPONENTIAL, 0, 0, uint16_t(n)}; break;
+    case 2: fl = {CHDT_CURRENCY, 9, 0, uint16_t(n)}; break;
+    case 3: fl = {CHDT_PERCENT, 0, 0, uint16_t(n)}; break;
+    case 4: fl = {CHDT_FIXED, 9, 0, uint16_t(n)}; break;
+    case 5:
+    case 6: break;
+    default:
+      if (n == 0 || n == 5 || n == 13) cell->alignment = 0;
+      fl = SpecialFields(n);
+      if (fl.display == CHDT_TIME && cell->storage == CHST_INT16 && !ownFlags) SheetSetInt(cell, 0);
+      break;
+  }
+  uint16_t flags = static_cast<uint16_t>(cell->numberFlags | (cell->dateFlags << 8) | fl.format);
+  SheetSetFlags(cell, fl.display, flags, static_cast<uint16_t>(cell->dateTimeFlags | fl.dateTime),
+                fl.decimals);
+}

@@ -83,3 +83,9 @@ inline SheetRecordHeader SheetReadRecordHeader(RECBUFFER* rec) {
   h.length = static_cast<uint16_t>(b[2] | (b[3] << 8));
   return h;
 }
+
+// The 1-2-3 Release 3 form of the map: the flag words the cell already holds (a small
+// number's scale code) are kept and the format's flags are added to them; class 7 knows the
+// codes 0 to 15, of which 0, 5 and 13 align left. An integer cell with no flags of its own
+// loses its day part under a time format.
+void SheetMapLotusFormatMerged(CHCELL* cell, BYTE format);
