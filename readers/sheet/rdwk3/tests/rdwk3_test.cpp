@@ -10,29 +10,17 @@
 
 #include "rdwk3.h"
 #include "reader_driver.h"
+#include "sheet_book.h"
 #include "test_env.h"
 #include "wk3builder.h"
 
 namespace {
 
-struct Out {
-  std::string kind;  // "." empty, "T" text, "D" data, "E" error
-  std::string text;
-  uint16_t alignment = 0;
-  CHCELL cell{};
-};
+using Section = SheetSection;
 
-struct Section {
-  std::vector<uint16_t> widths;
-  std::vector<Out> cells;
-};
-
-struct Book {
+struct Book : SheetBook {
   int16_t open = 0;
   std::string name;
-  std::vector<Section> sections;
-  std::string breaks;
-  int saves = 0;
 };
 
 class RdWk3Test : public ::testing::Test {
@@ -47,46 +35,13 @@ class RdWk3Test : public ::testing::Test {
     d.Rec().SetColumns(0, lastColumn);
     d.Section();
     d.ReadToEnd();
-    for (const SortnRecord& c : d.Rec().Calls()) {
-      if (c.id == SORTN_PUTSECTIONTYPE) {
-        b.sections.emplace_back();
-      } else if (c.id == SORTN_PUTCOLUMNINFO) {
-        CHCOLUMNINFO info;
-        std::memcpy(&info, c.data.data(), sizeof info);
-        b.sections.back().widths.push_back(info.width);
-      } else if (c.id == SORTN_PUTDATACELL) {
-        Out o;
-        std::memcpy(&o.cell, c.data.data(), sizeof o.cell);
-        o.kind = o.cell.storage == CHST_EMPTY ? "." : o.cell.storage == CHST_ERROR ? "E" : "D";
-        o.alignment = o.cell.alignment;
-        b.sections.back().cells.push_back(o);
-      } else if (c.id == SORTN_PUTTEXTCELL) {
-        Out o;
-        o.kind = "T";
-        o.text.assign(c.data.begin(), c.data.end());
-        // "TEXTCELL <header bytes in hex> ...": the alignment is the second word.
-        size_t at = c.text.find(' ');
-        if (at != std::string::npos && c.text.size() >= at + 13)
-          o.alignment = static_cast<uint16_t>(std::stoi(c.text.substr(at + 5, 2), nullptr, 16));
-        b.sections.back().cells.push_back(o);
-      } else if (c.id == SORTN_PUTMORETEXT) {
-        b.sections.back().cells.back().text.append(c.data.begin(), c.data.end());
-      } else if (c.id == SORTN_PUTBREAK && c.text != "BREAK CELL") {
-        b.breaks += c.text + ";";
-      } else if (c.id == SORTN_USERSAVEDATA) {
-        ++b.saves;
-      }
-    }
+    static_cast<SheetBook&>(b) = TakeSheetBook(d.Rec());
     return b;
   }
   ScopedTempDir dir_;
 };
 
-std::string Kinds(const Section& s) {
-  std::string k;
-  for (const Out& o : s.cells) k += o.kind;
-  return k;
-}
+std::string Kinds(const Section& s) { return s.Kinds(); }
 
 int32_t IntValue(const CHCELL& c) {
   int32_t v;
