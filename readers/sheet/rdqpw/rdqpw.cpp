@@ -69,7 +69,7 @@ int16_t QpwStreamOpen(HFILE file, int16_t, LPCSTR, VWOPENINFO* info, HPROC proc)
   RDQPWPROC* p = VwProc<RDQPWPROC>(proc);
   if (!p) return VWERR_NOMEMORY;
   std::memset(p, 0, offsetof(RDQPWPROC, frame));
-  p->loadedSheet = -1;
+  p->loadedStart = -1;
   Vx(p)->handle = static_cast<int16_t>(file);
   SeekTo(p, 0);
   Header h = ReadHeader(p);
@@ -150,7 +150,7 @@ void BuildColumnTable(RDQPWPROC* p) {
     Skip(p, h.length - used);
   }
   p->spot.dataEnd = end;
-  p->loadedSheet = p->spot.sheet;
+  p->loadedStart = p->spot.dataStart;
   SeekTo(p, p->spot.dataStart);
 }
 
@@ -259,7 +259,8 @@ int16_t QpwStreamSeek(HFILE file, HPROC proc) {
   RDQPWPROC* p = VwProc<RDQPWPROC>(proc);
   if (!p) return -1;
   Vx(p)->handle = static_cast<int16_t>(file);
-  if (p->spot.sheet != p->loadedSheet) {
+  // Keyed by where the sheet starts: two sheets of a damaged file may carry one number.
+  if (p->spot.dataStart != p->loadedStart) {
     int32_t keep = p->spot.dataEnd;
     for (int i = 0; i <= p->spot.highColumn && i < 256; ++i) {
       p->firstCell[i] = p->cursorPos[i] = 0;

@@ -32,7 +32,7 @@ struct RDQPWPROC {
   int32_t firstCell[256];   // each column's first cell record, 0 none
   int32_t cursorPos[256];   // the record after the last cell found in the column, 0 none
   uint16_t cursorRow[256];  // the row after that cell
-  int16_t loadedSheet;      // the sheet the column table belongs to, -1 none
+  int32_t loadedStart;      // data start of the sheet the column table belongs to, -1 none
   int32_t firstStyle;       // the first style record, 0 none
   QPWUSERFORMAT userFormats[QPW_MAXUSERFORMATS];
   uint16_t userFormatCount;
