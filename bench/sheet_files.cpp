@@ -1,10 +1,11 @@
 // Writes the builder-made spreadsheet files the sheet benchmarks time:
-//   sheet_files DIR ROWS COLUMNS   ->  DIR/s.wk1 DIR/s.xls (BIFF4) DIR/s.wk3 DIR/s.wb1
+//   sheet_files DIR ROWS COLUMNS   ->  DIR/s.wk1 DIR/s.xls (BIFF4) DIR/s.wk3 DIR/s.wb1 DIR/s.fcs
 // Each cell alternates a number and a short label, so every reader walks the same grid.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "fcsbuilder.h"
 #include "qpwbuilder.h"
 #include "wk3builder.h"
 #include "wksbuilder.h"
@@ -47,6 +48,13 @@ int main(int argc, char** argv) {
       else qpw.Number(uint8_t(c), uint16_t(r), r * 1.25 + c);
     }
   qpw.EndSheet();
+  // First Choice: numbers in every column after the first, pool texts in the first.
+  FcsFile fcs{static_cast<uint16_t>(columns), static_cast<uint16_t>(rows)};
+  for (int r = 1; r <= rows; ++r) {
+    fcs.Text(1, uint16_t(r), "r" + std::to_string(r));
+    for (int c = 2; c <= columns; ++c) fcs.Number(uint16_t(c), uint16_t(r), r * 1.25 + c);
+  }
+  fcs.WriteFile(dir, "s.fcs");
   wk1.WriteFile(dir, "s.wk1");
   xl.WriteFile(dir, "s.xls");
   wk3.WriteFile(dir, "s.wk3");

@@ -3,7 +3,8 @@
 #  - plxview text on a 20,000 x 10 WK1, beside LibreOffice's CSV conversion of the same file
 #    (skipped without soffice), as a ratio;
 #  - plxview png --first-screen on 10,000-row against 10-row WK1, BIFF4, WK3 and QPW sheets, as a
-#    ratio (near 1 means the first screen does not wait for the rest), with peak memory.
+#    ratio (near 1 means the first screen does not wait for the rest), with peak memory; the same
+#    for First Choice, which scans the whole file at its first section.
 #   bench/sheet_vs_soffice.sh [RUNS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,7 +14,7 @@ bin=$build/bin
 gen=$build/bench/sheet_files
 if [ ! -x "$gen" ]; then
   cmake -S "$root" -B "$build" -DPLX_BENCH=ON >/dev/null
-  cmake --build "$build" -j"$(nproc 2>/dev/null || echo 4)" --target sheet_files plxview sheetview rdwks rdxl rdwk3 rdqpw >&2
+  cmake --build "$build" -j"$(nproc 2>/dev/null || echo 4)" --target sheet_files plxview sheetview rdwks rdxl rdwk3 rdqpw rdfcs >&2
 fi
 source "$root/bench/paired.sh"
 dir=$(mktemp -d)
@@ -38,7 +39,8 @@ peak() {  # file: the peak RSS of png --first-screen in MiB
   /usr/bin/time -f "%M" -o "$dir/rss" "$bin/plxview" png "$1" --first-screen -o "$dir/out.png" >/dev/null 2>&1 &&
     awk '{ printf "%.1f", $1 / 1024 }' "$dir/rss"
 }
-for ext in wk1 xls wk3 wb1; do
+# First Choice scans the whole file at its first section, so its ratio shows that scan.
+for ext in wk1 xls wk3 wb1 fcs; do
   paired "png --first-screen $ext 10000/10" "$runs" -- "$bin/plxview" png "$dir/big/s.$ext" --first-screen -o "$dir/out.png" \
     -- "$bin/plxview" png "$dir/small/s.$ext" --first-screen -o "$dir/out.png"
   if [ -x /usr/bin/time ]; then
