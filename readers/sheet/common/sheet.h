@@ -72,16 +72,21 @@ struct SheetRecordHeader {
   uint16_t length;
   int32_t start;
 };
-inline SheetRecordHeader SheetReadRecordHeader(RECBUFFER* rec) {
-  SheetRecordHeader h{-1, 0, RECTELL(rec)};
+// The same over any input: get answers the next byte, or -1 at the end.
+template <class GetByte>
+SheetRecordHeader SheetReadHeaderFrom(int32_t start, GetByte get) {
+  SheetRecordHeader h{-1, 0, start};
   int b[4];
   for (int& v : b) {
-    v = RecGetByte(rec);
+    v = get();
     if (v < 0) return h;
   }
   h.type = b[0] | (b[1] << 8);
   h.length = static_cast<uint16_t>(b[2] | (b[3] << 8));
   return h;
+}
+inline SheetRecordHeader SheetReadRecordHeader(RECBUFFER* rec) {
+  return SheetReadHeaderFrom(RECTELL(rec), [rec] { return RecGetByte(rec); });
 }
 
 // The 1-2-3 Release 3 form of the map: the flag words the cell already holds (a small

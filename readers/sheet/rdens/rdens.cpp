@@ -20,11 +20,7 @@ constexpr int kSheets = 18;
 constexpr int32_t kDateBase = 2415021L;
 constexpr BYTE kBold = 1, kItalic = 2, kUnderline = 4;
 
-struct Header {
-  int32_t type;  // -1: a failed read
-  uint16_t length;
-  int32_t start;
-};
+using Header = SheetRecordHeader;
 
 VXBUFFER* Vx(RDENSPROC* p) { return &p->frame.stream; }
 int Byte(RDENSPROC* p) { return VxGetByte(Vx(p)); }
@@ -35,17 +31,7 @@ void Skip(RDENSPROC* p, int32_t n) {
   if (n > 0) VXSEEK(Vx(p), n, 1);
 }
 
-Header ReadHeader(RDENSPROC* p) {
-  Header h{-1, 0, Tell(p)};
-  int b[4];
-  for (int& v : b) {
-    v = Byte(p);
-    if (v < 0) return h;
-  }
-  h.type = b[0] | (b[1] << 8);
-  h.length = static_cast<uint16_t>(b[2] | (b[3] << 8));
-  return h;
-}
+Header ReadHeader(RDENSPROC* p) { return SheetReadHeaderFrom(Tell(p), [p] { return Byte(p); }); }
 
 bool IsCell(int32_t t) { return (t >= kBlank && t <= 5) || t == 8; }
 bool NewLayout(const RDENSPROC* p) { return p->spot.version >= 0x32; }

@@ -28,11 +28,7 @@ constexpr int32_t kDateBase = 2415019L;
 // Column byte, a byte, row word, style word and the label's prefix.
 constexpr int32_t kLabelHead = 7;
 
-struct Header {
-  int32_t type;  // -1: not there
-  uint16_t length;
-  int32_t start;
-};
+using Header = SheetRecordHeader;
 
 VXBUFFER* Vx(RDQPWPROC* p) { return &p->frame.stream; }
 int Byte(RDQPWPROC* p) { return VxGetByte(Vx(p)); }
@@ -43,17 +39,7 @@ void Skip(RDQPWPROC* p, int32_t n) {
   if (n > 0) VXSEEK(Vx(p), n, 1);
 }
 
-Header ReadHeader(RDQPWPROC* p) {
-  Header h{-1, 0, Tell(p)};
-  int b[4];
-  for (int& v : b) {
-    v = Byte(p);
-    if (v < 0) return h;
-  }
-  h.type = b[0] | (b[1] << 8);
-  h.length = static_cast<uint16_t>(b[2] | (b[3] << 8));
-  return h;
-}
+Header ReadHeader(RDQPWPROC* p) { return SheetReadHeaderFrom(Tell(p), [p] { return Byte(p); }); }
 
 bool IsCell(int32_t type) { return type >= kBlank && type <= kFormula; }
 

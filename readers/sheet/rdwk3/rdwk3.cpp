@@ -55,11 +55,7 @@ const BYTE kTableB[128] = {
 BYTE TableA(int c) { return c >= 0x80 ? kTableA[c - 0x80] : c == 0x3A ? 0xAD : 0x5F; }
 BYTE TableB(int c) { return c >= 0x80 ? kTableB[c - 0x80] : 0x5F; }
 
-struct Header {
-  int32_t type;  // -1: the four bytes are not there
-  uint16_t length;
-  int32_t start;
-};
+using Header = SheetRecordHeader;
 
 int Byte(RDWK3PROC* p) { return BUFGETBYTE(&p->buf); }
 uint16_t Word(RDWK3PROC* p) { return BUFGETWORD(&p->buf); }
@@ -69,17 +65,7 @@ void Skip(RDWK3PROC* p, int32_t n) {
   if (n > 0) BUFSEEK(&p->buf, n, 1);
 }
 
-Header ReadHeader(RDWK3PROC* p) {
-  Header h{-1, 0, Tell(p)};
-  int b[4];
-  for (int& v : b) {
-    v = Byte(p);
-    if (v < 0) return h;
-  }
-  h.type = b[0] | (b[1] << 8);
-  h.length = static_cast<uint16_t>(b[2] | (b[3] << 8));
-  return h;
-}
+Header ReadHeader(RDWK3PROC* p) { return SheetReadHeaderFrom(Tell(p), [p] { return Byte(p); }); }
 
 bool IsCell(const Header& h) { return h.type >= 20 && h.type <= 26 && h.length >= 4; }
 

@@ -15,23 +15,10 @@
 #include "ensbuilder.h"
 #include "reader_host.h"
 #include "restart_equivalence.h"
+#include "sheet_cells.h"
 #include "test_env.h"
 
 namespace {
-
-using Cells = std::map<std::pair<uint32_t, uint32_t>, std::string>;
-
-std::string DataCell(int storage, const void* value, size_t n) {
-  uint8_t b[10] = {};
-  std::memcpy(b, value, n);
-  std::string out = "d:" + std::to_string(storage) + ":";
-  char hex[3];
-  for (uint8_t x : b) {
-    std::snprintf(hex, sizeof hex, "%02x", x);
-    out += hex;
-  }
-  return out;
-}
 
 TEST(RdEnsRestart, WideSheetsRebuildAndHoldTheirCells) {
   ScopedTempDir dir;
@@ -41,7 +28,7 @@ TEST(RdEnsRestart, WideSheetsRebuildAndHoldTheirCells) {
     const int sheets = 2, rows = 80;
     EnsFile e(0x32, uint16_t(columns));
     e.Defaults(10, 0x04).Sheets();
-    std::vector<Cells> want(sheets);
+    std::vector<SheetCells> want(sheets);
     for (int k = 0; k < sheets; ++k) {
       for (int r = 1; r <= rows; ++r) {
         if (r == rows / 2) e.Defaults(10, uint8_t(0x10 | (k + 1)));
@@ -51,7 +38,7 @@ TEST(RdEnsRestart, WideSheetsRebuildAndHoldTheirCells) {
             case 1: {
               std::string v = EnsFile::Bcd(uint8_t(0x40 + rng() % 4), std::to_string(rng() % 100000));
               e.Number(uint16_t(c), uint16_t(r), v, uint8_t(rng() % 0x40), uint8_t(rng() % 5), uint8_t(k));
-              want[k][{r - 1, c - 1}] = DataCell(8, v.data(), 8);
+              want[k][{r - 1, c - 1}] = SheetDataText(8, v.data(), 8);
               break;
             }
             case 2: {
@@ -78,19 +65,7 @@ TEST(RdEnsRestart, WideSheetsRebuildAndHoldTheirCells) {
     EXPECT_EQ(rep.sections, sheets);
     EXPECT_GT(rep.chunks, sheets);
     for (auto& m : rep.mismatches) ADD_FAILURE() << m;
-    for (int k = 0; k < sheets && k < rep.sections; ++k) {
-      SheetContent got = ReadSheetCells(host, k);
-      for (auto& pr : got.problems) ADD_FAILURE() << pr;
-      EXPECT_EQ(got.cells.size(), want[k].size()) << "sheet " << k;
-      for (auto& [at, text] : want[k]) {
-        auto it = got.cells.find(at);
-        if (it == got.cells.end()) {
-          ADD_FAILURE() << "sheet " << k << " cell " << at.first << "," << at.second << " missing";
-        } else {
-          EXPECT_EQ(it->second, text) << k << ":" << at.first << "," << at.second;
-        }
-      }
-    }
+    for (int k = 0; k < sheets && k < rep.sections; ++k) ExpectSheetCells(host, k, want[k]);
   }
 }
 

@@ -14,21 +14,10 @@
 #include "fcsbuilder.h"
 #include "reader_host.h"
 #include "restart_equivalence.h"
+#include "sheet_cells.h"
 #include "test_env.h"
 
 namespace {
-
-std::string DataCell(int storage, const void* value, size_t n) {
-  uint8_t b[10] = {};
-  std::memcpy(b, value, n);
-  std::string out = "d:" + std::to_string(storage) + ":";
-  char hex[3];
-  for (uint8_t x : b) {
-    std::snprintf(hex, sizeof hex, "%02x", x);
-    out += hex;
-  }
-  return out;
-}
 
 TEST(RdFcsRestart, WideSheetRebuildsAndHoldsItsCells) {
   ScopedTempDir dir;
@@ -37,7 +26,7 @@ TEST(RdFcsRestart, WideSheetRebuildsAndHoldsItsCells) {
     std::mt19937 rng(columns);
     const int rows = 150;
     FcsFile f(uint16_t(columns - 1), rows, columns > 30);
-    std::map<std::pair<uint32_t, uint32_t>, std::string> want;
+    SheetCells want;
     for (int c = 1; c < columns; ++c) {
       if (rng() % 2) {
         f.ColumnTitle(uint16_t(c), {"col", std::to_string(c)});
@@ -56,7 +45,7 @@ TEST(RdFcsRestart, WideSheetRebuildsAndHoldsItsCells) {
           case 2: {
             double v = (rng() % 100000) / 8.0;
             f.Number(uint16_t(c), uint16_t(r), v, uint8_t(rng() % 16 & 0x0E), uint8_t(rng() % 4));
-            want[{r, c}] = DataCell(4, &v, 8);
+            want[{r, c}] = SheetDataText(4, &v, 8);
             break;
           }
           default: {
@@ -75,17 +64,7 @@ TEST(RdFcsRestart, WideSheetRebuildsAndHoldsItsCells) {
     EXPECT_EQ(rep.sections, 1);
     EXPECT_GT(rep.chunks, 1);
     for (auto& m : rep.mismatches) ADD_FAILURE() << m;
-    SheetContent got = ReadSheetCells(host, 0);
-    for (auto& pr : got.problems) ADD_FAILURE() << pr;
-    EXPECT_EQ(got.cells.size(), want.size());
-    for (auto& [at, text] : want) {
-      auto it = got.cells.find(at);
-      if (it == got.cells.end()) {
-        ADD_FAILURE() << "cell " << at.first << "," << at.second << " missing";
-      } else {
-        EXPECT_EQ(it->second, text) << at.first << "," << at.second;
-      }
-    }
+    ExpectSheetCells(host, 0, want);
   }
 }
 

@@ -14,24 +14,11 @@
 
 #include "reader_host.h"
 #include "restart_equivalence.h"
+#include "sheet_cells.h"
 #include "sc5builder.h"
 #include "test_env.h"
 
 namespace {
-
-using Cells = std::map<std::pair<uint32_t, uint32_t>, std::string>;
-
-std::string DataCell(int storage, const void* value, size_t n) {
-  uint8_t b[10] = {};
-  std::memcpy(b, value, n);
-  std::string out = "d:" + std::to_string(storage) + ":";
-  char hex[3];
-  for (uint8_t x : b) {
-    std::snprintf(hex, sizeof hex, "%02x", x);
-    out += hex;
-  }
-  return out;
-}
 
 TEST(RdSc5Restart, WideSheetsRebuildAndHoldTheirCells) {
   ScopedTempDir dir;
@@ -40,7 +27,7 @@ TEST(RdSc5Restart, WideSheetsRebuildAndHoldTheirCells) {
     std::mt19937 rng(columns);
     const int sheets = 3, rows = 70;
     Sc5File s(rows, uint16_t(columns), sheets);
-    std::vector<Cells> want(sheets);
+    std::vector<SheetCells> want(sheets);
     for (int k = 0; k < sheets; ++k) {
       s.BeginSheet().SheetFormat(10, 1, 0x01).Column(2, 14, 0x20, 0).Column(5, 4);
       for (int r = 0; r < rows; ++r) {
@@ -56,7 +43,7 @@ TEST(RdSc5Restart, WideSheetsRebuildAndHoldTheirCells) {
             case 1: {
               double v = (rng() % 100000) / 8.0;
               s.Number(at, v, uint8_t(rng() % 0x20), rng() % 2 ? 16 : 0);
-              want[k][{r, c}] = DataCell(4, &v, 8);
+              want[k][{r, c}] = SheetDataText(4, &v, 8);
               break;
             }
             case 2: {
@@ -83,19 +70,7 @@ TEST(RdSc5Restart, WideSheetsRebuildAndHoldTheirCells) {
     EXPECT_EQ(rep.sections, sheets);
     EXPECT_GT(rep.chunks, sheets);
     for (auto& m : rep.mismatches) ADD_FAILURE() << m;
-    for (int k = 0; k < sheets && k < rep.sections; ++k) {
-      SheetContent got = ReadSheetCells(host, k);
-      for (auto& pr : got.problems) ADD_FAILURE() << pr;
-      EXPECT_EQ(got.cells.size(), want[k].size()) << "sheet " << k;
-      for (auto& [at, text] : want[k]) {
-        auto it = got.cells.find(at);
-        if (it == got.cells.end()) {
-          ADD_FAILURE() << "sheet " << k << " cell " << at.first << "," << at.second << " missing";
-        } else {
-          EXPECT_EQ(it->second, text) << k << ":" << at.first << "," << at.second;
-        }
-      }
-    }
+    for (int k = 0; k < sheets && k < rep.sections; ++k) ExpectSheetCells(host, k, want[k]);
   }
 }
 

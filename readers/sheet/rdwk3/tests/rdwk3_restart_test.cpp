@@ -14,24 +14,11 @@
 
 #include "reader_host.h"
 #include "restart_equivalence.h"
+#include "sheet_cells.h"
 #include "test_env.h"
 #include "wk3builder.h"
 
 namespace {
-
-using Cells = std::map<std::pair<uint32_t, uint32_t>, std::string>;
-
-std::string DataCell(int storage, const void* value, size_t n) {
-  uint8_t b[10] = {};
-  std::memcpy(b, value, n);
-  std::string out = "d:" + std::to_string(storage) + ":";
-  char hex[3];
-  for (uint8_t x : b) {
-    std::snprintf(hex, sizeof hex, "%02x", x);
-    out += hex;
-  }
-  return out;
-}
 
 TEST(RdWk3Restart, WideSheetsRebuildAndHoldTheirCells) {
   ScopedTempDir dir;
@@ -53,7 +40,7 @@ TEST(RdWk3Restart, WideSheetsRebuildAndHoldTheirCells) {
         }
       }
     }
-    std::vector<Cells> want(sheets);
+    std::vector<SheetCells> want(sheets);
     for (int s = 0; s < sheets; ++s) {
       for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
@@ -63,14 +50,14 @@ TEST(RdWk3Restart, WideSheetsRebuildAndHoldTheirCells) {
               uint16_t word = static_cast<uint16_t>(rng() % 4000) * 2;
               w.Small(uint8_t(s), uint16_t(r), uint8_t(c), word);
               int32_t v = word / 2;
-              want[s][{r, c}] = DataCell(0, &v, 4);
+              want[s][{r, c}] = SheetDataText(0, &v, 4);
               break;
             }
             case 2: {
               double v = (rng() % 100000) / 8.0;
               w.Number(uint8_t(s), uint16_t(r), uint8_t(c), v);
               std::string ten = Wk3File::Real10(v).String();
-              want[s][{r, c}] = DataCell(6, ten.data(), 10);
+              want[s][{r, c}] = SheetDataText(6, ten.data(), 10);
               break;
             }
             case 3: {
@@ -89,7 +76,7 @@ TEST(RdWk3Restart, WideSheetsRebuildAndHoldTheirCells) {
               double v = -1.0 * (rng() % 1000);
               w.Formula(uint8_t(s), uint16_t(r), uint8_t(c), v);
               std::string ten = Wk3File::Real10(v).String();
-              want[s][{r, c}] = DataCell(6, ten.data(), 10);
+              want[s][{r, c}] = SheetDataText(6, ten.data(), 10);
               break;
             }
           }
@@ -103,19 +90,7 @@ TEST(RdWk3Restart, WideSheetsRebuildAndHoldTheirCells) {
     EXPECT_EQ(rep.sections, sheets);
     EXPECT_GT(rep.chunks, sheets);
     for (auto& m : rep.mismatches) ADD_FAILURE() << m;
-    for (int s = 0; s < sheets && s < rep.sections; ++s) {
-      SheetContent got = ReadSheetCells(host, s);
-      for (auto& pr : got.problems) ADD_FAILURE() << pr;
-      EXPECT_EQ(got.cells.size(), want[s].size()) << "sheet " << s;
-      for (auto& [at, text] : want[s]) {
-        auto it = got.cells.find(at);
-        if (it == got.cells.end()) {
-          ADD_FAILURE() << "sheet " << s << " cell " << at.first << "," << at.second << " missing";
-        } else {
-          EXPECT_EQ(it->second, text) << s << ":" << at.first << "," << at.second;
-        }
-      }
-    }
+    for (int s = 0; s < sheets && s < rep.sections; ++s) ExpectSheetCells(host, s, want[s]);
   }
 }
 
