@@ -199,4 +199,23 @@ TEST_F(RdQpwTest, DamagedRecordsAndBands) {
   EXPECT_EQ(c.sections[0].cells[0].kind, "D");
 }
 
+TEST_F(RdQpwTest, SheetsSharingANumberReplayAlike) {
+  // A damaged notebook whose two sheets both say sheet 0: a read put back into the first sheet
+  // after the second was declared still finds the first sheet's cells.
+  QpwFile q;
+  q.BeginSheet(0).Dimension(0, 0, 1, 3).Integer(0, 0, 1).Integer(0, 3, 2).Label(1, 2, "first").EndSheet();
+  q.BeginSheet(0).Dimension(0, 0, 1, 3).Integer(1, 1, 3).Label(0, 3, "second").EndSheet();
+  ReaderDriver d(VWGETRTNS);
+  ASSERT_EQ(d.Open(ByteBuilder().Str(q.Bytes()).WriteFile(dir_.path(), "S.WB1"), FIID_QUATTROPROWIN), VWERR_OK);
+  d.Rec().SetColumns(0, 1);
+  d.Section();
+  std::vector<ReaderPass> passes = d.ReadPasses(2);
+  ASSERT_GE(passes.size(), 6u);
+  for (size_t i = passes.size(); i-- > 0;) {
+    ReaderPass again = d.Replay(passes[i]);
+    ASSERT_EQ(again.calls.size(), passes[i].calls.size()) << i;
+    for (size_t k = 0; k < again.calls.size(); ++k) EXPECT_EQ(again.calls[k].text, passes[i].calls[k].text) << i;
+  }
+}
+
 }  // namespace
