@@ -1,11 +1,13 @@
 // Writes the builder-made spreadsheet files the sheet benchmarks time:
 //   sheet_files DIR ROWS COLUMNS   ->  DIR/s.wk1 DIR/s.xls (BIFF4) DIR/s.wk3 DIR/s.wb1 DIR/s.fcs
+//                                      DIR/s.pln
 // Each cell alternates a number and a short label, so every reader walks the same grid.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "fcsbuilder.h"
+#include "pplbuilder.h"
 #include "qpwbuilder.h"
 #include "wk3builder.h"
 #include "wksbuilder.h"
@@ -55,6 +57,13 @@ int main(int argc, char** argv) {
     for (int c = 2; c <= columns; ++c) fcs.Number(uint16_t(c), uint16_t(r), r * 1.25 + c);
   }
   fcs.WriteFile(dir, "s.fcs");
+  // PFS: Plan: row titles, then the cells column by column.
+  PplFile ppl;
+  for (int c = 1; c < columns; ++c) ppl.Column(static_cast<uint8_t>(c), 0, "c" + std::to_string(c));
+  for (int r = 1; r <= rows; ++r) ppl.RowTitle(static_cast<uint16_t>(r), "r" + std::to_string(r));
+  for (int c = 1; c < columns; ++c)
+    for (int r = 1; r <= rows; ++r) ppl.Number(static_cast<uint8_t>(c), static_cast<uint16_t>(r), 0, r * 1.25 + c);
+  ppl.WriteFile(dir, "s.pln");
   wk1.WriteFile(dir, "s.wk1");
   xl.WriteFile(dir, "s.xls");
   wk3.WriteFile(dir, "s.wk3");

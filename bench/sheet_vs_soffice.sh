@@ -4,7 +4,7 @@
 #    (skipped without soffice), as a ratio;
 #  - plxview png --first-screen on 10,000-row against 10-row WK1, BIFF4, WK3 and QPW sheets, as a
 #    ratio (near 1 means the first screen does not wait for the rest), with peak memory; the same
-#    for First Choice, which scans the whole file at its first section.
+#    for First Choice and PFS: Plan, which scan the whole file at their first section.
 #   bench/sheet_vs_soffice.sh [RUNS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,7 +14,7 @@ bin=$build/bin
 gen=$build/bench/sheet_files
 if [ ! -x "$gen" ]; then
   cmake -S "$root" -B "$build" -DPLX_BENCH=ON >/dev/null
-  cmake --build "$build" -j"$(nproc 2>/dev/null || echo 4)" --target sheet_files plxview sheetview rdwks rdxl rdwk3 rdqpw rdfcs >&2
+  cmake --build "$build" -j"$(nproc 2>/dev/null || echo 4)" --target sheet_files plxview sheetview rdwks rdxl rdwk3 rdqpw rdfcs rdppl >&2
 fi
 source "$root/bench/paired.sh"
 dir=$(mktemp -d)
@@ -39,8 +39,8 @@ peak() {  # file: the peak RSS of png --first-screen in MiB
   /usr/bin/time -f "%M" -o "$dir/rss" "$bin/plxview" png "$1" --first-screen -o "$dir/out.png" >/dev/null 2>&1 &&
     awk '{ printf "%.1f", $1 / 1024 }' "$dir/rss"
 }
-# First Choice scans the whole file at its first section, so its ratio shows that scan.
-for ext in wk1 xls wk3 wb1 fcs; do
+# First Choice and PFS: Plan scan the whole file at their first section: their ratios show it.
+for ext in wk1 xls wk3 wb1 fcs pln; do
   paired "png --first-screen $ext 10000/10" "$runs" -- "$bin/plxview" png "$dir/big/s.$ext" --first-screen -o "$dir/out.png" \
     -- "$bin/plxview" png "$dir/small/s.$ext" --first-screen -o "$dir/out.png"
   if [ -x /usr/bin/time ]; then
