@@ -13,6 +13,7 @@
 
 #include <chunker.h>
 
+#include "reader_driver.h"
 #include "recording_routines.h"
 
 struct SheetOut {
@@ -86,4 +87,18 @@ inline SheetBook TakeSheetBook(const RecordingRoutines& rec) {
     }
   }
   return b;
+}
+
+// Opens path with a reader linked into the test, declares the first section and reads to the
+// end over the band [first, last]: the open's answer in *open, the book when it is 0.
+inline SheetBook ReadSheetBook(VWGETRTNSPROC getRtns, const std::string& path, int16_t formatId,
+                               uint16_t first, uint16_t last, int16_t* open, uint16_t userSize = 0) {
+  ReaderDriver d(getRtns);
+  if (userSize) d.Rec().SetUserSize(userSize);
+  *open = d.Open(path, formatId);
+  if (*open != VWERR_OK) return {};
+  d.Rec().SetColumns(first, last);
+  d.Section();
+  d.ReadToEnd();
+  return TakeSheetBook(d.Rec());
 }

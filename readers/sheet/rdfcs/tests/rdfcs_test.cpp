@@ -25,14 +25,8 @@ class RdFcsTest : public ::testing::Test {
  protected:
   Book Read(const std::string& bytes, uint16_t first = 0, uint16_t last = 255) {
     Book b;
-    ReaderDriver d(VWGETRTNS);
-    d.Rec().SetUserSize(256);
-    b.open = d.Open(ByteBuilder().Str(bytes).WriteFile(dir_.path(), "T.FCS"), FIID_FIRSTCHOICESS);
-    if (b.open != VWERR_OK) return b;
-    d.Rec().SetColumns(first, last);
-    d.Section();
-    d.ReadToEnd();
-    static_cast<SheetBook&>(b) = TakeSheetBook(d.Rec());
+    static_cast<SheetBook&>(b) = ReadSheetBook(VWGETRTNS, ByteBuilder().Str(bytes).WriteFile(dir_.path(), "T.FCS"),
+                                               FIID_FIRSTCHOICESS, first, last, &b.open, 256);
     return b;
   }
   ScopedTempDir dir_;

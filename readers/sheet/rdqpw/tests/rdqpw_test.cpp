@@ -25,13 +25,8 @@ class RdQpwTest : public ::testing::Test {
  protected:
   Book Read(const std::string& bytes, uint16_t first = 0, uint16_t last = 255) {
     Book b;
-    ReaderDriver d(VWGETRTNS);
-    b.open = d.Open(ByteBuilder().Str(bytes).WriteFile(dir_.path(), "T.WB1"), FIID_QUATTROPROWIN);
-    if (b.open != VWERR_OK) return b;
-    d.Rec().SetColumns(first, last);
-    d.Section();
-    d.ReadToEnd();
-    static_cast<SheetBook&>(b) = TakeSheetBook(d.Rec());
+    static_cast<SheetBook&>(b) = ReadSheetBook(VWGETRTNS, ByteBuilder().Str(bytes).WriteFile(dir_.path(), "T.WB1"),
+                                               FIID_QUATTROPROWIN, first, last, &b.open);
     return b;
   }
   ScopedTempDir dir_;
