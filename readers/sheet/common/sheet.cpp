@@ -117,26 +117,28 @@ Fields SpecialFields(int k) {
   }
 }
 
+// Classes 0 to 6 of a format byte (class 7 goes by its special codes).
+Fields ClassFields(int cls, int n) {
+  switch (cls) {
+    case 0: return {CHDT_FIXED, 0, 0, uint16_t(n)};
+    case 1: return {CHDT_EXPONENTIAL, 0, 0, uint16_t(n)};
+    case 2: return {CHDT_CURRENCY, 9, 0, uint16_t(n)};
+    case 3: return {CHDT_PERCENT, 0, 0, uint16_t(n)};
+    case 4: return {CHDT_FIXED, 9, 0, uint16_t(n)};
+    default: return {CHDT_GENERAL, 0, 0, 0};
+  }
+}
+
 }  // namespace
 
 void SheetMapLotusFormat(CHCELL* cell, BYTE format, int special) {
   int cls = (format >> 4) & 7, n = format & 15;
-  Fields fl{CHDT_GENERAL, 0, 0, 0};
-  switch (cls) {
-    case 0: fl = {CHDT_FIXED, 0, 0, uint16_t(n)}; break;
-    case 1: fl = {CHDT_EXPONENTIAL, 0, 0, uint16_t(n)}; break;
-    case 2: fl = {CHDT_CURRENCY, 9, 0, uint16_t(n)}; break;
-    case 3: fl = {CHDT_PERCENT, 0, 0, uint16_t(n)}; break;
-    case 4: fl = {CHDT_FIXED, 9, 0, uint16_t(n)}; break;
-    case 5:
-    case 6: break;
-    default: {
-      int k = special ? special : n;
-      if (k == 0 || k == 5) cell->alignment = 0;
-      fl = SpecialFields(k);
-      if (fl.display == CHDT_TIME && cell->storage == CHST_INT16) SheetSetInt(cell, 0);
-      break;
-    }
+  Fields fl = ClassFields(cls, n);
+  if (cls == 7) {
+    int k = special ? special : n;
+    if (k == 0 || k == 5) cell->alignment = 0;
+    fl = SpecialFields(k);
+    if (fl.display == CHDT_TIME && cell->storage == CHST_INT16) SheetSetInt(cell, 0);
   }
   SheetSetFlags(cell, fl.display, fl.format, fl.dateTime, fl.decimals);
 }
@@ -212,4 +214,18 @@ int16_t SheetWalk(VWPROCFRAME* f, const SheetWalker& w, uint16_t* rowIo, bool mo
   }
   VwSortn<SORTN_PUTBREAK>(f, endBreak, int32_t(0));
   return 0;
+}
+
+void SheetMapLotusFormatMerged(CHCELL* cell, BYTE format) {
+  int cls = (format >> 4) & 7, n = format & 15;
+  bool ownFlags = cell->numberFlags || cell->dateFlags || cell->dateTimeFlags;
+  Fields fl = ClassFields(cls, n);
+  if (cls == 7) {
+    if (n == 0 || n == 5 || n == 13) cell->alignment = 0;
+    fl = SpecialFields(n);
+    if (fl.display == CHDT_TIME && cell->storage == CHST_INT16 && !ownFlags) SheetSetInt(cell, 0);
+  }
+  uint16_t flags = static_cast<uint16_t>(cell->numberFlags | (cell->dateFlags << 8) | fl.format);
+  SheetSetFlags(cell, fl.display, flags, static_cast<uint16_t>(cell->dateTimeFlags | fl.dateTime),
+                fl.decimals);
 }

@@ -72,14 +72,25 @@ struct SheetRecordHeader {
   uint16_t length;
   int32_t start;
 };
-inline SheetRecordHeader SheetReadRecordHeader(RECBUFFER* rec) {
-  SheetRecordHeader h{-1, 0, RECTELL(rec)};
+// The same over any input: get answers the next byte, or -1 at the end.
+template <class GetByte>
+SheetRecordHeader SheetReadHeaderFrom(int32_t start, GetByte get) {
+  SheetRecordHeader h{-1, 0, start};
   int b[4];
   for (int& v : b) {
-    v = RecGetByte(rec);
+    v = get();
     if (v < 0) return h;
   }
   h.type = b[0] | (b[1] << 8);
   h.length = static_cast<uint16_t>(b[2] | (b[3] << 8));
   return h;
 }
+inline SheetRecordHeader SheetReadRecordHeader(RECBUFFER* rec) {
+  return SheetReadHeaderFrom(RECTELL(rec), [rec] { return RecGetByte(rec); });
+}
+
+// The 1-2-3 Release 3 form of the map: the flag words the cell already holds (a small
+// number's scale code) are kept and the format's flags are added to them; class 7 knows the
+// codes 0 to 15, of which 0, 5 and 13 align left. An integer cell with no flags of its own
+// loses its day part under a time format.
+void SheetMapLotusFormatMerged(CHCELL* cell, BYTE format);
