@@ -64,7 +64,6 @@ inline RgbImage SectionImage(const ReaderHost& host, int section) {
     GlobalUnlock(s.geometry.bmp.info);
   }
   int chunks = s.geometry.bmp.tilesAcross * s.geometry.bmp.chunksPerColumn;
-  bool bottomUp = h.flags & CHBF_BOTTOMUP;
   for (int c = 0; c < chunks; ++c) {
     CHCHUNKENTRY e = host.Entry(section, c);
     std::vector<BYTE> bytes = host.Chunk(section, c);
@@ -72,7 +71,9 @@ inline RgbImage SectionImage(const ReaderHost& host, int section) {
                                               : (uint32_t(e.u.bmp.tileWidth) * h.bitsPerPixel + 7) / 8;
     uint32_t stride = (lineBytes + 3) / 4 * 4;
     for (int k = 0; k < e.u.bmp.lines; ++k) {
-      int y = bottomUp ? img.height - 1 - (e.u.bmp.firstLine + k) : e.u.bmp.firstLine + (e.u.bmp.lines - 1 - k);
+      // A chunk holds its lines bottom line first, and its entry counts its first line from the
+      // bottom of the image, whatever order the lines arrived in.
+      int y = img.height - 1 - (e.u.bmp.firstLine + k);
       if (y < 0 || y >= img.height || size_t(k + 1) * stride > bytes.size()) continue;
       const uint8_t* line = bytes.data() + size_t(k) * stride;
       for (int x = 0; x < e.u.bmp.chunkWidth; ++x) {
