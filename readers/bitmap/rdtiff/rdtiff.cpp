@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <memory>
 #include <new>
 #include <vector>
@@ -34,6 +36,7 @@ constexpr int kFormatCount = sizeof kFormats / sizeof kFormats[0];
 
 constexpr uint32_t kMaxImages = 4096;
 constexpr uint32_t kMaxValues = 1u << 20;  // values of one tag read at most
+constexpr size_t kDecodedCache = size_t(128) << 20;
 
 enum : uint16_t {
   kNone = 1,
@@ -72,8 +75,14 @@ struct TiffState {
   bool loaded = false;
   uint32_t loadedIfd = 0;
   TiffImage img;
-  std::vector<uint8_t> strip;  // the strip's coded bytes (CCITT) or its decoded rows
+  std::vector<uint8_t> strip;  // the CCITT strip's coded bytes
   int64_t stripIndex = -1;
+  // Decoded LZW and PackBits strips, the oldest dropped first beyond kDecodedCache bytes: a
+  // rebuild reads its tile column again from the top, and decoding every strip again each
+  // time would cost far more than keeping them.
+  std::map<uint32_t, std::vector<uint8_t>> decoded;
+  std::deque<uint32_t> decodedOrder;
+  size_t decodedBytes = 0;
   std::vector<uint8_t> raw, out, coded;
   LZWSTATE lzw;
   std::unique_ptr<CCITTTABLES> tables;
@@ -193,6 +202,9 @@ int16_t CheckImage(TiffImage& m, uint32_t fileSize) {
 int16_t ReadIfd(HFILE file, TiffState& s, uint32_t d) {
   s.loaded = false;
   s.stripIndex = -1;
+  s.decoded.clear();
+  s.decodedOrder.clear();
+  s.decodedBytes = 0;
   s.img = TiffImage{};
   TiffImage& m = s.img;
   uint8_t b[4];
@@ -330,22 +342,34 @@ int16_t GetRow(HFILE file, TiffState& s, RDTIFFSPOT& spot, uint32_t r) {
     ReadTiff(file, s, uint32_t(m.offsets[strip] + uint64_t(k) * m.rawRowBytes), s.raw.data(), m.rawRowBytes);
     if (m.fillOrder == 2) Reverse(s.raw.data(), m.rawRowBytes, s.reverse);
   } else if (m.compression == kLzw || m.compression == kPackBits) {
-    uint32_t rows = StripRows(m, strip);
-    if (s.stripIndex != int64_t(strip)) {
+    auto it = s.decoded.find(strip);
+    if (it == s.decoded.end()) {
+      uint32_t rows = StripRows(m, strip);
       ReadStrip(file, s, strip, s.coded);
-      s.strip.assign(size_t(rows) * m.rawRowBytes, 0);
+      std::vector<uint8_t> rowsOut(size_t(rows) * m.rawRowBytes, 0);
       if (m.compression == kLzw) {
-        LZWDECODESTRIP(s.lzw, s.coded.data(), uint32_t(s.coded.size()), s.strip.data(), uint32_t(s.strip.size()));
+        LZWDECODESTRIP(s.lzw, s.coded.data(), uint32_t(s.coded.size()), rowsOut.data(), uint32_t(rowsOut.size()));
       } else {
-        PACKBITSDECODESTRIP(s.coded.data(), uint32_t(s.coded.size()), s.strip.data(), m.rawRowBytes, rows);
+        PACKBITSDECODESTRIP(s.coded.data(), uint32_t(s.coded.size()), rowsOut.data(), m.rawRowBytes, rows);
       }
-      s.stripIndex = strip;
+      if (m.compression == kLzw && m.predictor == 2) {
+        // Horizontal differencing undone: each byte adds the one a pixel before it.
+        for (uint32_t r = 0; r < rows; ++r) {
+          uint8_t* p = rowsOut.data() + size_t(r) * m.rawRowBytes;
+          for (uint32_t i = m.spp; i < m.rawRowBytes; ++i) p[i] = uint8_t(p[i] + p[i - m.spp]);
+        }
+      }
+      while (!s.decodedOrder.empty() && s.decodedBytes + rowsOut.size() > kDecodedCache) {
+        auto old = s.decoded.find(s.decodedOrder.front());
+        s.decodedBytes -= old->second.size();
+        s.decoded.erase(old);
+        s.decodedOrder.pop_front();
+      }
+      s.decodedBytes += rowsOut.size();
+      s.decodedOrder.push_back(strip);
+      it = s.decoded.emplace(strip, std::move(rowsOut)).first;
     }
-    std::memcpy(s.raw.data(), s.strip.data() + size_t(k) * m.rawRowBytes, m.rawRowBytes);
-    if (m.compression == kLzw && m.predictor == 2) {
-      uint8_t* p = s.raw.data();
-      for (uint32_t i = m.spp; i < m.rawRowBytes; ++i) p[i] = uint8_t(p[i] + p[i - m.spp]);
-    }
+    raw = it->second.data() + size_t(k) * m.rawRowBytes;
   } else {
     if (s.stripIndex != int64_t(strip)) {
       ReadStrip(file, s, strip, s.strip);

@@ -6,6 +6,7 @@
 
 #include <chunker.h>
 
+#include "bitmap_reader_log.h"
 #include "bytebuilder.h"
 #include "ccitt.h"
 #include "rdfax.h"
@@ -71,23 +72,14 @@ class RdFaxTest : public ::testing::Test {
     d.Section();
     if (d.BailedOut()) return {"BAILOUT"};
     d.ReadToEnd();
-    for (const std::string& l : d.Rec().Log()) {
-      if (l.rfind("BITMAPHEADER ", 0) == 0 || l.rfind("SCANLINE ", 0) == 0) out.push_back(l);
-    }
+    out = LogStarting(d.Rec(), {"BITMAPHEADER ", "SCANLINE "});
     return out;
   }
   ScopedTempDir dir_;
 };
 
-std::string HexWords(std::initializer_list<uint16_t> words) {
-  std::string s;
-  char x[5];
-  for (uint16_t w : words) std::snprintf(x, sizeof x, "%02X%02X", w & 0xFF, w >> 8), s += x;
-  return s;
-}
-
 std::string Header(uint16_t width, uint16_t height) {
-  return "BITMAPHEADER " + HexWords({20, CHBF_BILEVEL | CHBF_WHITEZERO, width, height, width, 1, 1, 1, 0, 0});
+  return BitmapHeaderCall(CHBF_BILEVEL | CHBF_WHITEZERO, width, height, 1, 1);
 }
 
 // A line of the given width: white `left`, black `black`, white to the end; as hex.
@@ -153,12 +145,7 @@ TEST_F(RdFaxTest, EveryPassRebuildsTheSameFromItsSpot) {
   std::vector<ReaderPass> passes = d.ReadPasses(7);
   ASSERT_GT(passes.size(), 100u);
   ASSERT_TRUE(d.Rec().SawEnd());
-  ASSERT_TRUE(d.Reopen());
-  for (size_t i = passes.size(); i-- > 0;) {
-    ReaderPass again = d.Replay(passes[i]);
-    ASSERT_EQ(again.calls.size(), passes[i].calls.size()) << "pass " << i;
-    for (size_t k = 0; k < again.calls.size(); ++k) ASSERT_EQ(again.calls[k].text, passes[i].calls[k].text);
-  }
+  ExpectReplaysEqual(d, passes);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <chunker.h>
 
+#include "bitmap_reader_log.h"
 #include "bytebuilder.h"
 #include "rdpict.h"
 #include "reader_driver.h"
@@ -114,15 +115,7 @@ class RdPictTest : public ::testing::Test {
     EXPECT_EQ(d.Open(Write(b), id), VWERR_OK);
     d.Section();
     d.ReadToEnd();
-    std::vector<std::string> out;
-    for (const std::string& l : d.Rec().Log()) {
-      for (const std::string& p : prefixes) {
-        if (l.rfind(p, 0) == 0) {
-          out.push_back(l);
-          break;
-        }
-      }
-    }
+    std::vector<std::string> out = LogStarting(d.Rec(), prefixes);
     if (d.BailedOut()) out.push_back("BAILED");
     return out;
   }
@@ -134,15 +127,8 @@ class RdPictTest : public ::testing::Test {
   ScopedTempDir dir_;
 };
 
-std::string HexWords(std::initializer_list<uint16_t> words) {
-  std::string s;
-  char x[5];
-  for (uint16_t w : words) std::snprintf(x, sizeof x, "%02X%02X", w & 0xFF, w >> 8), s += x;
-  return s;
-}
-
 std::string Hdr(uint16_t flags, uint16_t w, uint16_t h, uint16_t bits, uint16_t res) {
-  return "BITMAPHEADER " + HexWords({20, flags, w, h, w, 1, bits, 1, res, res});
+  return BitmapHeaderCall(flags, w, h, 1, bits, res);
 }
 
 TEST_F(RdPictTest, OpenInfoAndRefusals) {
@@ -257,12 +243,7 @@ TEST_F(RdPictTest, EveryPassRebuildsTheSameFromItsSpot) {
   std::vector<ReaderPass> passes = d.ReadPasses(4);
   ASSERT_GT(passes.size(), 20u);
   ASSERT_TRUE(d.Rec().SawEnd());
-  ASSERT_TRUE(d.Reopen());
-  for (size_t i = 0; i < passes.size(); ++i) {
-    ReaderPass again = d.Replay(passes[i]);
-    ASSERT_EQ(again.calls.size(), passes[i].calls.size()) << "pass " << i;
-    for (size_t k = 0; k < again.calls.size(); ++k) ASSERT_EQ(again.calls[k].text, passes[i].calls[k].text) << i;
-  }
+  ExpectReplaysEqual(d, passes);
 }
 
 }  // namespace

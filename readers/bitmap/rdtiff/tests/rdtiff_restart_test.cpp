@@ -123,6 +123,18 @@ TEST_F(RdTiffTools, CcittRestartsInsideStrips) {
   CheckPixels(File("g3.tif"), 2);
 }
 
+// The last chunk of a top-first image holding a single line.
+TEST_F(RdTiffTools, LastChunkOfOneLine) {
+  ASSERT_EQ(Sh("convert -size 301x961 xc:white -fill black -draw 'circle 150,480 150,100' -alpha off -threshold 50% "
+               "-depth 1 -compress none one.tif && tiffcp -c g4 one.tif oneg4.tif"),
+            0);
+  for (const char* f : {"one.tif", "oneg4.tif"}) {
+    SCOPED_TRACE(f);
+    CheckRestart(File(f));
+    CheckPixels(File(f));
+  }
+}
+
 TEST_F(RdTiffTools, EpsPreview) {
   if (!ToolPresent("python3")) GTEST_SKIP() << "python3 absent";
   // An EPS file with a preview header: the TIFF preview lies behind the PostScript.

@@ -8,6 +8,7 @@
 
 #include <chunker.h>
 
+#include "bitmap_reader_log.h"
 #include "bytebuilder.h"
 #include "rdtiff.h"
 #include "reader_driver.h"
@@ -64,22 +65,13 @@ Bytes LzwEncode(const Bytes& data) {
 class RdTiffTest : public ::testing::Test {
  protected:
   std::string Write(const ByteBuilder& b, const char* name = "A.TIF") { return b.WriteFile(dir_.path(), name); }
-  // The calls after the first section's declaration that match a prefix, in arrival order.
+  // The calls that begin with one of the prefixes, the file read to its end.
   std::vector<std::string> Log(const ByteBuilder& b, const std::vector<std::string>& prefixes, int16_t id = 1501) {
     ReaderDriver d(VWGETRTNS);
     EXPECT_EQ(d.Open(Write(b), id), VWERR_OK);
     d.Section();
     d.ReadToEnd();
-    std::vector<std::string> out;
-    for (const std::string& l : d.Rec().Log()) {
-      for (const std::string& p : prefixes) {
-        if (l.rfind(p, 0) == 0) {
-          out.push_back(l);
-          break;
-        }
-      }
-    }
-    return out;
+    return LogStarting(d.Rec(), prefixes);
   }
   std::vector<std::string> Lines(const ByteBuilder& b, int16_t id = 1501) {
     std::vector<std::string> lines;
@@ -89,16 +81,8 @@ class RdTiffTest : public ::testing::Test {
   ScopedTempDir dir_;
 };
 
-std::string HexWords(std::initializer_list<uint16_t> words) {
-  std::string s;
-  char x[5];
-  for (uint16_t w : words) std::snprintf(x, sizeof x, "%02X%02X", w & 0xFF, w >> 8), s += x;
-  return s;
-}
-
-// size, flags, width, height, tile width, tile height, bits, planes, resolutions.
 std::string Hdr(uint16_t flags, uint16_t w, uint16_t h, uint16_t tileHeight, uint16_t bits) {
-  return "BITMAPHEADER " + HexWords({20, flags, w, h, w, tileHeight, bits, 1, 0, 0});
+  return BitmapHeaderCall(flags, w, h, tileHeight, bits);
 }
 
 TEST_F(RdTiffTest, OpenInfoAndRefusals) {
@@ -337,12 +321,7 @@ TEST_F(RdTiffTest, EveryPassRebuildsTheSameFromItsSpot) {
   d.Section();
   std::vector<ReaderPass> passes = d.ReadPasses(1);
   ASSERT_GT(passes.size(), 8u);
-  ASSERT_TRUE(d.Reopen());
-  for (size_t i = passes.size(); i-- > 0;) {
-    ReaderPass again = d.Replay(passes[i]);
-    ASSERT_EQ(again.calls.size(), passes[i].calls.size()) << "pass " << i;
-    for (size_t k = 0; k < again.calls.size(); ++k) EXPECT_EQ(again.calls[k].text, passes[i].calls[k].text);
-  }
+  ExpectReplaysEqual(d, passes);
 }
 
 }  // namespace
