@@ -75,6 +75,7 @@ std::vector<ReaderPass> ReaderDriver::ReadPasses(size_t breaksPerRead, int maxRe
   for (int n = 0; n < maxReads && calls < maxCalls && !rec_.SawEnd() && !bailedOut_; ++n) {
     ReaderPass pass;
     pass.spot = SaveSpot();
+    pass.scanLineBytes = rec_.ScanLineBytes();
     rec_.Clear();
     rec_.StopAtBreak(0);
     rec_.SetBreakPolicy(PassPolicy(breaksPerRead));
@@ -95,11 +96,13 @@ std::vector<ReaderPass> ReaderDriver::ReadPasses(size_t breaksPerRead, int maxRe
 ReaderPass ReaderDriver::Replay(const ReaderPass& pass) {
   RestoreSpot(pass.spot);
   rec_.Clear();
+  // Scan lines are logged by the size of the section the pass began in, whatever came last.
+  rec_.SetScanLineBytes(pass.scanLineBytes);
   rec_.StopAtBreak(0);
   rec_.SetBreakPolicy(PassPolicy(pass.breaks));
   Read();
   rec_.SetBreakPolicy(nullptr);
-  return ReaderPass{pass.spot, rec_.Calls(), rec_.BreakCount()};
+  return ReaderPass{pass.spot, rec_.Calls(), rec_.BreakCount(), pass.scanLineBytes};
 }
 
 std::vector<uint8_t> ReaderDriver::SaveSpot() {

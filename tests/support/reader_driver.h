@@ -22,6 +22,7 @@ struct ReaderPass {
   std::vector<uint8_t> spot;
   std::vector<SortnRecord> calls;
   size_t breaks = 0;
+  size_t scanLineBytes = 0;  // the line size of the section the pass began in
 };
 
 class ReaderDriver {

@@ -19,7 +19,7 @@ uint32_t BitmapReadAt(HFILE file, uint32_t pos, void* dest, uint32_t n) {
       if (done < want) break;
     }
   }
-  std::memset(out + got, 0, n - got);
+  if (n > got) std::memset(out + got, 0, n - got);
   return got;
 }
 

@@ -111,6 +111,7 @@ uint32_t TypeSize(uint16_t type) {
 // Reads n bytes at a TIFF offset (counted from the base).
 uint32_t ReadTiff(HFILE file, const TiffState& s, uint32_t offset, void* dest, uint32_t n) {
   uint64_t at = uint64_t(s.base) + offset;
+  if (n == 0) return 0;
   if (at > 0x7FFFFFFF) {
     std::memset(dest, 0, n);
     return 0;
@@ -125,6 +126,7 @@ bool EntryValues(HFILE file, const TiffState& s, uint16_t type, uint32_t count, 
   uint32_t size = TypeSize(type);
   count = std::min(count, kMaxValues);
   std::vector<uint8_t> bytes(size_t(count) * size);
+  if (bytes.empty()) return true;
   if (bytes.size() <= 4) {
     std::memcpy(bytes.data(), field, bytes.size());
   } else {

@@ -1,5 +1,6 @@
 // The strip decoders over arbitrary bytes: the first byte picks a width, every decoder runs over
 // the rest. None may read or write outside its buffers.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

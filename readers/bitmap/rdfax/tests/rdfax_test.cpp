@@ -68,12 +68,10 @@ class RdFaxTest : public ::testing::Test {
   std::vector<std::string> Read(const ByteBuilder& b) {
     ReaderDriver d(VWGETRTNS);
     EXPECT_EQ(d.Open(Write(b), 1505), VWERR_OK);
-    std::vector<std::string> out;
     d.Section();
     if (d.BailedOut()) return {"BAILOUT"};
     d.ReadToEnd();
-    out = LogStarting(d.Rec(), {"BITMAPHEADER ", "SCANLINE "});
-    return out;
+    return LogStarting(d.Rec(), {"BITMAPHEADER ", "SCANLINE "});
   }
   ScopedTempDir dir_;
 };
