@@ -69,6 +69,14 @@ struct PictState {
   uint32_t paletteAt = 0;  // file offset of the colour table's count, 0 none
   uint16_t paletteBits = 0;
   std::vector<uint8_t> packed, line;
+  // Rows already read, with the spot after each: a rebuild reads its tile column again from
+  // the top, and decoding every row again each time would cost far more than keeping them.
+  struct KeptRow {
+    std::vector<uint8_t> line;
+    RDPICTSPOT after{};
+  };
+  std::vector<KeptRow> kept;
+  size_t keptBytes = 0;
 };
 
 namespace {
@@ -79,6 +87,7 @@ const VWFORMATENTRY kFormats[] = {
 };
 
 constexpr int kEnd = -1;
+constexpr size_t kKeptBytes = size_t(128) << 20;
 
 bool IsBitmapOpcode(uint32_t op) { return (op >= 0x90 && op <= 0x91) || (op >= 0x98 && op <= 0x9B); }
 
@@ -420,18 +429,31 @@ int16_t PictStreamRead(HFILE file, HPROC proc) {
       VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_EOF), int32_t(0));
       return 0;
     }
-    if (!spot.blank && spot.recordRowsLeft == 0 && !NextRecord(*s, spot)) spot.blank = 1;
-    if (spot.blank) {
-      std::memset(s->line.data(), 0, s->line.size());
+    const uint32_t row = uint32_t(s->header.height) - spot.rowsLeft;
+    if (row < s->kept.size() && !s->kept[row].line.empty()) {
+      std::memcpy(s->line.data(), s->kept[row].line.data(), s->line.size());
+      spot = s->kept[row].after;
+      s->in.pos = spot.offset;
     } else {
-      if (!ReadRow(*s, spot)) {
-        VwSortn<SORTN_BAILOUT>(f, int16_t(1));
-        return -1;
+      if (!spot.blank && spot.recordRowsLeft == 0 && !NextRecord(*s, spot)) spot.blank = 1;
+      bool blank = spot.blank;
+      if (blank) {
+        std::memset(s->line.data(), 0, s->line.size());
+      } else {
+        if (!ReadRow(*s, spot)) {
+          VwSortn<SORTN_BAILOUT>(f, int16_t(1));
+          return -1;
+        }
+        --spot.recordRowsLeft;
       }
-      --spot.recordRowsLeft;
+      spot.offset = s->in.pos;
+      --spot.rowsLeft;
+      if (!blank && s->keptBytes + s->line.size() <= kKeptBytes) {
+        if (s->kept.size() <= row) s->kept.resize(size_t(row) + 1);
+        s->kept[row] = {s->line, spot};
+        s->keptBytes += s->line.size();
+      }
     }
-    spot.offset = s->in.pos;
-    --spot.rowsLeft;
     VwSortn<SORTN_PUTSCANLINEDATA>(f, static_cast<const BYTE*>(s->line.data()));
     if (spot.rowsLeft == 0) {
       VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_EOF), int32_t(0));

@@ -83,7 +83,16 @@ struct TiffState {
   std::map<uint32_t, std::vector<uint8_t>> decoded;
   std::deque<uint32_t> decodedOrder;
   size_t decodedBytes = 0;
+  // CCITT rows already decoded, with the position after each, for the same reason.
+  struct KeptRow {
+    std::vector<uint8_t> row;
+    uint32_t byte = 0;
+    uint16_t bit = 0, blankRest = 0;
+  };
+  std::vector<KeptRow> kept;
+  size_t keptBytes = 0;
   std::vector<uint8_t> raw, out, coded;
+  const uint8_t* line = nullptr;  // the row to deliver: out, or the stored row when it needs no change
   LZWSTATE lzw;
   std::unique_ptr<CCITTTABLES> tables;
   uint8_t reverse[256];
@@ -207,6 +216,8 @@ int16_t ReadIfd(HFILE file, TiffState& s, uint32_t d) {
   s.decoded.clear();
   s.decodedOrder.clear();
   s.decodedBytes = 0;
+  s.kept.clear();
+  s.keptBytes = 0;
   s.img = TiffImage{};
   TiffImage& m = s.img;
   uint8_t b[4];
@@ -338,6 +349,7 @@ int16_t GetRow(HFILE file, TiffState& s, RDTIFFSPOT& spot, uint32_t r) {
   const uint8_t* raw = s.raw.data();
   if (strip >= m.offsets.size()) {
     std::memset(s.out.data(), WhiteByte(m), m.outRowBytes);
+    s.line = s.out.data();
     return 0;
   }
   if (m.compression == kNone) {
@@ -372,15 +384,27 @@ int16_t GetRow(HFILE file, TiffState& s, RDTIFFSPOT& spot, uint32_t r) {
       it = s.decoded.emplace(strip, std::move(rowsOut)).first;
     }
     raw = it->second.data() + size_t(k) * m.rawRowBytes;
+  } else if (r < s.kept.size() && !s.kept[r].row.empty()) {
+    const TiffState::KeptRow& kr = s.kept[r];
+    std::memcpy(s.raw.data(), kr.row.data(), m.rawRowBytes);
+    spot.ccittByte = kr.byte, spot.ccittBit = kr.bit, spot.blankRest = kr.blankRest;
+    if (m.twoD) std::memcpy(spot.reference, kr.row.data(), m.rawRowBytes);
   } else {
     if (s.stripIndex != int64_t(strip)) {
       ReadStrip(file, s, strip, s.strip);
       s.stripIndex = strip;
     }
     if (int16_t e = DecodeCcittRow(s, spot, k)) return e;
+    if (s.keptBytes + m.rawRowBytes <= kDecodedCache) {
+      if (s.kept.size() <= r) s.kept.resize(size_t(r) + 1);
+      s.kept[r] = {std::vector<uint8_t>(s.raw.begin(), s.raw.begin() + m.rawRowBytes), spot.ccittByte, spot.ccittBit,
+                   spot.blankRest};
+      s.keptBytes += m.rawRowBytes;
+    }
   }
   // Into the delivered form.
   uint8_t* out = s.out.data();
+  s.line = out;
   if (m.bps == 2) {
     bool grey = m.photometric <= 1;
     std::memset(out, 0, m.outRowBytes);
@@ -390,7 +414,8 @@ int16_t GetRow(HFILE file, TiffState& s, RDTIFFSPOT& spot, uint32_t r) {
       out[x / 2] |= uint8_t(x & 1 ? v : v << 4);
     }
   } else if (m.bps < 8 || (m.bps == 8 && m.spp == m.colourSamples)) {
-    std::memcpy(out, raw, m.outRowBytes);
+    s.line = raw;
+    return 0;
   } else {
     const uint32_t step = m.bps / 8u;
     const uint32_t high = (m.bps == 16 && !s.big) ? 1 : 0;
@@ -509,12 +534,13 @@ int16_t TiffStreamRead(HFILE file, HPROC proc) {
     }
     if (spot.blankRest) {
       std::memset(s->out.data(), 0, m.outRowBytes);
+      s->line = s->out.data();
     } else if (GetRow(file, *s, spot, spot.row) != 0) {
       VwSortn<SORTN_BAILOUT>(f, int16_t(1));
       return 0;
     }
     ++spot.row;
-    VwSortn<SORTN_PUTSCANLINEDATA>(f, static_cast<const BYTE*>(s->out.data()));
+    VwSortn<SORTN_PUTSCANLINEDATA>(f, static_cast<const BYTE*>(s->line));
     if (spot.row >= m.height) {
       // The next image that can be read; directories that cannot are passed over.
       while (spot.depth > 0) {
