@@ -190,6 +190,19 @@ TEST_F(RdTiffTest, SamplesAreConverted) {
   }
 }
 
+TEST_F(RdTiffTest, RowsPastSixtyFourKilobytes) {
+  // 20000 pixels of 16-bit grey and alpha: 80000 stored bytes a row, 20000 delivered.
+  TiffPage p = TiffPage::Image(20000, 2, 16, 1).Tag(277, 3, {2});
+  Bytes data(160000);
+  for (size_t i = 0; i < data.size(); i += 4) data[i + 1] = uint8_t(i / 4), data[i + 3] = 0xEE;
+  p.strips = {data};
+  std::vector<std::string> lines = Lines(TiffFile({p}));
+  ASSERT_EQ(lines.size(), 2u);
+  ASSERT_EQ(lines[0].size(), 40000u);
+  EXPECT_EQ(lines[0].substr(0, 8), "00010203");
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 4), "3E3F");  // pixel 39999 of the strip: 0x9C3F
+}
+
 TEST_F(RdTiffTest, PaletteFromTheMapAsFarAsItReaches) {
   // 4 bits: 16 entries from the red, green and blue thirds of the map.
   std::vector<uint32_t> map(48);
