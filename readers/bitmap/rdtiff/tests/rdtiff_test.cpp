@@ -273,6 +273,13 @@ TEST_F(RdTiffTest, LzwStripsAndThePredictor) {
   std::string row;
   for (int i = 0; i < 400; ++i) row += "5A";
   for (const std::string& l : lines) ASSERT_EQ(l, row);
+  // Codes that go wrong after the first row: the rows after the error are cleared.
+  Bytes broken = LzwEncode({1, 2, 3, 4, 5, 6});
+  broken.resize(3);  // Clear and 0x01 whole; then one more literal (7) and a code not yet made
+  broken.push_back(0xFF), broken.push_back(0xFF), broken.push_back(0xFF);
+  TiffPage bad = TiffPage::Image(2, 3, 8, 1, 5);
+  bad.strips = {broken};
+  EXPECT_EQ(Lines(TiffFile({bad})), (std::vector<std::string>{"0107", "0000", "0000"}));
   // Horizontal differencing on RGB: 10 20 30 1 1 1 is 10 20 30 11 21 31.
   TiffPage rgb = TiffPage::Image(2, 1, 8, 2, 5).Tag(277, 3, {3}).Tag(317, 3, {2});
   rgb.strips = {LzwEncode({0x10, 0x20, 0x30, 1, 1, 1})};
