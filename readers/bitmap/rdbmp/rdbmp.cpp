@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bitmapio.h"
 #include "rdbmp.h"
 
 namespace {
@@ -30,25 +31,6 @@ constexpr int kFormatCount = sizeof kFormats / sizeof kFormats[0];
 enum : uint16_t { kKindBitmap = 0, kKindIcon = 1, kKindCorel2 = 2, kKindWord = 4 };
 constexpr uint16_t kMaxImages = 256;
 
-// Reads n bytes at pos; what the file does not hold reads as 0. The bytes really read.
-uint32_t ReadAt(HFILE file, uint32_t pos, void* dest, uint32_t n) {
-  auto* out = static_cast<uint8_t*>(dest);
-  uint32_t got = 0;
-  // A position past what a seek takes would leave the file where it was: read nothing then.
-  if (pos <= 0x7FFFFFFF && VXBLOCKSEEK(file, static_cast<LONG>(pos), 0) >= 0 && VXBLOCKTELL(file) == LONG(pos)) {
-    while (got < n) {
-      SHORT want = static_cast<SHORT>(std::min<uint32_t>(n - got, 0x4000));
-      SHORT done = 0;
-      VXBLOCKREAD(file, out + got, want, &done);
-      if (done <= 0) break;
-      got += static_cast<uint32_t>(done);
-      if (done < want) break;
-    }
-  }
-  std::memset(out + got, 0, n - got);
-  return got;
-}
-
 uint16_t W(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t D(const uint8_t* p) { return W(p) | static_cast<uint32_t>(W(p + 2)) << 16; }
 
@@ -59,19 +41,19 @@ uint32_t Row4(uint64_t bits) { return static_cast<uint32_t>((bits + 31) / 32 * 4
 bool ReadDibHeader(HFILE file, uint32_t pos, bool icon, RDBMPSECTION* s, uint32_t* palettePos,
                    int* entryBytes) {
   uint8_t h[64];
-  if (ReadAt(file, pos, h, 4) < 4) return false;
+  if (BitmapReadAt(file, pos, h, 4) < 4) return false;
   uint32_t size = D(h);
   int32_t width, height;
   uint16_t compression = 0;
   uint32_t used = 0;
   if (size == 12) {
-    ReadAt(file, pos, h, 12);
+    BitmapReadAt(file, pos, h, 12);
     width = W(h + 4);
     height = static_cast<int16_t>(W(h + 6));
     s->bits = W(h + 10);
     *entryBytes = 3;
   } else if (size == 40 || size == 52 || size == 56 || size == 64 || size == 108 || size == 124) {
-    ReadAt(file, pos, h, 56);
+    BitmapReadAt(file, pos, h, 56);
     width = static_cast<int32_t>(D(h + 4));
     height = static_cast<int32_t>(D(h + 8));
     s->bits = W(h + 14);
@@ -86,7 +68,7 @@ bool ReadDibHeader(HFILE file, uint32_t pos, bool icon, RDBMPSECTION* s, uint32_
       if (size >= 52) {
         std::memcpy(m, h + 40, 12);
       } else {
-        ReadAt(file, pos + size, m, 12);
+        BitmapReadAt(file, pos + size, m, 12);
         size += 12;
       }
       for (int i = 0; i < 3; ++i) s->fieldMask[i] = D(m + 4 * i);
@@ -127,7 +109,7 @@ bool ReadDibHeader(HFILE file, uint32_t pos, bool icon, RDBMPSECTION* s, uint32_
 
 void ReadPalette(HFILE file, uint32_t pos, int entryBytes, RDBMPSECTION* s) {
   uint8_t entries[256 * 4];
-  ReadAt(file, pos, entries, uint32_t(s->colours) * entryBytes);
+  BitmapReadAt(file, pos, entries, uint32_t(s->colours) * entryBytes);
   std::memset(s->palette, 0, sizeof s->palette);
   for (int i = 0; i < s->colours; ++i) std::memcpy(s->palette[i], entries + i * entryBytes, 3);
 }
@@ -135,7 +117,7 @@ void ReadPalette(HFILE file, uint32_t pos, int entryBytes, RDBMPSECTION* s) {
 // The image-th icon or cursor image: its header, palette and row positions.
 bool ReadIconImage(HFILE file, uint32_t directory, uint16_t image, RDBMPSECTION* s) {
   uint8_t e[16];
-  if (ReadAt(file, directory + 16u * image, e, 16) < 16) return false;
+  if (BitmapReadAt(file, directory + 16u * image, e, 16) < 16) return false;
   uint32_t offset = D(e + 12);
   uint32_t palettePos = 0;
   int entryBytes = 4;
@@ -153,7 +135,7 @@ bool ReadIconImage(HFILE file, uint32_t directory, uint16_t image, RDBMPSECTION*
 // The 14-byte monochrome header of Corel Draw 2.x and Word bitmaps.
 bool ReadMonoHeader(HFILE file, uint16_t kind, uint32_t headerPos, uint32_t wordBits, RDBMPSECTION* s) {
   uint8_t h[14];
-  if (ReadAt(file, headerPos, h, 14) < 14) return false;
+  if (BitmapReadAt(file, headerPos, h, 14) < 14) return false;
   std::memset(s, 0, sizeof *s);
   int width = W(h + 2), height = W(h + 4);
   if (kind == kKindCorel2) {
@@ -177,18 +159,18 @@ bool ReadMonoHeader(HFILE file, uint16_t kind, uint32_t headerPos, uint32_t word
 // Walks a Corel Draw 3.0 file to the data of its bitmap header chunk: its position, or -1.
 int64_t FindCorelBitmap(HFILE file) {
   uint8_t b[12];
-  if (ReadAt(file, 0, b, 12) < 12 || std::memcmp(b, "RIFF", 4) != 0) return -1;
+  if (BitmapReadAt(file, 0, b, 12) < 12 || std::memcmp(b, "RIFF", 4) != 0) return -1;
   uint32_t pos = 12;
   bool inPage = false;
   for (int guard = 0; guard < 100000; ++guard) {
-    if (ReadAt(file, pos, b, 8) < 8) return -1;
+    if (BitmapReadAt(file, pos, b, 8) < 8) return -1;
     uint32_t size = D(b + 4);
     pos += 8;
     if (inPage) {
       if (std::memcmp(b, "imhd", 4) == 0) return pos;
     } else if (std::memcmp(b, "LIST", 4) == 0) {
       uint8_t type[4];
-      if (ReadAt(file, pos, type, 4) < 4) return -1;
+      if (BitmapReadAt(file, pos, type, 4) < 4) return -1;
       pos += 4;
       if (std::memcmp(type, "page", 4) == 0) {
         inPage = true;
@@ -203,26 +185,18 @@ int64_t FindCorelBitmap(HFILE file) {
   return -1;
 }
 
-uint32_t FileSize(HFILE file) {
-  LONG here = VXBLOCKTELL(file);
-  if (VXBLOCKSEEK(file, 0, 2) < 0) return 0;
-  LONG end = VXBLOCKTELL(file);
-  VXBLOCKSEEK(file, here, 0);
-  return end > 0 ? static_cast<uint32_t>(end) : 0;
-}
-
 // A picture far larger than its file could ever have encoded is a damaged header, not a
 // truncated file: refusing it spares the chunker gigabytes of empty rows.
 bool PlausibleSize(HFILE file, const RDBMPSECTION& s) {
   uint64_t lineBytes = s.outBits == 24 ? 3ull * s.width : (uint64_t(s.width) * s.outBits + 7) / 8;
-  uint64_t limit = std::max<uint64_t>(1u << 20, 1024ull * FileSize(file));
+  uint64_t limit = std::max<uint64_t>(1u << 20, 1024ull * BitmapFileSize(file));
   return lineBytes * s.height <= limit;
 }
 
 // The bitmap-file header at pos: the header position and the first row's position.
 bool ReadFileHeader(HFILE file, uint32_t pos, RDBMPPROC* p) {
   uint8_t h[14];
-  if (ReadAt(file, pos, h, 14) < 14) return false;
+  if (BitmapReadAt(file, pos, h, 14) < 14) return false;
   p->headerPos = pos + 14;
   p->sec.bitsPos = pos + D(h + 10);
   return true;
@@ -265,7 +239,7 @@ int16_t BmpStreamOpen(HFILE file, int16_t formatId, LPCSTR, VWOPENINFO* info, HP
     case FIID_CURSOR: {
       p->kind = kKindIcon;
       uint8_t h[6];
-      if (ReadAt(file, start, h, 6) < 6) return VWERR_BADFILE;
+      if (BitmapReadAt(file, start, h, 6) < 6) return VWERR_BADFILE;
       p->imageCount = W(h + 4);
       p->headerPos = start + 6;
       if (p->imageCount == 0) return VWERR_NODATA;
@@ -279,7 +253,7 @@ int16_t BmpStreamOpen(HFILE file, int16_t formatId, LPCSTR, VWOPENINFO* info, HP
     case FIID_COREL2: {
       p->kind = kKindCorel2;
       uint8_t at[4];
-      if (ReadAt(file, start + 28, at, 4) < 4) return VWERR_BADFILE;
+      if (BitmapReadAt(file, start + 28, at, 4) < 4) return VWERR_BADFILE;
       p->headerPos = D(at) + 2;
       if (!ReadMonoHeader(file, p->kind, p->headerPos, 0, &p->sec)) return VWERR_BADFILE;
       break;
@@ -287,7 +261,7 @@ int16_t BmpStreamOpen(HFILE file, int16_t formatId, LPCSTR, VWOPENINFO* info, HP
     default: {  // FIID_WORDBITMAP
       p->kind = kKindWord;
       uint8_t h[6];
-      if (ReadAt(file, start, h, 6) < 6) return VWERR_BADFILE;
+      if (BitmapReadAt(file, start, h, 6) < 6) return VWERR_BADFILE;
       p->headerPos = start + 14;
       if (!ReadMonoHeader(file, p->kind, p->headerPos, start + W(h + 4), &p->sec)) return VWERR_BADFILE;
       break;
@@ -362,7 +336,7 @@ struct CodeReader {
     if (next == valid) {
       pos += valid;
       next = 0;
-      valid = ReadAt(file, pos, buf, sizeof buf);
+      valid = BitmapReadAt(file, pos, buf, sizeof buf);
       if (valid == 0) return -1;
     }
     return buf[next++];
@@ -490,7 +464,7 @@ void DecodeRow(HFILE file, RDBMPPROC* p, const uint8_t* raw, uint8_t* mask, uint
     }
   }
   if (p->kind == kKindIcon && s.masked) {
-    ReadAt(file, s.maskPos + s.maskRowBytes * p->spot.row, mask, s.maskRowBytes);
+    BitmapReadAt(file, s.maskPos + s.maskRowBytes * p->spot.row, mask, s.maskRowBytes);
     for (uint32_t x = 0; x < width; ++x) {
       if (mask[x / 8] & (0x80 >> (x % 8))) std::memset(out + 3 * x, 255, 3);
     }
@@ -528,7 +502,7 @@ int16_t BmpStreamRead(HFILE file, HPROC proc) {
     if (s.compression == 1 || s.compression == 2) {
       DecodeRleRow(file, p, out);
     } else {
-      ReadAt(file, static_cast<uint32_t>(p->spot.pos), raw, s.rowBytes);
+      BitmapReadAt(file, static_cast<uint32_t>(p->spot.pos), raw, s.rowBytes);
       p->spot.pos = static_cast<int32_t>(static_cast<uint32_t>(p->spot.pos) + s.rowBytes);
       if (p->kind == kKindCorel2 || p->kind == kKindWord || (s.outBits == s.bits && p->kind != kKindIcon)) {
         out = raw;
