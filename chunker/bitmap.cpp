@@ -183,6 +183,7 @@ void BindLines(ChState& st, bool skipping) {
 void StartChunk(ChState& st) {
   BitmapState& b = st.Bitmap(st.sectionIndex);
   st.fill = 0;
+  b.linePut = false;
   if (st.buffer) memset(st.buffer, 0, GlobalSize(st.bufferHandle));
   ChunkGeometry(b, st.chunk);
 }
@@ -242,6 +243,7 @@ void PutLine(ChState& st, const BYTE* line, bool reversed) {
   if (!base || at + b.lineBytes > b.chunkSize) return;
   BYTE* dst = base + at;
   memcpy(dst, line, b.lineBytes);
+  b.linePut = true;
   if (reversed)
     for (DWORD x = 0; x + 2 < b.lineBytes; x += 3) std::swap(dst[x], dst[x + 2]);
 }
@@ -294,6 +296,11 @@ int16_t BitmapBreak(ChState& st, int16_t code) {
     if (st.discard) return 1;
     if (st.Building()) {
       CloseSection(st, code);
+      // Readers end the image's last line with this break instead of a scan-line break.
+      if (b.valid && b.linePut && b.counter < b.first + b.lines) {
+        b.counter++;
+        st.fill = static_cast<WORD>(std::min<DWORD>(0xFFFF, st.fill + b.stride));
+      }
       if (b.valid && b.counter > b.first) CompleteChunk(st, st.chunk, true);
     }
     st.discard = true;
@@ -304,6 +311,7 @@ int16_t BitmapBreak(ChState& st, int16_t code) {
   // Lines past the image are read past: the reader goes on to the end of its section.
   if (!b.valid || b.counter >= b.first + b.lines) return 0;
   b.counter++;
+  b.linePut = false;
   st.fill = static_cast<WORD>(std::min<DWORD>(0xFFFF, st.fill + b.stride));
   if (b.counter < b.first + b.lines) return 0;
   if (!st.Building()) {

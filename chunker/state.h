@@ -108,6 +108,7 @@ struct BitmapState {
   // The chunk being filled.
   DWORD counter = 0;             // arrival number of the next line in its tile column
   DWORD first = 0, lines = 0;    // arrival numbers of the chunk's lines
+  bool linePut = false;          // line `counter` was put and its break has not come yet
   WORD stride = 0, lineBytes = 0;
   // Rebuilding a chunk inside a tile column: the chunks before it that the column's lines pass
   // on the way are kept too, up to the chunk being rebuilt.

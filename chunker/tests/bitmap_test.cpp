@@ -197,6 +197,34 @@ HFILE CountWake(HGLOBAL) {
 }
 void NoSleep(HGLOBAL) {}
 
+// Readers end the last line with the end break, not a scan-line break: a last chunk of one line
+// is complete all the same, for either arrival order.
+TEST(ChunkerBitmap, TheLastLineEndedByTheEndBreakCompletesItsChunk) {
+  int perChunk = 0;
+  {
+    ScriptDoc probe(Script({0, 100, 20000, 100, 1, 1}));
+    probe->ReadAll();
+    perChunk = probe->Entry(0, 0).u.bmp.linesPerChunk;
+  }
+  ASSERT_GT(perChunk, 1);
+  for (int flags : {0, int(CHBF_BOTTOMUP)}) {
+    std::string script = "type 4\nbmpheader " + std::to_string(flags) + " 100 " + std::to_string(perChunk + 1) +
+                         " 100 1 1\ngenlines " + std::to_string(perChunk) + " 13 0\nscanline 0102030405060708090A0B0C0D\neof";
+    ScriptDoc doc(script);
+    doc->ReadAll();
+    CHSECTIONINFO s = doc->Section(0);
+    ASSERT_EQ(s.lastChunk, 1) << flags;
+    EXPECT_EQ(s.completeChunks, 2) << flags;
+    CHCHUNKENTRY e = doc->Entry(0, 1);
+    EXPECT_TRUE(e.flags & CHCF_COMPLETE) << flags;
+    EXPECT_EQ(e.u.bmp.lines, 1) << flags;
+    std::vector<BYTE> c = doc->Chunk(0, 1);
+    ASSERT_GE(c.size(), 13u);
+    EXPECT_EQ(c[0], 1) << flags;
+    EXPECT_EQ(c[12], 0x0D) << flags;
+  }
+}
+
 TEST(ChunkerBitmap, ARebuildInsideAColumnKeepsTheChunksItPasses) {
   Image im{0, 640, 480, 640, 1, 24};  // one column of 24 chunks
   ScriptDoc doc(Script(im));
