@@ -28,6 +28,11 @@ LRESULT SSCOPY(SSINFO* ss) {
   // The rich forms first; a copy asked for as text only leaves them out.
   if (!(ss->header.options & PLXVWO_COPYTEXTONLY)) {
     if (formats & SSCF_RTF) SSWRITERTF(ss, r1, r2, c1, c2, true);
+    if (formats & SSCF_AMI) SSWRITEAMI(ss, r1, r2, c1, c2, SSAMI_AMI);
+    if (formats & SSCF_AMI12) SSWRITEAMI(ss, r1, r2, c1, c2, SSAMI_AMI12);
+    if (formats & SSCF_PWP) SSWRITEAMI(ss, r1, r2, c1, c2, SSAMI_PWP);
+    if (formats & SSCF_WSWIN) SSWRITEWS(ss, r1, r2, c1, c2, 0);
+    if (formats & SSCF_LEGACY) SSWRITEWS(ss, r1, r2, c1, c2, 1);
   }
   if (formats & SSCF_TEXT) SSWRITETEXT(ss, r1, r2, c1, c2);
   CloseClipboard();

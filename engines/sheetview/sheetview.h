@@ -195,6 +195,17 @@ HGLOBAL SSWRITERTF(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2, bool toClip
 // Reads the whole section and saves it; SSSAVE_*.
 LRESULT SSSAVEASRTF(SSINFO* ss, LPCSTR path);
 
+// The word processors' clipboard forms (copy positions). Ami kinds:
+#define SSAMI_AMI 0    // Ami 2.0 and 3.0: a frame in the table layout, else text
+#define SSAMI_AMI12 1
+#define SSAMI_PWP 2    // Professional Write Plus
+std::string SsAmiText(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2, WORD kind);
+std::string SsWsText(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2);
+// Each puts its block on the open clipboard; 0 when memory ran out. WordStar kinds: 0 WordStar
+// for Windows, 1 Legacy.
+HGLOBAL SSWRITEAMI(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2, WORD kind);
+HGLOBAL SSWRITEWS(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2, WORD kind);
+
 // Search: 0 found and selected, 1 none, -1 no search to make.
 LRESULT SSFINDTEXT(SSINFO* ss, const PLXSEARCHINFO* request);
 LRESULT SSFINDNEXT(SSINFO* ss, WPARAM direction);
