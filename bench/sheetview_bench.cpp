@@ -3,6 +3,7 @@
 // builder and served to the engine as the chunker would.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,14 @@ struct Sample {
 };
 
 std::vector<Sample> Samples() {
-  CHCELL date = IntCell(36000, CHDT_DATE);
-  date.dateFlags = 1;
+  // A Julian day as month/day/four-digit year; a time of day with seconds.
+  CHCELL date = DoubleCell(2448990, CHDT_DATE);
+  date.dateFlags = 0xC1;
+  date.dateTimeFlags = 0x21;
+  date.decimals = 0x0688;
   CHCELL time = DoubleCell(0.7654, CHDT_TIME);
-  time.dateTimeFlags = 1;
+  time.dateTimeFlags = 0x04;
+  time.decimals = 0x1000;
   return {{"general", DoubleCell(1234.5678)},
           {"currency", DoubleCell(-98765.4321, CHDT_CURRENCY, 2, 1)},
           {"percent", DoubleCell(0.1234, CHDT_PERCENT, 1)},
@@ -33,20 +38,22 @@ void BM_FormatCell(benchmark::State& state) {
   const Sample s = Samples()[size_t(state.range(0))];
   char out[100];
   for (auto _ : state) {
-    SSFORMATCELL(2415019, 0, out, &s.cell);
+    SSFORMATCELL(0, 0, out, &s.cell);
     benchmark::DoNotOptimize(out);
   }
   state.SetLabel(std::string(s.name) + ": " + out);
 }
 BENCHMARK(BM_FormatCell)->DenseRange(0, 6);
 
-// Chunks of 100 rows, every cell filled: text in the first column, numbers in the others.
+// Every cell filled: text in the first column, numbers in the others; as many rows to a chunk
+// as its 4094 bytes hold.
 SheetSection Sheet(int rows, int columns) {
   SheetSection s;
   for (int c = 0; c < columns; c++) s.Column(10, std::string(1, char('A' + c)));
-  for (int first = 0; first < rows; first += 100) {
-    SheetChunk& chunk = s.Chunk(WORD(first), 0, WORD(std::min(rows, first + 100) - 1), WORD(columns - 1));
-    for (int r = first; r < rows && r < first + 100; r++) {
+  const int band = 3600 / (columns * 32);
+  for (int first = 0; first < rows; first += band) {
+    SheetChunk& chunk = s.Chunk(WORD(first), 0, WORD(std::min(rows, first + band) - 1), WORD(columns - 1));
+    for (int r = first; r < rows && r < first + band; r++) {
       chunk.Text(WORD(r), 0, "Row " + std::to_string(r));
       for (int c = 1; c < columns; c++) chunk.Data(WORD(r), WORD(c), DoubleCell(r * 1.25 + c, c % 2 ? CHDT_GENERAL : CHDT_FIXED, 2));
     }
