@@ -194,3 +194,35 @@ TEST(SheetWpFormats, CopyPlacesTheChosenFormatsInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SheetWpFormats, ListedColumnsAcrossChunksCloseUp) {
+  ScopedOptions keep;
+  g_ssOptions.amiLayout = SSLAYOUT_OPTTABS;
+  SheetSection s;
+  s.Column(2, "A").Column(2, "B").Column(2, "C");
+  s.Chunk(0, 0, 1, 2).Text(0, 0, "a0").Text(0, 1, "b0").Text(0, 2, "c0", CHALIGN_RIGHT, CHCA_BOLD);
+  s.Chunk(2, 0, 3, 2).Text(3, 0, "a3").Text(3, 1, "b3").Text(3, 2, "c3");
+  SheetHost host;
+  host.Show(s);
+  SSINFO* ss = host.ss();
+  // Columns A and C listed: the copy holds them side by side, every row of the sheet.
+  ss->sel.mode = 2;
+  ss->sel.cols.count = 2;
+  ss->sel.cols.r[0] = SSRANGE{0, 0};
+  ss->sel.cols.r[1] = SSRANGE{2, 2};
+  DWORD r1, r2;
+  WORD c1, c2;
+  ASSERT_TRUE(SSSELECTEDRANGE(ss, &r1, &r2, &c1, &c2));
+  ASSERT_EQ(c2, 1);
+  EXPECT_EQ(SsWsText(ss, r1, r2, c1, c2),
+            "<AL0><FNHelv><PT100>\ta0<FW700>\tc0\r\n\r\n\t\t\r\n\r\n\t\t\r\n\r\n<FW-1>\ta3\tc3\r\n\r\n");
+  const std::string font = "<:f200, Helv,0,0,0>";
+  const std::string empty = "<+@><:I0,0,0,0><:R>" + font + "<:f>\r\n\r\n";
+  EXPECT_EQ(SsAmiText(ss, r1, r2, c1, c2, SSAMI_AMI),
+            "\x01sz<+@><:I0,0,0,0><:R1,2,1,180,3,900,>" + font + "\ta0<+!>\tc0<-!><:f>\r\n\r\n" + empty + empty +
+                "<+@><:I0,0,0,0><:R1,2,1,180,1,630,>" + font + "\ta3\tc3<:f>\r\n\r\n\r\n>\r\n>\r\n");
+}
+
+}  // namespace
