@@ -24,8 +24,22 @@ LRESULT SSCOPY(SSINFO* ss) {
   if (!SSSELECTEDRANGE(ss, &r1, &r2, &c1, &c2)) return 0;
   if (!OpenClipboard(ss->header.display)) return 0;
   EmptyClipboard();
-  // The rich form first; a copy asked for as text only leaves it out.
-  if (!(ss->header.options & PLXVWO_COPYTEXTONLY)) SSWRITERTF(ss, r1, r2, c1, c2, true);
+  const WORD formats = g_ssOptions.clipFormats;
+  // The rich forms first; a copy asked for as text only leaves them out.
+  if (!(ss->header.options & PLXVWO_COPYTEXTONLY)) {
+    if (formats & SSCF_RTF) SSWRITERTF(ss, r1, r2, c1, c2, true);
+    if (formats & SSCF_AMI) SSWRITEAMI(ss, r1, r2, c1, c2, SSAMI_AMI);
+    if (formats & SSCF_AMI12) SSWRITEAMI(ss, r1, r2, c1, c2, SSAMI_AMI12);
+    if (formats & SSCF_PWP) SSWRITEAMI(ss, r1, r2, c1, c2, SSAMI_PWP);
+    if (formats & SSCF_WSWIN) SSWRITEWS(ss, r1, r2, c1, c2, 0);
+    if (formats & SSCF_LEGACY) SSWRITEWS(ss, r1, r2, c1, c2, 1);
+  }
+  if (formats & SSCF_TEXT) SSWRITETEXT(ss, r1, r2, c1, c2);
+  CloseClipboard();
+  return 0;
+}
+
+void SSWRITETEXT(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2) {
   std::string text = SsPlainText(ss, r1, r2, c1, c2);
   // The whole text in one block of its size: no cell can run past the end.
   if (HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1)) {
@@ -37,6 +51,4 @@ LRESULT SSCOPY(SSINFO* ss) {
       GlobalFree(h);
     }
   }
-  CloseClipboard();
-  return 0;
 }

@@ -93,6 +93,7 @@ void InitDisplay(HWND hwnd, SSINFO* ss) {
   SetScrollRange(ss->header.vScroll, SB_CTL, 0, 4096, FALSE);
   int dpi = ss->header.screenIC ? GetDeviceCaps(ss->header.screenIC, LOGPIXELSY) : 96;
   ss->twipsPerPixel = WORD(1440 / std::max(1, dpi));
+  SsRefreshClipFont(&g_ssOptions);
   TakeSection(hwnd, ss);
 }
 
@@ -168,7 +169,17 @@ LRESULT GetInfo(WPARAM kind, LPARAM lParam) {
 }  // namespace
 
 PLXAPI LRESULT LVSHEETWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, void* block) {
-  if (msg == PLXD_GETINFO) return GetInfo(wParam, lParam);
+  switch (msg) {
+    case PLXD_GETINFO: return GetInfo(wParam, lParam);
+    case PLXD_LOADOPTIONS:
+    case PLXD_SAVEOPTIONS:
+      if (auto proc = reinterpret_cast<PLXVWOPTIONSPROC>(lParam)) proc(int16_t(wParam), int16_t(sizeof g_ssOptions), &g_ssOptions);
+      // The stored block is not trusted.
+      if (msg == PLXD_LOADOPTIONS) SsCheckOptions(&g_ssOptions);
+      return 0;
+    case PLXD_DOOPTIONS: return SSDOOPTIONS(reinterpret_cast<const PLXDOPTIONSREQ*>(lParam));
+    default: break;
+  }
   auto* ss = static_cast<SSINFO*>(block);
   if (!ss) return msg >= WM_USER ? 0 : DefWindowProc(hwnd, msg, wParam, lParam);
   switch (msg) {

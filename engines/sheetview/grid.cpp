@@ -8,7 +8,6 @@
 
 #include "sheetview.h"
 
-SSDISPLAYOPTIONS g_ssDisplay = {1};
 SsChunkerCalls g_ssChunker = {_CHGETCHUNK, _CHGETSECINFO, _CHGETSECDATA};
 
 namespace {
@@ -310,7 +309,7 @@ void SsPaintArea(SSINFO* ss, HDC dc, RECT area) {
     PatBlt(dc, last.right, 0, ss->clientWidth - last.right, ss->clientHeight, PATCOPY);
   }
   SelectObject(dc, GetStockObject(NULL_BRUSH));
-  if (g_ssDisplay.gridlines && columns && ss->gridBrush) {
+  if ((g_ssOptions.displayFlags & SSDO_GRIDLINES) && columns && ss->gridBrush) {
     int x0 = first.left - (first.left & 1), y0 = first.top - (first.top & 1);
     UnrealizeObject(ss->gridBrush);
     HGDIOBJ prev = SelectObject(dc, ss->gridBrush);

@@ -42,9 +42,9 @@ std::string Number(const char* fmt, long v) {
   return b;
 }
 
-void Attributes(std::string* out, const SSCLIPFONT& f, WORD attributes) {
+void Attributes(std::string* out, const PLXDOPTIONS& f, WORD attributes) {
   *out += "\\plain";
-  *out += Number("\\f0\\fs%li ", long(f.points) * 2);
+  *out += Number("\\f0\\fs%li ", long(f.pointSize) * 2);
   if (attributes & CHCA_BOLD) *out += "\\b ";
   if (attributes & CHCA_ITALIC) *out += "\\i ";
   if (attributes & CHCA_UNDERLINE) *out += "\\ul ";
@@ -61,7 +61,7 @@ bool Source(SSINFO* ss, DWORD row, WORD col, SSCELLSOURCE* src) {
   return true;
 }
 
-void TableCell(std::string* out, SSINFO* ss, const SSCLIPFONT& f, DWORD row, WORD col) {
+void TableCell(std::string* out, SSINFO* ss, const PLXDOPTIONS& f, DWORD row, WORD col) {
   SSCELLSOURCE src;
   if (!Source(ss, row, col, &src) || src.text.empty()) return;
   Attributes(out, f, src.attributes);
@@ -75,7 +75,7 @@ void TableCell(std::string* out, SSINFO* ss, const SSCLIPFONT& f, DWORD row, WOR
   Escape(out, src.text);
 }
 
-void TabCell(std::string* out, SSINFO* ss, const SSCLIPFONT& f, WORD layout, DWORD row, WORD col) {
+void TabCell(std::string* out, SSINFO* ss, const PLXDOPTIONS& f, WORD layout, DWORD row, WORD col) {
   SSCELLREF ref = SSGETCELL(ss, row, col);
   SSCELLSOURCE src;
   if (!SsReadCell(ss, ref, &src)) {
@@ -108,9 +108,6 @@ void TabStop(std::string* out, SSINFO* ss, WORD layout, DWORD row, WORD col, lon
 
 }  // namespace
 
-SSCLIPFONT g_ssClipFont = {"Helv", 10, 0x20};
-WORD g_ssRtfLayout = SSLAYOUT_TABLE;
-
 LONG SSRTFWIDTH(const SSINFO* ss, WORD col) {
   LONG chars = 0;
   if (ss->columnTable && LONG(col) <= ss->lastCol) {
@@ -119,24 +116,21 @@ LONG SSRTFWIDTH(const SSINFO* ss, WORD col) {
       GlobalUnlock(ss->columnTable);
     }
   }
-  int ave = 7;
-  if (UTFONTINFO* f = _UTGETFONTDIRECT(ss->header.screenIC, g_ssClipFont.face, g_ssClipFont.points * 2, 0))
-    ave = std::max<int>(1, f->aveWidth);
-  LONG w = chars * LONG(ss->twipsPerPixel) * ave * 3 / 2;
+  LONG w = chars * LONG(ss->twipsPerPixel) * SsClipAveWidth(ss) * 3 / 2;
   return w + (w & 1);
 }
 
 // The text is built in a string that grows with every append, so no cell can overrun; the
 // block is made once, of the text's own size.
 std::string SsRtfText(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2, bool listed) {
-  const SSCLIPFONT& f = g_ssClipFont;
-  const WORD layout = g_ssRtfLayout;
+  const PLXDOPTIONS& f = g_ssOptions;
+  const WORD layout = f.rtfLayout;
   const bool table = layout == SSLAYOUT_TABLE;
   auto colAt = [&](DWORD pos) { return listed ? SSLISTCOLUMN(ss, pos) : WORD(pos); };
   auto rowAt = [&](DWORD pos) { return listed ? SSLISTROW(ss, pos) : pos; };
   std::string out = "{\\rtf1\\ansi \\deff0 \r\n{\\fonttbl\\f0\\f";
-  out += FamilyWord(f.pitchFamily);
-  out += std::string(f.face, strnlen(f.face, sizeof f.face));
+  out += FamilyWord(f.textMetric.tmPitchAndFamily);
+  out += std::string(f.faceName, strnlen(f.faceName, sizeof f.faceName));
   out += ";}\r\n";
   if (table) {
     out += "\\trowd \\trgaph108 \\trleft-108 \r\n";

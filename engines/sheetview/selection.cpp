@@ -38,7 +38,10 @@ void InvertCells(SSINFO* ss, HDC dc) {
   // Only what can be on screen: no pixel arithmetic far outside the window.
   DWORD lastRow = LastVisibleRow(ss) + 1;
   WORD lastCol = WORD(std::min<LONG>(LastVisibleCol(ss) + 1, ss->lastCol));
-  if (r2 < ss->topRow || c2 < ss->leftCol || r1 > lastRow || c1 > lastCol) return;
+  // The frame reaches one pixel past the range's right and bottom cells, so a range that ends
+  // just before the first shown column or row still shows that pixel at the grid's edge: a
+  // scroll moves it there, and hiding the range must take it away again.
+  if (uint64_t(r2) + 1 < ss->topRow || DWORD(c2) + 1 < ss->leftCol || r1 > lastRow || c1 > lastCol) return;
   RECT a = SSCELLRECT(ss, std::max(c1, ss->leftCol), std::max(r1, ss->topRow));
   RECT b = SSCELLRECT(ss, std::min(c2, lastCol), std::min(r2, lastRow));
   int64_t left = c1 < ss->leftCol ? ss->rowHeadWidth : a.left - 2;

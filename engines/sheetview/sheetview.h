@@ -1,6 +1,7 @@
 // sheetview: the display engine of spreadsheet sections (display class 1, section type 1).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -132,6 +133,8 @@ DWORD SSLISTROW(const SSINFO* ss, DWORD pos);
 // Copies: the selection to the clipboard; the plain text of rows and columns (copy positions).
 LRESULT SSCOPY(SSINFO* ss);
 std::string SsPlainText(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2);
+// Puts CF_TEXT of rows and columns (copy positions) on the open clipboard.
+void SSWRITETEXT(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2);
 
 // RTF layouts
 #define SSLAYOUT_TABS 1
@@ -141,14 +144,48 @@ std::string SsPlainText(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2);
 #define SSSAVE_OK 0
 #define SSSAVE_CREATEFAILED 2  // the file could not be created
 #define SSSAVE_WRITEFAILED 3   // a write failed; the partial file was removed
-// The font RTF copies are written in.
-struct SSCLIPFONT {
-  char face[32];
-  WORD points;
-  BYTE pitchFamily;
+// The engine's saved options, one block shared by every view.
+#define SSDO_GRIDLINES 0x01
+#define SSCF_TEXT 0x01
+#define SSCF_RTF 0x02
+#define SSCF_AMI 0x04
+#define SSCF_AMI12 0x08
+#define SSCF_PWP 0x40
+#define SSCF_WSWIN 0x80
+#define SSCF_LEGACY 0x100
+#define SSCF_ALL (SSCF_TEXT | SSCF_RTF | SSCF_AMI | SSCF_AMI12 | SSCF_PWP | SSCF_WSWIN | SSCF_LEGACY)
+#pragma pack(push, 1)
+struct PLXDOPTIONS {
+  WORD size;                 // 127
+  WORD displayFlags;         // SSDO_*
+  WORD clipFormats;          // SSCF_*
+  WORD rtfLayout;            // SSLAYOUT_*
+  WORD amiLayout;            // SSLAYOUT_*; the table layout writes an Ami frame
+  char faceName[32];         // the clipboard font
+  WORD pointSize;
+  WORD printFlags;           // SSPO_*
+  LOGFONT logFont;           // the clipboard font on the screen
+  TEXTMETRIC textMetric;
 };
-extern SSCLIPFONT g_ssClipFont;
-extern WORD g_ssRtfLayout;
+#pragma pack(pop)
+static_assert(sizeof(PLXDOPTIONS) == 127);
+static_assert(offsetof(PLXDOPTIONS, faceName) == 10 && offsetof(PLXDOPTIONS, printFlags) == 44);
+static_assert(offsetof(PLXDOPTIONS, logFont) == 46 && offsetof(PLXDOPTIONS, textMetric) == 96);
+extern PLXDOPTIONS g_ssOptions;
+extern HINSTANCE g_ssInstance;
+// The defaults of a fresh installation.
+PLXDOPTIONS SsDefaultOptions();
+// After a load: a block of another size gives the defaults, a field out of range its default.
+void SsCheckOptions(PLXDOPTIONS* o);
+// The clipboard font's screen LOGFONT and TEXTMETRIC, from the block's face and size.
+void SsRefreshClipFont(PLXDOPTIONS* o);
+// The clipboard font's average character width, at least 1.
+int SsClipAveWidth(const SSINFO* ss);
+// PLXD_DOOPTIONS: the dialog's result, 0 for a kind without one.
+LRESULT SSDOOPTIONS(const PLXDOPTIONSREQ* req);
+PLXAPI BOOL LVSSDISPLAYOPDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+PLXAPI BOOL LVSSPRINTOPDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+PLXAPI BOOL LVSSCLIPBOARDOPDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
 // A column's width in twips, in the clipboard font.
 LONG SSRTFWIDTH(const SSINFO* ss, WORD col);
 // The RTF text of rows and columns: copy positions when `listed`, else the sheet's own.
@@ -157,6 +194,17 @@ std::string SsRtfText(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2, bool lis
 HGLOBAL SSWRITERTF(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2, bool toClipboard);
 // Reads the whole section and saves it; SSSAVE_*.
 LRESULT SSSAVEASRTF(SSINFO* ss, LPCSTR path);
+
+// The word processors' clipboard forms (copy positions). Ami kinds:
+#define SSAMI_AMI 0    // Ami 2.0 and 3.0: a frame in the table layout, else text
+#define SSAMI_AMI12 1
+#define SSAMI_PWP 2    // Professional Write Plus
+std::string SsAmiText(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2, WORD kind);
+std::string SsWsText(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2);
+// Each puts its block on the open clipboard; 0 when memory ran out. WordStar kinds: 0 WordStar
+// for Windows, 1 Legacy.
+HGLOBAL SSWRITEAMI(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2, WORD kind);
+HGLOBAL SSWRITEWS(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2, WORD kind);
 
 // Search: 0 found and selected, 1 none, -1 no search to make.
 LRESULT SSFINDTEXT(SSINFO* ss, const PLXSEARCHINFO* request);
@@ -191,12 +239,6 @@ struct SsChunkerCalls {
   HGLOBAL (*secData)(HGLOBAL filter, int16_t section);
 };
 extern SsChunkerCalls g_ssChunker;
-
-// Display options shared by every view.
-struct SSDISPLAYOPTIONS {
-  WORD gridlines;
-};
-extern SSDISPLAYOPTIONS g_ssDisplay;
 
 // Printing (print.cpp): PLXD_PRINT; nonzero when the view stopped the job.
 #define SSPO_GRIDLINES 0x01

@@ -21,8 +21,8 @@ SheetSection Sheet() {
 }
 
 struct LayoutGuard {
-  explicit LayoutGuard(WORD l) : saved(g_ssRtfLayout) { g_ssRtfLayout = l; }
-  ~LayoutGuard() { g_ssRtfLayout = saved; }
+  explicit LayoutGuard(WORD l) : saved(g_ssOptions.rtfLayout) { g_ssOptions.rtfLayout = l; }
+  ~LayoutGuard() { g_ssOptions.rtfLayout = saved; }
   WORD saved;
 };
 

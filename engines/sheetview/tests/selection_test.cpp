@@ -24,10 +24,26 @@ SheetSection Big(int columns = 12, int rows = 200) {
 std::vector<COLORREF> Screen(SheetHost& host) {
   UpdateWindow(host.display());
   SSINFO* ss = host.ss();
-  std::vector<COLORREF> px;
+  const int w = ss->clientWidth, h = ss->clientHeight;
+  // The window's pixels copied out in one piece, top row first.
   HDC dc = GetDC(host.display());
-  for (int y = 0; y < ss->clientHeight; y++)
-    for (int x = 0; x < ss->clientWidth; x++) px.push_back(GetPixel(dc, x, y));
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP bm = CreateCompatibleBitmap(dc, w, h);
+  HGDIOBJ old = SelectObject(mem, bm);
+  BitBlt(mem, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  std::vector<COLORREF> bottomUp(size_t(w) * h), px;
+  EXPECT_EQ(GetDIBits(mem, bm, 0, UINT(h), bottomUp.data(), &bi, DIB_RGB_COLORS), h);
+  for (int y = h - 1; y >= 0; y--) px.insert(px.end(), bottomUp.begin() + ptrdiff_t(y) * w, bottomUp.begin() + ptrdiff_t(y + 1) * w);
+  DeleteObject(bm);
+  DeleteDC(mem);
   ReleaseDC(host.display(), dc);
   return px;
 }
@@ -58,6 +74,12 @@ std::string Differences(const std::vector<COLORREF>& a, const std::vector<COLORR
 }
 
 LPARAM At(int x, int y) { return MAKELONG(WORD(x), WORD(y)); }
+
+// The screen as it is, then compared with a fresh paint (in that order).
+std::string ScreenVsFresh(SheetHost& host) {
+  std::vector<COLORREF> now = Screen(host);
+  return Differences(now, Fresh(host), host.ss()->clientWidth);
+}
 
 void Click(SheetHost& host, int x, int y, WPARAM keys = 0) {
   host.Send(WM_LBUTTONDOWN, keys, At(x, y));
@@ -116,11 +138,25 @@ void RandomOperations(uint32_t seed, int maxKind) {
   }
 }
 
-// Off for now: a long run of drags that auto-scroll sideways leaves a one-pixel column at the
-// row headings' edge that differs from a fresh paint (seed 7, step 102, with only drags).
-// Run with --gtest_also_run_disabled_tests.
-TEST(SheetSelection, DISABLED_ScreenEqualsAFreshPaintAfterRandomOperations) {
+// Among them drags that scroll a range's last column off to the left: its frame's one pixel
+// past that column stays at the grid's edge and must be hidden with the range.
+TEST(SheetSelection, ScreenEqualsAFreshPaintAfterRandomOperations) {
   for (uint32_t seed : {7u, 8u, 9u}) RandomOperations(seed, 9);
+}
+
+TEST(SheetSelection, FrameOfACellScrolledOffLeavesItsEdgePixel) {
+  // The frame of A1 reaches one pixel into B and into row 2; scrolling either off by one keeps
+  // that pixel at the grid's edge, in a fresh paint too.
+  for (UINT bar : {UINT(WM_HSCROLL), UINT(WM_VSCROLL)}) {
+    SheetHost host(400, 300);
+    host.Show(Big());
+    UpdateWindow(host.display());
+    Click(host, CellX(0), CellY(0));
+    host.Send(bar, SB_LINEDOWN);
+    EXPECT_EQ(ScreenVsFresh(host), "") << bar;
+    host.Send(bar, SB_LINEUP);
+    EXPECT_EQ(ScreenVsFresh(host), "") << bar;
+  }
 }
 
 TEST(SheetSelection, ScreenEqualsAFreshPaintAfterShortRuns) {
@@ -133,15 +169,15 @@ TEST(SheetSelection, ScreenEqualsAFreshPaintAfterShortRuns) {
   host.Send(WM_MOUSEMOVE, MK_LBUTTON, At(CellX(0), CellY(0)));
   host.Send(WM_MOUSEMOVE, MK_LBUTTON, At(200, 330));
   host.Send(WM_LBUTTONUP, 0, At(200, 200));
-  EXPECT_EQ(Differences(Screen(host), Fresh(host), host.ss()->clientWidth), "");
+  EXPECT_EQ(ScreenVsFresh(host), "");
   Click(host, CellX(1), 5, MK_CONTROL);
   Click(host, CellX(2), 5, MK_CONTROL);
   Click(host, 5, CellY(4), MK_CONTROL);
   EXPECT_EQ(host.ss()->sel.mode, 12);
-  EXPECT_EQ(Differences(Screen(host), Fresh(host), host.ss()->clientWidth), "");
+  EXPECT_EQ(ScreenVsFresh(host), "");
   host.Send(WM_VSCROLL, SB_LINEDOWN);
   host.Send(WM_HSCROLL, SB_LINERIGHT);
-  EXPECT_EQ(Differences(Screen(host), Fresh(host), host.ss()->clientWidth), "");
+  EXPECT_EQ(ScreenVsFresh(host), "");
 }
 
 TEST(SheetSelection, ClickCollapsesToAFramedCell) {
@@ -191,7 +227,7 @@ TEST(SheetSelection, ColumnListsToggleAndJoin) {
   EXPECT_EQ(c2, 2);
   EXPECT_EQ(SSLISTCOLUMN(ss, 2), 5);
   EXPECT_EQ(SSLISTROW(ss, 1), 5u);
-  EXPECT_EQ(Differences(Screen(host), Fresh(host), host.ss()->clientWidth), "");
+  EXPECT_EQ(ScreenVsFresh(host), "");
 }
 
 TEST(SheetSelection, TwentyFirstRangeChangesNothing) {
@@ -229,7 +265,7 @@ TEST(SheetSelection, ShiftArrowTurnsColumnsIntoACellRange) {
   EXPECT_EQ(ss->sel.anchorCol, 1);
   EXPECT_EQ(ss->sel.endCol, 2);
   EXPECT_EQ(ss->sel.endRow, ss->sel.anchorRow + 1);
-  EXPECT_EQ(Differences(Screen(host), Fresh(host), host.ss()->clientWidth), "");
+  EXPECT_EQ(ScreenVsFresh(host), "");
 }
 
 TEST(SheetSelection, ArrowsMoveTheCellAndScrollItIntoView) {
@@ -247,7 +283,7 @@ TEST(SheetSelection, ArrowsMoveTheCellAndScrollItIntoView) {
   for (int i = 0; i < 40; i++) host.Send(WM_KEYDOWN, VK_UP);
   EXPECT_EQ(ss->sel.anchorRow, 0u);
   EXPECT_EQ(ss->topRow, 0u);
-  EXPECT_EQ(Differences(Screen(host), Fresh(host), host.ss()->clientWidth), "");
+  EXPECT_EQ(ScreenVsFresh(host), "");
 }
 
 TEST(SheetSelection, ScrollingIsClamped) {
@@ -286,7 +322,7 @@ TEST(SheetSelection, SelectAllReadsTheRestFirst) {
   EXPECT_EQ(ss->sel.anchorRow, 0u);
   EXPECT_EQ(ss->sel.endRow, 2999u);
   EXPECT_EQ(ss->sel.endCol, 1);
-  EXPECT_EQ(Differences(Screen(host), Fresh(host), host.ss()->clientWidth), "");
+  EXPECT_EQ(ScreenVsFresh(host), "");
 }
 
 TEST(SheetSelection, DeinitReleasesTheCapture) {
