@@ -214,3 +214,59 @@ TEST(ChunkerBitmap, ARebuildInsideAColumnKeepsTheChunksItPasses) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Handed {
+  std::vector<int> chunks;
+  std::vector<std::vector<BYTE>> bytes;
+  int stopAfter = -1;  // the chunk at which the proc answers 0
+};
+
+int16_t Collect(int16_t chunk, HGLOBAL h, void* user) {
+  auto& got = *static_cast<Handed*>(user);
+  auto* p = static_cast<const BYTE*>(GlobalLock(h));
+  got.chunks.push_back(chunk);
+  got.bytes.emplace_back(p, p + GlobalSize(h));
+  GlobalUnlock(h);
+  return chunk == got.stopAfter ? 0 : 1;
+}
+
+TEST(ChunkerBitmap, ARunOfChunksReadsEachTileColumnOnce) {
+  Image im{0, 640, 480, 320, 1, 24};  // two columns of 12 chunks
+  ScriptDoc doc(Script(im));
+  RestartReport r = CheckRestartEquivalence(doc.host());
+  ASSERT_TRUE(r.mismatches.empty());
+  ASSERT_EQ(doc->Section(0).geometry.bmp.chunksPerColumn, 12);
+  doc->SetSleepAndWake(&NoSleep, &CountWake);
+  struct Case {
+    int first, last, prefetch, stopAfter;
+    int handed, wakes;
+  } cases[] = {
+      {0, 23, -1, -1, 24, 4},  // per column: its first chunk alone, then one pass for the rest
+      {3, 9, 5, -1, 7, 1},     // 3 to 5 are cached from the fetch of 5: one pass for 6 to 9
+      {10, 14, -1, -1, 5, 3},  // across a column's end
+      {0, 11, -1, 4, 5, 2},    // the proc stops the run
+  };
+  for (const Case& c : cases) {
+    std::string what = std::to_string(c.first) + ".." + std::to_string(c.last);
+    doc->EvictAll();
+    if (c.prefetch >= 0) {
+      EXPECT_EQ(doc->Chunk(0, c.prefetch), r.first[0][c.prefetch]) << what;
+    }
+    g_wakes = 0;
+    Handed got;
+    got.stopAfter = c.stopAfter;
+    EXPECT_EQ(_CHGETCHUNKRUN(0, int16_t(c.first), int16_t(c.last), doc->filter(), &Collect, &got), c.handed) << what;
+    EXPECT_EQ(g_wakes, c.wakes) << what;
+    ASSERT_EQ(got.chunks.size(), size_t(c.handed)) << what;
+    for (int i = 0; i < c.handed; i++) {
+      EXPECT_EQ(got.chunks[i], c.first + i) << what;
+      EXPECT_EQ(got.bytes[i], r.first[0][c.first + i]) << what << " chunk " << c.first + i;
+    }
+    // The chunker goes on as before: any chunk still comes back whole.
+    EXPECT_EQ(doc->Chunk(0, 7), r.first[0][7]) << what;
+  }
+}
+
+}  // namespace
