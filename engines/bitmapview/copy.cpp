@@ -42,22 +42,12 @@ struct RowCopy {
   bool failed = false;
 };
 
-RECT ChunkRect(const CHCHUNKENTRY& e, LONG height) {
-  const auto& b = e.u.bmp;
-  return RECT{b.tileX, height - b.firstLine - b.lines, LONG(b.tileX) + b.chunkWidth, height - b.firstLine};
-}
-
-bool Meets(const CHCHUNKENTRY& e, const RECT& sel, LONG height) {
-  RECT tr = ChunkRect(e, height), in;
-  return e.u.bmp.lines && e.u.bmp.chunkWidth && IntersectRect(&in, &tr, &sel);
-}
-
 // One chunk's own rectangle copied where it meets the selection.
 int16_t CopyChunk(int16_t chunk, HGLOBAL hc, void* user) {
   auto& c = *static_cast<RowCopy*>(user);
   const CHCHUNKENTRY& e = c.table[chunk];
-  RECT tr = ChunkRect(e, c.height), in;
-  if (!Meets(e, c.sel, c.height) || !IntersectRect(&in, &tr, &c.sel)) return 1;
+  RECT tr = BitmapChunkRect(e, c.height), in;
+  if (!e.u.bmp.lines || !e.u.bmp.chunkWidth || !IntersectRect(&in, &tr, &c.sel)) return 1;
   auto* bits = static_cast<const BYTE*>(GlobalLock(hc));
   LONG stride = RowBytes(e.u.bmp.chunkWidth, c.bpp);
   if (!bits || int64_t(stride) * e.u.bmp.lines > int64_t(GlobalSize(hc))) {
@@ -84,17 +74,7 @@ bool CopyChunkRows(LVBDISPLAYINFO* bv, const RECT& sel, BYTE* rows, LONG rowByte
   LONG h = (bv->rotation & 1) ? bv->displayWidth : bv->displayHeight;  // of the unturned image
   RowCopy copy{table, sel, rows, rowBytes, h, bv->bitsPerPixel};
   WORD n = std::min(s.completeChunks, s.tableCapacity);
-  for (WORD i = 0; i < n && !copy.failed;) {
-    if (!Meets(table[i], sel, h)) {
-      i++;
-      continue;
-    }
-    WORD last = i;
-    while (last + 1 < n && Meets(table[last + 1], sel, h)) last++;
-    if (_CHGETCHUNKRUN(bv->header.section, int16_t(i), int16_t(last), bv->header.filter, &CopyChunk, &copy) < 0)
-      copy.failed = true;
-    i = WORD(last + 1);
-  }
+  if (n && !BitmapChunkRuns(bv, table, 0, WORD(n - 1), h, sel, &CopyChunk, &copy)) copy.failed = true;
   GlobalUnlock(s.chunkTable);
   return !copy.failed;
 }
@@ -147,6 +127,31 @@ HGLOBAL SelectionDIB(LVBDISPLAYINFO* bv, const RECT& shown) {
 }
 
 }  // namespace
+
+RECT BitmapChunkRect(const CHCHUNKENTRY& e, LONG imageHeight) {
+  const auto& b = e.u.bmp;
+  return RECT{b.tileX, imageHeight - b.firstLine - b.lines, LONG(b.tileX) + b.chunkWidth, imageHeight - b.firstLine};
+}
+
+bool BitmapChunkRuns(LVBDISPLAYINFO* bv, const CHCHUNKENTRY* table, WORD from, WORD to, LONG imageHeight, const RECT& r,
+                     CHCHUNKPROC proc, void* user) {
+  auto meets = [&](WORD i) {
+    RECT tr = BitmapChunkRect(table[i], imageHeight), in;
+    return table[i].u.bmp.lines && table[i].u.bmp.chunkWidth && IntersectRect(&in, &tr, &r);
+  };
+  for (int i = from; i <= to;) {
+    if (!meets(WORD(i))) {
+      i++;
+      continue;
+    }
+    int last = i;
+    while (last < to && meets(WORD(last + 1))) last++;
+    int16_t handed = _CHGETCHUNKRUN(bv->header.section, int16_t(i), int16_t(last), bv->header.filter, proc, user);
+    if (handed != last - i + 1) return false;
+    i = last + 1;
+  }
+  return true;
+}
 
 int BitmapCopy(LVBDISPLAYINFO* bv) {
   RECT sel = {bv->selection[0], bv->selection[1], bv->selection[2], bv->selection[3]};
