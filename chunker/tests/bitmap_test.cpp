@@ -3,6 +3,7 @@
 #include <utils.h>
 
 #include "fixture.h"
+#include "wake_count.h"
 #include "restart_equivalence.h"
 #include "script_cells.h"
 
@@ -186,36 +187,21 @@ TEST(ChunkerBitmap, HostileHeaders) {
   EXPECT_EQ(s.geometry.bmp.linesPerChunk, 4);
 }
 
-}  // namespace
-
-namespace {
-
-int g_wakes = 0;
-HFILE CountWake(HGLOBAL) {
-  g_wakes++;
-  return 0;
-}
-void NoSleep(HGLOBAL) {}
-
 TEST(ChunkerBitmap, ARebuildInsideAColumnKeepsTheChunksItPasses) {
   Image im{0, 640, 480, 640, 1, 24};  // one column of 24 chunks
   ScriptDoc doc(Script(im));
   RestartReport r = CheckRestartEquivalence(doc.host());
   ASSERT_TRUE(r.mismatches.empty());
-  doc->SetSleepAndWake(&NoSleep, &CountWake);
+  doc->SetSleepAndWake(&NoReaderSleep, &CountReaderWake);
   doc->EvictAll();
-  g_wakes = 0;
+  g_readerWakes = 0;
   EXPECT_EQ(doc->Chunk(0, 20), r.first[0][20]);
-  EXPECT_EQ(g_wakes, 1);
+  EXPECT_EQ(g_readerWakes, 1);
   for (int c = 19; c >= 13; c--) EXPECT_EQ(doc->Chunk(0, c), r.first[0][c]) << c;
-  EXPECT_EQ(g_wakes, 1);  // the seven before it came with it
+  EXPECT_EQ(g_readerWakes, 1);  // the seven before it came with it
   EXPECT_EQ(doc->Chunk(0, 12), r.first[0][12]);
-  EXPECT_EQ(g_wakes, 2);
+  EXPECT_EQ(g_readerWakes, 2);
 }
-
-}  // namespace
-
-namespace {
 
 struct Handed {
   std::vector<int> chunks;
@@ -238,7 +224,7 @@ TEST(ChunkerBitmap, ARunOfChunksReadsEachTileColumnOnce) {
   RestartReport r = CheckRestartEquivalence(doc.host());
   ASSERT_TRUE(r.mismatches.empty());
   ASSERT_EQ(doc->Section(0).geometry.bmp.chunksPerColumn, 12);
-  doc->SetSleepAndWake(&NoSleep, &CountWake);
+  doc->SetSleepAndWake(&NoReaderSleep, &CountReaderWake);
   struct Case {
     int first, last, prefetch, stopAfter;
     int handed, wakes;
@@ -254,11 +240,11 @@ TEST(ChunkerBitmap, ARunOfChunksReadsEachTileColumnOnce) {
     if (c.prefetch >= 0) {
       EXPECT_EQ(doc->Chunk(0, c.prefetch), r.first[0][c.prefetch]) << what;
     }
-    g_wakes = 0;
+    g_readerWakes = 0;
     Handed got;
     got.stopAfter = c.stopAfter;
     EXPECT_EQ(_CHGETCHUNKRUN(0, int16_t(c.first), int16_t(c.last), doc->filter(), &Collect, &got), c.handed) << what;
-    EXPECT_EQ(g_wakes, c.wakes) << what;
+    EXPECT_EQ(g_readerWakes, c.wakes) << what;
     ASSERT_EQ(got.chunks.size(), size_t(c.handed)) << what;
     for (int i = 0; i < c.handed; i++) {
       EXPECT_EQ(got.chunks[i], c.first + i) << what;

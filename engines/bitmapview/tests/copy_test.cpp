@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fixture.h"
+#include "wake_count.h"
 
 namespace {
 
@@ -197,12 +198,6 @@ TEST(BitmapCopy, NothingToCopyIsSaidAndAnIncompleteSectionCopiesNothing) {
   }
 }
 
-int g_wakes = 0;
-HFILE CountWake(HGLOBAL) {
-  g_wakes++;
-  return 0;
-}
-void NoSleep(HGLOBAL) {}
 
 TEST(BitmapCopy, ATallImageIsReadAFewTimesAndNotOnceForEachChunk) {
   // Tile columns of 60 chunks: fetching the chunks one by one reads a column from its start
@@ -210,16 +205,16 @@ TEST(BitmapCopy, ATallImageIsReadAFewTimesAndNotOnceForEachChunk) {
   TestImage im{0, 640, 2400, 320, 1, 24};
   BitmapHost host(200, 100);
   host.Show(ImageScript(im), 0);
-  host.reader().SetSleepAndWake(&NoSleep, &CountWake);
-  g_wakes = 0;
+  host.reader().SetSleepAndWake(&NoReaderSleep, &CountReaderWake);
+  g_readerWakes = 0;
   for (int i = 0; i < 200 && !(host.block()->flags & LVBF_READY); i++) host.Step();
   ASSERT_TRUE(host.block()->flags & LVBF_READY);
   ASSERT_EQ(host.block()->tileCount, 2 * 60);
-  EXPECT_LE(g_wakes, 8) << "reading and making the tiles";
-  g_wakes = 0;
+  EXPECT_LE(g_readerWakes, 8) << "reading and making the tiles";
+  g_readerWakes = 0;
   EmptyTheClipboard(host.display());
   host.Send(PLXVW_COPY);
-  EXPECT_LE(g_wakes, 4) << "the copy: each column's first chunk, then one pass for the rest";
+  EXPECT_LE(g_readerWakes, 4) << "the copy: each column's first chunk, then one pass for the rest";
   ASSERT_TRUE(OpenClipboard(host.display()));
   HGLOBAL h = GetClipboardData(CF_DIB);
   ASSERT_NE(h, 0);
