@@ -256,3 +256,34 @@ TEST(ChunkerBitmap, ARunOfChunksReadsEachTileColumnOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ChunkerBitmap, ARunGivesWhatFetchingEachChunkGivesWhateverTheReaderSends) {
+  Image im{0, 640, 480, 320, 1, 24};
+  std::string header = Header(im);
+  std::string column0 = "genlines 480 960 0\n", column1 = "genlines 480 960 1\n";
+  struct Case {
+    const char* what;
+    std::string script;
+  } cases[] = {
+      {"whole", Script(im)},
+      {"deaf", "deaf\n" + Script(im, "genlines 50 960 9\n")},
+      {"a short second column", header + column0 + "genlines 130 960 1\neof"},
+      {"no end", header + column0 + column1},
+  };
+  for (const Case& c : cases) {
+    ScriptDoc doc(c.script);
+    doc->ReadAll();
+    int last = doc->Section(0).lastChunk;
+    std::vector<std::vector<BYTE>> each;
+    for (int i = 0; i <= last; i++) each.push_back(doc->Chunk(0, i));
+    doc->EvictAll();
+    Handed got;
+    EXPECT_EQ(_CHGETCHUNKRUN(0, 0, int16_t(last), doc->filter(), &Collect, &got), last + 1) << c.what;
+    ASSERT_EQ(got.bytes.size(), each.size()) << c.what;
+    for (size_t i = 0; i < each.size(); i++) EXPECT_EQ(got.bytes[i], each[i]) << c.what << " chunk " << i;
+  }
+}
+
+}  // namespace
