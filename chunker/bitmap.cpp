@@ -226,7 +226,14 @@ void FinishKept(ChState& st) {
   for (CacheEntry& c : st.cache)
     if (c.buffer == b.keepBuffer) c.assigned = true;
   st.Entry(st.sectionIndex, b.keep)->flags &= ~CHCF_STALE;
+  HGLOBAL done = b.keepBuffer;
   ReleaseKept(b);
+  if (st.runProc && !st.runStopped && b.keep >= st.runFirst) {
+    void* bits = GlobalLock(done);
+    st.runStopped = !bits || !st.runProc(static_cast<int16_t>(b.keep), done, st.runUser);
+    if (bits) st.runHanded++;
+    if (bits) GlobalUnlock(done);
+  }
   b.keep++;
   if (Keeping(b)) StartKept(st);
   else ChunkGeometry(b, b.wanted);
@@ -281,7 +288,9 @@ void BitmapSetup(ChState& st) {
   if (skipping) {
     // The column is read from its start: the chunks just before this one come along.
     WORD columnStart = static_cast<WORD>(st.chunk - st.chunk % b.chunksPerColumn);
-    b.keep = static_cast<WORD>(std::max<int>(columnStart, st.chunk - (CH_CACHESIZE - 1)));
+    // A run handed out keeps every chunk of it that the pass goes by.
+    int from = st.runProc ? std::min<int>(st.runFirst, st.chunk) : st.chunk - (CH_CACHESIZE - 1);
+    b.keep = static_cast<WORD>(std::max<int>(columnStart, from));
     if (Keeping(b)) StartKept(st);
     skipping = b.counter < b.first;
   }

@@ -437,6 +437,68 @@ HGLOBAL _CHGETCHUNK(int16_t section, int16_t chunk, HGLOBAL hFilter) {
   return slot.buffer;
 }
 
+namespace {
+
+bool Cached(const ChState& st, int16_t section, int16_t chunk) {
+  for (const CacheEntry& c : st.cache)
+    if (c.assigned && c.chunk == chunk && c.section == section) return true;
+  return st.buildValid && st.buildBuffer && st.buildChunk == chunk && st.buildSection == section;
+}
+
+}  // namespace
+
+int16_t _CHGETCHUNKRUN(int16_t section, int16_t first, int16_t last, HGLOBAL hFilter, CHCHUNKPROC proc,
+                       void* user) {
+  Serving serve(hFilter);
+  ChState* st = serve.state();
+  if (!st || !proc) return 0;
+  if (!ValidSection(*st, section) || first < 0 || last < first || last > st->sections[section].lastChunk)
+    Bail(UTBAIL_GENERAL);
+  struct Run {
+    ChState& st;
+    ~Run() {
+      st.runProc = nullptr;
+      st.runUser = nullptr;
+    }
+  } run{*st};
+  const BitmapState& b = st->Bitmap(section);
+  int perColumn = st->sections[section].type == CHSEC_BITMAP && b.valid ? b.chunksPerColumn : 1;
+  int16_t handed = 0;
+  for (int c = first; c <= last;) {
+    int end = c;
+    CHCHUNKENTRY* e = st->Entry(section, c);
+    bool cached = !(e->flags & CHCF_STALE) && Cached(*st, section, int16_t(c));
+    if (perColumn > 1 && (e->flags2 & CHCF_CONTINUED) && !cached)
+      end = std::min<int>(last, c - c % perColumn + perColumn - 1);
+    HGLOBAL h = 0;
+    if (end > c) {
+      // One pass of the column from its start: the rebuild of the run's last chunk keeps and
+      // hands out every chunk of the run before it.
+      ForgetChunk(*st, static_cast<WORD>(end), static_cast<WORD>(section));
+      if (st->buildChunk == end && st->buildSection == section) st->buildValid = false;
+      st->runProc = proc;
+      st->runUser = user;
+      st->runFirst = static_cast<WORD>(c);
+      st->runStopped = false;
+      st->runHanded = 0;
+      h = _CHGETCHUNK(section, int16_t(end), hFilter);
+      st->runProc = nullptr;
+      handed = int16_t(handed + st->runHanded);
+      if (st->runStopped) return handed;
+    } else {
+      h = _CHGETCHUNK(section, int16_t(c), hFilter);
+    }
+    void* bits = h ? GlobalLock(h) : nullptr;
+    if (!bits) return -1;
+    int16_t more = proc(int16_t(end), h, user);
+    GlobalUnlock(h);
+    handed++;
+    if (!more) break;
+    c = end + 1;
+  }
+  return handed;
+}
+
 int16_t _CHFLUSHCHUNKS(int16_t section, int16_t chunk, HGLOBAL hFilter) {
   Serving serve(hFilter);
   ChState* st = serve.state();

@@ -188,6 +188,13 @@ class ChState {
   WORD buildChunk = 0;
   WORD buildSection = 0;
   bool buildValid = false;   // buildBuffer holds the finished {buildChunk, buildSection}
+  // A run being handed out (_CHGETCHUNKRUN): chunks a bitmap rebuild passes from runFirst on
+  // go to runProc as they are finished, so one pass of a tile column serves the whole run.
+  CHCHUNKPROC runProc = nullptr;
+  void* runUser = nullptr;
+  WORD runFirst = 0;
+  bool runStopped = false;
+  WORD runHanded = 0;
 
   std::vector<CHSECTIONINFO> sections;
   std::vector<std::vector<ChunkAux>> aux;

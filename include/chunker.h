@@ -531,6 +531,13 @@ PLXAPI void PlxChSetChunkCap(WORD cap);
 // it is not cached; 0 when no buffer can be had. The handle is good until the next chunker call
 // for this filter that may reuse a buffer.
 PLXAPI HGLOBAL _CHGETCHUNK(int16_t section, int16_t chunk, HGLOBAL hFilter);
+// Hands chunks first to last of a section to proc in order, each buffer locked for the call
+// only; proc answers 0 to stop. A bitmap tile column is read once for all its chunks in the
+// run, where fetching them one by one reads it from its start for each. proc may not call the
+// chunker. The number of chunks handed out, or -1 when a buffer could not be had.
+typedef int16_t (*CHCHUNKPROC)(int16_t chunk, HGLOBAL buffer, void* user);
+PLXAPI int16_t _CHGETCHUNKRUN(int16_t section, int16_t first, int16_t last, HGLOBAL hFilter, CHCHUNKPROC proc,
+                              void* user);
 // Copies the section's record.
 PLXAPI void _CHGETSECINFO(HGLOBAL hFilter, int16_t section, CHSECTIONINFO* dest);
 // The handle of a spreadsheet or database section's column or field array.

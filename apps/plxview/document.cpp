@@ -143,7 +143,9 @@ std::string CopiedText(const DocumentHost& host) {
   return t;
 }
 
-constexpr DWORD kChunksPerRange = 64;
+// Finding a range's highlight costs the view more the further into the document it lies: few
+// large ranges (up to 1 MB of text each) keep that small while the memory stays flat.
+constexpr DWORD kChunksPerRange = 256;
 
 // The text of a single word-processing section, written range by range (a few chunks each,
 // selected as a highlight through the view and copied), so no block ever holds the whole

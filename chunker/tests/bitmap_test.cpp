@@ -3,6 +3,7 @@
 #include <utils.h>
 
 #include "fixture.h"
+#include "wake_count.h"
 #include "restart_equivalence.h"
 #include "script_cells.h"
 
@@ -186,17 +187,6 @@ TEST(ChunkerBitmap, HostileHeaders) {
   EXPECT_EQ(s.geometry.bmp.linesPerChunk, 4);
 }
 
-}  // namespace
-
-namespace {
-
-int g_wakes = 0;
-HFILE CountWake(HGLOBAL) {
-  g_wakes++;
-  return 0;
-}
-void NoSleep(HGLOBAL) {}
-
 // Readers end the last line with the end break, not a scan-line break: a last chunk of one line
 // is complete all the same, for either arrival order.
 TEST(ChunkerBitmap, TheLastLineEndedByTheEndBreakCompletesItsChunk) {
@@ -230,15 +220,98 @@ TEST(ChunkerBitmap, ARebuildInsideAColumnKeepsTheChunksItPasses) {
   ScriptDoc doc(Script(im));
   RestartReport r = CheckRestartEquivalence(doc.host());
   ASSERT_TRUE(r.mismatches.empty());
-  doc->SetSleepAndWake(&NoSleep, &CountWake);
+  doc->SetSleepAndWake(&NoReaderSleep, &CountReaderWake);
   doc->EvictAll();
-  g_wakes = 0;
+  g_readerWakes = 0;
   EXPECT_EQ(doc->Chunk(0, 20), r.first[0][20]);
-  EXPECT_EQ(g_wakes, 1);
+  EXPECT_EQ(g_readerWakes, 1);
   for (int c = 19; c >= 13; c--) EXPECT_EQ(doc->Chunk(0, c), r.first[0][c]) << c;
-  EXPECT_EQ(g_wakes, 1);  // the seven before it came with it
+  EXPECT_EQ(g_readerWakes, 1);  // the seven before it came with it
   EXPECT_EQ(doc->Chunk(0, 12), r.first[0][12]);
-  EXPECT_EQ(g_wakes, 2);
+  EXPECT_EQ(g_readerWakes, 2);
+}
+
+struct Handed {
+  std::vector<int> chunks;
+  std::vector<std::vector<BYTE>> bytes;
+  int stopAfter = -1;  // the chunk at which the proc answers 0
+};
+
+int16_t Collect(int16_t chunk, HGLOBAL h, void* user) {
+  auto& got = *static_cast<Handed*>(user);
+  auto* p = static_cast<const BYTE*>(GlobalLock(h));
+  got.chunks.push_back(chunk);
+  got.bytes.emplace_back(p, p + GlobalSize(h));
+  GlobalUnlock(h);
+  return chunk == got.stopAfter ? 0 : 1;
+}
+
+TEST(ChunkerBitmap, ARunOfChunksReadsEachTileColumnOnce) {
+  Image im{0, 640, 480, 320, 1, 24};  // two columns of 12 chunks
+  ScriptDoc doc(Script(im));
+  RestartReport r = CheckRestartEquivalence(doc.host());
+  ASSERT_TRUE(r.mismatches.empty());
+  ASSERT_EQ(doc->Section(0).geometry.bmp.chunksPerColumn, 12);
+  doc->SetSleepAndWake(&NoReaderSleep, &CountReaderWake);
+  struct Case {
+    int first, last, prefetch, stopAfter;
+    int handed, wakes;
+  } cases[] = {
+      {0, 23, -1, -1, 24, 4},  // per column: its first chunk alone, then one pass for the rest
+      {3, 9, 5, -1, 7, 1},     // 3 to 5 are cached from the fetch of 5: one pass for 6 to 9
+      {10, 14, -1, -1, 5, 3},  // across a column's end
+      {0, 11, -1, 4, 5, 2},    // the proc stops the run
+  };
+  for (const Case& c : cases) {
+    std::string what = std::to_string(c.first) + ".." + std::to_string(c.last);
+    doc->EvictAll();
+    if (c.prefetch >= 0) {
+      EXPECT_EQ(doc->Chunk(0, c.prefetch), r.first[0][c.prefetch]) << what;
+    }
+    g_readerWakes = 0;
+    Handed got;
+    got.stopAfter = c.stopAfter;
+    EXPECT_EQ(_CHGETCHUNKRUN(0, int16_t(c.first), int16_t(c.last), doc->filter(), &Collect, &got), c.handed) << what;
+    EXPECT_EQ(g_readerWakes, c.wakes) << what;
+    ASSERT_EQ(got.chunks.size(), size_t(c.handed)) << what;
+    for (int i = 0; i < c.handed; i++) {
+      EXPECT_EQ(got.chunks[i], c.first + i) << what;
+      EXPECT_EQ(got.bytes[i], r.first[0][c.first + i]) << what << " chunk " << c.first + i;
+    }
+    // The chunker goes on as before: any chunk still comes back whole.
+    EXPECT_EQ(doc->Chunk(0, 7), r.first[0][7]) << what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChunkerBitmap, ARunGivesWhatFetchingEachChunkGivesWhateverTheReaderSends) {
+  Image im{0, 640, 480, 320, 1, 24};
+  std::string header = Header(im);
+  std::string column0 = "genlines 480 960 0\n", column1 = "genlines 480 960 1\n";
+  struct Case {
+    const char* what;
+    std::string script;
+  } cases[] = {
+      {"whole", Script(im)},
+      {"deaf", "deaf\n" + Script(im, "genlines 50 960 9\n")},
+      {"a short second column", header + column0 + "genlines 130 960 1\neof"},
+      {"no end", header + column0 + column1},
+  };
+  for (const Case& c : cases) {
+    ScriptDoc doc(c.script);
+    doc->ReadAll();
+    int last = doc->Section(0).lastChunk;
+    std::vector<std::vector<BYTE>> each;
+    for (int i = 0; i <= last; i++) each.push_back(doc->Chunk(0, i));
+    doc->EvictAll();
+    Handed got;
+    EXPECT_EQ(_CHGETCHUNKRUN(0, 0, int16_t(last), doc->filter(), &Collect, &got), last + 1) << c.what;
+    ASSERT_EQ(got.bytes.size(), each.size()) << c.what;
+    for (size_t i = 0; i < each.size(); i++) EXPECT_EQ(got.bytes[i], each[i]) << c.what << " chunk " << i;
+  }
 }
 
 }  // namespace

@@ -101,6 +101,12 @@ void BitmapPaint(HDC dc, LVBDISPLAYINFO* bv, RECT paint);
 void BitmapBlitTiles(HDC dc, LVBDISPLAYINFO* bv, RECT r);
 void BitmapFreeTiles(LVBDISPLAYINFO* bv);
 CHSECTIONINFO BitmapSectionInfo(LVBDISPLAYINFO* bv);
+// The chunk's rectangle in the unturned image, y from the top.
+RECT BitmapChunkRect(const CHCHUNKENTRY& e, LONG imageHeight);
+// Hands chunks from to `to` that meet r (in the unturned image) to proc, neighbours as one run
+// so that a tile column is read once: false when a run failed or proc stopped it.
+bool BitmapChunkRuns(LVBDISPLAYINFO* bv, const CHCHUNKENTRY* table, WORD from, WORD to, LONG imageHeight, const RECT& r,
+                     CHCHUNKPROC proc, void* user);
 
 // Scale and scrolling (scale.cpp)
 // mode 0 zooms to the selection, 1 applies the size mode, 2 and above magnify by that factor.

@@ -33,35 +33,50 @@ void CopyPixels(const BYTE* src, LONG sx, BYTE* dst, LONG dx, LONG n, int bpp) {
   }
 }
 
+struct RowCopy {
+  const CHCHUNKENTRY* table;
+  RECT sel;
+  BYTE* rows;
+  LONG rowBytes, height;
+  int bpp;
+  bool failed = false;
+};
+
+// One chunk's own rectangle copied where it meets the selection.
+int16_t CopyChunk(int16_t chunk, HGLOBAL hc, void* user) {
+  auto& c = *static_cast<RowCopy*>(user);
+  const CHCHUNKENTRY& e = c.table[chunk];
+  RECT tr = BitmapChunkRect(e, c.height), in;
+  if (!e.u.bmp.lines || !e.u.bmp.chunkWidth || !IntersectRect(&in, &tr, &c.sel)) return 1;
+  auto* bits = static_cast<const BYTE*>(GlobalLock(hc));
+  LONG stride = RowBytes(e.u.bmp.chunkWidth, c.bpp);
+  if (!bits || int64_t(stride) * e.u.bmp.lines > int64_t(GlobalSize(hc))) {
+    if (bits) GlobalUnlock(hc);
+    c.failed = true;
+    return 0;
+  }
+  for (LONG y = in.top; y < in.bottom; y++) {
+    const BYTE* src = bits + (tr.bottom - 1 - y) * stride;  // bottom line first
+    BYTE* dst = c.rows + (c.sel.bottom - 1 - y) * c.rowBytes;
+    CopyPixels(src, in.left - tr.left, dst, in.left - c.sel.left, in.right - in.left, c.bpp);
+  }
+  GlobalUnlock(hc);
+  return 1;
+}
+
 // The selection's rows out of the chunks, each chunk's own rectangle copied where it meets the
-// selection: the chunks of every tile column, a narrow last one included.
+// selection: the chunks of every tile column, a narrow last one included. The chunks that meet
+// it come as runs, so that a tile column is read once and not once for each of its chunks.
 bool CopyChunkRows(LVBDISPLAYINFO* bv, const RECT& sel, BYTE* rows, LONG rowBytes) {
   CHSECTIONINFO s = BitmapSectionInfo(bv);
   auto* table = s.chunkTable ? static_cast<CHCHUNKENTRY*>(GlobalLock(s.chunkTable)) : nullptr;
   if (!table) return false;
-  int bpp = bv->bitsPerPixel;
   LONG h = (bv->rotation & 1) ? bv->displayWidth : bv->displayHeight;  // of the unturned image
-  for (WORD i = 0; i < s.completeChunks && i < s.tableCapacity; i++) {
-    const auto& b = table[i].u.bmp;
-    RECT tr = {b.tileX, h - b.firstLine - b.lines, LONG(b.tileX) + b.chunkWidth, h - b.firstLine}, in;
-    if (!b.lines || !b.chunkWidth || !IntersectRect(&in, &tr, &sel)) continue;
-    HGLOBAL hc = _CHGETCHUNK(bv->header.section, int16_t(i), bv->header.filter);
-    auto* bits = hc ? static_cast<const BYTE*>(GlobalLock(hc)) : nullptr;
-    LONG stride = RowBytes(b.chunkWidth, bpp);
-    if (!bits || int64_t(stride) * b.lines > int64_t(GlobalSize(hc))) {
-      if (bits) GlobalUnlock(hc);
-      GlobalUnlock(s.chunkTable);
-      return false;
-    }
-    for (LONG y = in.top; y < in.bottom; y++) {
-      const BYTE* src = bits + (tr.bottom - 1 - y) * stride;  // bottom line first
-      BYTE* dst = rows + (sel.bottom - 1 - y) * rowBytes;
-      CopyPixels(src, in.left - tr.left, dst, in.left - sel.left, in.right - in.left, bpp);
-    }
-    GlobalUnlock(hc);
-  }
+  RowCopy copy{table, sel, rows, rowBytes, h, bv->bitsPerPixel};
+  WORD n = std::min(s.completeChunks, s.tableCapacity);
+  if (n && !BitmapChunkRuns(bv, table, 0, WORD(n - 1), h, sel, &CopyChunk, &copy)) copy.failed = true;
   GlobalUnlock(s.chunkTable);
-  return true;
+  return !copy.failed;
 }
 
 HGLOBAL SelectionDIB(LVBDISPLAYINFO* bv, const RECT& shown) {
@@ -112,6 +127,31 @@ HGLOBAL SelectionDIB(LVBDISPLAYINFO* bv, const RECT& shown) {
 }
 
 }  // namespace
+
+RECT BitmapChunkRect(const CHCHUNKENTRY& e, LONG imageHeight) {
+  const auto& b = e.u.bmp;
+  return RECT{b.tileX, imageHeight - b.firstLine - b.lines, LONG(b.tileX) + b.chunkWidth, imageHeight - b.firstLine};
+}
+
+bool BitmapChunkRuns(LVBDISPLAYINFO* bv, const CHCHUNKENTRY* table, WORD from, WORD to, LONG imageHeight, const RECT& r,
+                     CHCHUNKPROC proc, void* user) {
+  auto meets = [&](WORD i) {
+    RECT tr = BitmapChunkRect(table[i], imageHeight), in;
+    return table[i].u.bmp.lines && table[i].u.bmp.chunkWidth && IntersectRect(&in, &tr, &r);
+  };
+  for (int i = from; i <= to;) {
+    if (!meets(WORD(i))) {
+      i++;
+      continue;
+    }
+    int last = i;
+    while (last < to && meets(WORD(last + 1))) last++;
+    int16_t handed = _CHGETCHUNKRUN(bv->header.section, int16_t(i), int16_t(last), bv->header.filter, proc, user);
+    if (handed != last - i + 1) return false;
+    i = last + 1;
+  }
+  return true;
+}
 
 int BitmapCopy(LVBDISPLAYINFO* bv) {
   RECT sel = {bv->selection[0], bv->selection[1], bv->selection[2], bv->selection[3]};

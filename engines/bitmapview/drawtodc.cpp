@@ -23,6 +23,42 @@ WORD Field16(const PLXDRAWINFO* d, int offset) {
 // crop × size / natural in 64 bits; a natural size of 0 means the picture is not cropped.
 LONG Crop(LONG crop, LONG size, LONG natural) { return natural ? LONG(int64_t(crop) * size / natural) : 0; }
 
+struct ChunkDraw {
+  HDC dc;
+  RECT src;
+  LONG height;
+  BITMAPINFO* bi;
+  const CHCHUNKENTRY* table = nullptr;
+  bool failed = false;
+};
+
+// One chunk drawn where it meets the source; 0 (stop) when it cannot be.
+int16_t DrawChunk(int16_t chunk, HGLOBAL hc, void* user) {
+  auto& d = *static_cast<ChunkDraw*>(user);
+  const auto& b = d.table[chunk].u.bmp;
+  LONG h = d.height;
+  RECT cr2 = BitmapChunkRect(d.table[chunk], h), in;
+  if (!b.lines || !b.chunkWidth || !IntersectRect(&in, &cr2, &d.src)) return 1;
+  auto* bits = static_cast<const BYTE*>(GlobalLock(hc));
+  if (!bits) {
+    d.failed = true;
+    return 0;
+  }
+  LONG stride = (LONG(b.chunkWidth) * d.bi->bmiHeader.biBitCount + 31) / 32 * 4;
+  int drawn = 0;
+  if (int64_t(stride) * b.lines <= int64_t(GlobalSize(hc))) {
+    d.bi->bmiHeader.biWidth = b.chunkWidth;
+    d.bi->bmiHeader.biHeight = b.lines;
+    const RECT& src = d.src;
+    drawn = StretchDIBits(d.dc, in.left - src.left, in.top - src.top, in.right - in.left, in.bottom - in.top,
+                          in.left - b.tileX, cr2.bottom - in.bottom, in.right - in.left, in.bottom - in.top, bits, d.bi,
+                          DIB_RGB_COLORS, SRCCOPY);
+  }
+  GlobalUnlock(hc);
+  d.failed = !drawn;
+  return drawn ? 1 : 0;
+}
+
 }  // namespace
 
 int BitmapDrawChunks(HDC dc, const RECT& src, LVBDISPLAYINFO* bv, bool (*readMore)(LVBDISPLAYINFO*)) {
@@ -37,9 +73,10 @@ int BitmapDrawChunks(HDC dc, const RECT& src, LVBDISPLAYINFO* bv, bool (*readMor
   }
   auto* bi = info.size() >= sizeof(BITMAPINFOHEADER) ? reinterpret_cast<BITMAPINFO*>(info.data()) : nullptr;
   if (!bi) return 0;
-  const int16_t section = bv->header.section;
-  // Every chunk that meets the source is drawn, in every tile column.
-  for (WORD i = 0; i < s.tableCapacity; i++) {
+  ChunkDraw draw{dc, src, h, bi};
+  // Every chunk that meets the source is drawn, in every tile column; the chunks read so far
+  // come as one run, a tile column in one pass.
+  for (WORD i = 0; i < s.tableCapacity;) {
     CHSECTIONINFO now = BitmapSectionInfo(bv);
     bool more = readMore != nullptr;
     // A section nothing was read of yet is flagged empty too: only the reader's end stops this.
@@ -48,26 +85,13 @@ int BitmapDrawChunks(HDC dc, const RECT& src, LVBDISPLAYINFO* bv, bool (*readMor
       now = BitmapSectionInfo(bv);
     }
     if (now.completeChunks <= i) break;
-    auto* table = static_cast<CHCHUNKENTRY*>(GlobalLock(now.chunkTable));
-    if (!table) return 0;
-    CHCHUNKENTRY e = table[i];
+    draw.table = static_cast<CHCHUNKENTRY*>(GlobalLock(now.chunkTable));
+    if (!draw.table) return 0;
+    WORD last = WORD(std::min(now.completeChunks, s.tableCapacity) - 1);
+    bool ok = BitmapChunkRuns(bv, draw.table, i, last, h, src, &DrawChunk, &draw);
     GlobalUnlock(now.chunkTable);
-    const auto& b = e.u.bmp;
-    RECT cr2 = {b.tileX, h - b.firstLine - b.lines, LONG(b.tileX) + b.chunkWidth, h - b.firstLine}, in;
-    if (!b.lines || !b.chunkWidth || !IntersectRect(&in, &cr2, &src)) continue;
-    HGLOBAL hc = _CHGETCHUNK(section, int16_t(i), bv->header.filter);
-    auto* bits = hc ? static_cast<const BYTE*>(GlobalLock(hc)) : nullptr;
-    if (!bits) return 0;
-    LONG stride = (LONG(b.chunkWidth) * bi->bmiHeader.biBitCount + 31) / 32 * 4;
-    int drawn = 0;
-    if (int64_t(stride) * b.lines <= int64_t(GlobalSize(hc))) {
-      bi->bmiHeader.biWidth = b.chunkWidth;
-      bi->bmiHeader.biHeight = b.lines;
-      drawn = StretchDIBits(dc, in.left - src.left, in.top - src.top, in.right - in.left, in.bottom - in.top, in.left - b.tileX,
-                            cr2.bottom - in.bottom, in.right - in.left, in.bottom - in.top, bits, bi, DIB_RGB_COLORS, SRCCOPY);
-    }
-    GlobalUnlock(hc);
-    if (!drawn) return 0;
+    if (!ok || draw.failed) return 0;
+    i = WORD(last + 1);
   }
   return 1;
 }

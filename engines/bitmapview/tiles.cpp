@@ -88,6 +88,42 @@ RECT Scaled(const LVBDISPLAYINFO* bv, RECT r) {
   return RECT{s(r.left, false), s(r.top, false), s(r.right, true), s(r.bottom, true)};
 }
 
+struct TileRun {
+  LVBDISPLAYINFO* bv;
+  HDC dc;
+  const CHCHUNKENTRY* table;
+  WORD chunks;
+  RECT bound = {0, 0, 0, 0};
+  bool any = false;
+};
+
+// The next chunk's tile; 0 (stop) when the table or the tile cannot be had.
+int16_t AddTile(int16_t chunk, HGLOBAL h, void* user) {
+  auto& run = *static_cast<TileRun*>(user);
+  LVBDISPLAYINFO* bv = run.bv;
+  if (WORD(chunk) != bv->tileCount || !EnsureTable(bv, run.chunks)) return 0;
+  auto* bits = static_cast<const BYTE*>(GlobalLock(h));
+  LVBTILE t = {};
+  if (bits && !Place(bv, run.table[chunk], GlobalSize(h), &t)) {
+    // A chunk that does not fit the image keeps an empty entry: nothing to show, nothing to retry.
+    GlobalUnlock(h);
+    bv->tiles[chunk] = LVBTILE{};
+    ++bv->tileCount;
+    return 1;
+  }
+  HBITMAP b = bits ? MakeTile(run.dc, bv, bits, &t) : 0;
+  if (bits) GlobalUnlock(h);
+  if (!b) return 0;
+  t.bitmap = b;
+  bv->tiles[chunk] = t;
+  ++bv->tileCount;
+  RECT r = {t.x, t.y, LONG(t.x) + t.width, LONG(t.y) + t.height};
+  if (!run.any) run.bound = r;
+  else UnionRect(&run.bound, &run.bound, &r);
+  run.any = true;
+  return 1;
+}
+
 }  // namespace
 
 CHSECTIONINFO BitmapSectionInfo(LVBDISPLAYINFO* bv) {
@@ -111,43 +147,19 @@ bool BitmapBuildNewTiles(LVBDISPLAYINFO* bv) {
   HWND target = bv->header.display;
   HDC dc = GetDC(target);
   auto* table = static_cast<CHCHUNKENTRY*>(GlobalLock(s.chunkTable));
-  RECT bound = {0, 0, 0, 0};
-  bool any = false;
-  for (WORD i = bv->tileCount; table && i < done;) {
-    if (!EnsureTable(bv, chunks)) {
-      if (_CHFLUSHCHUNKS(bv->header.section, int16_t(i), bv->header.filter) > 0) continue;
-      GlobalUnlock(s.chunkTable);
-      ReleaseDC(target, dc);
-      _UTBAILOUT(UTBAIL_NOMEMORY);
-    }
-    HGLOBAL h = _CHGETCHUNK(bv->header.section, int16_t(i), bv->header.filter);
-    auto* bits = h ? static_cast<const BYTE*>(GlobalLock(h)) : nullptr;
-    LVBTILE t = {};
-    if (bits && !Place(bv, table[i], GlobalSize(h), &t)) {
-      // A chunk that does not fit the image keeps an empty entry: nothing to show, nothing to retry.
-      GlobalUnlock(h);
-      bv->tiles[i] = LVBTILE{};
-      ++bv->tileCount;
-      ++i;
-      continue;
-    }
-    HBITMAP b = bits ? MakeTile(dc, bv, bits, &t) : 0;
-    if (bits) GlobalUnlock(h);
-    if (!b) {
-      if (_CHFLUSHCHUNKS(bv->header.section, int16_t(i), bv->header.filter) > 0) continue;
-      GlobalUnlock(s.chunkTable);
-      ReleaseDC(target, dc);
-      _UTBAILOUT(UTBAIL_NOMEMORY);
-    }
-    t.bitmap = b;
-    bv->tiles[i] = t;
-    ++bv->tileCount;
-    RECT r = {t.x, t.y, LONG(t.x) + t.width, LONG(t.y) + t.height};
-    if (!any) bound = r;
-    else UnionRect(&bound, &bound, &r);
-    any = true;
-    ++i;
+  TileRun run{bv, dc, table, chunks};
+  while (table && bv->tileCount < done) {
+    // The chunks come in one pass of each tile column; the run stops where a tile or the
+    // table could not be had.
+    _CHGETCHUNKRUN(bv->header.section, int16_t(bv->tileCount), int16_t(done - 1), bv->header.filter, &AddTile, &run);
+    if (bv->tileCount >= done) break;
+    if (_CHFLUSHCHUNKS(bv->header.section, int16_t(bv->tileCount), bv->header.filter) > 0) continue;
+    GlobalUnlock(s.chunkTable);
+    ReleaseDC(target, dc);
+    _UTBAILOUT(UTBAIL_NOMEMORY);
   }
+  RECT bound = run.bound;
+  bool any = run.any;
   if (any) {
     bound = Scaled(bv, bound);
     OffsetRect(&bound, -bv->scrollX, -bv->scrollY);

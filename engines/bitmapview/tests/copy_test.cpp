@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fixture.h"
+#include "wake_count.h"
 
 namespace {
 
@@ -195,6 +196,39 @@ TEST(BitmapCopy, NothingToCopyIsSaidAndAnIncompleteSectionCopiesNothing) {
     CloseClipboard();
     EXPECT_TRUE(g_boxes.empty());
   }
+}
+
+
+TEST(BitmapCopy, ATallImageIsReadAFewTimesAndNotOnceForEachChunk) {
+  // Tile columns of 60 chunks: fetching the chunks one by one reads a column from its start
+  // for every chunk that has dropped out of the cache.
+  TestImage im{0, 640, 2400, 320, 1, 24};
+  BitmapHost host(200, 100);
+  host.Show(ImageScript(im), 0);
+  host.reader().SetSleepAndWake(&NoReaderSleep, &CountReaderWake);
+  g_readerWakes = 0;
+  for (int i = 0; i < 200 && !(host.block()->flags & LVBF_READY); i++) host.Step();
+  ASSERT_TRUE(host.block()->flags & LVBF_READY);
+  ASSERT_EQ(host.block()->tileCount, 2 * 60);
+  EXPECT_LE(g_readerWakes, 8) << "reading and making the tiles";
+  g_readerWakes = 0;
+  EmptyTheClipboard(host.display());
+  host.Send(PLXVW_COPY);
+  EXPECT_LE(g_readerWakes, 4) << "the copy: each column's first chunk, then one pass for the rest";
+  ASSERT_TRUE(OpenClipboard(host.display()));
+  HGLOBAL h = GetClipboardData(CF_DIB);
+  ASSERT_NE(h, 0);
+  auto* dib = static_cast<const BYTE*>(GlobalLock(h));
+  const BYTE* rows = dib + sizeof(BITMAPINFOHEADER);
+  LONG stride = 640 * 3;
+  int bad = 0;
+  for (int y : {0, 61, 1234, 2399})
+    for (int x : {0, 319, 320, 639}) {
+      DWORD got = RowPixel(rows + (im.height - 1 - y) * stride, x, 24);
+      if (got != ImagePixel(im, x, y) && bad++ < 3) ADD_FAILURE() << "(" << x << ", " << y << ")";
+    }
+  GlobalUnlock(h);
+  CloseClipboard();
 }
 
 }  // namespace

@@ -244,9 +244,36 @@ RtfFlow RtfEndOfInput(RTFPROC* p) {
   return RtfFlow::End;
 }
 
+namespace {
+
+constexpr uint32_t WordHash(const char* s) {
+  uint32_t h = 2166136261u;
+  while (*s) h = (h ^ uint8_t(*s++)) * 16777619u;
+  return h;
+}
+
+// The words by hash, open addressing: a lookup costs one hash and about one comparison.
+constexpr int kSlots = 256;
+struct WordSlots {
+  int8_t word[kSlots];
+};
+constexpr WordSlots MakeSlots() {
+  WordSlots t{};
+  for (int j = 0; j < kSlots; ++j) t.word[j] = -1;
+  for (int i = 0; i < W_COUNT; ++i) {
+    uint32_t j = WordHash(kWords[i]) % kSlots;
+    while (t.word[j] >= 0) j = (j + 1) % kSlots;
+    t.word[j] = int8_t(i);
+  }
+  return t;
+}
+constexpr WordSlots kSlotsByHash = MakeSlots();
+
+}  // namespace
+
 int RtfFindWord(const char* word) {
-  for (int i = 0; i < W_COUNT; ++i)
-    if (std::strcmp(kWords[i], word) == 0) return i;
+  for (uint32_t j = WordHash(word) % kSlots; kSlotsByHash.word[j] >= 0; j = (j + 1) % kSlots)
+    if (std::strcmp(kWords[kSlotsByHash.word[j]], word) == 0) return kSlotsByHash.word[j];
   return -1;
 }
 
