@@ -1,6 +1,8 @@
 // The view's scale (from the size mode, a magnification or the selection) and scrolling.
 #include <algorithm>
 
+#include <graphicopts.h>
+
 #include "bitmapview.h"
 
 namespace {
@@ -61,16 +63,9 @@ void BitmapSetScale(LVBDISPLAYINFO* bv, int mode) {
 }
 
 void BitmapSetScrollBars(LVBDISPLAYINFO* bv) {
-  bv->hRange = std::max<LONG>(0, bv->scaledWidth - bv->clientWidth);
-  bv->vRange = std::max<LONG>(0, bv->scaledHeight - bv->clientHeight);
-  bv->scrollX = std::clamp<LONG>(bv->scrollX, 0, bv->hRange);
-  bv->scrollY = std::clamp<LONG>(bv->scrollY, 0, bv->vRange);
-  SetScrollRange(bv->header.hScroll, SB_CTL, 0, int(bv->hRange), FALSE);
-  SetScrollRange(bv->header.vScroll, SB_CTL, 0, int(bv->vRange), FALSE);
-  SetScrollPos(bv->header.hScroll, SB_CTL, int(bv->scrollX), TRUE);
-  SetScrollPos(bv->header.vScroll, SB_CTL, int(bv->scrollY), TRUE);
-  EnableScrollBar(bv->header.hScroll, SB_CTL, bv->hRange ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
-  EnableScrollBar(bv->header.vScroll, SB_CTL, bv->vRange ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
+  LONG cw = bv->clientWidth, ch = bv->clientHeight;
+  PLXDSETSCROLLBARS(PLXDSCROLLAXIS{bv->header.hScroll, bv->scaledWidth, cw, &bv->scrollX, &bv->hRange},
+                    PLXDSCROLLAXIS{bv->header.vScroll, bv->scaledHeight, ch, &bv->scrollY, &bv->vRange});
 }
 
 void BitmapSetSizeMode(HWND hwnd, LVBDISPLAYINFO* bv) {
