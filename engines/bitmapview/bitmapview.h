@@ -152,6 +152,9 @@ LRESULT BitmapPrint(LVBDISPLAYINFO* bv, PLXPRINTINFO* pi, HDC dc);
 void BitmapClearSelection(HWND hwnd, LVBDISPLAYINFO* bv);
 void BitmapMouse(HWND hwnd, LVBDISPLAYINFO* bv, UINT msg, LPARAM lParam);
 void BitmapPaintBand(HDC dc, const LVBDISPLAYINFO* bv);
+// PLXBK_TICK while dragging past the edge: the cursor's place as a left-button mouse move.
+void BitmapAutoScrollTick(HWND hwnd, LVBDISPLAYINFO* bv);
+void BitmapStopAutoScroll(HWND hwnd, LVBDISPLAYINFO* bv);
 
 // Rotation (rotate.cpp). Rows are stored bottom row first.
 LONG BitmapRowBytes(LONG width, int bpp);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <background.h>
 #include <utils.h>
 
 #include "bitmapview.h"
@@ -100,6 +101,7 @@ void InitDisplay(HWND hwnd, LVBDISPLAYINFO* bv) {
 }  // namespace
 
 void BitmapFreeDisplay(LVBDISPLAYINFO* bv) {
+  BitmapStopAutoScroll(bv->header.display, bv);
   if (bv->selectionDC) ReleaseDC(bv->header.display, bv->selectionDC);
   bv->selectionDC = 0;
   bv->selecting = bv->selectionExists = 0;
@@ -197,6 +199,19 @@ void SetRotation(HWND hwnd, LVBDISPLAYINFO* bv, int rotation, HMENU menu) {
   bv->carryColumn = 0;
   BitmapDisableScrollBars(bv);
   BitmapConvertAfterReset(bv);
+}
+
+// The view's palette realized (in the foreground, or behind another window's); what changed is
+// painted again. Answers the number of colours realized.
+LRESULT RealizeOwn(HWND hwnd, LVBDISPLAYINFO* bv, bool background) {
+  if (!(bv->flags & LVBF_READY) || !bv->palette) return 0;
+  HDC dc = GetDC(hwnd);
+  HPALETTE old = SelectPalette(dc, bv->palette, background ? TRUE : FALSE);
+  UINT n = RealizePalette(dc);
+  SelectPalette(dc, old, FALSE);
+  ReleaseDC(hwnd, dc);
+  if (n) InvalidateRect(hwnd, nullptr, FALSE);
+  return LRESULT(n);
 }
 
 bool IsScrollKey(WPARAM key) {
@@ -351,6 +366,11 @@ PLXAPI LRESULT LVBDEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, v
       break;
     case PLXD_DOMENUITEM: DoMenuItem(hwnd, bv, HMENU(wParam), int(lParam)); return 0;
     case WM_PAINT: Paint(hwnd, bv); return 0;
+    case PLXBK_TICK: BitmapAutoScrollTick(hwnd, bv); return 0;
+    case WM_PALETTECHANGED:
+      if (HWND(wParam) == hwnd) break;
+      return RealizeOwn(hwnd, bv, true);
+    case WM_QUERYNEWPALETTE: return RealizeOwn(hwnd, bv, false);
     case WM_SETFOCUS:
       if (bv->palette && !IsIconic(hwnd)) {
         HDC dc = GetDC(hwnd);

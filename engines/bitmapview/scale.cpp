@@ -121,6 +121,8 @@ void BitmapScroll(HWND hwnd, LVBDISPLAYINFO* bv, bool vertical, WPARAM code, LPA
   LONG range = vertical ? bv->vRange : bv->hRange;
   LONG client = vertical ? bv->clientHeight : bv->clientWidth;
   LONG line = bv->magnification ? 10L * bv->magnification : client / 10;
+  // A drag past the edge scrolls by how far the mouse is out.
+  if (bv->selecting && (code == SB_LINEUP || code == SB_LINEDOWN)) line = LONG(LOWORD(lParam));
   LONG n = v;
   switch (code) {
     case SB_LINEUP: n = v - line; break;
@@ -136,6 +138,10 @@ void BitmapScroll(HWND hwnd, LVBDISPLAYINFO* bv, bool vertical, WPARAM code, LPA
   if (n == v) return;
   n = Snap(bv, n);
   LONG d = v - n;
+  if (bv->selecting || bv->selectionExists) {
+    // The band moves with the pixels under it.
+    for (POINT& p : bv->band) (vertical ? p.y : p.x) += d;
+  }
   if (d > 32767 || d < -32767) InvalidateRect(hwnd, nullptr, FALSE);
   else if (vertical) ScrollWindow(hwnd, 0, int(d), nullptr, nullptr);
   else ScrollWindow(hwnd, int(d), 0, nullptr, nullptr);
