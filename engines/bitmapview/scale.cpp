@@ -63,9 +63,11 @@ void BitmapSetScale(LVBDISPLAYINFO* bv, int mode) {
 }
 
 void BitmapSetScrollBars(LVBDISPLAYINFO* bv) {
-  LONG cw = bv->clientWidth, ch = bv->clientHeight;
-  PLXDSETSCROLLBARS(PLXDSCROLLAXIS{bv->header.hScroll, bv->scaledWidth, cw, &bv->scrollX, &bv->hRange},
-                    PLXDSCROLLAXIS{bv->header.vScroll, bv->scaledHeight, ch, &bv->scrollY, &bv->vRange});
+  PLXDSCROLLAXIS h{bv->header.hScroll, bv->scaledWidth, bv->clientWidth, bv->scrollX, bv->hRange};
+  PLXDSCROLLAXIS v{bv->header.vScroll, bv->scaledHeight, bv->clientHeight, bv->scrollY, bv->vRange};
+  PLXDSETSCROLLBARS(h, v);
+  bv->scrollX = h.position, bv->hRange = h.range;
+  bv->scrollY = v.position, bv->vRange = v.range;
 }
 
 void BitmapSetSizeMode(HWND hwnd, LVBDISPLAYINFO* bv) {
@@ -140,7 +142,7 @@ void BitmapScroll(HWND hwnd, LVBDISPLAYINFO* bv, bool vertical, WPARAM code, LPA
   LONG d = v - n;
   if (bv->selecting || bv->selectionExists) {
     // The band moves with the pixels under it.
-    for (POINT& p : bv->band) (vertical ? p.y : p.x) += d;
+    for (int i = 0; i < 5; i++) (vertical ? bv->band[i].y : bv->band[i].x) += d;
   }
   if (d > 32767 || d < -32767) InvalidateRect(hwnd, nullptr, FALSE);
   else if (vertical) ScrollWindow(hwnd, 0, int(d), nullptr, nullptr);

@@ -1,6 +1,7 @@
 // Selection by dragging with the left button: a rubber band drawn with an inverting pen, kept
 // in window pixels; the selection itself in display pixels.
 #include <algorithm>
+#include <cstring>
 
 #include <background.h>
 
@@ -10,7 +11,9 @@ namespace {
 
 void DrawBand(HDC dc, const LVBDISPLAYINFO* bv) {
   int old = SetROP2(dc, R2_NOT);
-  Polyline(dc, bv->band, 5);
+  POINT band[5];  // the instance is packed: the points are copied out to be aligned
+  std::memcpy(band, bv->band, sizeof band);
+  Polyline(dc, band, 5);
   SetROP2(dc, old);
 }
 

@@ -3,23 +3,23 @@
 namespace {
 
 // The range of one axis, and its position cut back to it.
-void SetAxis(const PLXDSCROLLAXIS& a) {
+void SetAxis(PLXDSCROLLAXIS& a) {
   LONG range = a.scaled - a.client;
   if (range > 0) {
-    if (*a.position > range) *a.position = range;
-    if (*a.position < 0) *a.position = 0;
-    *a.range = range;
+    if (a.position > range) a.position = range;
+    if (a.position < 0) a.position = 0;
+    a.range = range;
   } else {
-    *a.range = 0;
-    *a.position = 0;
+    a.range = 0;
+    a.position = 0;
   }
 }
 
 void SetBar(const PLXDSCROLLAXIS& a) {
-  if (*a.range) {
+  if (a.range) {
     EnableScrollBar(a.bar, SB_CTL, ESB_ENABLE_BOTH);
-    SetScrollRange(a.bar, SB_CTL, 0, int(*a.range), TRUE);
-    SetScrollPos(a.bar, SB_CTL, int(*a.position), TRUE);
+    SetScrollRange(a.bar, SB_CTL, 0, int(a.range), TRUE);
+    SetScrollPos(a.bar, SB_CTL, int(a.position), TRUE);
   } else {
     SetScrollPos(a.bar, SB_CTL, 0, FALSE);
     EnableScrollBar(a.bar, SB_CTL, ESB_DISABLE_BOTH);
@@ -33,7 +33,7 @@ int Run(const PLXDOPTIONSREQ* request, HINSTANCE engine, int id, DLGPROC proc) {
 
 }  // namespace
 
-void PLXDSETSCROLLBARS(const PLXDSCROLLAXIS& horizontal, const PLXDSCROLLAXIS& vertical) {
+void PLXDSETSCROLLBARS(PLXDSCROLLAXIS& horizontal, PLXDSCROLLAXIS& vertical) {
   SetAxis(vertical);
   SetAxis(horizontal);
   SetBar(vertical);

@@ -198,8 +198,9 @@ TEST(BitmapScrollBars, RangesPositionsAndEnabledState) {
       {40000, 100, 200, 100, 39000, 0, 39800, 0, 39000, 0},
   };
   for (const Case& c : cases) {
-    LONG x = c.x, y = c.y, hr = -1, vr = -1;
-    PLXDSETSCROLLBARS(PLXDSCROLLAXIS{h, c.sw, c.cw, &x, &hr}, PLXDSCROLLAXIS{v, c.sh, c.ch, &y, &vr});
+    PLXDSCROLLAXIS ha{h, c.sw, c.cw, c.x, -1}, va{v, c.sh, c.ch, c.y, -1};
+    PLXDSETSCROLLBARS(ha, va);
+    LONG x = ha.position, y = va.position, hr = ha.range, vr = va.range;
     EXPECT_EQ(hr, c.hr);
     EXPECT_EQ(vr, c.vr);
     EXPECT_EQ(x, c.nx);
