@@ -18,28 +18,14 @@
 
 #include "reader_host.h"
 #include "script_reader.h"
+#include "fuzz_input.h"
 #include "tempfiles.h"
 
 namespace {
 
-class Bytes {
- public:
-  Bytes(const uint8_t* d, size_t n) : d_(d), n_(n) {}
-  bool more() const { return at_ < n_; }
-  unsigned Byte() { return at_ < n_ ? d_[at_++] : 0; }
-  unsigned Word() { return Byte() | Byte() << 8; }
-  int16_t Signed() { return int16_t(Word()); }
-  LONG Long() { return LONG(Word() | DWORD(Word()) << 16); }
-
- private:
-  const uint8_t* d_;
-  size_t n_;
-  size_t at_ = 0;
-};
-
 std::string N(long v) { return std::to_string(v); }
 
-std::string Script(Bytes& b) {
+std::string Script(FuzzBytes& b) {
   static const unsigned kDepths[] = {1, 4, 8, 24, 1, 4, 8, 24, 0, 2, 16, 32};
   unsigned flags = b.Byte(), width = b.Word() % 700, height = b.Word() % 500, tile = b.Word() % 800;
   unsigned bpp = kDepths[b.Byte() % 12];
@@ -57,15 +43,6 @@ std::string Script(Bytes& b) {
     s += (b.Byte() & 1 ? "genlines " : "flatlines ") + N(lines) + " " + N(bytes) + " " + N(b.Byte()) + "\n";
   }
   return s + (b.Byte() % 8 ? "eof\n" : "");
-}
-
-const std::string& InputPath() {
-  static const std::string path = [] {
-    std::string dir = MakeTempDirForRun();
-    if (dir.empty()) std::abort();
-    return dir + "/input.script";
-  }();
-  return path;
 }
 
 LRESULT CALLBACK ViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -92,10 +69,10 @@ void Register() {
   RegisterClass(&wc);
 }
 
-LPARAM Point(Bytes& b) { return MAKELONG(WORD(b.Signed() % 400), WORD(b.Signed() % 400)); }
+LPARAM Point(FuzzBytes& b) { return MAKELONG(WORD(b.Signed() % 400), WORD(b.Signed() % 400)); }
 
 // Menu commands, mouse and keys, copies, selections, in any order.
-void Play(Bytes& b, HWND display, LVBDISPLAYINFO* bv) {
+void Play(FuzzBytes& b, HWND display, LVBDISPLAYINFO* bv) {
   for (int step = 0; step < 40 && b.more(); step++) {
     switch (b.Byte() % 12) {
       case 0: SendMessage(display, PLXD_DOMENUITEM, 0, b.Byte() % 26); break;
@@ -124,7 +101,7 @@ void Play(Bytes& b, HWND display, LVBDISPLAYINFO* bv) {
 
 // The section drawn into a context as the view draws an embedded picture: a fresh block of its
 // own, the record's fields from the input.
-void Draw(Bytes& b, HGLOBAL filter) {
+void Draw(FuzzBytes& b, HGLOBAL filter) {
   LVBDISPLAYINFO bv;
   std::memset(&bv, 0, sizeof bv);
   bv.header.filter = filter;
@@ -163,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)once;
-  Bytes b(data, size);
+  FuzzBytes b(data, size);
   static const int kScreens[] = {32, 8, 4, 32};
   const int screen = kScreens[b.Byte() % 4];
   g_lvbOptions = LVBOPTIONS{WORD(2 + b.Byte() % 4), WORD(b.Byte() & 1), WORD(b.Byte() & 1), WORD(b.Byte() % 8), WORD(b.Byte() & 1)};
@@ -171,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The bitmap is a second section, so that whatever its header does happens in a read-ahead
   // step, as it does when a view window reads.
   const std::string script = "type 0\nsection\n" + Script(b);
-  if (!WriteBytesToFile(InputPath(), script.data(), script.size())) return 0;
+  const std::string& path = FuzzInputPath("input.script");
+  if (!WriteBytesToFile(path, script.data(), script.size())) return 0;
   PlxSetScreen(640, 480, 96, screen);
   HWND view = CreateWindow("BVFUZZVIEW", "", WS_POPUP | WS_VISIBLE, 0, 0, 420, 340, 0, 0, 0, nullptr);
   HWND display = CreateWindow("BVFUZZDISPLAY", "", WS_CHILD | WS_VISIBLE, 0, 0, 400, 320, view, 0, 0, nullptr);
@@ -187,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<ReaderHost> host;
   bool shown = false;
   try {
-    host = std::make_unique<ReaderHost>(ScriptReaderModule(), InputPath(), SCRIPT_FORMAT_ID);
+    host = std::make_unique<ReaderHost>(ScriptReaderModule(), path, SCRIPT_FORMAT_ID);
     if (host->ok()) {
       for (int i = 0; i < 50 && host->SectionCount() < 2; i++)
         if (host->Step() != 1) break;

@@ -115,7 +115,8 @@ void BitmapFullScreen(LVBDISPLAYINFO* bv) {
     bool reading = true;
     while (bv->flags & LVBF_FULLSCREEN) {
       MSG m;
-      if (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {
+      const bool got = PeekMessage(&m, 0, 0, 0, PM_REMOVE);
+      if (got) {
         if (m.message == WM_QUIT) {
           // The host's loop is to see it too.
           PostQuitMessage(int(m.wParam));
@@ -123,16 +124,19 @@ void BitmapFullScreen(LVBDISPLAYINFO* bv) {
         }
         // Input for the windows under the popup is dropped; everything else (timers, posts of
         // the host, painting) goes where it was sent.
-        if (IsInput(m.message) && m.hwnd != hwnd) continue;
-        TranslateMessage(&m);
-        DispatchMessage(&m);
-        continue;
+        if (!IsInput(m.message) || m.hwnd == hwnd) {
+          TranslateMessage(&m);
+          DispatchMessage(&m);
+        }
+        if (!(bv->flags & LVBF_FULLSCREEN)) break;
       }
+      // One step of reading a turn, however busy the queue is.
       if (reading && !(bv->flags & LVBF_READY)) {
         reading = SendMessage(view, PLXVW_READAHEAD, 0, 0) != 0;
         UpdateWindow(hwnd);
         continue;
       }
+      if (got) continue;
       WaitMessage();
       // Nothing can ever arrive (no timer, no input source): waiting on would never end.
       if (!PeekMessage(&m, 0, 0, 0, PM_NOREMOVE | PM_NOYIELD)) break;

@@ -150,7 +150,13 @@ TEST(BitmapFullScreen, ReadsTheRestOfTheSectionAndShowsIt) {
   host.Show(ImageScript(im), 1);
   LVBDISPLAYINFO* bv = host.block();
   ASSERT_FALSE(bv->flags & LVBF_READY);
+  int ticks = 0;
   RunFullScreen(host, {[&] {
+    // Reading goes on between ticks; a busy machine may need a few.
+    if (!(bv->flags & LVBF_READY) && ++ticks < 1000) {
+      g_next--;
+      return;
+    }
     EXPECT_TRUE(bv->flags & LVBF_READY);
     EXPECT_EQ(Mismatches(bv, im, 2), 0);
     Key(VK_ESCAPE);
