@@ -128,7 +128,8 @@ void BitmapFullScreen(LVBDISPLAYINFO* bv) {
           TranslateMessage(&m);
           DispatchMessage(&m);
         }
-        if (!(bv->flags & LVBF_FULLSCREEN)) break;
+        // Ended by a key or a button, or the popup went with its owner.
+        if (!(bv->flags & LVBF_FULLSCREEN) || !IsWindow(hwnd)) break;
       }
       // One step of reading a turn, however busy the queue is.
       if (reading && !(bv->flags & LVBF_READY)) {
@@ -143,7 +144,7 @@ void BitmapFullScreen(LVBDISPLAYINFO* bv) {
     }
     bv->flags &= BYTE(~LVBF_FULLSCREEN);
     bv->fullScreen = 0;
-    DestroyWindow(hwnd);
+    if (IsWindow(hwnd)) DestroyWindow(hwnd);
   }
   if (!registered) UnregisterClass(kClass, g_lvbInstance);
   SetFocus(display);
