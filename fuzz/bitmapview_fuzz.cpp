@@ -72,7 +72,7 @@ void Register() {
 LPARAM Point(FuzzBytes& b) { return MAKELONG(WORD(b.Signed() % 400), WORD(b.Signed() % 400)); }
 
 // Menu commands, mouse and keys, copies, selections, in any order.
-void Play(FuzzBytes& b, HWND display, LVBDISPLAYINFO* bv) {
+void Play(FuzzBytes& b, HWND display) {
   for (int step = 0; step < 40 && b.more(); step++) {
     switch (b.Byte() % 12) {
       case 0: SendMessage(display, PLXD_DOMENUITEM, 0, b.Byte() % 26); break;
@@ -95,7 +95,6 @@ void Play(FuzzBytes& b, HWND display, LVBDISPLAYINFO* bv) {
         UpdateWindow(display);
         break;
     }
-    (void)bv;
   }
 }
 
@@ -181,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SendMessage(display, PLXD_INITDISPLAY, 0, 0);
         shown = true;
         for (int i = 0; i < 4 && b.more(); i++) {
-          Play(b, display, bv);
+          Play(b, display);
           if (host->Step()) SendMessage(display, PLXD_READAHEADDONE, 0, 0);
         }
       }
