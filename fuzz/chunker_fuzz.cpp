@@ -15,36 +15,14 @@
 #include "reader_host.h"
 #include "restart_equivalence.h"
 #include "script_reader.h"
+#include "fuzz_input.h"
 #include "tempfiles.h"
 
 namespace {
 
-class Bytes {
- public:
-  Bytes(const uint8_t* d, size_t n) : d_(d), n_(n) {}
-  bool more() const { return at_ < n_; }
-  unsigned Byte() { return at_ < n_ ? d_[at_++] : 0; }
-  unsigned Word() { return Byte() | Byte() << 8; }
-  std::string Hex(unsigned n) {
-    static const char digits[] = "0123456789abcdef";
-    std::string h;
-    for (unsigned i = 0; i < n; i++) {
-      unsigned b = Byte();
-      h += digits[b >> 4];
-      h += digits[b & 15];
-    }
-    return h;
-  }
-
- private:
-  const uint8_t* d_;
-  size_t n_;
-  size_t at_ = 0;
-};
-
 std::string N(unsigned v) { return std::to_string(v); }
 
-std::string Cell(Bytes& b) {
+std::string Cell(FuzzBytes& b) {
   switch (b.Byte() % 5) {
     case 0: return "-";
     case 1: return "x";
@@ -54,7 +32,7 @@ std::string Cell(Bytes& b) {
   }
 }
 
-std::string Script(Bytes& b) {
+std::string Script(FuzzBytes& b) {
   std::string s;
   int lines = 0;
   while (b.more() && lines++ < 400) {
@@ -100,29 +78,21 @@ std::string Script(Bytes& b) {
   return s;
 }
 
-const std::string& InputPath() {
-  static const std::string path = [] {
-    std::string dir = MakeTempDirForRun();
-    if (dir.empty()) std::abort();
-    return dir + "/input.script";
-  }();
-  return path;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The script reader is instrumented too: its counters must stay mapped after each host frees it.
   static void* pinned = dlopen(ScriptReaderModule().c_str(), RTLD_NOW | RTLD_NODELETE);
   (void)pinned;
-  Bytes b(data, size);
+  FuzzBytes b(data, size);
   // The events start in a second section, so that whatever their declarations do happens in a
   // read-ahead step, as it does when a view window reads.
   std::string script = "type 0\nsection\n" + Script(b);
-  if (!WriteBytesToFile(InputPath(), reinterpret_cast<const uint8_t*>(script.data()), script.size())) return 0;
+  const std::string& path = FuzzInputPath("input.script");
+  if (!WriteBytesToFile(path, reinterpret_cast<const uint8_t*>(script.data()), script.size())) return 0;
   std::unique_ptr<ReaderHost> host;
   try {
-    host = std::make_unique<ReaderHost>(ScriptReaderModule(), InputPath(), SCRIPT_FORMAT_ID);
+    host = std::make_unique<ReaderHost>(ScriptReaderModule(), path, SCRIPT_FORMAT_ID);
     if (!host->ok()) return 0;
     RestartReport r = CheckRestartEquivalence(*host, 3000);
     if (!r.mismatches.empty()) {

@@ -80,10 +80,16 @@ struct LVBDISPLAYINFO {
   HLOCAL paletteDesc;
   WORD bitsPerPixel;
   WORD dither;
+  HLOCAL ditherRows;   // the two error rows of the diffusion, kept from chunk to chunk
+  WORD carryColumn;    // 1 + the tile x of the chunk whose error the rows carry, 0 for none
+  HWND fullScreen;     // the full-screen popup while it is up
+  LONG fullOffsetX, fullOffsetY;  // the picture's centring offset in it
+  LONG fullScrollX, fullScrollY;
 };
 #pragma pack(pop)
 
 extern LVBOPTIONS g_lvbOptions;
+extern HINSTANCE g_lvbInstance;  // the library's own, from its start-up
 
 // Palette (palette.cpp)
 void BitmapBuildCubeTables();
@@ -94,6 +100,20 @@ void BitmapSelectPalette(HDC dc, LVBDISPLAYINFO* bv);
 bool BitmapIsBlackAndWhite(const BITMAPINFO* info);
 // 24-bit rows as 8-bit indexes of the nearest cube colour.
 std::vector<BYTE> BitmapCubeRows(const BYTE* bits, int width, int lines);
+void BitmapToggleDither(HWND hwnd, LVBDISPLAYINFO* bv, HMENU menu);
+
+// Dithering (dither.cpp)
+const PALETTEENTRY* BitmapVGAColours();
+int BitmapNearestVGA(int red, int green, int blue);
+bool BitmapIsVGAPalette(const BITMAPINFO* info, int n);
+// Diffusion of one chunk's rows (stored bottom row first) walked in the reader's line order.
+// rows: the current and the next row of working values; with carry the next row holds
+// 128 + the error carried from the chunk before, and holds it for the next chunk afterwards.
+// Cube: out gets 8-bit cube indexes; rows are two 24-bit rows (padded) of bytes.
+void BitmapDiffuseToCube(const BYTE* bits, LONG width, LONG lines, bool bottomUp, bool carry, BYTE* rows, BYTE* out);
+// VGA: out gets 4-bit VGA indexes; rows are two rows of 3 × width values.
+void BitmapDiffuseToVGA(const BYTE* bits, LONG width, LONG lines, int bpp, const RGBQUAD* table, int colours,
+                        bool bottomUp, bool carry, int16_t* rows, BYTE* out);
 
 // Tiles (tiles.cpp)
 bool BitmapBuildNewTiles(LVBDISPLAYINFO* bv);
@@ -138,6 +158,9 @@ LRESULT BitmapPrint(LVBDISPLAYINFO* bv, PLXPRINTINFO* pi, HDC dc);
 void BitmapClearSelection(HWND hwnd, LVBDISPLAYINFO* bv);
 void BitmapMouse(HWND hwnd, LVBDISPLAYINFO* bv, UINT msg, LPARAM lParam);
 void BitmapPaintBand(HDC dc, const LVBDISPLAYINFO* bv);
+// PLXBK_TICK while dragging past the edge: the cursor's place as a left-button mouse move.
+void BitmapAutoScrollTick(HWND hwnd, LVBDISPLAYINFO* bv);
+void BitmapStopAutoScroll(HWND hwnd, LVBDISPLAYINFO* bv);
 
 // Rotation (rotate.cpp). Rows are stored bottom row first.
 LONG BitmapRowBytes(LONG width, int bpp);
@@ -149,5 +172,21 @@ void BitmapUnrotateRect(const LVBDISPLAYINFO* bv, RECT* r);
 // An unturned tile's entry moved to its place in the turned picture.
 void BitmapTurnTileEntry(const LVBDISPLAYINFO* bv, LVBTILE* t);
 void BitmapSetRotation(HWND hwnd, LVBDISPLAYINFO* bv, int rotation, HMENU menu);
+
+// Full screen (fullscreen.cpp): modal until a key or a button ends it.
+void BitmapFullScreen(LVBDISPLAYINFO* bv);
+PLXAPI LRESULT LVBFULLSCREENWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Option dialogs (options.cpp): PLXD_DOOPTIONS, kind 2 print, 1 clipboard.
+LRESULT BitmapDoOptions(const PLXDOPTIONSREQ* req);
+PLXAPI BOOL LVBPRINTDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+PLXAPI BOOL LVBCLIPDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// The engine (engine.cpp)
+// Palette, tiles, their bitmap info, the working rows and the selection given up; not ready.
+void BitmapFreeDisplay(LVBDISPLAYINFO* bv);
+// Tiles made again after a reset; ready, arrow cursor and scroll bars once complete.
+void BitmapConvertAfterReset(LVBDISPLAYINFO* bv);
+void BitmapDisableScrollBars(LVBDISPLAYINFO* bv);
 
 PLXAPI LRESULT LVBDEWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, void* block);

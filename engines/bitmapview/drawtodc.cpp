@@ -21,7 +21,13 @@ WORD Field16(const PLXDRAWINFO* d, int offset) {
 }
 
 // crop × size / natural in 64 bits; a natural size of 0 means the picture is not cropped.
-LONG Crop(LONG crop, LONG size, LONG natural) { return natural ? LONG(int64_t(crop) * size / natural) : 0; }
+int64_t Crop(LONG crop, LONG size, LONG natural) { return natural ? int64_t(crop) * size / natural : 0; }
+
+// A source edge: crops past any real frame are cut to a range whose differences fit 32 bits.
+LONG Edge(int64_t v) {
+  constexpr int64_t kFar = int64_t(1) << 24;
+  return LONG(std::clamp(v, -kFar, kFar));
+}
 
 struct ChunkDraw {
   HDC dc;
@@ -105,9 +111,9 @@ void BitmapDrawToDC(PLXDRAWINFO* d, LVBDISPLAYINFO* bv) {
   LONG nh = Field32(d, PLXDI_NATURALHEIGHT), nw = Field32(d, PLXDI_NATURALWIDTH);
   LONG ct = Field32(d, PLXDI_CROPTOP), cl = Field32(d, PLXDI_CROPLEFT);
   LONG cb = Field32(d, PLXDI_CROPBOTTOM), cr = Field32(d, PLXDI_CROPRIGHT);
-  RECT src = {Crop(cl, w, nw), Crop(ct, h, nh), w - Crop(cr, w, nw), h - Crop(cb, h, nh)};
+  RECT src = {Edge(Crop(cl, w, nw)), Edge(Crop(ct, h, nh)), Edge(w - Crop(cr, w, nw)), Edge(h - Crop(cb, h, nh))};
   LONG sw = src.right - src.left, sh = src.bottom - src.top;
-  LONG dw = d->dest[2] - d->dest[0], dh = d->dest[3] - d->dest[1];
+  LONG dw = LONG(d->dest[2]) - d->dest[0], dh = LONG(d->dest[3]) - d->dest[1];
   LONG width = dw, height = dh;
   WORD flags = Field16(d, PLXDI_FLAGS);
   if (sw > 0 && sh > 0 && (flags & PLXDIF_KEEPASPECT)) {

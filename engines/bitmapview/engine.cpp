@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <background.h>
 #include <utils.h>
 
 #include "bitmapview.h"
@@ -47,16 +48,15 @@ HWND ViewWindow(LVBDISPLAYINFO* bv) { return GetParent(bv->header.display); }
 void ConvertNew(LVBDISPLAYINFO* bv) {
   if (!BitmapBuildNewTiles(bv) || (bv->flags & LVBF_READY)) return;
   bv->flags |= LVBF_READY;
+  _UTSETCURSOR(UTCURSOR_ARROW);
   BitmapSetScrollBars(bv);
   SendMessage(ViewWindow(bv), PLXVN_CANCOPYCHANGED, 1, 0);
 }
 
 void InitDisplay(HWND hwnd, LVBDISPLAYINFO* bv) {
-  EnableScrollBar(bv->header.hScroll, SB_CTL, ESB_DISABLE_BOTH);
-  EnableScrollBar(bv->header.vScroll, SB_CTL, ESB_DISABLE_BOTH);
-  SetScrollPos(bv->header.hScroll, SB_CTL, 0, FALSE);
-  SetScrollPos(bv->header.vScroll, SB_CTL, 0, FALSE);
+  BitmapDisableScrollBars(bv);
   SendMessage(ViewWindow(bv), PLXVN_CANCOPYCHANGED, 0, 0);
+  _UTSETCURSOR(UTCURSOR_WAIT);
   CHSECTIONINFO s = BitmapSectionInfo(bv);
   std::memset(reinterpret_cast<BYTE*>(bv) + sizeof(PLXDISPLAYHEADER), 0, sizeof *bv - sizeof(PLXDISPLAYHEADER));
   bv->scaleNum = bv->scaleDen = 1;
@@ -68,6 +68,11 @@ void InitDisplay(HWND hwnd, LVBDISPLAYINFO* bv) {
   bv->bitsPerPixel = h.bitsPerPixel;
   bv->headerFlags = h.flags;
   bv->sectionInfo = s.geometry.bmp.info;
+  const WORD first = bv->header.firstCommand;
+  if (HMENU menu = bv->header.engineMenu) {
+    for (int i = 1; i < 4; i++) CheckMenuItem(menu, first + 8 + i, MF_BYCOMMAND | MF_UNCHECKED);
+    CheckMenuItem(menu, first + 8, MF_BYCOMMAND | MF_CHECKED);
+  }
   HDC dc = GetDC(hwnd);
   bv->screenWidth = WORD(GetDeviceCaps(dc, HORZRES));
   bv->screenHeight = WORD(GetDeviceCaps(dc, VERTRES));
@@ -88,10 +93,15 @@ void InitDisplay(HWND hwnd, LVBDISPLAYINFO* bv) {
   GetClientRect(hwnd, &rc);
   bv->clientWidth = WORD(rc.right);
   bv->clientHeight = WORD(rc.bottom);
+  if (HMENU menu = bv->header.engineMenu)
+    EnableMenuItem(menu, first + 13, MF_BYCOMMAND | ((bv->flags2 & LVBF_CANDITHER) ? MF_ENABLED : MF_GRAYED));
   ConvertNew(bv);
 }
 
-void FreeDisplay(LVBDISPLAYINFO* bv) {
+}  // namespace
+
+void BitmapFreeDisplay(LVBDISPLAYINFO* bv) {
+  BitmapStopAutoScroll(bv->header.display, bv);
   if (bv->selectionDC) ReleaseDC(bv->header.display, bv->selectionDC);
   bv->selectionDC = 0;
   bv->selecting = bv->selectionExists = 0;
@@ -102,7 +112,45 @@ void FreeDisplay(LVBDISPLAYINFO* bv) {
   bv->palette = 0;
   if (bv->tileInfo) GlobalFree(bv->tileInfo);
   bv->tileInfo = 0;
+  if (bv->ditherRows) LocalFree(bv->ditherRows);
+  bv->ditherRows = 0;
+  bv->carryColumn = 0;
 }
+
+// Ready once the section is complete and every chunk has its tile: the arrow again, the bars set.
+void BitmapConvertAfterReset(LVBDISPLAYINFO* bv) {
+  if (!BitmapBuildNewTiles(bv)) return;
+  bv->flags |= LVBF_READY;
+  _UTSETCURSOR(UTCURSOR_ARROW);
+  BitmapSetScrollBars(bv);
+}
+
+void BitmapToggleDither(HWND hwnd, LVBDISPLAYINFO* bv, HMENU menu) {
+  if (!(bv->flags2 & LVBF_CANDITHER)) return;
+  bv->dither = bv->dither ? 0 : 1;
+  if (menu) CheckMenuItem(menu, bv->header.firstCommand + 13, MF_BYCOMMAND | (bv->dither ? MF_CHECKED : MF_UNCHECKED));
+  InvalidateRect(hwnd, nullptr, TRUE);
+  _UTSETCURSOR(UTCURSOR_WAIT);
+  bv->scrollX = bv->scrollY = 0;
+  bv->flags &= BYTE(~LVBF_VGA);
+  BitmapDisableScrollBars(bv);
+  BitmapClearSelection(hwnd, bv);
+  BitmapSetScale(bv, 1);
+  BitmapFreeDisplay(bv);
+  HDC dc = GetDC(hwnd);
+  bv->paletteSize = BitmapMakePalette(dc, bv, bv->sectionInfo);
+  ReleaseDC(hwnd, dc);
+  BitmapConvertAfterReset(bv);
+}
+
+void BitmapDisableScrollBars(LVBDISPLAYINFO* bv) {
+  EnableScrollBar(bv->header.hScroll, SB_CTL, ESB_DISABLE_BOTH);
+  EnableScrollBar(bv->header.vScroll, SB_CTL, ESB_DISABLE_BOTH);
+  SetScrollPos(bv->header.hScroll, SB_CTL, 0, FALSE);
+  SetScrollPos(bv->header.vScroll, SB_CTL, 0, FALSE);
+}
+
+namespace {
 
 void Paint(HWND hwnd, LVBDISPLAYINFO* bv) {
   PAINTSTRUCT ps;
@@ -145,15 +193,25 @@ void SetRotation(HWND hwnd, LVBDISPLAYINFO* bv, int rotation, HMENU menu) {
   if ((rotation ^ bv->rotation) & 1) std::swap(bv->displayWidth, bv->displayHeight);
   bv->rotation = WORD(rotation);
   bv->scrollX = bv->scrollY = 0;
+  _UTSETCURSOR(UTCURSOR_WAIT);
   BitmapFreeTiles(bv);
-  EnableScrollBar(bv->header.hScroll, SB_CTL, ESB_DISABLE_BOTH);
-  EnableScrollBar(bv->header.vScroll, SB_CTL, ESB_DISABLE_BOTH);
-  SetScrollPos(bv->header.hScroll, SB_CTL, 0, FALSE);
-  SetScrollPos(bv->header.vScroll, SB_CTL, 0, FALSE);
-  if (BitmapBuildNewTiles(bv)) {
-    bv->flags |= LVBF_READY;
-    BitmapSetScrollBars(bv);
-  }
+  // The error of the diffusion starts again with the first chunk.
+  bv->carryColumn = 0;
+  BitmapDisableScrollBars(bv);
+  BitmapConvertAfterReset(bv);
+}
+
+// The view's palette realized (in the foreground, or behind another window's); what changed is
+// painted again. Answers the number of colours realized.
+LRESULT RealizeOwn(HWND hwnd, LVBDISPLAYINFO* bv, bool background) {
+  if (!(bv->flags & LVBF_READY) || !bv->palette) return 0;
+  HDC dc = GetDC(hwnd);
+  HPALETTE old = SelectPalette(dc, bv->palette, background ? TRUE : FALSE);
+  UINT n = RealizePalette(dc);
+  SelectPalette(dc, old, FALSE);
+  ReleaseDC(hwnd, dc);
+  if (n) InvalidateRect(hwnd, nullptr, FALSE);
+  return LRESULT(n);
 }
 
 bool IsScrollKey(WPARAM key) {
@@ -188,6 +246,7 @@ void RightButton(HWND hwnd, LVBDISPLAYINFO* bv, UINT msg, WPARAM keys, LPARAM lP
 const char* const kSizeItems[] = {"&Original Size", "&Fit to Window", "Fit to Window &Width", "Fit to Window &Height"};
 
 LRESULT FillMenu(HMENU menu, WORD base) {
+  AppendMenu(menu, MF_STRING, base + 6, "Show &Full Screen");
   HMENU size = CreatePopupMenu();
   HMENU magnify = CreatePopupMenu();
   if (!size || !magnify) {
@@ -210,6 +269,7 @@ LRESULT FillMenu(HMENU menu, WORD base) {
     for (int i = 0; i < 4; i++) AppendMenu(rotation, MF_STRING | (i == 0 ? MF_CHECKED : 0), base + 8 + i, kTurns[i]);
     AppendMenu(menu, MF_POPUP, UINT(rotation), "&Rotation");
   }
+  AppendMenu(menu, MF_STRING | (g_lvbOptions.dither ? MF_CHECKED : 0), base + 13, "&Dither");
   return 1;
 }
 
@@ -220,8 +280,12 @@ void DoMenuItem(HWND hwnd, LVBDISPLAYINFO* bv, HMENU menu, int offset) {
     CheckMenuItem(menu, first + offset, MF_BYCOMMAND | MF_CHECKED);
     g_lvbOptions.sizeMode = WORD(offset);
     BitmapSetSizeMode(hwnd, bv);
+  } else if (offset == 6) {
+    BitmapFullScreen(bv);
   } else if (offset >= 8 && offset <= 11) {
     SetRotation(hwnd, bv, offset - 8, menu);
+  } else if (offset == 13) {
+    BitmapToggleDither(hwnd, bv, menu);
   } else if (offset >= 15 && offset <= 24 && (bv->flags & LVBF_READY)) {
     BitmapClearSelection(hwnd, bv);
     POINT p = {LONG(std::min<LONG>(bv->scaledWidth, bv->clientWidth) / 2),
@@ -244,7 +308,7 @@ PLXAPI LRESULT LVBDEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, v
       if (msg == PLXD_LOADOPTIONS) CheckOptions();
       return 0;
     }
-    case PLXD_DOOPTIONS: return 0;
+    case PLXD_DOOPTIONS: return BitmapDoOptions(reinterpret_cast<const PLXDOPTIONSREQ*>(lParam));
     case PLXD_FILLMENU: return FillMenu(HMENU(wParam), WORD(lParam));
     default: break;
   }
@@ -267,7 +331,7 @@ PLXAPI LRESULT LVBDEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, v
       SetScrollPos(bv->header.hScroll, SB_CTL, 0, FALSE);
       SetScrollPos(bv->header.vScroll, SB_CTL, 0, FALSE);
       g_lvbOptions.dither = bv->dither;
-      FreeDisplay(bv);
+      BitmapFreeDisplay(bv);
       return 0;
     case WM_SIZE: BitmapSize(hwnd, bv, LOWORD(lParam), HIWORD(lParam)); return 0;
     case WM_HSCROLL:
@@ -302,6 +366,11 @@ PLXAPI LRESULT LVBDEWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, v
       break;
     case PLXD_DOMENUITEM: DoMenuItem(hwnd, bv, HMENU(wParam), int(lParam)); return 0;
     case WM_PAINT: Paint(hwnd, bv); return 0;
+    case PLXBK_TICK: BitmapAutoScrollTick(hwnd, bv); return 0;
+    case WM_PALETTECHANGED:
+      if (HWND(wParam) == hwnd) break;
+      return RealizeOwn(hwnd, bv, true);
+    case WM_QUERYNEWPALETTE: return RealizeOwn(hwnd, bv, false);
     case WM_SETFOCUS:
       if (bv->palette && !IsIconic(hwnd)) {
         HDC dc = GetDC(hwnd);

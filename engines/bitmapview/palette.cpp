@@ -59,9 +59,15 @@ WORD BitmapMakePalette(HDC, LVBDISPLAYINFO* bv, HGLOBAL sectionInfo) {
       n = 216;
     } else if (bv->deviceColours == 16) {
       bv->flags2 |= LVBF_CANDITHER;
+      if (bv->dither) bv->flags |= LVBF_VGA, n = 16;
     }
   } else {
     n = ColoursOf(head);
+    // Colours the 16-colour screen does not have are dithered to it on request.
+    if (bv->deviceColours == 16 && !BitmapIsVGAPalette(info, n)) {
+      bv->flags2 |= LVBF_CANDITHER;
+      if (bv->dither) bv->flags |= LVBF_VGA, n = 16;
+    }
   }
   std::vector<BYTE> desc(sizeof(LOGPALETTE) + size_t(n > 0 ? n : 1) * sizeof(PALETTEENTRY), 0);
   auto* lp = reinterpret_cast<LOGPALETTE*>(desc.data());
@@ -71,6 +77,8 @@ WORD BitmapMakePalette(HDC, LVBDISPLAYINFO* bv, HGLOBAL sectionInfo) {
     PALETTEENTRY& e = lp->palPalEntry[i];
     if (bv->flags & LVBF_CUBE) {
       e = {BYTE(51 * (i / 36)), BYTE(51 * (i / 6 % 6)), BYTE(51 * (i % 6)), kNoCollapse};
+    } else if (bv->flags & LVBF_VGA) {
+      e = BitmapVGAColours()[i];
     } else {
       const RGBQUAD& q = info->bmiColors[i];
       e = {q.rgbRed, q.rgbGreen, q.rgbBlue, kNoCollapse};

@@ -1,6 +1,8 @@
 // The view's scale (from the size mode, a magnification or the selection) and scrolling.
 #include <algorithm>
 
+#include <graphicopts.h>
+
 #include "bitmapview.h"
 
 namespace {
@@ -61,16 +63,11 @@ void BitmapSetScale(LVBDISPLAYINFO* bv, int mode) {
 }
 
 void BitmapSetScrollBars(LVBDISPLAYINFO* bv) {
-  bv->hRange = std::max<LONG>(0, bv->scaledWidth - bv->clientWidth);
-  bv->vRange = std::max<LONG>(0, bv->scaledHeight - bv->clientHeight);
-  bv->scrollX = std::clamp<LONG>(bv->scrollX, 0, bv->hRange);
-  bv->scrollY = std::clamp<LONG>(bv->scrollY, 0, bv->vRange);
-  SetScrollRange(bv->header.hScroll, SB_CTL, 0, int(bv->hRange), FALSE);
-  SetScrollRange(bv->header.vScroll, SB_CTL, 0, int(bv->vRange), FALSE);
-  SetScrollPos(bv->header.hScroll, SB_CTL, int(bv->scrollX), TRUE);
-  SetScrollPos(bv->header.vScroll, SB_CTL, int(bv->scrollY), TRUE);
-  EnableScrollBar(bv->header.hScroll, SB_CTL, bv->hRange ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
-  EnableScrollBar(bv->header.vScroll, SB_CTL, bv->vRange ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
+  PLXDSCROLLAXIS h{bv->header.hScroll, bv->scaledWidth, bv->clientWidth, bv->scrollX, bv->hRange};
+  PLXDSCROLLAXIS v{bv->header.vScroll, bv->scaledHeight, bv->clientHeight, bv->scrollY, bv->vRange};
+  PLXDSETSCROLLBARS(h, v);
+  bv->scrollX = h.position, bv->hRange = h.range;
+  bv->scrollY = v.position, bv->vRange = v.range;
 }
 
 void BitmapSetSizeMode(HWND hwnd, LVBDISPLAYINFO* bv) {
@@ -126,6 +123,8 @@ void BitmapScroll(HWND hwnd, LVBDISPLAYINFO* bv, bool vertical, WPARAM code, LPA
   LONG range = vertical ? bv->vRange : bv->hRange;
   LONG client = vertical ? bv->clientHeight : bv->clientWidth;
   LONG line = bv->magnification ? 10L * bv->magnification : client / 10;
+  // A drag past the edge scrolls by how far the mouse is out.
+  if (bv->selecting && (code == SB_LINEUP || code == SB_LINEDOWN)) line = LONG(LOWORD(lParam));
   LONG n = v;
   switch (code) {
     case SB_LINEUP: n = v - line; break;
@@ -141,6 +140,10 @@ void BitmapScroll(HWND hwnd, LVBDISPLAYINFO* bv, bool vertical, WPARAM code, LPA
   if (n == v) return;
   n = Snap(bv, n);
   LONG d = v - n;
+  if (bv->selecting || bv->selectionExists) {
+    // The band moves with the pixels under it.
+    for (int i = 0; i < 5; i++) (vertical ? bv->band[i].y : bv->band[i].x) += d;
+  }
   if (d > 32767 || d < -32767) InvalidateRect(hwnd, nullptr, FALSE);
   else if (vertical) ScrollWindow(hwnd, 0, int(d), nullptr, nullptr);
   else ScrollWindow(hwnd, int(d), 0, nullptr, nullptr);

@@ -1,6 +1,9 @@
 // Selection by dragging with the left button: a rubber band drawn with an inverting pen, kept
 // in window pixels; the selection itself in display pixels.
 #include <algorithm>
+#include <cstring>
+
+#include <background.h>
 
 #include "bitmapview.h"
 
@@ -8,7 +11,9 @@ namespace {
 
 void DrawBand(HDC dc, const LVBDISPLAYINFO* bv) {
   int old = SetROP2(dc, R2_NOT);
-  Polyline(dc, bv->band, 5);
+  POINT band[5];  // the instance is packed: the points are copied out to be aligned
+  std::memcpy(band, bv->band, sizeof band);
+  Polyline(dc, band, 5);
   SetROP2(dc, old);
 }
 
@@ -21,6 +26,36 @@ POINT Clamped(const LVBDISPLAYINFO* bv, LPARAM lParam) {
     y = BitmapToWindow(bv, BitmapToDisplay(bv, y + bv->scrollY)) - bv->scrollY;
   }
   return POINT{x, y};
+}
+
+// A drag past the window's edge scrolls that way while there is more of the picture, the view
+// then ticked by the background so it goes on while the mouse stands still; the point is
+// brought back inside.
+LPARAM AutoScroll(HWND hwnd, LVBDISPLAYINFO* bv, LPARAM lParam) {
+  LONG x = int16_t(LOWORD(lParam)), y = int16_t(HIWORD(lParam));
+  auto start = [hwnd, bv] {
+    if (bv->flags & LVBF_AUTOSCROLL) return;
+    PLXBKBACKGROUNDON(hwnd, 0);
+    bv->flags |= LVBF_AUTOSCROLL;
+  };
+  auto scroll = [hwnd, bv](bool vertical, WPARAM code, LONG amount) {
+    BitmapScroll(hwnd, bv, vertical, code, MAKELONG(WORD(std::min<LONG>(amount, 0xFFFF)), 0));
+  };
+  if (x < 0) {
+    if (bv->scrollX != 0) start(), scroll(false, SB_LINEUP, -x);
+    x = 0;
+  } else if (x >= bv->visibleX) {
+    if (bv->scrollX + bv->clientWidth < bv->scaledWidth) start(), scroll(false, SB_LINEDOWN, x - bv->visibleX);
+    x = bv->visibleX - 1;
+  }
+  if (y < 0) {
+    if (bv->scrollY != 0) start(), scroll(true, SB_LINEUP, -y);
+    y = 0;
+  } else if (y >= bv->visibleY) {
+    if (bv->scrollY + bv->clientHeight < bv->scaledHeight) start(), scroll(true, SB_LINEDOWN, y - bv->visibleY + 1);
+    y = bv->visibleY - 1;
+  }
+  return MAKELONG(WORD(int16_t(x)), WORD(int16_t(y)));
 }
 
 void SetBand(LVBDISPLAYINFO* bv, POINT a, POINT b) {
@@ -59,13 +94,16 @@ void BitmapMouse(HWND hwnd, LVBDISPLAYINFO* bv, UINT msg, LPARAM lParam) {
     return;
   }
   if (!bv->selecting) return;
-  POINT a = bv->band[0], b = Clamped(bv, lParam);
   if (msg == WM_MOUSEMOVE) {
+    lParam = AutoScroll(hwnd, bv, lParam);
+    POINT a = bv->band[0], b = Clamped(bv, lParam);
+    if (b.x == bv->band[2].x && b.y == bv->band[2].y) return;
     DrawBand(bv->selectionDC, bv);
     SetBand(bv, a, b);
     DrawBand(bv->selectionDC, bv);
     return;
   }
+  POINT a = bv->band[0], b = Clamped(bv, lParam);
   // WM_LBUTTONUP
   DrawBand(bv->selectionDC, bv);
   SetBand(bv, a, b);
@@ -86,7 +124,22 @@ void BitmapMouse(HWND hwnd, LVBDISPLAYINFO* bv, UINT msg, LPARAM lParam) {
   }
   ReleaseDC(hwnd, bv->selectionDC);
   bv->selectionDC = 0;
+  BitmapStopAutoScroll(hwnd, bv);
   ReleaseCapture();
+}
+
+void BitmapStopAutoScroll(HWND hwnd, LVBDISPLAYINFO* bv) {
+  if (!(bv->flags & LVBF_AUTOSCROLL)) return;
+  bv->flags &= BYTE(~LVBF_AUTOSCROLL);
+  PLXBKBACKGROUNDOFF(hwnd);
+}
+
+void BitmapAutoScrollTick(HWND hwnd, LVBDISPLAYINFO* bv) {
+  if (!(bv->flags & LVBF_AUTOSCROLL)) return;
+  POINT p;
+  GetCursorPos(&p);
+  ScreenToClient(hwnd, &p);
+  SendMessage(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELONG(WORD(int16_t(p.x)), WORD(int16_t(p.y))));
 }
 
 void BitmapPaintBand(HDC dc, const LVBDISPLAYINFO* bv) {

@@ -26,6 +26,41 @@ bool Place(const LVBDISPLAYINFO* bv, const CHCHUNKENTRY& e, DWORD bufferBytes, L
   return true;
 }
 
+// The chunk's rows diffused to the cube or to the VGA colours, with the error carried from the
+// chunk before it in the same tile column. False when the working rows cannot be had.
+bool Reduce(LVBDISPLAYINFO* bv, const BYTE* bits, const LVBTILE* t, bool cube, std::vector<BYTE>* out) {
+  const LONG w = t->width, h = t->height;
+  const LONG widest = std::max<LONG>((bv->rotation & 1) ? bv->displayHeight : bv->displayWidth, w);
+  const DWORD need = cube ? DWORD(2 * BitmapRowBytes(widest, 24)) : DWORD(12 * widest);
+  if (bv->ditherRows && LocalSize(bv->ditherRows) < need) {
+    LocalFree(bv->ditherRows);
+    bv->ditherRows = 0;
+  }
+  if (!bv->ditherRows) {
+    bv->ditherRows = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, need);
+    bv->carryColumn = 0;
+  }
+  auto* rows = bv->ditherRows ? static_cast<BYTE*>(LocalLock(bv->ditherRows)) : nullptr;
+  if (!rows) return false;
+  // Error runs down one column of tiles only: the next column starts fresh.
+  const bool carry = bv->tileCount > 0 && bv->carryColumn == t->x + 1;
+  const bool bottomUp = bv->headerFlags & CHBF_BOTTOMUP;
+  out->assign(size_t(BitmapRowBytes(w, cube ? 8 : 4)) * size_t(h), 0);
+  if (cube) {
+    BitmapDiffuseToCube(bits, w, h, bottomUp, carry, rows, out->data());
+  } else {
+    auto* info = bv->sectionInfo ? static_cast<const BITMAPINFO*>(GlobalLock(bv->sectionInfo)) : nullptr;
+    int colours = info && bv->bitsPerPixel < 24 ? int(LOWORD(info->bmiHeader.biClrUsed)) : 0;
+    if (info && bv->bitsPerPixel < 24 && (colours <= 0 || colours > (1 << bv->bitsPerPixel))) colours = 1 << bv->bitsPerPixel;
+    BitmapDiffuseToVGA(bits, w, h, bv->bitsPerPixel, info ? info->bmiColors : nullptr, colours, bottomUp, carry,
+                       reinterpret_cast<int16_t*>(rows), out->data());
+    if (info) GlobalUnlock(bv->sectionInfo);
+  }
+  LocalUnlock(bv->ditherRows);
+  bv->carryColumn = WORD(t->x + 1);
+  return true;
+}
+
 // The tile's bitmap from the chunk's rows, reduced to the cube and turned as the view asks;
 // the entry moves to the tile's place in the turned picture.
 HBITMAP MakeTile(HDC dc, LVBDISPLAYINFO* bv, const BYTE* bits, LVBTILE* t) {
@@ -36,12 +71,18 @@ HBITMAP MakeTile(HDC dc, LVBDISPLAYINFO* bv, const BYTE* bits, LVBTILE* t) {
   int bpp = bv->bitsPerPixel;
   std::vector<BYTE> rows;
   const BYTE* use = bits;
-  if (bv->flags & LVBF_CUBE) {
-    rows = BitmapCubeRows(bits, w, h);
+  if (bv->flags & (LVBF_CUBE | LVBF_VGA)) {
+    bool cube = bv->flags & LVBF_CUBE;
+    if (cube && !bv->dither) {
+      rows = BitmapCubeRows(bits, w, h);
+    } else if (!Reduce(bv, bits, t, cube, &rows)) {
+      GlobalUnlock(bv->tileInfo);
+      return 0;
+    }
     use = rows.data();
-    bpp = 8;
-    info->bmiHeader.biBitCount = 8;
-    info->bmiHeader.biClrUsed = 216;
+    bpp = cube ? 8 : 4;
+    info->bmiHeader.biBitCount = WORD(bpp);
+    info->bmiHeader.biClrUsed = cube ? 216 : 0;
   }
   if (bv->rotation & 1) {
     rows = BitmapTurn90(use, w, h, bpp);
@@ -144,7 +185,8 @@ bool BitmapBuildNewTiles(LVBDISPLAYINFO* bv) {
   WORD chunks = s.tableCapacity;
   WORD done = std::min(s.completeChunks, chunks);
   if (bv->tileCount >= done || !s.chunkTable || !bv->tileInfo) return complete;
-  HWND target = bv->header.display;
+  const bool full = (bv->flags & LVBF_FULLSCREEN) && bv->fullScreen;
+  HWND target = full ? bv->fullScreen : bv->header.display;
   HDC dc = GetDC(target);
   auto* table = static_cast<CHCHUNKENTRY*>(GlobalLock(s.chunkTable));
   TileRun run{bv, dc, table, chunks};
@@ -161,8 +203,12 @@ bool BitmapBuildNewTiles(LVBDISPLAYINFO* bv) {
   RECT bound = run.bound;
   bool any = run.any;
   if (any) {
-    bound = Scaled(bv, bound);
-    OffsetRect(&bound, -bv->scrollX, -bv->scrollY);
+    if (full) {
+      OffsetRect(&bound, int(bv->fullOffsetX - bv->fullScrollX), int(bv->fullOffsetY - bv->fullScrollY));
+    } else {
+      bound = Scaled(bv, bound);
+      OffsetRect(&bound, -bv->scrollX, -bv->scrollY);
+    }
     InvalidateRect(target, &bound, FALSE);
   }
   if (table) GlobalUnlock(s.chunkTable);

@@ -5,10 +5,17 @@
 namespace {
 
 std::vector<std::string> g_viewLog;
+BitmapHost* g_current = nullptr;
 
 LRESULT CALLBACK ViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg >= WM_USER) {
     g_viewLog.push_back(std::to_string(msg) + " " + std::to_string(wp));
+    // A read-ahead step as the view makes it: the engine hears of it before the answer.
+    if (msg == PLXVW_READAHEAD && g_current && g_current->readsOnRequest) {
+      int16_t r = g_current->reader().Step();
+      g_current->Send(PLXD_READAHEADDONE);
+      return r ? 1 : 0;
+    }
     return 0;
   }
   return DefWindowProc(hwnd, msg, wp, lp);
@@ -53,6 +60,7 @@ std::string ImageScript(const TestImage& im, const std::string& palette) {
 BitmapHost::BitmapHost(int width, int height) {
   Register();
   g_viewLog.clear();
+  g_current = this;
   view_ = CreateWindow("BVTESTVIEW", "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, width + 40, height + 40, 0, 0, 0, nullptr);
   display_ = CreateWindow("BVTESTDISPLAY", "", WS_CHILD | WS_VISIBLE, 0, 0, width, height, view_, 0, 0, nullptr);
   vbar_ = CreateWindow("SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT, width, 0, 16, height, view_, 0, 0, nullptr);
@@ -65,6 +73,7 @@ BitmapHost::BitmapHost(int width, int height) {
 }
 
 BitmapHost::~BitmapHost() {
+  if (g_current == this) g_current = nullptr;
   if (dc_) ReleaseDC(display_, dc_);
   if (block_ && block_->header.filter) Send(PLXD_CLOSEDISPLAY);
   SetWindowWord(display_, 0, 0);

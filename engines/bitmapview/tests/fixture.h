@@ -50,6 +50,8 @@ class BitmapHost {
   // The window's pixel after painting everything.
   COLORREF Pixel(int x, int y);
   void Repaint();
+  // Whether PLXVW_READAHEAD to the stand-in view reads a step (else it answers 0).
+  bool readsOnRequest = false;
 
  private:
   ScopedTempDir dir_;

@@ -96,7 +96,7 @@ TEST(BitmapRotate, TurnedPictureAndItsCopy) {
     HMENU menu = CreatePopupMenu();
     bv->header.firstCommand = 1000;
     LVBDEWNDPROC(0, PLXD_FILLMENU, WPARAM(menu), 1000, nullptr);
-    HMENU turns = GetSubMenu(menu, 2);
+    HMENU turns = GetSubMenu(menu, 3);
     host.Send(PLXD_DOMENUITEM, WPARAM(turns), 8 + (rotation + 1) % 4);  // through another turn first
     host.Send(PLXD_DOMENUITEM, WPARAM(turns), 8 + rotation);
     EXPECT_TRUE(GetMenuState(turns, UINT(1008 + rotation), MF_BYCOMMAND) & MF_CHECKED);

@@ -112,7 +112,7 @@ TEST(BitmapScroll, SizeModeCommandChecksItsItemAndRescales) {
   HMENU menu = CreatePopupMenu();
   bv->header.firstCommand = 1000;
   ASSERT_EQ(LVBDEWNDPROC(0, PLXD_FILLMENU, WPARAM(menu), 1000, nullptr), 1);
-  HMENU size = GetSubMenu(menu, 0);
+  HMENU size = GetSubMenu(menu, 1);
   EXPECT_TRUE(GetMenuState(size, 1002, MF_BYCOMMAND) & MF_CHECKED);
   host.Send(PLXD_DOMENUITEM, WPARAM(size), LVBS_FITWIDTH);
   EXPECT_FALSE(GetMenuState(size, 1002, MF_BYCOMMAND) & MF_CHECKED);

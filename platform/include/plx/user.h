@@ -1178,6 +1178,8 @@ PLXAPI int ShowCursor(BOOL show);
 PLXAPI void ClipCursor(const RECT* rc);
 PLXAPI HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 PLXAPI HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+// A bitmap resource (a packed DIB) as a device bitmap; 0 when absent or malformed.
+PLXAPI HBITMAP LoadBitmap(HINSTANCE instance, LPCSTR name);
 PLXAPI BOOL DestroyCursor(HCURSOR cursor);
 PLXAPI BOOL DestroyIcon(HICON icon);
 PLXAPI void CreateCaret(HWND hwnd, HBITMAP bitmap, int width, int height);
