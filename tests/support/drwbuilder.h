@@ -1,4 +1,5 @@
-// Builds Micrografx drawings: the 9-byte header (1, 255, the coding flag, 6 bytes not read),
+// Builds Micrografx drawings: the 9-byte header (1, 255, the coding flag, then 4 and 3, which
+// identification looks for, and 4 bytes; the reader reads none of the last 6),
 // then records of a length byte (255: a length word follows), a type byte and a body whose
 // length counts the body's bytes as the reader receives them. With the coding flag above 1 the
 // builder run-codes every body: a byte 255 starts a run of a count (0: 65,536) and a value.
@@ -75,7 +76,7 @@ struct DrwObject {
 
 class DrwBuilder {
  public:
-  explicit DrwBuilder(uint8_t coding = 0) : coded_(coding > 1) { b_.U8(1).U8(255).U8(coding).Repeat(0, 6); }
+  explicit DrwBuilder(uint8_t coding = 0) : coded_(coding > 1) { b_.U8(1).U8(255).U8(coding).U8(4).U8(3).Repeat(0, 4); }
 
   // Any record; the body is run-coded when the file is.
   DrwBuilder& Record(uint8_t type, const ByteBuilder& body) {
