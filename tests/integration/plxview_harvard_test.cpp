@@ -21,15 +21,6 @@ bool Built() {
   return true;
 }
 
-double DarkShareOf(const std::string& png) {
-  RgbImage img = ParsePpm(RunTool("convert '" + png + "' -depth 8 ppm:-"));
-  if (img.width == 0) return 0;
-  long dark = 0;
-  for (size_t i = 0; i + 2 < img.rgb.size(); i += 3)
-    if (img.rgb[i] < 64 && img.rgb[i + 1] < 64 && img.rgb[i + 2] < 64) ++dark;
-  return double(dark) / (double(img.width) * img.height);
-}
-
 // A chart whose one group fills its page black.
 HgBuilder BlackChart3(bool version4 = false) {
   HgBuilder c = HgBuilder::Chart3(version4);
@@ -66,7 +57,7 @@ TEST(HarvardAndMicrografx, EachKindIsShown) {
   for (const std::string& path : files) {
     const std::string png = path + ".png";
     ASSERT_EQ(RunPlxview("png '" + path + "' -o '" + png + "' 2>/dev/null").status, 0) << path;
-    EXPECT_GT(DarkShareOf(png), 0.3) << path;
+    EXPECT_GT(DarkPixelShare(png), 0.3) << path;
   }
 }
 

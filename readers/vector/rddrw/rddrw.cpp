@@ -17,17 +17,6 @@
 
 namespace {
 
-// Items from fields of the packed spot go out through a copy: a reference to a packed member
-// may be misaligned.
-template <class T>
-void AttrOf(const VWPROCFRAME* f, uint16_t id, T value) {
-  VecAttr(f, id, value);
-}
-template <class T>
-void ObjectOf(const VWPROCFRAME* f, uint16_t id, T value) {
-  VecObject(f, id, value);
-}
-
 const VWFORMATENTRY kFormats[] = {{FIID_MICROGRAFX, VWKIND_VECTOR, "Micrografx Graphics Format"}};
 
 constexpr int32_t kFirstRecord = 9;
@@ -114,9 +103,9 @@ bool RecordHead(HGINPUT* in, int32_t* length, int* type) {
 }
 
 const VWPROCFRAME* F(DRWPROC* p) { return &p->frame; }
-void SendPen(DRWPROC* p) { AttrOf(F(p), SOVA_PEN, p->spot.pen); }
-void SendBrush(DRWPROC* p) { AttrOf(F(p), SOVA_BRUSH, p->spot.brush); }
-void SendFont(DRWPROC* p) { AttrOf(F(p), SOVA_FONT, p->spot.font); }
+void SendPen(DRWPROC* p) { VecAttrCopy(F(p), SOVA_PEN, p->spot.pen); }
+void SendBrush(DRWPROC* p) { VecAttrCopy(F(p), SOVA_BRUSH, p->spot.brush); }
+void SendFont(DRWPROC* p) { VecAttrCopy(F(p), SOVA_FONT, p->spot.font); }
 
 void ApplyStyle(LOGFONT& font, int style) {
   font.lfWeight = style & 1 ? 700 : 400;
@@ -385,7 +374,7 @@ Done ReadObject(DRWPROC* p, Body& b, bool* close) {
       b.Word();
       const POINTS at = b.Point();
       if (s.version >= 5) b.Skip(6);
-      AttrOf(f, SOVA_TEXTCOLOR, s.pen.lopnColor);
+      VecAttrCopy(f, SOVA_TEXTCOLOR, s.pen.lopnColor);
       s.originX = static_cast<int16_t>(at.x + xoff);
       s.originY = static_cast<int16_t>(at.y + yoff);
       break;

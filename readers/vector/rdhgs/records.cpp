@@ -16,17 +16,6 @@
 
 namespace {
 
-// Items from fields of the packed spot go out through a copy: a reference to a packed member
-// may be misaligned.
-template <class T>
-void AttrOf(const VWPROCFRAME* f, uint16_t id, T value) {
-  VecAttr(f, id, value);
-}
-template <class T>
-void ObjectOf(const VWPROCFRAME* f, uint16_t id, T value) {
-  VecObject(f, id, value);
-}
-
 constexpr int kBatch = HG_MAXPOINTS;
 
 #pragma pack(push, 1)
@@ -96,8 +85,8 @@ SOVTRANSFORM GetTransform(HGINPUT* in) {
 }
 
 void SendTransform(HGPROC* p, const SOVTRANSFORM& t) { VecAttr(&p->frame, SOVA_TRANSFORM, OneTransform{1, t}); }
-void SendPen(HGPROC* p) { AttrOf(&p->frame, SOVA_PEN, p->spot.pen); }
-void SendBrush(HGPROC* p) { AttrOf(&p->frame, SOVA_BRUSH, p->spot.brush); }
+void SendPen(HGPROC* p) { VecAttrCopy(&p->frame, SOVA_PEN, p->spot.pen); }
+void SendBrush(HGPROC* p) { VecAttrCopy(&p->frame, SOVA_BRUSH, p->spot.brush); }
 bool Break(HGPROC* p) { return VecGroupEnd(&p->frame); }
 
 SOVRECT Box(int16_t x, int16_t y, int16_t rx, int16_t ry) {
@@ -120,7 +109,7 @@ void ApplyFill(HGPROC* p, int type) {
   const VWPROCFRAME* f = &p->frame;
   if (s.brush.lbStyle == BS_HATCHED) {
     VecAttrWord(f, SOVA_BKMODE, 2);
-    AttrOf(f, SOVA_BKCOLOR, s.fillColor);
+    VecAttrCopy(f, SOVA_BKCOLOR, s.fillColor);
     s.brush.lbColor = s.patternColor;
   } else {
     VecAttrWord(f, SOVA_BKMODE, 1);
@@ -243,7 +232,7 @@ void SendFont(HGPROC* p, int16_t height, int flags, bool italic, bool weight, bo
   font.lfWeight = weight ? 700 : 400;
   font.lfUnderline = underline ? 1 : 0;
   (void)flags;
-  AttrOf(&p->frame, SOVA_FONT, font);
+  VecAttrCopy(&p->frame, SOVA_FONT, font);
 }
 
 // ---- 3.x --------------------------------------------------------------------------------------
@@ -305,7 +294,7 @@ int Poly(HGPROC* p, HGINPUT* in) {
       }
     }
     if (closed && count > 0 && (s.lastPt.x != s.firstPt.x || s.lastPt.y != s.firstPt.y))
-      ObjectOf(f, SOVO_POINTS, s.firstPt);
+      VecObjectCopy(f, SOVO_POINTS, s.firstPt);
     VecObjectEmpty(f, SOVO_ENDPOINTS);
     if (closed) VecObjectEmpty(f, SOVO_CLOSEFIGURE);
     s.objCum += count;
@@ -403,7 +392,7 @@ int Text3(HGPROC* p, HGINPUT* in, int32_t body, int32_t end) {
   if (HgTell(in) < body + b) HgSeek(in, body + b);
   HgGetWord(in);
   s.textColor = HgColour(p, in);
-  AttrOf(f, SOVA_TEXTCOLOR, s.textColor);
+  VecAttrCopy(f, SOVA_TEXTCOLOR, s.textColor);
   HgSkip(in, 4);
   const float size = GetFloat(in);
   const int32_t w = s.box[2] > s.box[0] ? s.box[2] - s.box[0] : s.box[0] - s.box[2];
