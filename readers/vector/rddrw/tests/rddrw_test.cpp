@@ -189,8 +189,10 @@ TEST_F(RdDrwTest, MalformedInputEnds) {
   DrwBuilder deep;
   for (int i = 0; i < 70; ++i) deep.Object(DrwObject(2).Long(0).Words({1}));
   const std::string log = Read(deep.End());
-  EXPECT_EQ(std::count(log.begin(), log.end(), 'G') >= 63, true);
-  EXPECT_NE(log.find("BREAK EOF"), std::string::npos);
+  size_t opened = 0;
+  for (size_t at = log.find("SOVO_BEGINGROUP"); at != std::string::npos; at = log.find("SOVO_BEGINGROUP", at + 1)) ++opened;
+  EXPECT_EQ(opened, 64u);
+  EXPECT_EQ(log.substr(log.size() - 9), "BREAK EOF");
   DrwBuilder longs;
   longs.FaceName(std::string(100, 'n')).Object(DrwObject(5).Words({0}).Byte(0).Words({900, 0, 0, 0, 0, 0, 0}).Byte(0));
   longs.Text(std::string(900, 't')).End();
