@@ -46,3 +46,14 @@ inline void VecDeclare(const VWPROCFRAME* f, const CHVECTORHEADER& header) {
   VwSortn<SORTN_PUTSECTIONTYPE>(f, int16_t(CHSEC_VECTOR));
   VwSortn<SORTN_PUTVECTORHEADER>(f, &header);
 }
+
+// The same from a field of a packed record, through a copy: a reference to a packed member may
+// be misaligned.
+template <class T>
+inline void VecAttrCopy(const VWPROCFRAME* f, uint16_t id, T data) {
+  VecAttr(f, id, data);
+}
+template <class T>
+inline void VecObjectCopy(const VWPROCFRAME* f, uint16_t id, T data) {
+  VecObject(f, id, data);
+}

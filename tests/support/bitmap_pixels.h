@@ -136,3 +136,14 @@ inline std::string RunTool(const std::string& command) {
   if (pclose(f) != 0) out.clear();
   return out;
 }
+
+// The share of dark pixels (each channel below 64) in an image file ImageMagick reads; 0 when
+// it cannot be read.
+inline double DarkPixelShare(const std::string& path) {
+  RgbImage img = ParsePpm(RunTool("convert '" + path + "' -depth 8 ppm:-"));
+  if (img.width == 0) return 0;
+  long dark = 0;
+  for (size_t i = 0; i + 2 < img.rgb.size(); i += 3)
+    if (img.rgb[i] < 64 && img.rgb[i + 1] < 64 && img.rgb[i + 2] < 64) ++dark;
+  return double(dark) / (double(img.width) * img.height);
+}
