@@ -371,8 +371,9 @@ void LoadColumns(RDFWKPROC* p) {
   int32_t at = id < 0 ? -1 : Lookup(p, static_cast<uint16_t>(id), Leaf(p).next);
   if (at < 0 || ReadHead(p, at).kind != kColumns) return;
   s.columns = WordOr0(p, at + 6);
+  int32_t end = ReadHead(p, at).next;
   SeekTo(p, at + 12);
-  for (int i = 0; i < s.columns && i < FWK_MAXWIDTHS; ++i) {
+  for (int i = 0; i < s.columns && i < FWK_MAXWIDTHS && at + 12 + 2 * i + 2 <= end; ++i) {
     int lo = Byte(p), hi = Byte(p);
     if (lo < 0 || hi < 0) break;
     s.widths[s.widthCount++] = static_cast<uint8_t>(lo);
