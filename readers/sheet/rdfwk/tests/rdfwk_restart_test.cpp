@@ -38,15 +38,15 @@ TEST(RdFwkRestart, AllSectionKindsRebuild) {
   w.TextFrame(0x302, LongText(rng, 120), FwkFrame().Parent(0x300).Named(0x3F2).Tab(4));
   w.TextFrame(0x304, LongText(rng, 60), FwkFrame().Parent(0x300));
   w.Name(0x3F0, "box").Name(0x3F2, "first text");
-  // A sheet: 12 columns, 150 rows, row 80 with 15 cells.
-  const int columns = 12, rows = 150;
+  // A sheet of two column bands: 30 columns, 150 rows, row 80 with 36 cells.
+  const int columns = 30, rows = 150;
   std::vector<uint16_t> rowIds;
-  for (int r = 0; r < rows; ++r) rowIds.push_back(uint16_t(0x1000 + r * 0x40));
+  for (int r = 0; r < rows; ++r) rowIds.push_back(uint16_t(0x1000 + r * 0x80));
   w.Sheet(0x400, 0x402, rowIds, FwkFrame().Named(0x404));
   w.Columns(0x402, std::vector<uint8_t>(columns, 9)).Name(0x404, "grid");
   SheetCells before, after;
   for (int r = 0; r < rows; ++r) {
-    int n = r == 80 ? 15 : columns;
+    int n = r == 80 ? 36 : columns;
     std::vector<uint16_t> cells;
     for (int c = 0; c < n; ++c) cells.push_back(rng() % 4 == 0 ? uint16_t(1) : uint16_t(rowIds[r] + 2 + 2 * c));
     w.Row(rowIds[r], cells);
@@ -58,10 +58,10 @@ TEST(RdFwkRestart, AllSectionKindsRebuild) {
     }
   }
   // A database of 40 records with 3 fields.
-  std::vector<uint16_t> records{0x5000};
-  for (int r = 0; r < 40; ++r) records.push_back(uint16_t(0x5100 + r * 0x10));
+  std::vector<uint16_t> records{0x7000};
+  for (int r = 0; r < 40; ++r) records.push_back(uint16_t(0x7100 + r * 0x10));
   w.Sheet(0x4F0, 0x4F2, records, FwkFrame(), true).Columns(0x4F2, {8, 10, 12});
-  w.Row(0x5000, {0x5002, 0x5004, 0x5006}).Cell(0x5002, 7, "name").Cell(0x5004, 7, "town").Cell(0x5006, 8, "age");
+  w.Row(0x7000, {0x7002, 0x7004, 0x7006}).Cell(0x7002, 7, "name").Cell(0x7004, 7, "town").Cell(0x7006, 8, "age");
   for (int r = 0; r < 40; ++r) {
     uint16_t id = records[r + 1];
     w.Row(id, {uint16_t(id + 2), uint16_t(id + 5), uint16_t(id + 6)});
