@@ -97,6 +97,18 @@ int32_t Parent(RDFWKPROC* p, int32_t pos) {
 
 FWKLEVEL& Leaf(RDFWKPROC* p) { return p->sect.dir[p->spot.depth]; }
 
+// A block's list of words at offset: the count word at 6, as far as the block holds the list.
+uint16_t ListCount(RDFWKPROC* p, int32_t pos, int32_t next, int offset) {
+  int32_t room = (next - pos - offset) / 2;
+  return static_cast<uint16_t>(std::clamp<int32_t>(room, 0, WordOr0(p, pos + 6)));
+}
+
+uint16_t FrameCount(RDFWKPROC* p, int kind, int32_t pos, int32_t next) {
+  if (kind == kSheet) return ListCount(p, pos, next, 98);
+  if (kind == kContainer || kind == kContainer2) return ListCount(p, pos, next, 89);
+  return WordOr0(p, pos + 6);
+}
+
 // ---- Kind-21 lists ---------------------------------------------------------------------------
 
 void ReadList(RDFWKPROC* p, int32_t pos) {
@@ -391,7 +403,11 @@ int SheetColumns(const RDFWKPROC* p) {
 }
 
 int32_t NameRow(RDFWKPROC* p) { return RowCount(p) ? Lookup(p, ListId(p, 0), Leaf(p).pos) : -1; }
-uint16_t CellCount(RDFWKPROC* p, int32_t row) { return row < 0 ? 0 : WordOr0(p, row + 6); }
+uint16_t CellCount(RDFWKPROC* p, int32_t row) {
+  if (row < 0) return 0;
+  Head h = ReadHead(p, row);
+  return h.ok ? ListCount(p, row, h.next, 12) : 0;
+}
 
 int DbColumns(RDFWKPROC* p) {
   return std::min<int>(FWK_MAXCOLUMNS, std::max<int>(CellCount(p, NameRow(p)), p->sect.columns));
@@ -599,7 +615,7 @@ bool Enter(RDFWKPROC* p, int32_t pos, int level) {
   if (k != kText && k != kListedText && k != kContainer && k != kContainer2 && k != kSheet) return false;
   if (k == kListedText && !Listed(p, h.id)) return false;
   FWKLEVEL saved = p->sect.dir[level];
-  p->sect.dir[level] = FWKLEVEL{h.kind, pos, h.next, WordOr0(p, pos + 6), 0};
+  p->sect.dir[level] = FWKLEVEL{h.kind, pos, h.next, FrameCount(p, h.kind, pos, h.next), 0};
   if (k == kContainer || k == kContainer2) {
     int32_t child = -1;
     if (p->sect.dir[level].count > 0) {
@@ -710,9 +726,10 @@ int16_t FwkStreamOpen(HFILE file, int16_t, LPCSTR, VWOPENINFO* info, HPROC proc)
 
 void Rebuild(RDFWKPROC* p);
 
-int16_t FwkStreamSection(HFILE, HPROC proc) {
+int16_t FwkStreamSection(HFILE file, HPROC proc) {
   RDFWKPROC* p = VwProc<RDFWKPROC>(proc);
   if (!p) return 0;
+  Vx(p)->handle = static_cast<int16_t>(file);
   RDFWKSPOT& s = p->spot;
   VWPROCFRAME* f = F(p);
   Rebuild(p);
@@ -787,7 +804,7 @@ void Rebuild(RDFWKPROC* p) {
     int32_t pos = s.blockPos;
     for (int level = s.depth; level >= 0 && pos >= 0; --level) {
       Head h = ReadHead(p, pos);
-      d.dir[level] = FWKLEVEL{h.kind, pos, h.next, WordOr0(p, pos + 6), 0};
+      d.dir[level] = FWKLEVEL{h.kind, pos, h.next, FrameCount(p, h.kind, pos, h.next), 0};
       if (level > 0) pos = Parent(p, pos);
     }
     d.level = s.depth;
