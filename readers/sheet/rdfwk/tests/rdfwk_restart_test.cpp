@@ -1,6 +1,6 @@
 // The Framework reader through the real chunker: every chunk, rebuilt from its own spot in a
 // fresh instance, equals its first build, over a document with all three section kinds
-// (long text frames inside a container, a sheet wider than one band with a widening row, and a
+// (long text frames inside nested containers, a sheet wider than one band with a widening row, and a
 // database), and each sheet section holds exactly its cells.
 #include <gtest/gtest.h>
 
@@ -34,8 +34,10 @@ TEST(RdFwkRestart, AllSectionKindsRebuild) {
   ScopedTempDir dir;
   std::mt19937 rng(7);
   FwkFile w;
-  w.Container(0x300, {0x302, 0x304}, FwkFrame().Named(0x3F0));
+  w.Container(0x300, {0x302, 0x306, 0x304}, FwkFrame().Named(0x3F0));
   w.TextFrame(0x302, LongText(rng, 120), FwkFrame().Parent(0x300).Named(0x3F2).Tab(4));
+  w.Container(0x306, {0x308}, FwkFrame().Parent(0x300));
+  w.TextFrame(0x308, LongText(rng, 30), FwkFrame().Parent(0x306).Tab(0x41).TabList(0x41, {6, 20}));
   w.TextFrame(0x304, LongText(rng, 60), FwkFrame().Parent(0x300));
   w.Name(0x3F0, "box").Name(0x3F2, "first text");
   // A sheet of two column bands: 30 columns, 150 rows, row 80 with 36 cells.
@@ -70,13 +72,13 @@ TEST(RdFwkRestart, AllSectionKindsRebuild) {
   ReaderHost host(std::string(PLX_BIN_DIR) + "/rdfwk.so", w.WriteFile(dir.path(), "ALL.FW3"), FIID_FRAMEWORK3);
   ASSERT_TRUE(host.ok());
   RestartReport rep = CheckRestartEquivalence(host);
-  // Two text frames, the sheet and its widened showing, the database.
-  EXPECT_EQ(rep.sections, 5);
-  EXPECT_GT(rep.chunks, 8);
+  // Three text frames (one a level down), the sheet and its widened showing, the database.
+  EXPECT_EQ(rep.sections, 6);
+  EXPECT_GT(rep.chunks, 20);
   for (auto& m : rep.mismatches) ADD_FAILURE() << m;
-  if (rep.sections == 5) {
-    ExpectSheetCells(host, 2, before);
-    ExpectSheetCells(host, 3, after);
+  if (rep.sections == 6) {
+    ExpectSheetCells(host, 3, before);
+    ExpectSheetCells(host, 4, after);
   }
 }
 

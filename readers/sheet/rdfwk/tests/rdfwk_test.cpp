@@ -90,6 +90,36 @@ TEST_F(RdFwkTest, ContainerWithTextAndSheetFrames) {
   EXPECT_EQ(wide.cells[2].alignment, 2);
 }
 
+TEST_F(RdFwkTest, NestedContainersAndChildrenThatAreNoFrames) {
+  FwkFile w;
+  w.Container(0x500, {0x502, 0x510, 0x506});
+  w.Container(0x502, {0x504}, FwkFrame().Parent(0x500));
+  w.TextFrame(0x504, "inner\r", FwkFrame().Parent(0x502).Named(0x5F0));
+  w.Row(0x510, {});  // listed, but no frame: passed over
+  w.TextFrame(0x506, "outer\r", FwkFrame().Parent(0x500).Named(0x5F2));
+  w.TextFrame(0x508, "after\r", FwkFrame().Named(0x5F4));
+  w.TextFrame(0x50A, "stray\r", FwkFrame().Parent(0x777).Named(0x5F6));  // enclosed by no frame met
+  w.Name(0x5F0, "in").Name(0x5F2, "out").Name(0x5F4, "next").Name(0x5F6, "stray");
+  EXPECT_EQ(Lines(Run(w), "SECTIONNAME"), "SECTIONNAME \"in\";SECTIONNAME \"out\";SECTIONNAME \"next\";SECTIONNAME \"stray\";");
+}
+
+TEST_F(RdFwkTest, RecordReadOnRequest) {
+  FwkFile w;
+  w.Sheet(0x300, 0x302, {0x310, 0x320}, FwkFrame(), true).Columns(0x302, {8, 8});
+  w.Row(0x310, {0x312, 0x314}).Cell(0x312, 7, "a").Cell(0x314, 7, "b");
+  w.Row(0x320, {0x322, 0x325}).Cell(0x322, 7, "r1");
+  ReaderDriver d(VWGETRTNS);
+  ASSERT_EQ(d.Open(w.WriteFile(dir_.path(), "R.FW3"), FIID_FRAMEWORK3), VWERR_OK);
+  d.Section();
+  RDFWKSPOT spot;
+  std::vector<uint8_t> saved = d.SaveSpot();
+  std::memcpy(&spot, saved.data(), sizeof spot);
+  d.Rec().Clear();
+  d.Rec().AnswerBreaks({1});
+  EXPECT_EQ(d.Rtns().VWSTREAMREADRECORD(d.File(), spot.recordPos, d.Proc()), 1);
+  EXPECT_EQ(d.Rec().Joined(), "VARFIELD 7231 0\nVARFIELD null 0\nBREAK RECORD");
+}
+
 TEST_F(RdFwkTest, ParagraphSettings) {
   const struct {
     uint8_t alignFirst, right, flags;
