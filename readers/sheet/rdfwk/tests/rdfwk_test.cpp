@@ -186,7 +186,6 @@ TEST_F(RdFwkTest, ListedFramesAndPassedOverBlocks) {
   w.TextFrame(300, "shown\r", FwkFrame().Named(0x3F0), 4);
   w.TextFrame(300, "again\r", FwkFrame(), 4);  // taken out of the list once shown
   w.Name(0x3F0, "never");
-  ReaderDriver d(VWGETRTNS);
   std::string log = Run(w);
   EXPECT_EQ(Sections(log), "SECTIONTYPE 0;BREAK EOF;");  // a listed frame has no name
   EXPECT_EQ(log.find("hidden"), std::string::npos);
