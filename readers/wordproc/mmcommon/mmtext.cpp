@@ -24,14 +24,6 @@ void PitchOf(int code, int32_t* width, uint16_t* height) {
   *height = known ? kHeight[code] : 24;
 }
 
-uint16_t FontOf(int c) {
-  if (c >= 'A' && c <= 'Z') return uint16_t(c - 'A');
-  if (c >= 'a' && c <= 'z') return uint16_t(c - 'a');
-  if (c >= '1' && c <= '9') return uint16_t(c - '0');
-  if (c < '1') return 1;
-  return 9;
-}
-
 }  // namespace
 
 int MmText::Get() {
@@ -98,7 +90,7 @@ uint16_t MmText::OpenHeader() {
   uint16_t height = 24;
   PitchOf(ByteAt(440), &t_.charWidth, &height);
   for (auto& h : s_.heights) h = height;
-  s_.font = FontOf(ByteAt(467));
+  s_.font = MmFontOf(ByteAt(467));
   t_.decimalChar = ByteAt(480) == ',' ? ',' : '.';
   return WordAt(508);
 }
@@ -120,16 +112,7 @@ void MmText::ReadFormat(bool quiet) {
   for (int i = 1; i < 8; ++i) t_.colLeft[i] = 0, t_.colRight[i] = 0xFF;
   t_.colLeft[0] = 0;
   t_.colRight[0] = 1;
-  switch (Get()) {
-    case 'Q': s_.spacing = 60; break;
-    case 'H': s_.spacing = 120; break;
-    case '1': s_.spacing = 240; break;
-    case '+': s_.spacing = 360; break;
-    case '2': s_.spacing = 480; break;
-    case '=': s_.spacing = 600; break;
-    case '3': s_.spacing = 720; break;
-    default: break;
-  }
+  s_.spacing = MmSpacingOf(Get(), s_.spacing);
   if (!quiet) VwSortn<SORTN_PUTPARASPACING>(f_, uint16_t(2), int32_t(s_.spacing), int32_t(0), int32_t(0));
   int column = 2, group = 0, leading = -1, count = 0, tabs = 0, groupTabs = -1, columns = 0;
   // A format line spans at most one screen line; a damaged one without its end byte ends there,
@@ -328,7 +311,7 @@ void MmText::Read() {
           int d = Get();
           bool letter = (d >= 'A' && d <= 'Z') || (d >= 'a' && d <= 'z');
           bool digit = d >= '1' && d <= '9';
-          if (letter || digit) s_.font = FontOf(d);
+          if (letter || digit) s_.font = MmFontOf(d);
           if (digit) {
             static const uint16_t kHeights[] = {48, 40, 28, 24, 20, 18, 16, 14, 13};
             s_.heights[s_.column] = kHeights[d - '1'];

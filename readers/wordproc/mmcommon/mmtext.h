@@ -117,3 +117,39 @@ class MmText {
   bool formatPending_ = false;
   bool indentsPending_ = false;
 };
+
+// The reader entries of a block-file reader: Proc holds spot, work and frame; Reader is its
+// MmText with an Open().
+template <class Proc, class Reader>
+int16_t MmEntryOpen(HFILE file, HPROC proc, VWOPENINFO* info, const char* name, void (*describe)(VWOPENINFO*, const char*)) {
+  Proc* p = VwProc<Proc>(proc);
+  if (!p) return VWERR_NOMEMORY;
+  describe(info, name);
+  p->frame.stream.handle = static_cast<int16_t>(file);
+  return Reader(p).Open();
+}
+
+template <class Proc, class Reader>
+int16_t MmEntryRead(HFILE file, HPROC proc) {
+  Proc* p = VwProc<Proc>(proc);
+  if (!p) return 0;
+  p->frame.stream.handle = static_cast<int16_t>(file);
+  Reader(p).Read();
+  return 0;
+}
+
+template <class Proc>
+int16_t MmEntryTell(HFILE file, HPROC proc) {
+  Proc* p = VwProc<Proc>(proc);
+  if (p) p->spot.pos = MmStreamTell(&p->frame.stream, file);
+  return 0;
+}
+
+template <class Proc, class Reader>
+int16_t MmEntrySeek(HFILE file, HPROC proc) {
+  Proc* p = VwProc<Proc>(proc);
+  if (!p) return -1;
+  p->frame.stream.handle = static_cast<int16_t>(file);
+  Reader(p).Seek();
+  return 0;
+}

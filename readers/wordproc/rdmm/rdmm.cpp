@@ -96,33 +96,7 @@ int16_t Mm36::Open() {
 }
 
 int16_t Mm36StreamOpen(HFILE file, int16_t id, LPCSTR, VWOPENINFO* info, HPROC proc) {
-  RDMMPROC* p = VwProc<RDMMPROC>(proc);
-  if (!p) return VWERR_NOMEMORY;
-  WpOpenInfo(info, kFormats[id == 1006 ? 0 : 1].name);
-  p->frame.stream.handle = static_cast<int16_t>(file);
-  return Mm36(p).Open();
-}
-
-int16_t Mm36StreamRead(HFILE file, HPROC proc) {
-  RDMMPROC* p = VwProc<RDMMPROC>(proc);
-  if (!p) return 0;
-  p->frame.stream.handle = static_cast<int16_t>(file);
-  Mm36(p).Read();
-  return 0;
-}
-
-int16_t Mm36StreamTell(HFILE file, HPROC proc) {
-  RDMMPROC* p = VwProc<RDMMPROC>(proc);
-  if (p) p->spot.pos = MmStreamTell(&p->frame.stream, file);
-  return 0;
-}
-
-int16_t Mm36StreamSeek(HFILE file, HPROC proc) {
-  RDMMPROC* p = VwProc<RDMMPROC>(proc);
-  if (!p) return -1;
-  p->frame.stream.handle = static_cast<int16_t>(file);
-  Mm36(p).Seek();
-  return 0;
+  return MmEntryOpen<RDMMPROC, Mm36>(file, proc, info, kFormats[id == 1006 ? 0 : 1].name, WpOpenInfo);
 }
 
 }  // namespace
@@ -137,7 +111,7 @@ extern const VWREADERDESC VwReaderDesc = {
     .formatCount = 2,
     .streamOpen = Mm36StreamOpen,
     .streamSection = WpStreamSection,
-    .streamRead = Mm36StreamRead,
-    .streamTell = Mm36StreamTell,
-    .streamSeek = Mm36StreamSeek,
+    .streamRead = MmEntryRead<RDMMPROC, Mm36>,
+    .streamTell = MmEntryTell<RDMMPROC>,
+    .streamSeek = MmEntrySeek<RDMMPROC, Mm36>,
 };

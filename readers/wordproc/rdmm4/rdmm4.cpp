@@ -98,33 +98,7 @@ int16_t Mm4::Open() {
 }
 
 int16_t Mm4StreamOpen(HFILE file, int16_t, LPCSTR, VWOPENINFO* info, HPROC proc) {
-  RDMM4PROC* p = VwProc<RDMM4PROC>(proc);
-  if (!p) return VWERR_NOMEMORY;
-  WpOpenInfo(info, kFormats[0].name);
-  p->frame.stream.handle = static_cast<int16_t>(file);
-  return Mm4(p).Open();
-}
-
-int16_t Mm4StreamRead(HFILE file, HPROC proc) {
-  RDMM4PROC* p = VwProc<RDMM4PROC>(proc);
-  if (!p) return 0;
-  p->frame.stream.handle = static_cast<int16_t>(file);
-  Mm4(p).Read();
-  return 0;
-}
-
-int16_t Mm4StreamTell(HFILE file, HPROC proc) {
-  RDMM4PROC* p = VwProc<RDMM4PROC>(proc);
-  if (p) p->spot.pos = MmStreamTell(&p->frame.stream, file);
-  return 0;
-}
-
-int16_t Mm4StreamSeek(HFILE file, HPROC proc) {
-  RDMM4PROC* p = VwProc<RDMM4PROC>(proc);
-  if (!p) return -1;
-  p->frame.stream.handle = static_cast<int16_t>(file);
-  Mm4(p).Seek();
-  return 0;
+  return MmEntryOpen<RDMM4PROC, Mm4>(file, proc, info, kFormats[0].name, WpOpenInfo);
 }
 
 }  // namespace
@@ -139,7 +113,7 @@ extern const VWREADERDESC VwReaderDesc = {
     .formatCount = 1,
     .streamOpen = Mm4StreamOpen,
     .streamSection = WpStreamSection,
-    .streamRead = Mm4StreamRead,
-    .streamTell = Mm4StreamTell,
-    .streamSeek = Mm4StreamSeek,
+    .streamRead = MmEntryRead<RDMM4PROC, Mm4>,
+    .streamTell = MmEntryTell<RDMM4PROC>,
+    .streamSeek = MmEntrySeek<RDMM4PROC, Mm4>,
 };

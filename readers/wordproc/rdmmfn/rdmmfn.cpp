@@ -67,14 +67,6 @@ struct RDMMFNPROC {
 };
 static_assert(VwProcLayoutOk<RDMMFNPROC>());
 
-uint16_t FontOf(int c) {
-  if (c >= 'A' && c <= 'Z') return uint16_t(c - 'A');
-  if (c >= 'a' && c <= 'z') return uint16_t(c - 'a');
-  if (c >= '1' && c <= '9') return uint16_t(c - '0');
-  if (c < '1') return 1;
-  return 9;
-}
-
 class Note {
  public:
   explicit Note(RDMMFNPROC* p) : s_(p->spot), w_(p->work), f_(&p->frame), vx_(&p->frame.stream) {}
@@ -132,16 +124,7 @@ class Note {
 void Note::ReadFormat() {
   Byte();  // the 0xB3's mode byte
   int code = Byte();
-  switch (code) {
-    case 'Q': s_.spacing = 60; break;
-    case 'H': s_.spacing = 120; break;
-    case '1': s_.spacing = 240; break;
-    case '+': s_.spacing = 360; break;
-    case '2': s_.spacing = 480; break;
-    case '=': s_.spacing = 600; break;
-    case '3': s_.spacing = 720; break;
-    default: break;
-  }
+  s_.spacing = MmSpacingOf(code, s_.spacing);
   Byte();
   int column = 2, tabs = 0;
   if (code != 0xAE) {
@@ -313,7 +296,7 @@ void Note::Read() {
             break;
           }
           Byte();
-          s_.font = FontOf(d);
+          s_.font = MmFontOf(d);
           if (digit) {
             static const uint16_t kHeights[] = {48, 40, 28, 24, 20, 18, 16, 14, 13};
             s_.height = kHeights[d - '1'];
