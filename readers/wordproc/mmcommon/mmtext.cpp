@@ -13,7 +13,6 @@ constexpr struct {
   uint16_t bit, attr;
 } kAttrs[] = {{kBold, SOATTR_BOLD},          {kDUnder, SOATTR_DUNDERLINE},  {kShadow, SOATTR_SHADOW},
               {kSuper, SOATTR_SUPERSCRIPT}, {kSub, SOATTR_SUBSCRIPT},       {kStrike, SOATTR_STRIKEOUT}};
-constexpr int kPageEnd = MmText::kPageEnd;
 constexpr int kEnd = MmText::kEnd;
 
 void PitchOf(int code, int32_t* width, uint16_t* height) {
@@ -244,6 +243,7 @@ void MmText::Read() {
       atStart = false;
       switch (c) {
         case kEnd: brk = SOBREAK_EOF; done = true; break;
+        case MmText::kPageEnd:
         case 0x00:
         case 0xC1:
           done = true;

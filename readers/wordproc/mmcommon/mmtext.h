@@ -60,7 +60,9 @@ struct MMTEXT {
 
 class MmText {
  public:
-  static constexpr int kPageEnd = 0;
+  // A page that ends at its last block: apart from a 0 byte in the text, which line-drawing
+  // mode takes as a character.
+  static constexpr int kPageEnd = -3;
   static constexpr int kEnd = -1;
 
   MmText(MMSPOT& s, MMTEXT& t, VWPROCFRAME* f) : s_(s), t_(t), f_(f), vx_(&f->stream) {}

@@ -58,6 +58,8 @@ TEST_F(RdMmTest, Pages) {
       {"mode 0x20: line drawing", Mm36File().Page(kRuler + "\xFF\x22\x06\x0C\xFF\x02" "A"),
        "CHAR 218 | CHAR 196 | CHAR 65 | BREAK EOF"},
       {"the page count ends the document", Mm36File().Page(kRuler + "a").Page("b").PageCount(1), "CHAR 97 | BREAK EOF"},
+      {"line drawing runs to the page end", Mm36File().Page(kRuler + "\xFF\x22\x06").Page("\xFF\x02z"),
+       "CHAR 122 | BREAK EOF"},
       {"a looping chain ends its page", loop, "CHAR 122 | BREAK EOF"},
       {"a block past the file ends its page", past, "CHAR 122 | BREAK EOF"},
   };
