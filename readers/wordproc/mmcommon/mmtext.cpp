@@ -108,6 +108,7 @@ void MmText::OpenFormat(int32_t pos) {
 }
 
 void MmText::ReadFormat(bool quiet) {
+  inFormat_ = true;
   for (int i = 1; i < 8; ++i) t_.colLeft[i] = 0, t_.colRight[i] = 0xFF;
   t_.colLeft[0] = 0;
   t_.colRight[0] = 1;
@@ -132,7 +133,7 @@ void MmText::ReadFormat(bool quiet) {
       int d = Get();
       if (d >= '2' && d <= '8') {
         int n = d - '0', gap = 3;
-        for (int e = Get(); e >= 0 && e != 0xAE; e = Get()) ++gap;
+        for (int e = Get(); e >= 0 && e != 0xAE && count < kMaxFormatLine; e = Get()) ++gap, ++count;
         int width = t_.colRight[0] - t_.colLeft[0];
         int lead = std::max(leading, 0);
         for (int k = 1; k < n; ++k) {
@@ -155,6 +156,7 @@ void MmText::ReadFormat(bool quiet) {
   t_.tabs.stops[tabs] = 0;
   std::memset(t_.tabs.decimal, 0, sizeof t_.tabs.decimal);
   if (!quiet) s_.flags &= uint8_t(~MM_PAGESTART);
+  inFormat_ = false;
 }
 
 void MmText::SetAttrs(uint16_t old) {

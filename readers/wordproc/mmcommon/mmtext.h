@@ -93,6 +93,10 @@ class MmText {
   // Steps onto block next of the page: its header is skipped, by reading when it follows the
   // current block directly and the stream has not moved, else by seeking.
   int EnterBlock(uint16_t next, bool moved);
+  // Counts a block of the page's chain; true once the page has had as many blocks as the file
+  // (a looping chain). A format line's blocks do not count: it has a bound of its own, and what
+  // it reads must not depend on where the chain was when it was first read.
+  bool Looped() { return !inFormat_ && ++s_.steps >= t_.fileBlocks; }
 
   MMSPOT& s_;
   MMTEXT& t_;
@@ -118,6 +122,7 @@ class MmText {
 
   bool formatPending_ = false;
   bool indentsPending_ = false;
+  bool inFormat_ = false;
 };
 
 // The reader entries of a block-file reader: Proc holds spot, work and frame; Reader is its

@@ -53,7 +53,7 @@ int Mm36::NextBlock() {
   int next = w_.map[block];
   // A chain that loops ends its page after as many blocks as the file has; so does a block past
   // the file's end.
-  if (next < 2 || uint32_t(next) >= t_.fileBlocks || ++s_.steps >= t_.fileBlocks) {
+  if (next < 2 || uint32_t(next) >= t_.fileBlocks || Looped()) {
     return w_.blockPage[block] < w_.pageCount ? kPageEnd : kEnd;
   }
   if (w_.blockPage[next] != MM36_NOPAGE) s_.page = uint16_t(w_.blockPage[next] - 1);

@@ -56,7 +56,7 @@ int Mm4::NextBlock() {
   int next = Successor(t_.block, &moved);
   // A chain that loops ends its page after as many blocks as the file has; a block past the
   // file or the map ends it too.
-  if (next < 2 || uint32_t(next) >= t_.fileBlocks || next >= MM4_MAPBLOCKS * 255 || ++s_.steps >= t_.fileBlocks) {
+  if (next < 2 || uint32_t(next) >= t_.fileBlocks || next >= MM4_MAPBLOCKS * 255 || Looped()) {
     return PageExists(s_.page + 1u) ? kPageEnd : kEnd;
   }
   return EnterBlock(uint16_t(next), moved);
