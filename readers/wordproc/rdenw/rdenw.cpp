@@ -395,7 +395,7 @@ void Enable::Read() {
   VwSortn<SORTN_PUTPARAALIGN>(f_, uint16_t(s_.justified ? SOALIGN_JUSTIFY : SOALIGN_LEFT));
   WPPUTATTRS(f_, s_.attrs, kWpAttrsWordStar);
   PutTabs();
-  VwSortn<SORTN_PUTCHARHEIGHT>(f_, s_.height);
+  VwSortn<SORTN_PUTCHARHEIGHT>(f_, uint16_t(s_.height));
   w_.continues = 1;
   if (s_.subInfo) {
     VwSortn<SORTN_SUBDOCINFO>(f_, uint16_t(s_.subInfo & 0x0F), uint16_t(s_.subInfo >> 4));

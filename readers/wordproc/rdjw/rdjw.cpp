@@ -481,7 +481,7 @@ void JustWrite::Section() {
 
 void JustWrite::Read() {
   VwSortn<SORTN_PUTMARGINS>(f_, int32_t(w_.leftMargin), int32_t(w_.rightPos));
-  VwSortn<SORTN_PUTCHARHEIGHT>(f_, s_.height);
+  VwSortn<SORTN_PUTCHARHEIGHT>(f_, uint16_t(s_.height));
   VwSortn<SORTN_PUTCHARFONTBYID>(f_, int32_t(s_.font));
   for (const auto& a : kAttrs) {
     if (s_.attrs & a.bit) VwSortn<SORTN_PUTCHARATTR>(f_, a.attr, uint16_t(1));
@@ -544,7 +544,7 @@ void JustWrite::Read() {
           case 38:
             s_.height = uint16_t(std::max(param, 0) / 5);
             if (s_.height == 0) s_.height = 24;
-            VwSortn<SORTN_PUTCHARHEIGHT>(f_, s_.height);
+            VwSortn<SORTN_PUTCHARHEIGHT>(f_, uint16_t(s_.height));
             break;
           case 40: s_.code40 = p; break;
           case 41:

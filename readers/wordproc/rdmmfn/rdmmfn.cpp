@@ -174,7 +174,7 @@ bool Note::NextPage() {
   }
   if (s_.height != 24) {
     s_.height = 24;
-    VwSortn<SORTN_PUTCHARHEIGHT>(f_, s_.height);
+    VwSortn<SORTN_PUTCHARHEIGHT>(f_, uint16_t(s_.height));
   }
   s_.attrs = 0;
   s_.mode = 3;
@@ -195,7 +195,7 @@ void Note::Read() {
   for (const auto& a : kAttrs) {
     if (s_.attrs & a.bit) Attr(a.bit, true);
   }
-  VwSortn<SORTN_PUTCHARHEIGHT>(f_, s_.height);
+  VwSortn<SORTN_PUTCHARHEIGHT>(f_, uint16_t(s_.height));
   VwSortn<SORTN_PUTCHARFONTBYID>(f_, int32_t(s_.font));
   for (;;) {
     if (formatPending_) {
@@ -301,7 +301,7 @@ void Note::Read() {
             static const uint16_t kHeights[] = {48, 40, 28, 24, 20, 18, 16, 14, 13};
             s_.height = kHeights[d - '1'];
             VwSortn<SORTN_PUTCHARFONTBYID>(f_, int32_t(s_.font));
-            VwSortn<SORTN_PUTCHARHEIGHT>(f_, s_.height);
+            VwSortn<SORTN_PUTCHARHEIGHT>(f_, uint16_t(s_.height));
           }
           break;
         }
