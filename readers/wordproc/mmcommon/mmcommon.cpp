@@ -44,3 +44,24 @@ int32_t MmStreamTell(VXBUFFER* vx, HFILE file) {
   vx->handle = static_cast<int16_t>(file);
   return VXTELL(vx);
 }
+
+uint16_t MmFontOf(int c) {
+  if (c >= 'A' && c <= 'Z') return uint16_t(c - 'A');
+  if (c >= 'a' && c <= 'z') return uint16_t(c - 'a');
+  if (c >= '1' && c <= '9') return uint16_t(c - '0');
+  if (c < '1') return 1;
+  return 9;
+}
+
+uint16_t MmSpacingOf(int code, uint16_t spacing) {
+  switch (code) {
+    case 'Q': return 60;
+    case 'H': return 120;
+    case '1': return 240;
+    case '+': return 360;
+    case '2': return 480;
+    case '=': return 600;
+    case '3': return 720;
+    default: return spacing;
+  }
+}

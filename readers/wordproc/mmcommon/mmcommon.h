@@ -25,5 +25,12 @@ uint8_t MMMAPCHAR(uint8_t c);
 // margin. With decimal set, a stop left of the margin is marked decimal.
 int MMFINDTAB(MMTABS* tabs, int column, int rightMargin, bool decimal);
 
+// The font number of a font code: 'A'-'Z' and 'a'-'z' give 0-25, '1'-'9' 1-9, a byte below '1'
+// 1, any other 9.
+uint16_t MmFontOf(int code);
+
+// The line spacing in twips of a format line's spacing code; any other code keeps spacing.
+uint16_t MmSpacingOf(int code, uint16_t spacing);
+
 // The stream position as the spot keeps it: the block times 512 plus the offset in the block.
 int32_t MmStreamTell(VXBUFFER* vx, HFILE file);

@@ -30,4 +30,17 @@ TEST(MmCommon, FindTab) {
   EXPECT_EQ(MMFINDTAB(&tabs, 41, 60, false), -1);
 }
 
+TEST(MmCommon, FontAndSpacingCodes) {
+  const struct {
+    int code;
+    uint16_t font;
+  } fonts[] = {{'A', 0}, {'Z', 25}, {'c', 2}, {'1', 1}, {'9', 9}, {0, 1}, {'0', 1}, {':', 9}, {0xB2, 9}};
+  for (const auto& f : fonts) EXPECT_EQ(MmFontOf(f.code), f.font) << f.code;
+  const struct {
+    int code;
+    uint16_t spacing;
+  } spacings[] = {{'Q', 60}, {'H', 120}, {'1', 240}, {'+', 360}, {'2', 480}, {'=', 600}, {'3', 720}, {'4', 333}, {-1, 333}};
+  for (const auto& s : spacings) EXPECT_EQ(MmSpacingOf(s.code, 333), s.spacing) << s.code;
+}
+
 }  // namespace

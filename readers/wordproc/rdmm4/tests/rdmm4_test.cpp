@@ -108,9 +108,11 @@ TEST_F(RdMm4Test, BrokenChainsEndTheirPage) {
   MmFile far;
   far.Page(text).Page("z");
   far.Successor(uint16_t(far.FirstBlock(0) + 1), 9700);
-  for (MmFile* f : {&loop, &far}) {
+  MmFile lines;
+  lines.Page(kRuler + "\xFF\x22\x06").Page("\xFF\x02z");
+  for (MmFile* f : {&loop, &far, &lines}) {
     std::string log = Body(*f);
-    EXPECT_NE(log.find("CHAR 122 | BREAK EOF"), std::string::npos) << (f == &loop ? "a loop" : "a block past the map");
+    EXPECT_NE(log.find("CHAR 122 | BREAK EOF"), std::string::npos) << (f == &loop ? "a loop" : f == &far ? "a block past the map" : "line drawing up to the page end");
   }
 }
 

@@ -1,0 +1,31 @@
+// The Samna reader through the real chunker: every chunk, evicted and rebuilt from its own spot
+// last to first, equals its first build byte for byte, also on blocks of later directories.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "reader_host.h"
+#include "restart_equivalence.h"
+#include "sambuilder.h"
+#include "test_env.h"
+
+namespace {
+
+TEST(RdSamRestart, LongDocumentRebuildsByteForByte) {
+  ScopedTempDir dir;
+  SamnaFile f;
+  f.Rulers({{1, 1}, {2, 2}}, {{0, 70, "T\x0A" "N\x14"}, {5, 60, "T\x10"}}).Start();
+  for (int i = 0; i < 1500; ++i) {
+    f.Line(i % 3, std::string(i % 4 ? "" : "\xAF") + "Words of line " + std::to_string(i) + (i % 5 ? " joined" : "\x11"),
+           i % 7 ? "" : "\x40\x40\x40\x40\x40");
+  }
+  f.End().PerDirectory(20);
+  ReaderHost host(PLX_BIN_DIR "/rdsam.so", f.WriteFile(dir.path(), "LONG.SAM"), 1011);
+  ASSERT_TRUE(host.ok());
+  RestartReport r = CheckRestartEquivalence(host);
+  EXPECT_EQ(r.sections, 1);
+  EXPECT_GT(r.chunks, 3);
+  EXPECT_TRUE(r.mismatches.empty()) << (r.mismatches.empty() ? "" : r.mismatches.front());
+}
+
+}  // namespace
