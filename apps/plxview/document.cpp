@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,9 +26,19 @@ namespace {
 // loaded from one file to the next; each file gets a fresh view.
 class DocumentHost {
  public:
-  // Opens the file with the host options given: kExitOk, or the status of the failure
-  // (reported).
-  int Open(const std::string& path, WORD options) { return PlxOpenAndRead(host_, path, options); }
+  // Opens the file with the host options given and shows its section `section`: kExitOk, or
+  // the status of the failure (reported).
+  int Open(const std::string& path, WORD options, int section = 0) {
+    int s = PlxOpenAndRead(host_, path, options);
+    if (s != kExitOk || section <= 0) return s;
+    PlxGoToSection(host_.view(), section);
+    std::string caption, message;
+    if (!host_.Status(&caption, &message)) {
+      std::fprintf(stderr, "plxview: %s: %s\n", path.c_str(), message.empty() ? caption.c_str() : message.c_str());
+      return kExitViewFailed;
+    }
+    return kExitOk;
+  }
 
   LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0) const { return host_.Send(msg, wp, lp); }
   HWND window() const { return host_.window(); }
@@ -194,6 +205,7 @@ struct Args {
   std::vector<std::string> plain;
   std::string out;
   bool ignoreCase = false;
+  int section = 0;  // --section N: the section shown (from 0)
 };
 
 bool Parse(int argc, char** argv, Args* a, bool caseFlag) {
@@ -209,6 +221,12 @@ bool Parse(int argc, char** argv, Args* a, bool caseFlag) {
       a->out = argv[++i];
     } else if (caseFlag && (arg == "-i" || arg == "--ignore-case")) {
       a->ignoreCase = true;
+    } else if (arg == "--section") {
+      if (i + 1 >= argc) return false;
+      char* end = nullptr;
+      long n = std::strtol(argv[++i], &end, 10);
+      if (!*argv[i] || *end || n < 0 || n > 0xFFFF) return false;
+      a->section = int(n);
     } else if (arg.size() > 1 && arg[0] == '-') {
       return false;
     } else {
@@ -238,7 +256,7 @@ std::string FormatFileName(UINT format) {
 int RunText(int argc, char** argv) {
   Args a;
   if (!Parse(argc, argv, &a, false) || a.plain.empty()) {
-    std::fprintf(stderr, "usage: plxview text FILE... [-o OUT|DIR]\n");
+    std::fprintf(stderr, "usage: plxview text FILE... [-o OUT|DIR] [--section N]\n");
     return kExitUsage;
   }
   std::vector<std::string> outs;
@@ -248,7 +266,7 @@ int RunText(int argc, char** argv) {
   int status = kExitOk;
   for (size_t i = 0; i < a.plain.size(); ++i) {
     // Only CF_TEXT is wanted: the other writers need not run.
-    int s = host.Open(a.plain[i], PLXVWO_COPYTEXTONLY);
+    int s = host.Open(a.plain[i], PLXVWO_COPYTEXTONLY, a.section);
     PlxOutput out;
     if (s == kExitOk && !out.Open(outs[i], inputs)) s = kExitCannotOpen;
     if (s == kExitOk && !(WriteText(host, &out) && out.Commit())) s = kExitCannotOpen;
@@ -260,7 +278,7 @@ int RunText(int argc, char** argv) {
 int RunRtf(int argc, char** argv) {
   Args a;
   if (!Parse(argc, argv, &a, false) || a.plain.empty() || a.out.empty()) {
-    std::fprintf(stderr, "usage: plxview rtf FILE... -o OUT|DIR\n");
+    std::fprintf(stderr, "usage: plxview rtf FILE... -o OUT|DIR [--section N]\n");
     return kExitUsage;
   }
   std::vector<std::string> outs;
@@ -269,7 +287,7 @@ int RunRtf(int argc, char** argv) {
   DocumentHost host;
   int status = kExitOk;
   for (size_t i = 0; i < a.plain.size(); ++i) {
-    int s = host.Open(a.plain[i], 0);
+    int s = host.Open(a.plain[i], 0, a.section);
     PlxOutput out;
     if (s == kExitOk && !out.Open(outs[i], inputs, true)) s = kExitCannotOpen;
     if (s == kExitOk) {
@@ -289,7 +307,7 @@ int RunRtf(int argc, char** argv) {
 int RunCopy(int argc, char** argv) {
   Args a;
   if (!Parse(argc, argv, &a, false) || a.plain.size() != 1 || a.out.empty()) {
-    std::fprintf(stderr, "usage: plxview copy FILE -o DIR\n");
+    std::fprintf(stderr, "usage: plxview copy FILE -o DIR [--section N]\n");
     return kExitUsage;
   }
   if (::mkdir(a.out.c_str(), 0777) != 0 && errno != EEXIST) {
@@ -298,7 +316,7 @@ int RunCopy(int argc, char** argv) {
   }
   const std::vector<PlxInputId> inputs = PlxInputIds(a.plain);
   DocumentHost host;
-  if (int s = host.Open(a.plain[0], 0)) return s;
+  if (int s = host.Open(a.plain[0], 0, a.section)) return s;
   host.Send(PLXVW_SELECTALL);
   if (OpenClipboard(host.window())) {
     EmptyClipboard();
@@ -328,11 +346,11 @@ int RunCopy(int argc, char** argv) {
 int RunFind(int argc, char** argv) {
   Args a;
   if (!Parse(argc, argv, &a, true) || a.plain.size() != 2 || a.plain[1].empty() || a.plain[1].size() > 80) {
-    std::fprintf(stderr, "usage: plxview find FILE [-i] [--] TEXT   (TEXT: 1 to 80 bytes)\n");
+    std::fprintf(stderr, "usage: plxview find FILE [-i] [--section N] [--] TEXT   (TEXT: 1 to 80 bytes)\n");
     return kExitUsage;
   }
   DocumentHost host;
-  if (int s = host.Open(a.plain[0], PLXVWO_COPYTEXTONLY)) return s;
+  if (int s = host.Open(a.plain[0], PLXVWO_COPYTEXTONLY, a.section)) return s;
   // The view reports no positions itself: each match it selects is placed in the document's
   // plain text (select all, copy), after the previous one, as line and column.
   host.Send(PLXVW_SELECTALL);

@@ -153,19 +153,6 @@ bool Parse(int argc, char** argv, Args* a, bool png) {
 
 HWND DisplayOf(HWND view) { return HWND(HIWORD(SendMessage(view, PLXVW_GETHANDLES, 0, 0))); }
 
-// Steps to section n with the section bar's next button, as a user would.
-void GoToSection(HWND view, int n) {
-  RECT rc;
-  GetClientRect(view, &rc);
-  int c = GetSystemMetrics(SM_CYHSCROLL);
-  int x = c + 1 + c / 2, y = rc.bottom - c + 1 + c / 2;
-  for (int i = 0; i < n; ++i) {
-    if (!(SendMessage(view, PLXVW_GETFLAGS, 0, 0) & PLXVWF_SECTIONTABS)) return;
-    SendMessage(view, WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
-    SendMessage(view, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-  }
-}
-
 }  // namespace
 
 namespace {
@@ -233,7 +220,7 @@ int PngOne(PlxViewHost& host, const Args& a, const std::string& file, const std:
   const std::string& path = sample.PathFor(file);
   host.Send(PLXVW_VIEWFILE, a.hex ? FIID_HEX : 0, reinterpret_cast<LPARAM>(path.c_str()));
   if (!a.firstScreen) host.ReadAll();
-  if (a.section > 0) GoToSection(host.view(), a.section);
+  if (a.section > 0) PlxGoToSection(host.view(), a.section);
   // A mode for this run only: the one saved is put back after the picture.
   const int savedMode = a.mode ? PlxShownMode(host.view()) : 0;
   if (a.mode) PlxSetMode(host.view(), a.mode);

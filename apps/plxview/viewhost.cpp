@@ -133,6 +133,18 @@ std::string PlxDrawnItem(HWND dlg, int id, UINT type, int index) {
   return trace;
 }
 
+void PlxGoToSection(HWND view, int n) {
+  RECT rc;
+  GetClientRect(view, &rc);
+  int c = GetSystemMetrics(SM_CYHSCROLL);
+  int x = c + 1 + c / 2, y = rc.bottom - c + 1 + c / 2;
+  for (int i = 0; i < n; ++i) {
+    if (!(SendMessage(view, PLXVW_GETFLAGS, 0, 0) & PLXVWF_SECTIONTABS)) return;
+    SendMessage(view, WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
+    SendMessage(view, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  }
+}
+
 int PlxOpenAndRead(PlxViewHost& host, const std::string& path, WORD options) {
   if (!PlxCheckInput(path, nullptr)) return kExitCannotOpen;
   if (!host.Start(800, 600)) return kExitViewFailed;

@@ -17,6 +17,10 @@ const char* PlxModeName(int mode);
 int PlxShownMode(HWND view);
 void PlxSetMode(HWND view, int mode);
 
+// Steps the view to section n with the section bar's next button, as a user would (stops at
+// the last section).
+void PlxGoToSection(HWND view, int n);
+
 class PlxViewHost;
 // Shows path in a fresh view of host with the host option flags given and reads it to its end:
 // kExitOk, or the exit status of the failure (reported with the view's status text).

@@ -52,6 +52,22 @@ TEST(FwkDocs, PlxviewShowsEachFrame) {
     EXPECT_TRUE(std::filesystem::exists(png));
   }
   EXPECT_EQ(RunPlxview("rtf '" + path + "' -o '" + dir.path() + "/d.rtf' 2>/dev/null").status, 0);
+  // Another frame by --section: the sheet frame's cells, as text, RTF and a find.
+  PlxviewRun sheet = RunPlxview("text --section 1 '" + path + "' 2>/dev/null");
+  EXPECT_EQ(sheet.status, 0);
+  EXPECT_NE(sheet.out.find("north"), std::string::npos) << sheet.out;
+  EXPECT_NE(sheet.out.find("1234"), std::string::npos) << sheet.out;
+  EXPECT_EQ(sheet.out.find("Quarterly"), std::string::npos) << sheet.out;
+  ASSERT_EQ(RunPlxview("rtf '" + path + "' --section 1 -o '" + dir.path() + "/s.rtf' 2>/dev/null").status, 0);
+  PlxviewRun back = RunPlxview("text '" + dir.path() + "/s.rtf' 2>/dev/null");
+  EXPECT_NE(back.out.find("north"), std::string::npos) << back.out;
+  EXPECT_EQ(RunPlxview("find --section 1 '" + path + "' 1234 2>/dev/null").status, 0);
+  EXPECT_EQ(RunPlxview("find '" + path + "' 1234 2>/dev/null").status, 4);
+  // A section past the last shows the last (here the database frame, which no engine shows);
+  // a bad number is a usage error.
+  EXPECT_EQ(RunPlxview("text --section 9 '" + path + "' 2>/dev/null").status, 3);
+  for (const char* bad : {"-1", "x", ""})
+    EXPECT_EQ(RunPlxview(std::string("text --section '") + bad + "' '" + path + "' 2>/dev/null").status, 1) << bad;
 }
 
 }  // namespace
