@@ -333,7 +333,10 @@ LRESULT Handle(PLXVIEWSTATE* vs, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     case PLXVW_PRINTPAGE:
       return VwPrintPage(vs, wParam, reinterpret_cast<PLXPRINTINFO*>(lParam));
     case PLXVW_DRAWGRAPHIC:
+      VwDrawGraphic(vs, reinterpret_cast<const PLXGRAPHICINFO*>(lParam));
+      return 0;
     case PLXVW_OPENGRAPHIC:
+      VwOpenGraphic(vs, reinterpret_cast<const PLXGRAPHICINFO*>(lParam));
       return 0;
     case PLXVW_WORDNOTIFY:
       WordReport(vs, reinterpret_cast<const PLXDRAGINFO*>(lParam));

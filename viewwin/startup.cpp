@@ -387,6 +387,7 @@ void VwDestroyState(HWND view) {
     VwDropPending(vs);
     UtRunArmed([&] { VwCloseFile(vs); }, [&](int) {});
     VwUnbindEngine(vs);
+    VwUnbindGraphicEngine(vs);
     _UTDEINITFONTCACHE();
     _UTDEINITHANDLER();
     if (vs->barFont) DeleteObject(vs->barFont);
