@@ -50,8 +50,10 @@ std::string BoxOf(const std::string& image, const std::string& colour) {
   return std::to_string(w) + " " + std::to_string(h) + " " + std::to_string(x) + " " + std::to_string(y);
 }
 
-int CountOf(const std::string& image, const std::string& colour) {
-  PlxviewRun r = RunShell("convert '" + image + "' -fill black +opaque '" + colour + "' -fill white -opaque '" + colour +
+// Pixels of one colour, in the whole image or in a crop geometry of it.
+int CountOf(const std::string& image, const std::string& colour, const std::string& crop = "") {
+  std::string cropping = crop.empty() ? "" : " -crop " + crop + " +repage";
+  PlxviewRun r = RunShell("convert '" + image + "'" + cropping + " -fill black +opaque '" + colour + "' -fill white -opaque '" + colour +
                           "' -format '%[fx:int(mean*w*h+0.5)]' info: 2>/dev/null");
   return std::atoi(r.out.c_str());
 }
@@ -71,6 +73,10 @@ PlxviewRun Png(const std::string& dir, const std::string& doc, const std::string
   return RunShell("cd '" + dir + "' && " + std::string(PLX_BIN_DIR) + "/plxview png '" + doc + "' -o '" + out +
                   "' --size 400x300 --mode normal 2>&1");
 }
+
+// Inside the box of the default one-box document (96 pixels square at the top left of the page,
+// 10 pixels in), clear of its frame.
+const char kInsideBox[] = "80x80+18+8";
 
 class PlxviewGraphics : public ::testing::Test {
  protected:
@@ -128,7 +134,7 @@ TEST_F(PlxviewGraphics, MissingLinkedFileIsTheCrossedBox) {
   std::string png = dir_.File("out.png");
   PlxviewRun r = Png(dir_.path(), WriteDocument(dir_.path(), box), png);
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_GT(CountOf(png, "rgb(192,192,192)"), 1000);
+  EXPECT_GT(CountOf(png, "rgb(192,192,192)", kInsideBox), 80 * 80 * 9 / 10);
 }
 
 // An embedded picture is copied out of the document and drawn; no copy is left behind.
@@ -143,8 +149,75 @@ TEST_F(PlxviewGraphics, EmbeddedWpgDraws) {
   PlxviewRun r = RunShell("cd '" + dir_.path() + "' && TMPDIR='" + tmp + "' TEMP='" + tmp + "' " + PLX_BIN_DIR +
                           "/plxview png '" + doc + "' -o '" + png + "' --size 400x300 --mode normal 2>&1");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(CountOf(png, "rgb(192,192,192)"), 0);
+  EXPECT_EQ(CountOf(png, "rgb(192,192,192)", kInsideBox), 0) << r.out;
+  EXPECT_EQ(CountOf(png, "rgb(170,0,0)", kInsideBox), 80 * 80);
   EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
+
+}  // namespace
+
+namespace {
+
+// An OLE 1.0 object stream around a DIB presentation: embedded (with native data) or static.
+std::string OleStream(const std::string& dib, bool isStatic) {
+  ByteBuilder b;
+  auto str = [&](const std::string& s) { b.Le32(uint32_t(s.size() + 1)).CStr(s); };
+  b.Le32(0x0501).Le32(isStatic ? 3 : 2);
+  if (!isStatic) {
+    str("PBrush");
+    str("");
+    str("");
+    b.Le32(4).Str("NATV");
+    b.Le32(0x0501).Le32(5);
+  }
+  str("DIB");
+  b.Le32(2540).Le32(1270).Le32(uint32_t(dib.size())).Str(dib);
+  return b.String();
+}
+
+class PlxviewOle : public PlxviewGraphics {};
+
+// The box of a 2:1 picture kept in its aspect and centred in the 96-pixel square: 96 x 48.
+TEST_F(PlxviewOle, PresentationDrawsKeptInAspect) {
+  std::string bmp = MakePicture(dir_.path(), "O.BMP", "-type TrueColor", "BMP3:");
+  ASSERT_NE(bmp, "");
+  const std::string dib = ReadAll(bmp).substr(14);
+  Wpg1File wpg;
+  wpg.Start(1200, 1200).Fill(1, 4).Rectangle(0, 0, 1200, 1200).End();
+  const std::string picture = ReadAll(wpg.WriteFile(dir_.path(), "A.WPG"));
+  struct Case {
+    const char* name;
+    std::string object;
+    bool drawsObject;
+  } cases[] = {
+      {"embedded", OleStream(dib, false), true},
+      {"static", OleStream(dib, true), true},
+      {"damaged: the picture source", OleStream(dib, false).substr(0, 60), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Wp5Codes::Box box;
+    box.name = "OLE7";
+    box.useNamed = 1;
+    std::string png = dir_.File("out.png");
+    PlxviewRun r = Png(dir_.path(), WriteDocument(dir_.path(), box, picture, c.object), png);
+    ASSERT_EQ(r.status, 0) << r.out;
+    if (!c.drawsObject) {
+      EXPECT_EQ(CountOf(png, "rgb(170,0,0)", kInsideBox), 80 * 80);
+      continue;
+    }
+    int rw, rh, rx, ry, bw, bh, bx, by;
+    ASSERT_EQ(std::sscanf(BoxOf(png, "rgb(200,30,40)").c_str(), "%d %d %d %d", &rw, &rh, &rx, &ry), 4);
+    ASSERT_EQ(std::sscanf(BoxOf(png, "rgb(30,40,200)").c_str(), "%d %d %d %d", &bw, &bh, &bx, &by), 4);
+    EXPECT_EQ(rh, bh);
+    EXPECT_EQ(ry, by);
+    EXPECT_EQ(bx, rx + rw);
+    // The square is at (10, 0); the half-height picture sits in its middle.
+    EXPECT_EQ(rx, 10);
+    EXPECT_EQ(ry, 24);
+    EXPECT_EQ(rw + bw, 96);
+    EXPECT_EQ(CountOf(png, "rgb(192,192,192)", kInsideBox), 0);
+  }
 }
 
 }  // namespace
