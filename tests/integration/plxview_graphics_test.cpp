@@ -221,3 +221,27 @@ TEST_F(PlxviewOle, PresentationDrawsKeptInAspect) {
 }
 
 }  // namespace
+
+namespace {
+
+// Printing draws each picture straight into the printer's context, on every page it is on.
+TEST_F(PlxviewGraphics, PrintedOnEveryPage) {
+  if (!HaveTool("pdfimages")) GTEST_SKIP() << "pdfimages is not installed";
+  ASSERT_NE(MakePicture(dir_.path(), "P.BMP", "-type TrueColor", "BMP3:"), "");
+  Wp5Codes::Box box;
+  box.flags = 2;
+  box.name = "P.BMP";
+  Wp5Doc doc;
+  doc.Body(Wp5Codes().GraphicBox(box).HardReturn().Byte(0x0C).GraphicBox(box).HardReturn());
+  std::string path = doc.WriteFile(dir_.path(), "DOC.WP");
+  std::string pdf = dir_.File("out.pdf");
+  PlxviewRun r = RunShell("cd '" + dir_.path() + "' && " + std::string(PLX_BIN_DIR) + "/plxview pdf '" + path + "' -o '" +
+                          pdf + "' 2>&1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // The colour picture on each of the two pages (the rules under the headers are grey), a
+  // 64 x 48 picture kept in its aspect in a 1-inch box at 300 dots per inch.
+  PlxviewRun list = RunShell("pdfimages -list '" + pdf + "' | tail -n +3 | awk '$6 == \"rgb\" {print $1, $4, $5}'");
+  EXPECT_EQ(list.out, "1 300 225\n2 300 225\n") << RunShell("pdfimages -list " + pdf).out;
+}
+
+}  // namespace
