@@ -392,3 +392,15 @@ void VwDropGraphics(PLXVIEWSTATE* vs) {
   vs->graphics = nullptr;
   delete cache;
 }
+
+bool VwDeferDestroy(HWND view) {
+  VwLockedState locked(view);
+  PLXVIEWSTATE* vs = locked.get();
+  if (!vs || !vs->graphics || vs->graphics->waits == 0) return false;
+  vs->graphics->destroyDeferred = true;
+  return true;
+}
+
+bool VwDestroyDeferred(const PLXVIEWSTATE* vs) {
+  return vs->depth == 0 && vs->graphics && vs->graphics->destroyDeferred && vs->graphics->waits == 0;
+}

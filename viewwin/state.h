@@ -235,6 +235,12 @@ void VwDrawGraphic(PLXVIEWSTATE* vs, const PLXGRAPHICINFO* gi);
 void VwOpenGraphic(PLXVIEWSTATE* vs, const PLXGRAPHICINFO* gi);
 // Drops every cached picture and OLE object (the file is closed).
 void VwDropGraphics(PLXVIEWSTATE* vs);
+// A destroy of the view during an OLE wait of its own: kept for when the wait is over (true).
+bool VwDeferDestroy(HWND view);
+// Whether a kept destroy can run now that the outermost frame is done.
+bool VwDestroyDeferred(const PLXVIEWSTATE* vs);
+// startup.cpp: frees the view's state block (the window may be gone already).
+void VwDestroyStateBlock(HGLOBAL state, HWND view);
 
 // reading.cpp
 // One step of background reading: false when nothing was left to read.

@@ -300,3 +300,96 @@ TEST_F(ScriptPictures, ReaderBailOutIsTheCrossedBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// An OLE 1.0 stream of an embedded object with a DIB presentation.
+std::string OleStream(const std::string& dib) {
+  ByteBuilder b;
+  auto str = [&](const std::string& s) { b.Le32(uint32_t(s.size() + 1)).CStr(s); };
+  b.Le32(0x0501).Le32(2);
+  str("PBrush");
+  str("");
+  str("");
+  b.Le32(4).Str("NATV").Le32(0x0501).Le32(5);
+  str("DIB");
+  b.Le32(2540).Le32(1270).Le32(uint32_t(dib.size())).Str(dib);
+  return b.String();
+}
+
+class ViewOle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(kit_.loaded());
+    const std::string ole = OleStream(Bmp(40, 20).substr(14));
+    std::string bytes = Wp5Doc().NamedBlock("Obj 7", ole).Body(Wp5Codes().Text("words").HardReturn()).Build().String();
+    oleAt_ = LONG(bytes.find(ole));
+    ASSERT_EQ(kit_.View(kit_.Write("OLE.WP", bytes)), PLXVWR_OK);
+  }
+  void TearDown() override { PlxOleSetAsync(FALSE); }
+  PLXGRAPHICINFO Info(DWORD key) const {
+    PLXGRAPHICINFO gi;
+    std::memset(&gi, 0, sizeof gi);
+    gi.dc = canvas_.dc();
+    gi.rect[0] = 10, gi.rect[1] = 10, gi.rect[2] = 90, gi.rect[3] = 50;
+    gi.object.size = sizeof gi.object;
+    gi.object.sources = SOGO_OLE;
+    gi.object.object.offset = oleAt_;
+    gi.key = key;
+    return gi;
+  }
+  void Draw(const PLXGRAPHICINFO& gi) { SendMessage(kit_.view(), PLXVW_DRAWGRAPHIC, 0, reinterpret_cast<LPARAM>(&gi)); }
+  bool PictureShown() const { return canvas_.At(20, 30) == kRed && canvas_.At(80, 30) == kBlue; }
+
+  ViewKit kit_{PictureKit()};
+  Canvas canvas_;
+  LONG oleAt_ = 0;
+};
+
+// Crops and keep-aspect come from the document: sizes that would divide by zero or less draw
+// into the plain rectangle.
+TEST_F(ViewOle, UnusableSizesDrawIntoTheRectangle) {
+  struct Case {
+    const char* name;
+    LONG nw, nh, cl, cr;
+    WORD flags;
+  } cases[] = {
+      {"no natural size", 0, 0, 0, 0, 3},
+      {"crops as wide as the picture", 1000, 500, 500, 500, 0},
+      {"negative height", 1000, -5, 0, 0, 1},
+  };
+  DWORD key = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PLXGRAPHICINFO gi = Info(key++);
+    gi.object.naturalWidth = c.nw;
+    gi.object.naturalHeight = c.nh;
+    gi.object.crop[1] = c.cl;
+    gi.object.crop[3] = c.cr;
+    gi.object.drawFlags = c.flags;
+    canvas_.Clear();
+    Draw(gi);
+    EXPECT_TRUE(PictureShown());
+  }
+}
+
+// With calls that answer later, the view waits; a close the host posts meanwhile is kept until
+// the draw is over, and the object is drawn whole first.
+TEST_F(ViewOle, CloseDuringTheWaitIsDeferred) {
+  PlxOleSetAsync(TRUE);
+  PostMessage(kit_.view(), PLXVW_CLOSEFILE, 0, 0);
+  Draw(Info(1));
+  EXPECT_TRUE(PictureShown());
+  EXPECT_FALSE(kit_.Flags() & PLXVWF_READEROPEN);
+}
+
+TEST_F(ViewOle, DestroyDuringTheWaitIsDeferred) {
+  PlxOleSetAsync(TRUE);
+  HWND view = kit_.view();
+  PostMessage(view, WM_CLOSE, 0, 0);
+  Draw(Info(1));
+  EXPECT_FALSE(IsWindow(view));
+  PlxPumpUntilIdle();
+}
+
+}  // namespace
