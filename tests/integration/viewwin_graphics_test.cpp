@@ -187,6 +187,26 @@ TEST_F(ViewGraphics, SecondDrawUsesTheCache) {
   EXPECT_TRUE(PictureShown());
 }
 
+// Drawn bitmaps are kept within the budget (64 MB): the least recently drawn are dropped and
+// drawn again from their source when next needed; the latest stay cached.
+TEST_F(ViewGraphics, BitmapsBeyondTheBudgetAreDrawnAgain) {
+  const std::string path = kit_.Write("P.BMP", bmp_);
+  // 2000 x 1000 pixels: 8 MB each, ten of them past the budget.
+  auto big = [&](DWORD key) {
+    PLXGRAPHICINFO gi = Linked(key, path);
+    gi.rect[0] = 0, gi.rect[1] = 0, gi.rect[2] = 2000, gi.rect[3] = 1000;
+    return gi;
+  };
+  for (DWORD k = 1; k <= 10; ++k) Draw(big(k));
+  fs::remove(path);
+  canvas_.Clear();
+  Draw(big(10));
+  EXPECT_EQ(canvas_.At(100, 20), kRed);  // kept
+  canvas_.Clear();
+  Draw(big(1));
+  EXPECT_EQ(canvas_.At(100, 20), kGrey);  // dropped, and its file is gone now
+}
+
 // Opening an embedded picture hands the host a temporary copy that is the host's to delete.
 TEST_F(ViewGraphics, OpenHandsTheHostACopy) {
   PLXOPENGRAPHICINFO got = {};
