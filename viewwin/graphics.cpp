@@ -37,21 +37,20 @@ char g_rearmToken;
 bool VwCopyFromDocument(PLXVIEWSTATE* vs, LONG offset, LONG length, char* tempPath) {
   tempPath[0] = 0;
   if (!vs->filter || offset < 0) return false;
-  char name[PLX_MAXPATH];
-  if (!GetTempFileName(0, "GRAF", 0, name)) return false;
-  OFSTRUCT of;
-  HFILE out = OpenFile(name, &of, OF_CREATE | OF_WRITE);
-  if (out == HFILE_ERROR) return false;
-  bool ok = false;
+  // Woken before the copy is made: a document that changed bails out with nothing to undo.
   HFILE doc = PLXVWFILTERWAKE(vs->filter);
-  std::vector<char> buffer;
-  if (doc != HFILE_ERROR) {
+  if (doc == HFILE_ERROR) return false;
+  bool ok = false;
+  char name[PLX_MAXPATH];
+  OFSTRUCT of;
+  HFILE out = GetTempFileName(0, "GRAF", 0, name) ? OpenFile(name, &of, OF_CREATE | OF_WRITE) : HFILE_ERROR;
+  if (out != HFILE_ERROR) {
+    std::vector<char> buffer(kCopyPiece);
     LONG back = _llseek(doc, 0, 1);
     LONG size = _llseek(doc, 0, 2);
     // The document's numbers may point past its end: only what the file holds is copied.
     if (back >= 0 && size >= 0 && offset <= size && _llseek(doc, offset, 0) == offset) {
       LONG left = std::min<LONG>(std::max<LONG>(length, 0), size - offset);
-      buffer.resize(kCopyPiece);
       ok = true;
       while (left > 0) {
         int piece = int(std::min<LONG>(left, kCopyPiece));
@@ -66,13 +65,11 @@ bool VwCopyFromDocument(PLXVIEWSTATE* vs, LONG offset, LONG length, char* tempPa
       }
     }
     if (back >= 0) _llseek(doc, back, 0);
-    if (vs->optionFlags & PLXVWO_READERSLEEP) PLXVWFILTERSLEEP(vs->filter);
+    _lclose(out);
+    if (!ok) OpenFile(name, &of, OF_DELETE);
   }
-  _lclose(out);
-  if (!ok) {
-    OpenFile(name, &of, OF_DELETE);
-    return false;
-  }
+  if (vs->optionFlags & PLXVWO_READERSLEEP) PLXVWFILTERSLEEP(vs->filter);
+  if (!ok) return false;
   VwCopy(tempPath, name, PLX_MAXPATH);
   return true;
 }
@@ -160,7 +157,17 @@ bool RenderInside(PLXVIEWSTATE* vs, const PLXGRAPHICINFO* gi, HFILE file, LPCSTR
   ToDevice(gi->dc, gi->rect, d.dest);
   std::memcpy(d.object, reinterpret_cast<const BYTE*>(&gi->object) + 10, sizeof d.object);
   int saved = SaveDC(gi->dc);
-  engine(0, PLXD_DRAWTODC, 0, reinterpret_cast<LPARAM>(&d), hdr);
+  try {
+    engine(0, PLXD_DRAWTODC, 0, reinterpret_cast<LPARAM>(&d), hdr);
+  } catch (const UtBailOut&) {
+    // The picture's reader gave up inside the drawing: what the engine made so far goes.
+    RestoreDC(gi->dc, saved);
+    if (d.bitmap) DeleteObject(d.bitmap);
+    if (d.palette) DeleteObject(d.palette);
+    GlobalUnlock(block);
+    GlobalFree(block);
+    throw;
+  }
   RestoreDC(gi->dc, saved);
   GlobalUnlock(block);
   GlobalFree(block);
@@ -194,12 +201,6 @@ bool VwRenderPicture(PLXVIEWSTATE* vs, const PLXGRAPHICINFO* gi, bool direct, PL
     // of the frame around the paint, which still expects to hold it.
     if (wasArmed && !PlxUtBailOutArmed()) _UTPUSHBAILOUT(&g_rearmToken);
     ok = false;
-    if (out) {
-      if (out->bitmap) DeleteObject(out->bitmap);
-      if (out->palette) DeleteObject(out->palette);
-      out->bitmap = 0;
-      out->palette = 0;
-    }
   }
   return ok;
 }
