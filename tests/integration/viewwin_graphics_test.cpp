@@ -80,6 +80,29 @@ class Canvas {
   HGDIOBJ old_;
 };
 
+// Sends PLXVW_OPENGRAPHIC: what the host was handed in PLXVN_OPENGRAPHIC, and how many times.
+PLXOPENGRAPHICINFO OpenGraphic(const ViewKit& kit, const PLXGRAPHICINFO& gi, int* notes) {
+  static PLXOPENGRAPHICINFO s_got;
+  static int s_notes;
+  static WNDPROC s_old;
+  s_got = {};
+  s_notes = 0;
+  HWND host = kit.host();
+  s_old = reinterpret_cast<WNDPROC>(GetWindowLongPtr(host, GWL_WNDPROC));
+  SetWindowLongPtr(host, GWL_WNDPROC, reinterpret_cast<intptr_t>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+                     if (m == PLXVN_OPENGRAPHIC) {
+                       s_got = *reinterpret_cast<const PLXOPENGRAPHICINFO*>(l);
+                       ++s_notes;
+                       return 0;
+                     }
+                     return CallWindowProc(s_old, h, m, w, l);
+                   }));
+  SendMessage(kit.view(), PLXVW_OPENGRAPHIC, 0, reinterpret_cast<LPARAM>(&gi));
+  SetWindowLongPtr(host, GWL_WNDPROC, reinterpret_cast<intptr_t>(s_old));
+  *notes = s_notes;
+  return s_got;
+}
+
 class ViewGraphics : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -209,27 +232,9 @@ TEST_F(ViewGraphics, BitmapsBeyondTheBudgetAreDrawnAgain) {
 
 // Opening an embedded picture hands the host a temporary copy that is the host's to delete.
 TEST_F(ViewGraphics, OpenHandsTheHostACopy) {
-  PLXOPENGRAPHICINFO got = {};
-  int notes = 0;
-  HWND host = kit_.host();
-  static PLXOPENGRAPHICINFO* s_got;
-  static int* s_notes;
-  s_got = &got;
-  s_notes = &notes;
-  WNDPROC old = reinterpret_cast<WNDPROC>(GetWindowLongPtr(host, GWL_WNDPROC));
-  static WNDPROC s_old;
-  s_old = old;
-  SetWindowLongPtr(host, GWL_WNDPROC, reinterpret_cast<intptr_t>(+[](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-                     if (m == PLXVN_OPENGRAPHIC) {
-                       *s_got = *reinterpret_cast<const PLXOPENGRAPHICINFO*>(l);
-                       ++*s_notes;
-                       return 0;
-                     }
-                     return CallWindowProc(s_old, h, m, w, l);
-                   }));
   PLXGRAPHICINFO gi = Info(1, pictureAt_, LONG(bmp_.size()), FIID_BMP);
-  SendMessage(kit_.view(), PLXVW_OPENGRAPHIC, 0, reinterpret_cast<LPARAM>(&gi));
-  SetWindowLongPtr(host, GWL_WNDPROC, reinterpret_cast<intptr_t>(old));
+  int notes = 0;
+  PLXOPENGRAPHICINFO got = OpenGraphic(kit_, gi, &notes);
   ASSERT_EQ(notes, 1);
   EXPECT_STREQ(got.kind, "Embedded graphic");
   EXPECT_EQ(got.temporary, 1);
@@ -395,6 +400,20 @@ TEST_F(ViewOle, UnusableSizesDrawIntoTheRectangle) {
 
 // With calls that answer later, the view waits; a close the host posts meanwhile is kept until
 // the draw is over, and the object is drawn whole first.
+// No OLE server can be started: opening the object opens its picture source instead.
+TEST_F(ViewOle, OpenFallsBackToThePictureSource) {
+  PLXGRAPHICINFO gi = Info(1);
+  gi.object.sources = SOGO_OLE | SOGO_PICTURE;
+  gi.object.picture.linked = 1;
+  std::strcpy(gi.object.picture.path, "C:\\ART\\LOGO.BMP");
+  int notes = 0;
+  PLXOPENGRAPHICINFO got = OpenGraphic(kit_, gi, &notes);
+  ASSERT_EQ(notes, 1);
+  EXPECT_STREQ(got.kind, "Linked graphic");
+  EXPECT_STREQ(got.path, "C:\\ART\\LOGO.BMP");
+  EXPECT_EQ(got.temporary, 0);
+}
+
 TEST_F(ViewOle, CloseDuringTheWaitIsDeferred) {
   PlxOleSetAsync(TRUE);
   PostMessage(kit_.view(), PLXVW_CLOSEFILE, 0, 0);
