@@ -432,3 +432,38 @@ TEST_F(ViewOle, DestroyDuringTheWaitIsDeferred) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture engine whose instance is smaller than the header the view fills is not called: the
+// view would write past its block.
+TEST(ViewGraphicEngine, InstanceBelowTheHeaderIsRefused) {
+  for (const char* size : {"40", "120"}) {
+    SCOPED_TRACE(size);
+    ScopedEnv type("TINYVIEW_TYPE", "4");
+    ScopedEnv bytes("TINYVIEW_SIZE", size);
+    ViewKitOptions o;
+    o.engines = {{"docview.so", std::string(PLX_BIN_DIR) + "/docview.so"}, {"tinyview.so", "spy"}};
+    ViewKit kit(o);
+    ASSERT_TRUE(kit.loaded());
+    ASSERT_EQ(kit.View(kit.Write("doc.script", "text words\npara\neof\n"), SCRIPT_FORMAT_ID), PLXVWR_OK);
+    Canvas canvas;
+    PLXGRAPHICINFO gi;
+    std::memset(&gi, 0, sizeof gi);
+    gi.dc = canvas.dc();
+    gi.rect[0] = 10, gi.rect[1] = 10, gi.rect[2] = 90, gi.rect[3] = 50;
+    gi.object.sources = SOGO_PICTURE;
+    gi.object.formatId = SCRIPT_FORMAT_ID;
+    gi.object.picture.linked = 1;
+    const std::string path = kit.Write("pic.script", kGoodPicture);
+    std::strncpy(gi.object.picture.path, path.c_str(), sizeof gi.object.picture.path - 1);
+    gi.key = 1;
+    kit.ClearSpy();
+    SendMessage(kit.view(), PLXVW_DRAWGRAPHIC, 0, reinterpret_cast<LPARAM>(&gi));
+    bool called = false;
+    for (const std::string& line : kit.Spy()) called = called || line == "TINYVIEW DRAWTODC";
+    EXPECT_EQ(called, std::string(size) == "120");
+  }
+}
+
+}  // namespace
