@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <windows.h>
@@ -36,9 +37,20 @@ void EndView() {
   if (viewLib >= 32) FreeLibrary(viewLib);
 }
 
+// Every module the view may load stays mapped for the run: libFuzzer's counters of an
+// instrumented module must outlive each load of it.
+void PinModules() {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(PLX_FUZZ_BIN_DIR, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0)
+      dlopen(e.path().string().c_str(), RTLD_NOW | RTLD_NODELETE);
+  }
+}
+
 StreamProc Get() {
   static StreamProc get = [] {
-    dlopen(PLX_FUZZ_BIN_DIR "/viewwin.so", RTLD_NOW | RTLD_NODELETE);
+    PinModules();
     PlxSetHeadless(TRUE);
     viewLib = LoadLibrary(PLX_FUZZ_BIN_DIR "/VIEWWIN.DLL");
     if (viewLib < 32) std::abort();
