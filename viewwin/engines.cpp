@@ -104,20 +104,29 @@ void VwDiscoverEngines() {
   PlxFindClose(&find);
 }
 
+namespace {
+
+// One load of engine i dropped: the last one saves its options and frees the library.
+void DropLoad(int i) {
+  PLXENGINEREC& e = g_lib.engines[i];
+  if (e.loadCount > 0 && --e.loadCount == 0) {
+    e.proc(0, PLXD_SAVEOPTIONS, WPARAM(i), reinterpret_cast<LPARAM>(&PLXVWSAVEOPTIONS), nullptr);
+    FreeLibrary(e.library);
+    e.library = 0;
+    e.proc = nullptr;
+  }
+}
+
+}  // namespace
+
 void VwUnbindEngine(PLXVIEWSTATE* vs) {
   if (vs->engineIndex < 0) return;
-  PLXENGINEREC& e = g_lib.engines[vs->engineIndex];
   if (vs->flags & PLXVWF_ENGINEMENU) {
     DestroyMenu(vs->engineMenu);
     vs->engineMenu = 0;
     vs->flags &= ~PLXVWF_ENGINEMENU;
   }
-  if (e.loadCount > 0 && --e.loadCount == 0) {
-    e.proc(0, PLXD_SAVEOPTIONS, WPARAM(vs->engineIndex), reinterpret_cast<LPARAM>(&PLXVWSAVEOPTIONS), nullptr);
-    FreeLibrary(e.library);
-    e.library = 0;
-    e.proc = nullptr;
-  }
+  DropLoad(vs->engineIndex);
   vs->engineIndex = -1;
   vs->engineProc = nullptr;
 }
@@ -138,6 +147,31 @@ PLXDISPLAYPROC VwBindEngine(PLXVIEWSTATE* vs, LONG displayClass, LONG sectionTyp
   vs->engineProc = proc;
   BuildEngineMenu(vs);
   return proc;
+}
+
+PLXDISPLAYPROC VwBindGraphicEngine(PLXVIEWSTATE* vs, LONG sectionType) {
+  int found = -1;
+  for (int i = 0; i < g_lib.engineCount && found < 0; ++i)
+    if (g_lib.engines[i].displayClass == PLXDC_SECTIONS && g_lib.engines[i].sectionType == sectionType) found = i;
+  if (found < 0) return nullptr;
+  if (found == vs->graphicEngineIndex && vs->graphicEngineProc) return vs->graphicEngineProc;
+  VwUnbindGraphicEngine(vs);
+  PLXDISPLAYPROC proc = LoadEngine(found);
+  if (!proc) return nullptr;
+  vs->graphicEngineIndex = int16_t(found);
+  vs->graphicEngineProc = proc;
+  return proc;
+}
+
+void VwUnbindGraphicEngine(PLXVIEWSTATE* vs) {
+  if (vs->graphicEngineIndex < 0 || vs->graphicEngineIndex >= g_lib.engineCount) {
+    vs->graphicEngineIndex = -1;
+    vs->graphicEngineProc = nullptr;
+    return;
+  }
+  DropLoad(vs->graphicEngineIndex);
+  vs->graphicEngineIndex = -1;
+  vs->graphicEngineProc = nullptr;
 }
 
 void VwSetDisplayProc(PLXVIEWSTATE* vs, PLXDISPLAYPROC engine) {

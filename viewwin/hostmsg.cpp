@@ -333,7 +333,10 @@ LRESULT Handle(PLXVIEWSTATE* vs, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     case PLXVW_PRINTPAGE:
       return VwPrintPage(vs, wParam, reinterpret_cast<PLXPRINTINFO*>(lParam));
     case PLXVW_DRAWGRAPHIC:
+      VwDrawGraphic(vs, reinterpret_cast<const PLXGRAPHICINFO*>(lParam));
+      return 0;
     case PLXVW_OPENGRAPHIC:
+      VwOpenGraphic(vs, reinterpret_cast<const PLXGRAPHICINFO*>(lParam));
       return 0;
     case PLXVW_WORDNOTIFY:
       WordReport(vs, reinterpret_cast<const PLXDRAGINFO*>(lParam));
@@ -441,7 +444,8 @@ PLXAPI LRESULT PLXVWVIEWWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
       return r;
     }
     case WM_DESTROY:
-      VwDestroyState(hwnd);
+      // An OLE wait of this view is running below: its state goes when the wait is over.
+      if (!VwDeferDestroy(hwnd)) VwDestroyState(hwnd);
       return 0;
     case WM_CLOSE:
       DestroyWindow(hwnd);
@@ -452,6 +456,8 @@ PLXAPI LRESULT PLXVWVIEWWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
   bool mdi = false;
   bool useDefault = false;
   bool retry = false;
+  bool destroyNow = false;
+  const HGLOBAL stateBlock = GetWindowWord(hwnd, VW_STATEWORD);
   LRESULT result = 0;
   {
     VwLockedState locked(hwnd);
@@ -475,10 +481,15 @@ PLXAPI LRESULT PLXVWVIEWWNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
         useDefault = false;
         result = 0;
       }
+      destroyNow = VwDestroyDeferred(vs);
     } else {
       Depth depth(vs);
       result = Handle(vs, hwnd, msg, wParam, lParam, &useDefault);
     }
+  }
+  if (destroyNow) {
+    VwDestroyStateBlock(stateBlock, hwnd);
+    return 0;
   }
   // A request kept while the bail-out unwound runs in a frame of its own.
   if (retry) SendMessage(hwnd, PLXVW_NOOP, 0, 0);

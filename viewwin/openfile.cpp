@@ -339,6 +339,7 @@ void VwCloseFile(PLXVIEWSTATE* vs) {
   }
   vs->flags &= ~PLXVWF_CANCOPY;
   VwSetDisplayProc(vs, nullptr);
+  VwDropGraphics(vs);
   if (vs->flags & PLXVWF_CHUNKEROPEN) {
     vs->flags &= ~PLXVWF_CHUNKEROPEN;
     _CHDEINIT(vs->filter);

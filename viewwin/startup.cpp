@@ -378,8 +378,9 @@ HGLOBAL VwCreateState(HWND view, bool mdiChild) {
   return h;
 }
 
-void VwDestroyState(HWND view) {
-  HGLOBAL h = GetWindowWord(view, VW_STATEWORD);
+void VwDestroyState(HWND view) { VwDestroyStateBlock(GetWindowWord(view, VW_STATEWORD), view); }
+
+void VwDestroyStateBlock(HGLOBAL h, HWND view) {
   if (!h) return;
   if (auto* vs = static_cast<PLXVIEWSTATE*>(GlobalLock(h))) {
     vs->view = view;
@@ -387,6 +388,7 @@ void VwDestroyState(HWND view) {
     VwDropPending(vs);
     UtRunArmed([&] { VwCloseFile(vs); }, [&](int) {});
     VwUnbindEngine(vs);
+    VwUnbindGraphicEngine(vs);
     _UTDEINITFONTCACHE();
     _UTDEINITHANDLER();
     if (vs->barFont) DeleteObject(vs->barFont);

@@ -78,6 +78,8 @@ struct PLXVIEWSTATE {
   HWND dropTarget;
   int16_t graphicEngineIndex;
   VWPENDING pending;
+  PLXDISPLAYPROC graphicEngineProc;  // the engine last bound for a picture
+  struct VwGraphicCache* graphics;   // pictures and OLE objects shown since the file opened
 };
 
 // Section-bar flags.
@@ -223,6 +225,22 @@ void VwReleaseEngines();
 PLXDISPLAYPROC VwBindEngine(PLXVIEWSTATE* vs, LONG displayClass, LONG sectionType);
 void VwUnbindEngine(PLXVIEWSTATE* vs);
 void VwSetDisplayProc(PLXVIEWSTATE* vs, PLXDISPLAYPROC engine);
+
+// engines.cpp: the engine for pictures of a section type, kept apart from the display's.
+PLXDISPLAYPROC VwBindGraphicEngine(PLXVIEWSTATE* vs, LONG sectionType);
+void VwUnbindGraphicEngine(PLXVIEWSTATE* vs);
+
+// graphics.cpp: pictures and OLE objects the document engine asks the view to draw or open.
+void VwDrawGraphic(PLXVIEWSTATE* vs, const PLXGRAPHICINFO* gi);
+void VwOpenGraphic(PLXVIEWSTATE* vs, const PLXGRAPHICINFO* gi);
+// Drops every cached picture and OLE object (the file is closed).
+void VwDropGraphics(PLXVIEWSTATE* vs);
+// A destroy of the view during an OLE wait of its own: kept for when the wait is over (true).
+bool VwDeferDestroy(HWND view);
+// Whether a kept destroy can run now that the outermost frame is done.
+bool VwDestroyDeferred(const PLXVIEWSTATE* vs);
+// startup.cpp: frees the view's state block (the window may be gone already).
+void VwDestroyStateBlock(HGLOBAL state, HWND view);
 
 // reading.cpp
 // One step of background reading: false when nothing was left to read.

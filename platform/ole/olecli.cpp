@@ -42,7 +42,16 @@ namespace {
 constexpr DWORD kMaxString = 1u << 16;  // class, topic and item names
 constexpr DWORD kChunk = 1u << 16;
 
+// A release the asynchronous test setting reports later.
+struct PendingRelease {
+  LPOLECLIENT client;
+  LPOLEOBJECT object;
+};
+
 struct State {
+  bool async = false;  // the test setting: calls answer OLE_WAIT_FOR_RELEASE
+  UINT timer = 0;
+  std::vector<PendingRelease> pending;
   LONG nextDoc = 1;
   std::map<LHCLIENTDOC, int> docs;  // registered documents and their live objects
   std::map<LPOLEOBJECT, std::unique_ptr<OLEOBJECT>> objects;
@@ -177,6 +186,26 @@ OLESTATUS Load(Reader& r, OLEOBJECT* o) {
   return ReadPicture(r, o);
 }
 
+void ReportReleases(HWND, UINT, UINT, DWORD) {
+  State& s = S();
+  if (s.timer) KillTimer(0, s.timer);
+  s.timer = 0;
+  std::vector<PendingRelease> now;
+  now.swap(s.pending);
+  for (const PendingRelease& p : now)
+    if (p.client && p.client->lpvtbl && p.client->lpvtbl->CallBack) p.client->lpvtbl->CallBack(p.client, OLE_RELEASE, p.object);
+}
+
+// A call that completed: in the asynchronous setting its release is reported from a timer and
+// the caller is told to wait for it.
+OLESTATUS Completed(OLESTATUS status, LPOLECLIENT client, LPOLEOBJECT object) {
+  State& s = S();
+  if (!s.async || status != OLE_OK) return status;
+  s.pending.push_back({client, object});
+  if (!s.timer) s.timer = SetTimer(0, 0, 1, ReportReleases);
+  return OLE_WAIT_FOR_RELEASE;
+}
+
 }  // namespace
 
 // Width and height of a packed DIB already checked by DibBytes.
@@ -206,6 +235,7 @@ void RegisterModule() {
       PLX_EXPORT(0, OleDraw), PLX_EXPORT(0, OleQueryBounds), PLX_EXPORT(0, OleQueryType),
       PLX_EXPORT(0, OleActivate), PLX_EXPORT(0, OleQueryOpen), PLX_EXPORT(0, OleClose),
       PLX_EXPORT(0, OleRelease), PLX_EXPORT(0, OleQueryReleaseStatus), PLX_EXPORT(0, OleQueryReleaseError),
+      PLX_EXPORT(0, PlxOleSetAsync),
       PLX_EXPORT_END,
   };
   PlxRegisterModule("OLECLI", kExports, nullptr);
@@ -260,7 +290,7 @@ PLXAPI OLESTATUS OleLoadFromStream(LPOLESTREAM stream, LPCSTR protocol, LPOLECLI
   S().objects[h] = std::move(o);
   ++d->second;
   *object = h;
-  return OLE_OK;
+  return Completed(OLE_OK, client, h);
 }
 
 PLXAPI OLESTATUS OleQueryBounds(LPOLEOBJECT object, RECT* bounds) {
@@ -314,7 +344,7 @@ PLXAPI OLESTATUS OleDraw(LPOLEOBJECT object, HDC hdc, const RECT* bounds, const 
     SetViewportExt(hdc, corners[1].x - corners[0].x, corners[1].y - corners[0].y);
     BOOL ok = PlayMetaFile(hdc, o->metafile);
     RestoreDC(hdc, saved);
-    return ok ? OLE_OK : OLE_ERROR_DRAW;
+    return Completed(ok ? OLE_OK : OLE_ERROR_DRAW, o->client, object);
   }
   if (!o->dib.empty()) {
     size_t header = 0;
@@ -328,7 +358,7 @@ PLXAPI OLESTATUS OleDraw(LPOLEOBJECT object, HDC hdc, const RECT* bounds, const 
     int r = StretchDIBits(hdc, bounds->left, bounds->top, w, h, 0, 0, dibW, dibH, o->dib.data() + header, bmi,
                           DIB_RGB_COLORS, SRCCOPY);
     RestoreDC(hdc, saved);
-    return r ? OLE_OK : OLE_ERROR_DRAW;
+    return Completed(r ? OLE_OK : OLE_ERROR_DRAW, o->client, object);
   }
   BITMAP bm{};
   GetObject(o->bitmap, sizeof bm, &bm);
@@ -340,7 +370,7 @@ PLXAPI OLESTATUS OleDraw(LPOLEOBJECT object, HDC hdc, const RECT* bounds, const 
   RestoreDC(hdc, saved);
   SelectObject(mem, old);
   DeleteDC(mem);
-  return ok ? OLE_OK : OLE_ERROR_DRAW;
+  return Completed(ok ? OLE_OK : OLE_ERROR_DRAW, o->client, object);
 }
 
 PLXAPI OLESTATUS OleActivate(LPOLEOBJECT object, UINT, BOOL, BOOL, HWND, const RECT*) {
@@ -359,10 +389,16 @@ PLXAPI OLESTATUS OleRelease(LPOLEOBJECT object) {
   if (!o) return OLE_ERROR_OBJECT;
   auto d = S().docs.find(o->doc);
   if (d != S().docs.end() && d->second > 0) --d->second;
+  LPOLECLIENT client = o->client;
   S().objects.erase(object);
-  return OLE_OK;
+  return Completed(OLE_OK, client, object);
 }
 
 PLXAPI OLESTATUS OleQueryReleaseStatus(LPOLEOBJECT object) { return Live(object) ? OLE_OK : OLE_ERROR_OBJECT; }
 
 PLXAPI OLESTATUS OleQueryReleaseError(LPOLEOBJECT object) { return Live(object) ? OLE_OK : OLE_ERROR_OBJECT; }
+
+PLXAPI void PlxOleSetAsync(BOOL on) {
+  RegisterModule();
+  S().async = on != FALSE;
+}

@@ -1,6 +1,6 @@
 // OLE 1.0 client: objects loaded from a client's stream and drawn from their presentation.
 // There are no object servers here: activation answers that none can be started, and every call
-// completes at once (no OLE_WAIT_FOR_RELEASE).
+// completes at once (no OLE_WAIT_FOR_RELEASE) unless the test setting PlxOleSetAsync is on.
 #pragma once
 #include "wintypes.h"
 
@@ -106,3 +106,6 @@ PLXAPI OLESTATUS OleClose(LPOLEOBJECT object);
 PLXAPI OLESTATUS OleRelease(LPOLEOBJECT object);
 PLXAPI OLESTATUS OleQueryReleaseStatus(LPOLEOBJECT object);  // OLE_OK: nothing pending
 PLXAPI OLESTATUS OleQueryReleaseError(LPOLEOBJECT object);
+// The test setting: when on, loading, drawing and releasing answer OLE_WAIT_FOR_RELEASE and the
+// client's callback hears OLE_RELEASE from a timer, as with a server that answers later.
+PLXAPI void PlxOleSetAsync(BOOL on);

@@ -57,6 +57,7 @@ const char* Name(UINT msg) {
     case PLXD_DEINITDISPLAY: return "DEINITDISPLAY";
     case PLXD_SETPRINTERFONT: return "SETPRINTERFONT";
     case PLXD_PRINTERCHANGED: return "PRINTERCHANGED";
+    case PLXD_DRAWTODC: return "DRAWTODC";
     default: return nullptr;
   }
 }
