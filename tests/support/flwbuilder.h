@@ -145,10 +145,10 @@ class FlwFile {
     for (int i = 0; i < 64; ++i) b.Word(entry(i));
     return Record(FLW_COLORTABLE, b.Skip(64));
   }
-  // FLWREC_COLORS after an object: a word, the pen and fill colours (bits 8 to 11 set: scheme
-  // entry of the low byte), a word.
+  // FLWREC_COLORS after an object: the pen and fill colours (bits 8 to 11 set: scheme entry of
+  // the low byte, else a palette index), a word.
   FlwFile& Colours(uint16_t pen, uint16_t fill) {
-    return Record(FLW_COLORS, FlwBody().Word(0).Word(pen).Word(fill).Word(0));
+    return Record(FLW_COLORS, FlwBody().Word(pen).Word(fill).Word(0));
   }
   // FLWREC_STYLES: the style count; then the style records FLWREC_STYLE {number, "fs=..,fc=.."}.
   FlwFile& Styles(const std::vector<std::pair<uint16_t, std::string>>& styles) {
