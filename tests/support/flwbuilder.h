@@ -258,3 +258,70 @@ class FlwFile {
   }
   ByteBuilder b_;
 };
+
+// A presentation of `pages` pages in the built-in colours, cycling through five kinds of page:
+// a title page with a bulleted text, shapes and poly-paths, a bar chart with a legend, pies,
+// and a line chart with a data table beside a value table.
+inline FlwFile FlwShowcase(int pages) {
+  FlwFile f;
+  f.Drawing(10, 0, 0, 10000, 7500);
+  f.Styles({{1, "fs=500,fc=33,qm=2"}, {2, "fs=300,fc=18,bu=\\2,bz=120,bc=25,ip=300,if=0"},
+            {3, "fs=260,fc=26,bu=\\218,bz=100,bc=26,ip=600,if=300"}});
+  f.Layout("Title");
+  f.Record(FLW_SHAPE, FlwFile::ShapeBody(FlwFile::ObjectStart(0, false, 0, 7, 18, 34), {{{0, 0}, {10000, 0}, {10000, 900}, {0, 900}}}));
+  f.Layout("Basic Layout");
+  f.Record(FLW_SHAPE, FlwFile::ShapeBody(FlwFile::ObjectStart(0, false, 0, 7, 18, 41), {{{0, 7000}, {10000, 7000}, {10000, 7500}, {0, 7500}}}));
+  for (int page = 0; page < pages; ++page) {
+    const int kind = page % 5;
+    f.Page("Page " + std::to_string(page + 1) + (kind == 0 ? " Title" : ""), kind == 0 ? 1 : 0, uint32_t(18 + 16));
+    switch (kind) {
+      case 0:
+        f.Text("<Level1>Quarterly review", "n....,r.1", {{{500, 6500}, {9500, 6500}, {9500, 5500}, {500, 5500}}});
+        f.Text("<Level2>Sales rose in every region<=<Level3>North first<=<Level3>South second<=<Level2>Costs fell",
+               "n....x...2,r.2n....x...3,r.3", {{{1000, 5000}, {9000, 5000}, {9000, 1500}, {1000, 1500}}});
+        break;
+      case 1: {
+        f.Record(FLW_SHAPE, FlwFile::ShapeBody(FlwFile::ObjectStart(0, false, 2, 6, 18, 25), {{{500, 500}, {3000, 500}, {3000, 3000}, {500, 3000}}}));
+        f.Record(FLW_ELLIPSE, FlwFile::ShapeBody(FlwFile::ObjectStart(15, false, 1, 6, 18, 29, 12), {{{3500, 500}, {6500, 500}, {6500, 3000}, {3500, 3000}}}));
+        std::vector<FlwSubPath> wave(2);
+        for (int i = 0; i < 200; ++i) wave[0].points.push_back({int16_t(7000 + i * 12), int16_t(1800 + ((i * 37) % 900))});
+        wave[1].bezier = true;
+        wave[1].points = {{9500, 5000}, {8000, 6500}, {7000, 4000}};
+        f.Record(FLW_PATH, FlwFile::PathBody(FlwFile::ObjectStart(0, false, 1, 6, 21, 30), false, {7000, 1500}, wave, {7000, 1500, 9500, 6500}), 250);
+        std::vector<FlwSubPath> star(1);
+        star[0].points = {{2500, 6000}, {1000, 4200}, {3000, 5200}, {500, 5200}, {2500, 4200}, {1750, 6200}};
+        f.Record(FLW_PATH, FlwFile::PathBody(FlwFile::ObjectStart(0, false, 0, 6, 18, 35), true, {1750, 6200}, star, {500, 4200, 3000, 6200}));
+        f.Colours(0x0101, 22);
+        break;
+      }
+      case 2:
+        f.Chart(2, 500, 6800, 9500, 500).Series(1, {12, 19, 27, 31}).Series(2, {8, 14, 22, 25}).Series(3, {4, 9, 6, 13});
+        f.Axis(0, 40, 10, 5).ChartItem(80, 4, FlwBody().Word(0).Word(26).Word(28).Word(36));
+        f.ChartItem(1112, 2, FlwBody().Word(1)).ChartItem(1113, 9, FlwBody().Word(0).Word(0).Word(18).Skip(6).Word(1).Word(1));
+        f.ChartItem(1095, 12, FlwBody().Word(0).Word(2).Skip(6).Word(18).Skip(6).Word(0));
+        f.ChartItem(2136, 2, FlwBody().Dword((1u << 1) | (1u << 2) | (1u << 14))).ChartItem(88, 2, FlwBody().Dword(0x80000000u));
+        f.TextItem(1025, {"North", "South", "West"}).TextItem(1537, {"Q1", "Q2", "Q3", "Q4"});
+        f.TextItem(355, {"0", "10", "20", "30", "40"}).TextItem(512, {"Sales by quarter"});
+        f.ChartEnd();
+        break;
+      case 3:
+        f.Chart(6, 500, 6800, 9500, 500).Series(1, {3, 5, 2, 4}).Series(2, {1, 1, 2});
+        f.ChartItem(81, 5, FlwBody().Word(0).Word(25).Word(29).Word(33).Word(37));
+        f.ChartItem(89, 19, FlwBody().Skip(10).Word(1).Skip(22).Word(0)).ChartItem(1880, 2, FlwBody().Word(2));
+        f.TextItem(1537, {"Rent", "Staff", "Travel", "Other"}).TextItem(1025, {"This year", "Last year"});
+        f.ChartEnd();
+        break;
+      default:
+        f.Chart(5, 500, 6800, 6000, 500).Series(1, {3, 7, 4, 8, 6}).Series(2, {2, 3, 5, 4, 7});
+        f.Axis(0, 10, 2, 1).ChartItem(69, 27, FlwBody().U8(0).U8(4).U8(10).Skip(24));
+        f.ChartItem(80, 3, FlwBody().Word(0).Word(27).Word(36));
+        f.ChartItem(89, 19, FlwBody().Skip(34).Word(1)).TextItem(1025, {"Plan", "Actual"});
+        f.TextItem(1537, {"Mon", "Tue", "Wed", "Thu", "Fri"}).ChartEnd();
+        f.Chart(11, 6300, 6800, 9500, 500).Series(1, {3, 7, 4}).Series(2, {2, 3, 5});
+        f.Axis(0, 10, 2, 1).TextItem(1025, {"Plan", "Actual"}).TextItem(1537, {"Mon", "Tue", "Wed"}).ChartEnd();
+        break;
+    }
+  }
+  f.End();
+  return f;
+}
