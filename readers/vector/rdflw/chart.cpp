@@ -7,6 +7,7 @@
 // sending anything up to the restart point the spot names. Every restart point is a group end
 // after which the stream stands past the chart's end record.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -82,7 +83,7 @@ bool Kind(const FLWCHART& c, std::initializer_list<int> kinds) {
 void DataItem(RDFLWPROC* p, int count, int id, int32_t recordStart) {
   FLWCHART& c = p->chart;
   FLWCHARTKEEP& k = p->spot.keep;
-  const int32_t textPos = recordStart + 4 + 2;
+  const int32_t textPos = int32_t(std::min<int64_t>(int64_t(recordStart) + 4 + 2, INT32_MAX));
   if (count <= 0) return;
   if (id >= 1 && id <= FLW_MAXSERIES) {
     c.seriesPos[id - 1] = recordStart;
@@ -285,7 +286,7 @@ std::string Draw::String(int32_t* cursor) {
 }
 
 int32_t Draw::Value(int series, int j) {
-  Seek(p_, c_.seriesPos[series] + 13 + 8 * j);
+  Seek(p_, int64_t(c_.seriesPos[series]) + 13 + 8 * j);
   return Scaled(RawDouble(p_, false), c_.scale);
 }
 
@@ -383,7 +384,7 @@ bool Draw::Legend() {
   int32_t m, w;
   if (c_.legendPos == 2 || c_.legendPos == 3) {
     m = h + F * lines;
-    w = rows * (F / 2) * (L + 3);
+    w = int32_t(std::min<int64_t>(int64_t(rows) * (F / 2) * (L + 3), INT32_MAX));
     for (int i = 0; i < 32 && w >= frameW && w > 0; ++i) {
       w /= 2;
       m += F;
@@ -550,7 +551,7 @@ void Draw::ValueLabel(int i, int j, int32_t v, int32_t x, int32_t y) {
 void Draw::CategoryAxis(int32_t first, int32_t step, int32_t up, int32_t labelDrop) {
   c_.catCursor = c_.categoryLabels;
   for (int j = 0; j < c_.categories; ++j) {
-    const int32_t x = first + j * step;
+    const int32_t x = int32_t(first + int64_t(j) * step);
     if (k_.axisOptions & 0x2) Line(x, c_.plotB, x, c_.plotB + up);
     if (!c_.categoryLabels) continue;
     const std::string s = String(&c_.catCursor);
@@ -641,7 +642,7 @@ bool Draw::Lines(int first, bool axes) {
     int32_t px = 0, py = 0;
     for (int j = 0; j < C; ++j) {
       const int32_t v = Value(i, j);
-      const int32_t x = c_.plotL + offset + j * step, y = Y(v);
+      const int32_t x = int32_t(c_.plotL + offset + int64_t(j) * step), y = Y(v);
       if (j > 0 && c_.kind != 6) Line(px, py, x, y);
       if ((flags >> 8) || c_.kind == 6) {
         const int32_t l = x - F / 4, t = y + F / 4;
@@ -731,7 +732,7 @@ bool Draw::Pies() {
     }
     const int32_t rr = l + 2 * r, b = t - 2 * r;
     // The slice values: the record's doubles after its first.
-    Seek(p_, c_.seriesPos[k] + 2);
+    Seek(p_, int64_t(c_.seriesPos[k]) + 2);
     const uint16_t length = Word(p_);
     const int slices = std::min<int>(FLW_MAXSLICES, length >= 9 ? (length - 9) / 8 : 0);
     int32_t v[FLW_MAXSLICES];

@@ -8,6 +8,7 @@
 #include <fileid.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "../vectoremit.h"
@@ -52,14 +53,15 @@ uint32_t Dword(RDFLWPROC* p) {
   return lo | uint32_t(Word(p)) << 16;
 }
 int32_t Tell(RDFLWPROC* p) { return VXTELL(Vx(p)); }
-void Seek(RDFLWPROC* p, int32_t pos) {
+void Seek(RDFLWPROC* p, int64_t pos) {
   p->ended = 0;
-  // A target past the end leaves the stream at the end, where every byte reads 0xFF.
-  if (pos < 0 || VXSEEK(Vx(p), pos, 0) != 0) VXSEEK(Vx(p), 0, 2);
+  // A target that is no file offset leaves the stream at the end, where every byte reads 0xFF.
+  if (pos < 0 || pos > INT32_MAX || VXSEEK(Vx(p), int32_t(pos), 0) != 0) VXSEEK(Vx(p), 0, 2);
 }
 
 int Body(RDFLWPROC* p) {
-  ++p->spot.consumed;
+  // Counts stop short of overflowing however long a read runs on past the end.
+  if (p->spot.consumed < INT32_MAX) ++p->spot.consumed;
   return Byte(p);
 }
 uint16_t BodyWord(RDFLWPROC* p) {
@@ -80,8 +82,9 @@ uint16_t CBodyWord(RDFLWPROC* p) {
 }
 void SkipBody(RDFLWPROC* p, int32_t n) {
   if (n <= 0) return;
-  p->spot.consumed += n;
-  Seek(p, Tell(p) + n);
+  p->spot.consumed = int32_t(std::min<int64_t>(int64_t(p->spot.consumed) + n, INT32_MAX));
+  // Past the end a skip stays there: the reads that follow still see the end.
+  if (!p->ended) Seek(p, int64_t(Tell(p)) + n);
 }
 void SkipRecord(RDFLWPROC* p) {
   SkipBody(p, int32_t(p->spot.length) - p->spot.consumed);
@@ -544,7 +547,7 @@ void Palette(RDFLWPROC* p) {
     }
   }
   if (entries) {
-    Seek(p, Tell(p) + skip);
+    Seek(p, int64_t(Tell(p)) + skip);
     for (int i = 0; i < entries; ++i) {
       const int b = Byte(p), g = Byte(p), r = Byte(p);
       Byte(p);

@@ -207,7 +207,7 @@ int Byte(RDFLWPROC* p);
 uint16_t Word(RDFLWPROC* p);
 uint32_t Dword(RDFLWPROC* p);
 int32_t Tell(RDFLWPROC* p);
-void Seek(RDFLWPROC* p, int32_t pos);
+void Seek(RDFLWPROC* p, int64_t pos);
 // Body bytes of the current record, counted; CBody goes on into a continuation record.
 int Body(RDFLWPROC* p);
 uint16_t BodyWord(RDFLWPROC* p);

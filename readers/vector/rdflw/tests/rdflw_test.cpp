@@ -1,6 +1,7 @@
 // rdflw through its routine table: the header checks, sections, palettes, shapes and poly-paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -230,7 +231,52 @@ TEST_F(RdFlwTest, LayoutObjectsComeFirst) {
   EXPECT_EQ(Points(Read(g).items), "5,5 6,5 6,6 5,6");
 }
 
+// Tables and fields the file could overrun hold what fits.
+TEST_F(RdFlwTest, BoundsOfTheState) {
+  FlwFile f;
+  f.ColourTable([](int i) { return uint8_t(i + 1); });
+  f.Record(FLW_SYMBOLS);
+  for (int16_t i = 0; i < 20; ++i)
+    f.Group().Record(FLW_PATH, FlwFile::PathBody(FlwFile::ObjectStart(0), false, {0, 0}, {FlwSubPath{false, {{i, i}}}}, {i, 0, 9, 9}))
+        .GroupEnd();
+  f.Record(FLW_SYMBOLSEND);
+  f.Page(std::string(80, 'N'));
+  std::vector<FlwSubPath> many(300, FlwSubPath{false, {{1, 2}}});
+  f.Path(false, {0, 0}, many);
+  f.Record(FLW_SHAPE, FlwFile::ShapeBody(FlwFile::ObjectStart(0, false, 0, 6, 20), {})).Colours(0x0150, 0x0105);
+  f.Text("<+fn=" + std::string(60, 'F') + "+bu=\\37+bz=9>a<=<+bu=\\38>b");
+  ReaderDriver r(VWGETRTNS);
+  ASSERT_EQ(r.Open(f.End().WriteFile(dir_.path(), "B.PRS"), FIID_FREELANCE), VWERR_OK);
+  r.Section();
+  r.ReadToEnd();
+  const std::vector<std::string> log = VectorLog(r.Rec());
+  // A name field without its 0: 79 characters.
+  EXPECT_EQ(Only(log, {"SECTIONNAME"}), (std::vector<std::string>{"SECTIONNAME \"" + std::string(79, 'N') + "\""}));
+  // 256 sub-paths of a poly-path.
+  EXPECT_EQ(Shape(r.Rec()).substr(0, 17), "BEGINPOINTS 1 2 |");
+  size_t subPaths = 0;
+  for (const std::string& l : log) subPaths += l == "SOVO_ENDPOINTS";
+  EXPECT_EQ(subPaths, 256u + 1 + 1);  // the path, the shape, the symbol drawn as a bullet
+  // Scheme entry 80 is past the 64: palette index 0; entry 5 holds 6.
+  const auto recoloured = std::find(log.begin(), log.end(), "SOVA_BRUSH 0 0x01000006 0");
+  ASSERT_NE(recoloured, log.end());
+  EXPECT_EQ(*(recoloured - 1), "SOVA_PEN 0 10,10 0x01000000");
+  EXPECT_EQ(*(recoloured - 4), "SOVA_PEN 0 10,10 0x01000002");
+  // A face of 31 characters; the 15th symbol drawn as a bullet, the 16th past the table.
+  EXPECT_EQ(Only(log, {"SOVA_FONT"}), (std::vector<std::string>{"SOVA_FONT -400 400 \"" + std::string(31, 'F') + "\""}));
+  EXPECT_EQ(Only(log, {"SOVO_FRAMEBOX"}),
+            (std::vector<std::string>{"SOVO_FRAMEBOX 14,9,8,0", "SOVO_FRAMEBOX 0,18,24,0"}));
+}
+
 TEST_F(RdFlwTest, ATruncatedFileEndsAtItsData) {
+  // A record going on into records the file does not hold.
+  FlwFile g;
+  g.Page("P").Raw().Le16(0x8000 | 99).Le16(10);
+  ReaderDriver d(VWGETRTNS);
+  ASSERT_EQ(d.Open(g.WriteFile(dir_.path(), "C.PRS"), FIID_FREELANCE), VWERR_OK);
+  d.Section();
+  EXPECT_GT(d.ReadToEnd(10), 0);
+
   FlwFile f = FlwPresentation(2);
   const size_t size = f.Bytes().Data().size();
   for (size_t cut : {size_t(40), size / 3, size / 2, size - 7}) {
