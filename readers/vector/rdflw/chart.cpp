@@ -849,6 +849,11 @@ void ChartStart(RDFLWPROC* p) {
 }
 
 void ChartData(RDFLWPROC* p) {
+  // Data outside a chart belongs to none.
+  if (!p->spot.inChart) {
+    SkipRecord(p);
+    return;
+  }
   const int32_t start = Tell(p) - 4;
   const int subtype = Body(p);
   FLWCHART& c = p->chart;
