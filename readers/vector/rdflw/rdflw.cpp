@@ -44,14 +44,22 @@ int Byte(RDFLWPROC* p) {
   }
   return c;
 }
-uint16_t Word(RDFLWPROC* p) {
-  const int lo = Byte(p);
-  return static_cast<uint16_t>(lo | Byte(p) << 8);
+namespace {
+// Little-endian values from any of the byte sources below.
+template <int (*Get)(RDFLWPROC*)>
+uint16_t Le16(RDFLWPROC* p) {
+  const int lo = Get(p);
+  return static_cast<uint16_t>(lo | Get(p) << 8);
 }
-uint32_t Dword(RDFLWPROC* p) {
-  const uint32_t lo = Word(p);
-  return lo | uint32_t(Word(p)) << 16;
+template <int (*Get)(RDFLWPROC*)>
+uint32_t Le32(RDFLWPROC* p) {
+  const uint32_t lo = Le16<Get>(p);
+  return lo | uint32_t(Le16<Get>(p)) << 16;
 }
+}  // namespace
+
+uint16_t Word(RDFLWPROC* p) { return Le16<Byte>(p); }
+uint32_t Dword(RDFLWPROC* p) { return Le32<Byte>(p); }
 int32_t Tell(RDFLWPROC* p) { return VXTELL(Vx(p)); }
 void Seek(RDFLWPROC* p, int64_t pos) {
   p->ended = 0;
@@ -64,22 +72,13 @@ int Body(RDFLWPROC* p) {
   if (p->spot.consumed < INT32_MAX) ++p->spot.consumed;
   return Byte(p);
 }
-uint16_t BodyWord(RDFLWPROC* p) {
-  const int lo = Body(p);
-  return static_cast<uint16_t>(lo | Body(p) << 8);
-}
-uint32_t BodyDword(RDFLWPROC* p) {
-  const uint32_t lo = BodyWord(p);
-  return lo | uint32_t(BodyWord(p)) << 16;
-}
+uint16_t BodyWord(RDFLWPROC* p) { return Le16<Body>(p); }
+uint32_t BodyDword(RDFLWPROC* p) { return Le32<Body>(p); }
 int CBody(RDFLWPROC* p) {
   while (p->spot.consumed >= p->spot.length && p->spot.cont && !p->ended) RecordHeader(p);
   return Body(p);
 }
-uint16_t CBodyWord(RDFLWPROC* p) {
-  const int lo = CBody(p);
-  return static_cast<uint16_t>(lo | CBody(p) << 8);
-}
+uint16_t CBodyWord(RDFLWPROC* p) { return Le16<CBody>(p); }
 void SkipBody(RDFLWPROC* p, int32_t n) {
   if (n <= 0) return;
   p->spot.consumed = int32_t(std::min<int64_t>(int64_t(p->spot.consumed) + n, INT32_MAX));
