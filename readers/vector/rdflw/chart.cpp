@@ -46,6 +46,9 @@ std::string Decimal(int32_t v) { return std::to_string(v); }
 
 int16_t S16(int32_t v) { return static_cast<int16_t>(v); }
 
+// A value that must stay a 32-bit integer.
+int32_t Sat32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
 // Names into a name block: count zero-terminated names, the rest of the 27 empty.
 void Names(RDFLWPROC* p, int block, int count) {
   FLWCHART& c = p->chart;
@@ -128,8 +131,8 @@ void DataItem(RDFLWPROC* p, int count, int id, int32_t recordStart) {
       c.maximum /= 128;
     } else if (c.maximum < 100) {
       c.scale = 128;
-      c.minimum *= 128;
-      c.maximum *= 128;
+      c.minimum = Sat32(int64_t(c.minimum) * 128);
+      c.maximum = Sat32(int64_t(c.maximum) * 128);
     } else {
       c.scale = 1;
     }
@@ -562,15 +565,15 @@ void Draw::CategoryAxis(int32_t first, int32_t step, int32_t up, int32_t labelDr
 
 void Draw::ValueAxis(bool fromMinimum) {
   int32_t step = std::min(c_.major, c_.minor);
-  const int32_t range = c_.maximum - c_.minimum;
-  const int32_t divisor = fromMinimum ? range : c_.maximum;
+  const int64_t range = int64_t(c_.maximum) - c_.minimum;
+  const int64_t divisor = fromMinimum ? range : c_.maximum;
   if (step <= 0 || divisor == 0 || range < 0) return;
   // At most 100 ticks: a finer step is widened by whole multiples.
-  const int64_t ticks = int64_t(range) / step + 1;
+  const int64_t ticks = range / step + 1;
   if (ticks > 100) step = int32_t(std::min<int64_t>(int64_t(step) * ((ticks - 1) / 100 + 1), INT32_MAX));
   const int32_t Hp = c_.plotT - c_.plotB;
   c_.valCursor = c_.valueLabelsPos;
-  const int64_t count = int64_t(range) / step + 1;
+  const int64_t count = range / step + 1;
   for (int64_t i = 0; i < count; ++i) {
     const int64_t v = int64_t(c_.minimum) + i * step;
     const int32_t y = int32_t(c_.plotB + ((fromMinimum ? v - c_.minimum : v) * Hp) / divisor);
@@ -630,7 +633,7 @@ bool Draw::Bars(int first, int count, bool axes) {
 
 bool Draw::Lines(int first, bool axes) {
   const int32_t W = c_.plotR - c_.plotL, Hp = c_.plotT - c_.plotB, C = c_.categories;
-  const int32_t R = c_.maximum - c_.minimum;
+  const int64_t R = int64_t(c_.maximum) - c_.minimum;
   if (c_.series <= first || C <= 1 || R == 0) return false;
   const int32_t step = int32_t(uint32_t(W - Hp / 20) / uint32_t(C - 1));
   const int32_t offset = Hp / 40, F = c_.F;
@@ -667,7 +670,7 @@ bool Draw::Lines(int first, bool axes) {
 
 bool Draw::Areas() {
   const int32_t W = c_.plotR - c_.plotL, Hp = c_.plotT - c_.plotB, C = c_.categories;
-  const int32_t R = c_.maximum - c_.minimum;
+  const int64_t R = int64_t(c_.maximum) - c_.minimum;
   if (c_.series <= 0 || C <= 1 || R == 0) return false;
   const int32_t step = W / (C - 1);
   POINTS pts[2 * 256 + 2];
@@ -679,8 +682,7 @@ bool Draw::Areas() {
     int n = 0;
     for (int j = 0; j < C; ++j) {
       const int32_t v = Value(i, j);
-      y[j] = int32_t(c_.plotB + (int64_t(v) - c_.minimum) * Hp / R);
-      if (i > 0) y[j] += c_.prevY[j] - c_.plotB;
+      y[j] = Sat32(c_.plotB + (int64_t(v) - c_.minimum) * Hp / R + (i > 0 ? int64_t(c_.prevY[j]) - c_.plotB : 0));
       pts[n++] = POINTS{S16(c_.plotL + j * step), S16(y[j])};
     }
     if (i == 0) {

@@ -224,7 +224,7 @@ void FillBlock(RDFLWPROC* p, bool send) {
 uint8_t SchemeIndex(const RDFLWPROC* p, uint16_t value) {
   if (!(value & 0x0F00)) return static_cast<uint8_t>(value);
   const unsigned entry = value & 0xFF;
-  return entry < 64 ? p->scheme[entry] : 0;
+  return entry < 64 ? p->spot.doc.scheme[entry] : 0;
 }
 
 // A FLWREC_COLORS record right after an object recolours its pen and brush.
@@ -439,6 +439,8 @@ void PreScan(RDFLWPROC* p) {
         h.bounds[3] = int16_t(y1);
         h.bounds[2] = int16_t(x2);
         h.bounds[1] = int16_t(y2);
+        p->spot.doc.left = h.bounds[0];
+        p->spot.doc.right = h.bounds[2];
         const int32_t diff = int16_t(h.bounds[2] - h.bounds[0]);
         int32_t units = d ? diff / d * 26 : 1;
         if (units < 1 || units > 0xFFFF) units = units < 1 ? 1 : 0xFFFF;
@@ -464,43 +466,43 @@ void PreScan(RDFLWPROC* p) {
         char name[80];
         NameField(p, name, false);
         SkipRecord(p);
-        if (std::strcmp(name, "Title") == 0) p->titleLayout = Tell(p);
-        else if (std::strcmp(name, "Basic Layout") == 0) p->basicLayout = Tell(p);
+        if (std::strcmp(name, "Title") == 0) p->spot.doc.titleLayout = Tell(p);
+        else if (std::strcmp(name, "Basic Layout") == 0) p->spot.doc.basicLayout = Tell(p);
         break;
       }
       case FLWREC_PALETTE:
         if (!p->palettePos) p->palettePos = start;
         break;
       case FLWREC_STYLES:
-        p->styleCount = BodyWord(p);
+        p->spot.doc.styleCount = BodyWord(p);
         SkipRecord(p);
-        if (!p->stylesPos) p->stylesPos = Tell(p);
+        if (!p->spot.doc.stylesPos) p->spot.doc.stylesPos = Tell(p);
         break;
       case FLWREC_SYMBOLS:
         list = SymbolList{true, 0, false};
-        p->symbolCount = 0;
+        p->spot.doc.symbolCount = 0;
         break;
       case FLWREC_SYMBOLSEND: list.on = false; break;
       case FLWREC_GROUP:
-        if (list.on && p->symbolCount < FLW_MAXSYMBOLS) {
+        if (list.on && p->spot.doc.symbolCount < FLW_MAXSYMBOLS) {
           if (list.depth == 0) {
-            p->symbols[p->symbolCount] = FLWSYMBOL{start, 0, 0, 0, 0};
+            p->spot.doc.symbols[p->spot.doc.symbolCount] = FLWSYMBOL{start, 0, 0, 0, 0};
             list.hasBox = false;
           }
           ++list.depth;
         }
         break;
       case FLWREC_GROUPEND:
-        if (list.on && p->symbolCount < FLW_MAXSYMBOLS && list.depth > 0 && --list.depth == 0) ++p->symbolCount;
+        if (list.on && p->spot.doc.symbolCount < FLW_MAXSYMBOLS && list.depth > 0 && --list.depth == 0) ++p->spot.doc.symbolCount;
         break;
       case FLWREC_PATH:
-        if (list.on && p->symbolCount < FLW_MAXSYMBOLS && !prevCont) {
+        if (list.on && p->spot.doc.symbolCount < FLW_MAXSYMBOLS && !prevCont) {
           int16_t b[4];
           if (!SymbolBox(p, b)) break;
-          FLWSYMBOL& sym = p->symbols[p->symbolCount];
+          FLWSYMBOL& sym = p->spot.doc.symbols[p->spot.doc.symbolCount];
           if (list.depth == 0) {
             sym = FLWSYMBOL{start, b[0], b[3], b[2], b[1]};
-            ++p->symbolCount;
+            ++p->spot.doc.symbolCount;
           } else if (!list.hasBox) {
             sym.xMin = b[0], sym.yMin = b[1], sym.xMax = b[2], sym.yMax = b[3];
             list.hasBox = true;
@@ -514,7 +516,7 @@ void PreScan(RDFLWPROC* p) {
         break;
       case FLWREC_COLORTABLE:
         SkipBody(p, 22);
-        for (uint8_t& e : p->scheme) e = static_cast<uint8_t>(BodyWord(p));
+        for (uint8_t& e : p->spot.doc.scheme) e = static_cast<uint8_t>(BodyWord(p));
         break;
       default: break;
     }
@@ -568,7 +570,7 @@ bool Layout(RDFLWPROC* p) {
   RDFLWSPOT& s = p->spot;
   if (s.layoutUnpositioned) {
     s.layoutUnpositioned = 0;
-    const int32_t at = s.layoutChoice == 1 ? p->titleLayout : p->basicLayout;
+    const int32_t at = s.layoutChoice == 1 ? p->spot.doc.titleLayout : p->spot.doc.basicLayout;
     // No layout record: nothing to draw.
     if (!at) {
       s.layoutPending = 0;
@@ -661,9 +663,9 @@ int16_t FlwStreamRead(HFILE file, HPROC proc) {
         VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_SECTION), int32_t(0));
         return 0;
       case FLWREC_STYLES:
-        p->styleCount = BodyWord(p);
+        p->spot.doc.styleCount = BodyWord(p);
         SkipRecord(p);
-        if (!p->stylesPos) p->stylesPos = Tell(p);
+        if (!p->spot.doc.stylesPos) p->spot.doc.stylesPos = Tell(p);
         break;
       case FLWREC_SHAPE:
       case FLWREC_ELLIPSE:

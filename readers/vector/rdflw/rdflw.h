@@ -54,6 +54,23 @@ struct FLWRECSTATE {
   uint16_t type;
 };
 
+struct FLWSYMBOL {
+  int32_t pos;
+  int16_t xMin, yMax, xMax, yMin;
+};
+
+// What the pre-scans find in the document and later records use: a page's layouts, the styles,
+// the bullet symbols and the scheme colours. A later page's records may change them, so every
+// chunk keeps them as they were when it began.
+struct FLWDOC {
+  int32_t stylesPos, titleLayout, basicLayout;
+  uint16_t styleCount;
+  uint16_t symbolCount;
+  FLWSYMBOL symbols[FLW_MAXSYMBOLS];
+  uint8_t scheme[64];
+  int16_t left, right;  // the drawing's edges, where frames of no width end
+};
+
 // Chart options that carry from one chart to the next until an item sets them again.
 struct FLWCHARTKEEP {
   uint16_t colours[FLW_MAXSERIES];
@@ -115,16 +132,12 @@ struct RDFLWSPOT {
   COLORREF bulletColour;
   int16_t pl, ll, ip, ifirst, pr;
   FLWCHARTKEEP keep;
+  FLWDOC doc;
 };
 static_assert(offsetof(RDFLWSPOT, pathPos) == 29);
 static_assert(offsetof(RDFLWSPOT, chartProgress) == 39);
 static_assert(offsetof(RDFLWSPOT, lastPoint) == 51);
 static_assert(offsetof(RDFLWSPOT, recType) == 55);
-
-struct FLWSYMBOL {
-  int32_t pos;
-  int16_t xMin, yMax, xMax, yMin;
-};
 
 struct FLWSERIES {
   char name[24];
@@ -175,13 +188,9 @@ struct RDFLWPROC {
   CHVECTORHEADER header;
   HFILE file;
   uint16_t paletteSize;
-  int32_t stylesPos, palettePos, titleLayout, basicLayout;
-  uint16_t styleCount;
+  int32_t palettePos;
   uint32_t background;
   uint8_t colourMap[18];
-  uint8_t scheme[64];
-  FLWSYMBOL symbols[FLW_MAXSYMBOLS];
-  uint16_t symbolCount;
   uint16_t subCounts[FLW_MAXSUBPATHS];
   uint8_t subFlags[FLW_MAXSUBPATHS];
   uint8_t pathClosed;

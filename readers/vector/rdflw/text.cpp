@@ -158,13 +158,13 @@ void Attribute(RDFLWPROC* p, const char key[2], const char* value, bool inStyle,
 
 // The style of a level, from the style records after the first FLWREC_STYLES.
 void ApplyStyle(RDFLWPROC* p, int level, bool* inlineColour) {
-  if (level < 0 || level >= 10 || !p->stylesPos) return;
+  if (level < 0 || level >= 10 || !p->spot.doc.stylesPos) return;
   const uint16_t wanted = p->spot.levelStyles[level];
   const int32_t at = Tell(p);
   const FLWRECSTATE rec = SaveRec(p);
   const uint8_t ended = p->ended;
-  Seek(p, p->stylesPos);
-  for (unsigned i = 0; i < p->styleCount && !p->ended; ++i) {
+  Seek(p, p->spot.doc.stylesPos);
+  for (unsigned i = 0; i < p->spot.doc.styleCount && !p->ended; ++i) {
     RecordHeader(p);
     const uint16_t type = p->spot.recType, length = p->spot.length;
     const uint16_t number = BodyWord(p);
@@ -256,10 +256,10 @@ void TextWalk::Symbol(int k) {
   const RDFLWSPOT saved = s_;
   const int32_t at = Tell(p_);
   const uint8_t ended = p_->ended, coords = p_->coords32;
-  const int32_t end = k + 1 < p_->symbolCount ? p_->symbols[k + 1].pos : -1;
+  const int32_t end = k + 1 < p_->spot.doc.symbolCount ? p_->spot.doc.symbols[k + 1].pos : -1;
   s_.bulletMode = 1;
   s_.object = 0;
-  Seek(p_, p_->symbols[k].pos);
+  Seek(p_, p_->spot.doc.symbols[k].pos);
   int nesting = 0;
   while (!p_->ended && Tell(p_) != end) {
     RecordHeader(p_);
@@ -286,9 +286,9 @@ void TextWalk::Bullet() {
   Attr(p_, SOVA_BRUSH, LOGBRUSH{BS_SOLID, s_.bulletColour, 0});
   Attr(p_, SOVA_PEN, LOGPEN{PS_SOLID, {2, 2}, s_.bulletColour});
   const int k = b - 23;
-  const bool symbol = b >= 23 && b <= 199 && k < p_->symbolCount;
+  const bool symbol = b >= 23 && b <= 199 && k < p_->spot.doc.symbolCount;
   if (symbol) {
-    const FLWSYMBOL& y = p_->symbols[k];
+    const FLWSYMBOL& y = p_->spot.doc.symbols[k];
     BYTE t[2 + 2 * sizeof(SOVTRANSFORM)] = {};
     const uint16_t count = 2;
     std::memcpy(t, &count, 2);
@@ -531,11 +531,11 @@ bool TextFirst(RDFLWPROC* p) {
     const int32_t grow = 8 * int32_t(s.font.lfHeight < 0 ? -s.font.lfHeight : s.font.lfHeight);
     if (s.align == SOFA_CENTER) {
       const int32_t wanted = h.frame.left - grow;
-      const bool clipped = wanted < p->header.bounds[0];
-      h.frame.left = static_cast<int16_t>(clipped ? p->header.bounds[0] : wanted);
+      const bool clipped = wanted < p->spot.doc.left;
+      h.frame.left = static_cast<int16_t>(clipped ? p->spot.doc.left : wanted);
       h.frame.right = static_cast<int16_t>(clipped ? 2 * h.frame.right - h.frame.left : h.frame.right + grow);
     } else {
-      h.frame.right = p->header.bounds[2];
+      h.frame.right = p->spot.doc.right;
     }
   }
   if (s.boxOn) Obj(p, SOVO_RECTANGLE, h.frame);
