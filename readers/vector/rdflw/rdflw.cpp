@@ -155,7 +155,7 @@ namespace {
 
 POINTS Point(RDFLWPROC* p) {
   POINTS pt;
-  if (p->coords32) {
+  if (p->spot.coords32) {
     pt.x = static_cast<int16_t>(CBodyWord(p));
     CBodyWord(p);
     pt.y = static_cast<int16_t>(CBodyWord(p));
@@ -170,7 +170,7 @@ POINTS Point(RDFLWPROC* p) {
 void CommonHeader(RDFLWPROC* p, int* subtype) {
   const int n = Body(p);
   *subtype = Body(p);
-  p->coords32 = Body(p) & 1;
+  p->spot.coords32 = Body(p) & 1;
   SkipBody(p, n - 3);
 }
 

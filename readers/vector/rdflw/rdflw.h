@@ -112,6 +112,7 @@ struct RDFLWSPOT {
   POINTS lastPoint;
   // -- beyond the fixed part
   uint16_t recType;
+  uint8_t coords32;           // the object's points are 32-bit
   uint8_t counters[4];        // numbering counters of the paragraph levels
   int32_t chartPos;           // start of the FLWREC_CHART record being read or drawn
   int32_t windowPos;          // stream position of the text window's first byte
@@ -195,7 +196,6 @@ struct RDFLWPROC {
   uint8_t subFlags[FLW_MAXSUBPATHS];
   uint8_t pathClosed;
   int16_t pathBox[4];
-  uint8_t coords32;           // the object's points are 32-bit
   uint8_t quiet;              // a chart is laid out again without sending anything
   uint8_t ended;              // a read went past the end of the input
   POINTS points[FLW_POINTBUF];

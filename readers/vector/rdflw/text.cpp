@@ -38,9 +38,9 @@ struct TextHead {
 POINTS TextPoint(RDFLWPROC* p) {
   POINTS pt;
   pt.x = static_cast<int16_t>(CBodyWord(p));
-  if (p->coords32) CBodyWord(p);
+  if (p->spot.coords32) CBodyWord(p);
   pt.y = static_cast<int16_t>(CBodyWord(p));
-  if (p->coords32) CBodyWord(p);
+  if (p->spot.coords32) CBodyWord(p);
   return pt;
 }
 
@@ -255,7 +255,7 @@ void TextWalk::Flush(bool bullet) {
 void TextWalk::Symbol(int k) {
   const RDFLWSPOT saved = s_;
   const int32_t at = Tell(p_);
-  const uint8_t ended = p_->ended, coords = p_->coords32;
+  const uint8_t ended = p_->ended;
   const int32_t end = k + 1 < p_->spot.doc.symbolCount ? p_->spot.doc.symbols[k + 1].pos : -1;
   s_.bulletMode = 1;
   s_.object = 0;
@@ -277,7 +277,6 @@ void TextWalk::Symbol(int k) {
   s_ = saved;
   Seek(p_, at);
   p_->ended = ended;
-  p_->coords32 = coords;
 }
 
 void TextWalk::Bullet() {
