@@ -507,10 +507,12 @@ void PreScan(RDFLWPROC* p) {
             sym.xMin = b[0], sym.yMin = b[1], sym.xMax = b[2], sym.yMax = b[3];
             list.hasBox = true;
           } else {
-            sym.xMin = std::min(sym.xMin, b[0]);
-            sym.yMin = std::min(sym.yMin, b[1]);
-            sym.xMax = std::max(sym.xMax, b[2]);
-            sym.yMax = std::max(sym.yMax, b[3]);
+            // By value: the table is packed in the spot.
+            const int16_t x0 = sym.xMin, y0 = sym.yMin, x1 = sym.xMax, y1 = sym.yMax;
+            sym.xMin = std::min(x0, b[0]);
+            sym.yMin = std::min(y0, b[1]);
+            sym.xMax = std::max(x1, b[2]);
+            sym.yMax = std::max(y1, b[3]);
           }
         }
         break;

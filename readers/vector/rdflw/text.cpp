@@ -128,7 +128,7 @@ void Attribute(RDFLWPROC* p, const char key[2], const char* value, bool inStyle,
     if (inStyle && inlineColour && *inlineColour) return;
     if (!inStyle && inlineColour) *inlineColour = true;
     s.textColour = MapColour(p, uint16_t(v));
-    Attr(p, SOVA_TEXTCOLOR, s.textColour);
+    Attr(p, SOVA_TEXTCOLOR, COLORREF(s.textColour));
   } else if (is("fe")) {
     s.font.lfItalic = v & 1;
     s.font.lfUnderline = (v >> 1) & 1;
@@ -382,7 +382,7 @@ void TextWalk::ParagraphAttributes() {
   const int16_t S = static_cast<int16_t>(s_.bulletSize);
   const int16_t other = s_.bullet ? int16_t(s_.ifirst + S + S / 3) : s_.ip;
   Attr(p_, SOVA_FRAMEINDENTS, SOVFRAMEINDENTS{s_.ifirst, other, s_.pr});
-  Attr(p_, SOVA_FRAMEALIGN, s_.align);
+  Attr(p_, SOVA_FRAMEALIGN, uint16_t(s_.align));
   Attr(p_, SOVA_FRAMESPACING, SOVFRAMESPACING{uint16_t(s_.ll), uint16_t(s_.pl + s_.ll)});
 }
 
