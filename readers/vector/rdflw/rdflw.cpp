@@ -214,7 +214,7 @@ void FillBlock(RDFLWPROC* p, bool send) {
   }
   if (brush.lbStyle == BS_HATCHED) {
     Attr(p, SOVA_BKMODE, uint16_t(2));
-    Attr(p, SOVA_BKCOLOR, brush.lbColor);
+    Attr(p, SOVA_BKCOLOR, COLORREF(brush.lbColor));
   } else {
     Attr(p, SOVA_BKMODE, uint16_t(1));
   }
