@@ -37,6 +37,7 @@ constexpr int kFormatCount = sizeof kFormats / sizeof kFormats[0];
 
 constexpr uint32_t kMaxImages = 4096;
 constexpr uint32_t kMaxValues = 1u << 20;  // values of one tag read at most
+constexpr uint64_t kMaxListedStrips = 8u << 20;
 constexpr size_t kDecodedCache = size_t(128) << 20;
 
 enum : uint16_t {
@@ -289,17 +290,20 @@ int16_t LoadIfd(HFILE file, TiffState& s, uint32_t d) {
 // The directories to show, in the order shown: the chain and the sub-directories, depth first,
 // the first one loaded. Directories that cannot be read are passed over; a directory reached a
 // second time (a chain that loops) is not shown again, and the list ends where the pictures
-// together pass what the file could code. Listed once at open, so that every spot agrees.
+// together pass what the file could code (or name more strips than any file holds, each
+// directory's values being read again for every image shown). Listed once at open, so that
+// every spot agrees.
 void ListImages(HFILE file, TiffState& s) {
   s.images.clear();
   std::set<uint32_t> seen{s.firstIfd};
   std::vector<uint32_t> stack;
   const uint64_t limit = PictureLimit(s.fileSize);
-  uint64_t total = 0;
+  uint64_t total = 0, strips = 0;
   for (uint32_t d = s.firstIfd;;) {
     if (ReadIfd(file, s, d) == 0) {
       total += uint64_t(s.img.outRowBytes) * s.img.height;
-      if (!s.images.empty() && total > limit) break;
+      strips += s.img.offsets.size();
+      if (!s.images.empty() && (total > limit || strips > kMaxListedStrips)) break;
       s.images.push_back(d);
       if (s.images.size() >= kMaxImages) break;
       auto push = [&](uint32_t c) {
