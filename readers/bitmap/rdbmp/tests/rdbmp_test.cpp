@@ -247,6 +247,18 @@ TEST_F(RdBmpTest, IconDirectoryNamingOneImageOverAndOver) {
     ReaderDriver d(VWGETRTNS);
     EXPECT_EQ(d.Open(Write(copies(n), "A.ICO"), 1515), result) << n;
   }
+  // Two sections alike but for their image index: a pass of the first, replayed once the
+  // reader stands in the second, starts from the first's section block.
+  ReaderDriver d(VWGETRTNS);
+  ASSERT_EQ(d.Open(Write(copies(2), "B.ICO"), 1515), VWERR_OK);
+  d.Section();
+  std::vector<ReaderPass> passes = d.ReadPasses(64);  // four a section
+  ASSERT_EQ(passes.size(), 8u);
+  for (size_t i = passes.size(); i-- > 0;) {
+    ReaderPass again = d.Replay(passes[i]);
+    ASSERT_EQ(again.calls.size(), passes[i].calls.size()) << i;
+    for (size_t k = 0; k < again.calls.size(); ++k) EXPECT_EQ(again.calls[k].text, passes[i].calls[k].text);
+  }
 }
 
 TEST_F(RdBmpTest, CorelDraw2BitmapIsOneSmallerTopFirst) {
