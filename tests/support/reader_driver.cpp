@@ -46,6 +46,11 @@ void ReaderDriver::Section() {
     bailedOut_ = true;
     bailOutCode_ = b.code;
   }
+  sectionBlock_.clear();
+  if (uint16_t size = rtns_.VWGETSECTIONDATA ? InfoWord(VWINFO_SECTIONSIZE) : 0) {
+    sectionBlock_.resize(size);
+    rtns_.VWGETSECTIONDATA(sectionBlock_.data(), proc_);
+  }
 }
 
 bool ReaderDriver::Read() {
@@ -76,6 +81,7 @@ std::vector<ReaderPass> ReaderDriver::ReadPasses(size_t breaksPerRead, int maxRe
     ReaderPass pass;
     pass.spot = SaveSpot();
     pass.scanLineBytes = rec_.ScanLineBytes();
+    pass.section = sectionBlock_;
     rec_.Clear();
     rec_.StopAtBreak(0);
     rec_.SetBreakPolicy(PassPolicy(breaksPerRead));
@@ -94,6 +100,8 @@ std::vector<ReaderPass> ReaderDriver::ReadPasses(size_t breaksPerRead, int maxRe
 }
 
 ReaderPass ReaderDriver::Replay(const ReaderPass& pass) {
+  // A pass of an earlier section starts from that section's block, as a rebuild does.
+  if (!pass.section.empty() && rtns_.VWSETSECTIONDATA) rtns_.VWSETSECTIONDATA(pass.section.data(), proc_);
   RestoreSpot(pass.spot);
   // Scan lines are logged at the width of the pass's own section, whatever was declared since.
   rec_.SetScanLineBytes(pass.scanLineBytes);
@@ -102,7 +110,7 @@ ReaderPass ReaderDriver::Replay(const ReaderPass& pass) {
   rec_.SetBreakPolicy(PassPolicy(pass.breaks));
   Read();
   rec_.SetBreakPolicy(nullptr);
-  return ReaderPass{pass.spot, rec_.Calls(), rec_.BreakCount(), pass.scanLineBytes};
+  return ReaderPass{pass.spot, rec_.Calls(), rec_.BreakCount(), pass.scanLineBytes, pass.section};
 }
 
 std::vector<uint8_t> ReaderDriver::SaveSpot() {

@@ -23,6 +23,7 @@ struct ReaderPass {
   std::vector<SortnRecord> calls;
   size_t breaks = 0;
   size_t scanLineBytes = 0;  // the logged width of a scan line when the pass began
+  std::vector<uint8_t> section;  // the reader's section block as saved when its section began
 };
 
 class ReaderDriver {
@@ -76,6 +77,7 @@ class ReaderDriver {
   HFILE file_ = HFILE_ERROR;
   std::string path_;
   RecordingRoutines rec_;
+  std::vector<uint8_t> sectionBlock_;  // saved after each VWSTREAMSECTION, as the chunker saves it
   bool bailedOut_ = false;
   int16_t bailOutCode_ = 0;
 };

@@ -187,11 +187,19 @@ int64_t FindCorelBitmap(HFILE file) {
 
 // A picture far larger than its file could ever have encoded is a damaged header, not a
 // truncated file: refusing it spares the chunker gigabytes of empty rows.
-bool PlausibleSize(HFILE file, const RDBMPSECTION& s) {
+// The pictures of one file count together: an icon directory whose entries all name one
+// large image is as implausible as one image that large.
+uint64_t PictureBytes(const RDBMPSECTION& s) {
   uint64_t lineBytes = s.outBits == 24 ? 3ull * s.width : (uint64_t(s.width) * s.outBits + 7) / 8;
-  uint64_t limit = std::max<uint64_t>(1u << 20, 1024ull * BitmapFileSize(file));
-  return lineBytes * s.height <= limit;
+  return lineBytes * s.height;
 }
+
+bool PlausibleSize(HFILE file, uint64_t pictureBytes) {
+  uint64_t limit = std::max<uint64_t>(1u << 20, 1024ull * BitmapFileSize(file));
+  return pictureBytes <= limit;
+}
+
+bool PlausibleSize(HFILE file, const RDBMPSECTION& s) { return PlausibleSize(file, PictureBytes(s)); }
 
 // The bitmap-file header at pos: the header position and the first row's position.
 bool ReadFileHeader(HFILE file, uint32_t pos, RDBMPPROC* p) {
@@ -245,8 +253,11 @@ int16_t BmpStreamOpen(HFILE file, int16_t formatId, LPCSTR, VWOPENINFO* info, HP
       if (p->imageCount == 0) return VWERR_NODATA;
       if (p->imageCount > kMaxImages) return VWERR_BADFILE;
       RDBMPSECTION s;
+      uint64_t total = 0;
       for (uint16_t i = 0; i < p->imageCount; ++i) {
-        if (!ReadIconImage(file, p->headerPos, i, &s) || !PlausibleSize(file, s)) return VWERR_BADFILE;
+        if (!ReadIconImage(file, p->headerPos, i, &s)) return VWERR_BADFILE;
+        total += PictureBytes(s);
+        if (!PlausibleSize(file, total)) return VWERR_BADFILE;
       }
       break;
     }

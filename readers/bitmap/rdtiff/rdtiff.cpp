@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <vector>
 
 #include "bitmapio.h"
@@ -36,6 +37,7 @@ constexpr int kFormatCount = sizeof kFormats / sizeof kFormats[0];
 
 constexpr uint32_t kMaxImages = 4096;
 constexpr uint32_t kMaxValues = 1u << 20;  // values of one tag read at most
+constexpr uint64_t kMaxListedStrips = 8u << 20;
 constexpr size_t kDecodedCache = size_t(128) << 20;
 
 enum : uint16_t {
@@ -96,6 +98,8 @@ struct TiffState {
   LZWSTATE lzw;
   std::unique_ptr<CCITTTABLES> tables;
   uint8_t reverse[256];
+  // The directories shown, in order, listed at open.
+  std::vector<uint32_t> images;
 };
 
 namespace {
@@ -157,6 +161,9 @@ uint32_t Short(const std::vector<uint32_t>& v, uint32_t otherwise) {
   return v.empty() ? otherwise : std::min<uint32_t>(v[0], 65535);
 }
 
+// The most picture bytes a file of this size could code.
+uint64_t PictureLimit(uint32_t fileSize) { return std::max<uint64_t>(1u << 26, 2048ull * fileSize); }
+
 // The checks of a loaded directory, and what the rows need.
 int16_t CheckImage(TiffImage& m, uint32_t fileSize) {
   if (!m.hasWidth) return TIFF_NOWIDTH;
@@ -186,7 +193,7 @@ int16_t CheckImage(TiffImage& m, uint32_t fileSize) {
   m.outBits = m.photometric == 2 ? 24 : m.bps == 1 ? 1 : m.bps <= 4 ? 4 : 8;
   uint64_t outBytes = m.outBits == 24 ? 3ull * m.width : (uint64_t(m.width) * m.outBits + 7) / 8;
   // A picture far larger than any file could code is a damaged directory.
-  uint64_t limit = std::max<uint64_t>(1u << 26, 2048ull * fileSize);
+  const uint64_t limit = PictureLimit(fileSize);
   if (rawBytes * m.rowsPerStrip > limit || outBytes * m.height > limit) return TIFF_TOOLARGE;
   m.rawRowBytes = uint32_t(rawBytes);
   m.outRowBytes = uint32_t(outBytes);
@@ -278,6 +285,37 @@ int16_t ReadIfd(HFILE file, TiffState& s, uint32_t d) {
 int16_t LoadIfd(HFILE file, TiffState& s, uint32_t d) {
   if (s.loaded && s.loadedIfd == d) return 0;
   return ReadIfd(file, s, d);
+}
+
+// The directories to show, in the order shown: the chain and the sub-directories, depth first,
+// the first one loaded. Directories that cannot be read are passed over; a directory reached a
+// second time (a chain that loops) is not shown again, and the list ends where the pictures
+// together pass what the file could code (or name more strips than any file holds, each
+// directory's values being read again for every image shown). Listed once at open, so that
+// every spot agrees.
+void ListImages(HFILE file, TiffState& s) {
+  s.images.clear();
+  std::set<uint32_t> seen{s.firstIfd};
+  std::vector<uint32_t> stack;
+  const uint64_t limit = PictureLimit(s.fileSize);
+  uint64_t total = 0, strips = 0;
+  for (uint32_t d = s.firstIfd;;) {
+    if (ReadIfd(file, s, d) == 0) {
+      total += uint64_t(s.img.outRowBytes) * s.img.height;
+      strips += s.img.offsets.size();
+      if (!s.images.empty() && (total > limit || strips > kMaxListedStrips)) break;
+      s.images.push_back(d);
+      if (s.images.size() >= kMaxImages) break;
+      auto push = [&](uint32_t c) {
+        if (c && stack.size() < RDTIFF_STACKMAX && seen.insert(c).second) stack.push_back(c);
+      };
+      push(s.img.nextIfd);
+      for (uint32_t sub : s.img.subIfds) push(sub);
+    }
+    if (stack.empty()) break;
+    d = stack.back();
+    stack.pop_back();
+  }
 }
 
 // The fill of rows no strip holds: white.
@@ -456,6 +494,7 @@ int16_t TiffStreamOpen(HFILE file, int16_t, LPCSTR, VWOPENINFO* info, HPROC proc
   }
   s->firstIfd = Get32(*s, h + 4);
   if (ReadIfd(file, *s, s->firstIfd) != 0) return VWERR_BADFILE;
+  ListImages(file, *s);
   p->spot.ifd = s->firstIfd;
   p->state = s.release();
   if (info) {
@@ -465,10 +504,6 @@ int16_t TiffStreamOpen(HFILE file, int16_t, LPCSTR, VWOPENINFO* info, HPROC proc
     std::memcpy(info->name, "TIFF", 4);
   }
   return VWERR_OK;
-}
-
-void Push(RDTIFFSPOT& spot, uint32_t ifd) {
-  if (ifd && spot.depth < RDTIFF_STACKMAX && spot.images < kMaxImages) spot.stack[spot.depth++] = ifd;
 }
 
 int16_t TiffStreamSection(HFILE file, HPROC proc) {
@@ -485,8 +520,6 @@ int16_t TiffStreamSection(HFILE file, HPROC proc) {
   }
   const TiffImage& m = s->img;
   ++spot.images;
-  Push(spot, m.nextIfd);
-  for (uint32_t sub : m.subIfds) Push(spot, sub);
 
   CHBITMAPHEADER h{};
   h.size = sizeof h;
@@ -542,15 +575,10 @@ int16_t TiffStreamRead(HFILE file, HPROC proc) {
     ++spot.row;
     VwSortn<SORTN_PUTSCANLINEDATA>(f, static_cast<const BYTE*>(s->line));
     if (spot.row >= m.height) {
-      // The next image that can be read; directories that cannot are passed over.
-      while (spot.depth > 0) {
-        uint32_t next = spot.stack[--spot.depth];
-        spot.stack[spot.depth] = 0;
-        if (LoadIfd(file, *s, next) == 0) {
-          spot.ifd = next;
-          VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_SECTION), int32_t(0));
-          return 0;
-        }
+      if (spot.images < s->images.size() && LoadIfd(file, *s, s->images[spot.images]) == 0) {
+        spot.ifd = s->images[spot.images];
+        VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_SECTION), int32_t(0));
+        return 0;
       }
       VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_EOF), int32_t(0));
       return 0;

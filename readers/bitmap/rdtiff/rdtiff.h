@@ -10,9 +10,9 @@
 
 #pragma pack(push, 1)
 struct RDTIFFSPOT {
-  uint32_t stack[RDTIFF_STACKMAX];  // directories still to show, the next on top
-  uint32_t images;                  // images begun so far: a chain that loops ends
-  uint16_t depth;                   // entries on the stack
+  uint32_t stack[RDTIFF_STACKMAX];  // unused, 0 (the directories to show are listed at open)
+  uint32_t images;                  // images begun so far
+  uint16_t depth;                   // unused, 0
   uint32_t ifd;                     // the directory of the current image
   uint32_t row;                     // the next row to deliver, 0 the top one
   uint32_t ccittByte;               // CCITT position in the current strip's data

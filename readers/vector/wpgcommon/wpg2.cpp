@@ -797,6 +797,14 @@ void Reset(Wpg2& r) {
 
 }  // namespace
 
+static uint32_t FileSize(HFILE file) {
+  LONG here = VXBLOCKTELL(file);
+  if (VXBLOCKSEEK(file, 0, 2) < 0) return 0;
+  LONG end = VXBLOCKTELL(file);
+  VXBLOCKSEEK(file, here, 0);
+  return end > 0 ? static_cast<uint32_t>(end) : 0;
+}
+
 int16_t Wpg2Open(HFILE file, bool fileHeader, WPG2SPOT* spot, WPG2STATE* st, VWPROCFRAME* f) {
   std::memset(spot, 0, sizeof *spot);
   std::memset(st, 0, sizeof *st);
@@ -824,6 +832,9 @@ int16_t Wpg2Open(HFILE file, bool fileHeader, WPG2SPOT* spot, WPG2STATE* st, VWP
   if (found == kBitmap) {
     const uint32_t size = WpgLineBytes(st->bheader.width, st->fileBits);
     const uint32_t out = WpgLineBytes(st->bheader.width, st->bheader.bitsPerPixel);
+    // Far more picture than the file could code, even in runs and repeated lines, is a damaged
+    // record: it would only feed the chunker empty rows.
+    if (uint64_t(out) * st->bheader.height > std::max<uint64_t>(1u << 20, 4096ull * FileSize(file))) return VWERR_BADFILE;
     if (!WpgLineAlloc(&st->line, size, std::max(size, out) * 2)) return VWERR_NOMEMORY;
   }
   r.Seek(first);

@@ -232,6 +232,35 @@ TEST_F(RdBmpTest, IconsRefused) {
   EXPECT_EQ(c.Open(Write(png, "C.ICO"), 1516), VWERR_BADFILE);
 }
 
+TEST_F(RdBmpTest, IconDirectoryNamingOneImageOverAndOver) {
+  // Entries that all name the same 256 x 256 image: a few are shown, hundreds are more picture
+  // than the file could hold.
+  IconImage big{Dib(256, 256, 1, {}), {}};
+  const ByteBuilder one = IconFile({big});
+  auto copies = [&](uint16_t n) {
+    ByteBuilder b;
+    b.Le16(0).Le16(1).Le16(n);
+    for (uint16_t i = 0; i < n; ++i) b.Bytes(one.Data().data() + 6, 12).Le32(6 + 16u * n);
+    return b.Bytes(one.Data().data() + 22, one.Size() - 22);
+  };
+  for (auto [n, result] : {std::pair<uint16_t, int16_t>{1, VWERR_OK}, {2, VWERR_OK}, {200, VWERR_BADFILE}}) {
+    ReaderDriver d(VWGETRTNS);
+    EXPECT_EQ(d.Open(Write(copies(n), "A.ICO"), 1515), result) << n;
+  }
+  // Two sections alike but for their image index: a pass of the first, replayed once the
+  // reader stands in the second, starts from the first's section block.
+  ReaderDriver d(VWGETRTNS);
+  ASSERT_EQ(d.Open(Write(copies(2), "B.ICO"), 1515), VWERR_OK);
+  d.Section();
+  std::vector<ReaderPass> passes = d.ReadPasses(64);  // four a section
+  ASSERT_EQ(passes.size(), 8u);
+  for (size_t i = passes.size(); i-- > 0;) {
+    ReaderPass again = d.Replay(passes[i]);
+    ASSERT_EQ(again.calls.size(), passes[i].calls.size()) << i;
+    for (size_t k = 0; k < again.calls.size(); ++k) EXPECT_EQ(again.calls[k].text, passes[i].calls[k].text);
+  }
+}
+
 TEST_F(RdBmpTest, CorelDraw2BitmapIsOneSmallerTopFirst) {
   ByteBuilder b;
   b.At(28).Le32(40).At(42).Le16(0).Le16(101).Le16(51).Le16(14).U8(1).U8(1).Le32(100).At(100);

@@ -248,6 +248,36 @@ TEST_F(RdTiffTest, ImagesInDepthFirstOrder) {
   EXPECT_LE(Lines(TiffFile({loop})).size(), 4096u);
 }
 
+TEST_F(RdTiffTest, EachDirectoryShownOnce) {
+  // Chains and SubIFDs that lead back to a directory already shown: each image once, in order.
+  auto page = [](uint8_t v) {
+    TiffPage p = TiffPage::Image(1, 1, 8, 1);
+    p.strips = {{v}};
+    return p;
+  };
+  struct Case {
+    const char* what;
+    std::vector<int> next;                 // per page, -1 none
+    std::vector<std::vector<int>> subIfds;  // per page
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"itself", {0}, {{}}, {"01"}},
+      {"two pages round", {1, 0}, {{}, {}}, {"01", "02"}},
+      {"three pages round to the second", {1, 2, 1}, {{}, {}, {}}, {"01", "02", "03"}},
+      {"a SubIFD naming its parent", {-1, -1}, {{1}, {0, 1}}, {"01", "02"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<TiffPage> pages;
+    for (size_t i = 0; i < c.next.size(); ++i) {
+      pages.push_back(page(uint8_t(i + 1)));
+      pages.back().next = c.next[i];
+      pages.back().subIfds = c.subIfds[i];
+    }
+    EXPECT_EQ(Lines(TiffFile(pages)), c.lines) << c.what;
+  }
+}
+
 TEST_F(RdTiffTest, StripsWithoutCountsOrRows) {
   // No StripByteCounts: each strip reaches to the next; RowsPerStrip 0 is one strip.
   TiffPage p = TiffPage::Image(2, 2, 8, 1, 32773).Tag(278, 3, {1});

@@ -98,6 +98,9 @@ TEST_F(RdWpg2, OpenRefusals) {
       {"bitmap of height 0", Wpg2File(Drawing()).Bitmap(4, 0, 4, 0, pixels), FIID_WPG2, VWERR_NODATA},
       {"bitmap of width 0", Wpg2File(Drawing()).Bitmap(0, 4, 4, 0, pixels), FIID_WPG2, VWERR_NODATA},
       {"colour format 13", Wpg2File(Drawing()).Bitmap(4, 4, 13, 0, pixels), FIID_WPG2, VWERR_BADFILE},
+      {"bitmap of 500 x 500 from a small file", Wpg2File(Drawing()).Bitmap(500, 500, 4, 0, pixels), FIID_WPG2, VWERR_OK},
+      {"bitmap far larger than its file", Wpg2File(Drawing()).Bitmap(60000, 60000, 4, 0, pixels), FIID_WPG2,
+       VWERR_BADFILE},
       {"another format id", Wpg2File(Drawing()).Rectangle(Wpg2Attr(), 0, 0, 9, 9), FIID_WPG, VWERR_NOTMINE},
       {"an empty file", Wpg2File(false), FIID_WPG2, VWERR_BADFILE},
   };
