@@ -530,7 +530,7 @@ static_assert(offsetof(PLXVWOPTIONS, printHeader) == 72);
 #define PLXHL_HIDDEN 3               // neither laid out nor painted
 #define PLXHLCLICK_SINGLE 1
 #define PLXHLCLICK_DOUBLE 2
-// Colour specification: bits 0-3 background index, bits 4-7 text index.
+// Colour word: bits 0-3 background index, bits 4-7 text index.
 #define PLXHLCOLOR_NOBACK 0x10000000
 #define PLXHLCOLOR_NOTEXT 0x20000000
 // PLXVW_FINDHIGHLIGHT: the mode in the low byte, one filter bit.

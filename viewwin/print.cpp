@@ -81,7 +81,7 @@ void PrintFontFromOptions(PLXVIEWSTATE* vs) {
 
 // ---- The job and its guard -------------------------------------------------------------
 
-struct JobSpec {
+struct JobSettings {
   HDC givenDC = 0;
   bool hostNames = true;     // a given context still has the view's printer names
   WORD selection = 0;        // 1 the selection only
@@ -97,14 +97,14 @@ struct JobSpec {
 // What one job holds; the destructor gives back whatever is still held, however the job ends.
 class Job {
  public:
-  Job(PLXVIEWSTATE* vs, const JobSpec& spec) : vs_(vs), spec_(spec) {
-    if (!spec.keepEnabled) {
+  Job(PLXVIEWSTATE* vs, const JobSettings& settings) : vs_(vs), settings_(settings) {
+    if (!settings.keepEnabled) {
       modal_ = new VwModal(vs);
       EnableWindow(TopLevel(vs->view), TRUE);
     }
     g_job.hostReq = nullptr;
     g_job.running = true;
-    if (spec.ex) vs->flags |= PLXVWF_PRINTING;
+    if (settings.ex) vs->flags |= PLXVWF_PRINTING;
   }
   ~Job() {
     if (docOpen_ && dc_) Escape(dc_, ABORTDOC, 0, nullptr, nullptr);
@@ -113,7 +113,7 @@ class Job {
       g_job.progress = 0;
     }
     if (info.font.backBrush) DeleteObject(info.font.backBrush);
-    if (dc_ && dc_ != spec_.givenDC) DeleteDC(dc_);
+    if (dc_ && dc_ != settings_.givenDC) DeleteDC(dc_);
     g_job.running = false;
     vs_->flags &= ~PLXVWF_PRINTING;
     if (modal_) {
@@ -134,7 +134,7 @@ class Job {
   void Progress();
 
   PLXVIEWSTATE* vs_;
-  JobSpec spec_;
+  JobSettings settings_;
   VwModal* modal_ = nullptr;
   HDC dc_ = 0;
   bool docOpen_ = false;  // STARTDOC done, neither ENDDOC nor ABORTDOC yet
@@ -142,20 +142,20 @@ class Job {
 };
 
 LRESULT Job::Run() {
-  if (spec_.dialog && !Dialog()) {
+  if (settings_.dialog && !Dialog()) {
     if (changed_) TellEngine(vs_);
     return 0;
   }
-  dc_ = spec_.givenDC ? spec_.givenDC : CreateDC(vs_->printerDriver, vs_->printerDevice, vs_->printerPort, nullptr);
+  dc_ = settings_.givenDC ? settings_.givenDC : CreateDC(vs_->printerDriver, vs_->printerDevice, vs_->printerPort, nullptr);
   if (!dc_) {
     if (changed_) TellEngine(vs_);
     return 0;
   }
-  if (!spec_.keepEnabled) EnableWindow(TopLevel(vs_->view), FALSE);
+  if (!settings_.keepEnabled) EnableWindow(TopLevel(vs_->view), FALSE);
   if (changed_) TellEngine(vs_);
 
   info.dc = dc_;
-  info.wholeSection = spec_.selection ? 0 : 1;
+  info.wholeSection = settings_.selection ? 0 : 1;
   info.font = vs_->printFont;
   info.font.textColour = RGB(0, 0, 0);
   info.font.backColour = RGB(255, 255, 255);
@@ -164,17 +164,17 @@ LRESULT Job::Run() {
   info.reservedAbove = 0;
   g_job.aborted = false;
 
-  if (spec_.abort) {
-    Escape(dc_, SETABORTPROC, 0, reinterpret_cast<LPCSTR>(spec_.abort), nullptr);
-  } else if (spec_.progress) {
+  if (settings_.abort) {
+    Escape(dc_, SETABORTPROC, 0, reinterpret_cast<LPCSTR>(settings_.abort), nullptr);
+  } else if (settings_.progress) {
     Progress();
     Escape(dc_, SETABORTPROC, 0, reinterpret_cast<LPCSTR>(&PLXVWPRINTABORTPROC), nullptr);
   }
 
   LRESULT result = 0;
-  if (!spec_.hostDocument) {
+  if (!settings_.hostDocument) {
     char name[32];
-    JobName(vs_, spec_.jobName, name);
+    JobName(vs_, settings_.jobName, name);
     if (Escape(dc_, STARTDOC, int(std::strlen(name)), name, nullptr) > 0)
       docOpen_ = true;
     else
@@ -191,7 +191,7 @@ LRESULT Job::Run() {
       VwComputePageMetrics(vs_, dc_, &info);
       info.band[0] = int16_t(pts[0].x), info.band[1] = int16_t(pts[0].y);
       info.band[2] = int16_t(pts[1].x), info.band[3] = int16_t(pts[1].y);
-      if (!spec_.hostDocument) SetProgressPage(1);
+      if (!settings_.hostDocument) SetProgressPage(1);
       result = VwPassOn(vs_, PLXD_PRINT, 0, reinterpret_cast<LPARAM>(&info));
     }
   }
@@ -213,18 +213,18 @@ void Job::Progress() {
   ShowWindow(g_job.progress, SW_SHOW);
 }
 
-// Dialog 300 over the job: the radio choice goes into the spec.
+// Dialog 300 over the job: the radio choice goes into the job's settings.
 VwPrintDialogRec* g_dialog = nullptr;
 
 bool Job::Dialog() {
-  VwPrintDialogRec rec{vs_, spec_.givenDC != 0, spec_.hostNames, spec_.selection, false};
+  VwPrintDialogRec rec{vs_, settings_.givenDC != 0, settings_.hostNames, settings_.selection, false};
   VwPrintDialogRec* outer = g_dialog;
   g_dialog = &rec;
   int r = DialogBoxParam(g_lib.instance, MAKEINTRESOURCE(300), vs_->view, PLXVWPRINTSETUPDLGPROC,
                          reinterpret_cast<LPARAM>(&rec));
   g_dialog = outer;
   changed_ = rec.changed;
-  spec_.selection = rec.selection;
+  settings_.selection = rec.selection;
   return r == 1;
 }
 
@@ -303,10 +303,10 @@ bool MayPrint(const PLXVIEWSTATE* vs, bool needPrinter) {
 LRESULT VwPrint(PLXVIEWSTATE* vs, LPARAM lParam) {
   if (!(vs->flags & PLXVWF_FILEOPEN)) return 0;
   if (!MayPrint(vs, true)) return 0;
-  JobSpec spec;
-  spec.dialog = lParam == 0;
-  spec.progress = true;
-  Job job(vs, spec);
+  JobSettings settings;
+  settings.dialog = lParam == 0;
+  settings.progress = true;
+  Job job(vs, settings);
   return job.Run();
 }
 
@@ -340,18 +340,18 @@ LRESULT VwPrintEx(PLXVIEWSTATE* vs, const PLXVWPRINTREQ* req) {
   }
   char jobName[41];
   if (req->flags & PLXVWPR_JOBNAME) VwCopy(jobName, req->jobName, sizeof jobName);
-  JobSpec spec;
-  spec.givenDC = given ? req->dc : 0;
-  spec.hostNames = !given || (req->flags & PLXVWPR_PRINTER);
-  spec.selection = (req->flags & PLXVWPR_SELECTION) && req->selection ? 1 : 0;
-  spec.dialog = req->showDialog != 0;
-  spec.progress = req->showProgress != 0;
-  spec.abort = (req->flags & PLXVWPR_ABORT) ? req->abort : nullptr;
-  spec.hostDocument = req->hostDocument != 0;
-  spec.keepEnabled = (req->flags2 & PLXVWPR2_KEEPENABLED) != 0;
-  spec.ex = true;
-  spec.jobName = (req->flags & PLXVWPR_JOBNAME) ? jobName : nullptr;
-  Job job(vs, spec);
+  JobSettings settings;
+  settings.givenDC = given ? req->dc : 0;
+  settings.hostNames = !given || (req->flags & PLXVWPR_PRINTER);
+  settings.selection = (req->flags & PLXVWPR_SELECTION) && req->selection ? 1 : 0;
+  settings.dialog = req->showDialog != 0;
+  settings.progress = req->showProgress != 0;
+  settings.abort = (req->flags & PLXVWPR_ABORT) ? req->abort : nullptr;
+  settings.hostDocument = req->hostDocument != 0;
+  settings.keepEnabled = (req->flags2 & PLXVWPR2_KEEPENABLED) != 0;
+  settings.ex = true;
+  settings.jobName = (req->flags & PLXVWPR_JOBNAME) ? jobName : nullptr;
+  Job job(vs, settings);
   return job.Run();
 }
 
