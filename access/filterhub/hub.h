@@ -46,6 +46,8 @@ void FAREBUILDLISTS(HLOCAL idChain, HLOCAL filterChain, HWND dialog, int control
 // Every record of the filter list, as stored; false when the chain does not hold what its
 // header says.
 bool FAREADFILTERLIST(HLOCAL filterChain, std::vector<PLXFILTERREC>* out);
+// Centres a dialog on the screen.
+void FACENTREDIALOG(HWND dlg);
 // Rebuilds both lists under the rebuild dialog "PlxFaIdRebuildDlg"; without the dialog, directly.
 void FARUNREBUILDDIALOG(HLOCAL idChain, HLOCAL filterChain);
 

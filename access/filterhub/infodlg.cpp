@@ -58,10 +58,7 @@ BOOL Init(HWND dlg, LPARAM chains) {
     EndDialog(dlg, 0);
     return TRUE;
   }
-  RECT r;
-  GetWindowRect(dlg, &r);
-  SetWindowPos(dlg, 0, (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2,
-               (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  FACENTREDIALOG(dlg);
   g_info.open = true;
   g_info.dialog = dlg;
   g_info.idChain = HLOCAL(LOWORD(chains));

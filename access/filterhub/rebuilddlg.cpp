@@ -15,14 +15,14 @@ struct RebuildDialog {
   bool done = false;
 } g_rebuild;
 
-void Centre(HWND dlg) {
+}  // namespace
+
+void FACENTREDIALOG(HWND dlg) {
   RECT r;
   GetWindowRect(dlg, &r);
   SetWindowPos(dlg, 0, (GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left)) / 2,
                (GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top)) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
-
-}  // namespace
 
 void FARUNREBUILDDIALOG(HLOCAL idChain, HLOCAL filterChain) {
   g_rebuild = {idChain, filterChain, false};
@@ -41,7 +41,7 @@ using namespace filterhub;
 PLXAPI BOOL PLXFAIDREBUILDDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_INITDIALOG:
-      Centre(dlg);
+      FACENTREDIALOG(dlg);
       g_rebuild.idChain = HLOCAL(LOWORD(lParam));
       g_rebuild.filterChain = HLOCAL(HIWORD(lParam));
       // The rebuild runs once the dialog is up, so its progress line can be seen.

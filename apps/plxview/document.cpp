@@ -32,12 +32,7 @@ class DocumentHost {
     int s = PlxOpenAndRead(host_, path, options);
     if (s != kExitOk || section <= 0) return s;
     PlxGoToSection(host_.view(), section);
-    std::string caption, message;
-    if (!host_.Status(&caption, &message)) {
-      std::fprintf(stderr, "plxview: %s: %s\n", path.c_str(), message.empty() ? caption.c_str() : message.c_str());
-      return kExitViewFailed;
-    }
-    return kExitOk;
+    return PlxCheckShown(host_, path);
   }
 
   LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0) const { return host_.Send(msg, wp, lp); }

@@ -151,6 +151,10 @@ int PlxOpenAndRead(PlxViewHost& host, const std::string& path, WORD options) {
   host.Send(PLXVW_SETOPTIONFLAGS, options);
   host.Send(PLXVW_VIEWFILE, 0, reinterpret_cast<LPARAM>(path.c_str()));
   host.ReadAll();
+  return PlxCheckShown(host, path);
+}
+
+int PlxCheckShown(const PlxViewHost& host, const std::string& path) {
   std::string caption, message;
   if (!host.Status(&caption, &message)) {
     std::fprintf(stderr, "plxview: %s: %s\n", path.c_str(), message.empty() ? caption.c_str() : message.c_str());

@@ -22,6 +22,9 @@ void PlxSetMode(HWND view, int mode);
 void PlxGoToSection(HWND view, int n);
 
 class PlxViewHost;
+// kExitOk while the view shows path without error, else kExitViewFailed with the view's status
+// text reported.
+int PlxCheckShown(const PlxViewHost& host, const std::string& path);
 // Shows path in a fresh view of host with the host option flags given and reads it to its end:
 // kExitOk, or the exit status of the failure (reported with the view's status text).
 int PlxOpenAndRead(PlxViewHost& host, const std::string& path, WORD options);
