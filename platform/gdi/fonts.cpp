@@ -5,13 +5,6 @@
 
 #include "gdi/fontrecord.h"
 
-#include <cairo-ft.h>
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_ADVANCES_H
-#include FT_TRUETYPE_TABLES_H
-
 #include <strings.h>
 
 #include <algorithm>

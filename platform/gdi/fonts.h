@@ -2,7 +2,7 @@
 // installed faces) a cairo scaled font and the glyph of each byte.
 #pragma once
 
-#include <cairo.h>
+#include "gdi/libs.h"
 
 #include <string>
 

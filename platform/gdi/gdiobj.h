@@ -1,7 +1,7 @@
 // GDI internals: the object table, the DC, regions, colours and the raster back end.
 #pragma once
 
-#include <cairo.h>
+#include "gdi/libs.h"
 
 #include <array>
 #include <functional>
