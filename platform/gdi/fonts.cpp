@@ -240,25 +240,19 @@ std::unique_ptr<RealFont> RealizeInstalled(const DC* dc, const LOGFONT& lf) {
     }
   }
 
-  cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_DEFAULT);
-  cairo_font_face_set_user_data(cf, &kFaceKey, face, DoneFace);
-  cairo_matrix_t fm, ctm;
-  cairo_matrix_init_scale(&fm, xscale, em);
-  cairo_matrix_init_identity(&ctm);
-  cairo_font_options_t* opt = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_ON);
-  cairo_font_options_set_hint_style(opt, CAIRO_HINT_STYLE_SLIGHT);
-  cairo_font_options_set_antialias(opt, aa ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
-  f->scaled = cairo_scaled_font_create(cf, &fm, &ctm, opt);
-  cairo_font_options_destroy(opt);
-  cairo_font_face_destroy(cf);
+  // cairo draws with the face; until it does (and when it never does) the face is the font's.
+  f->ftFace = face;
+  f->xscale = xscale;
+  f->yscale = em;
+  f->antialias = aa;
 
   int maxW = 0;
+  cairo_scaled_font_t* scaled = quick ? nullptr : f->Scaled();
   for (int b = 0; b < 256; ++b) {
     if (!quick) {
       cairo_glyph_t g{f->glyph[b], 0, 0};
       cairo_text_extents_t ext;
-      cairo_scaled_font_glyph_extents(f->scaled, &g, 1, &ext);
+      cairo_scaled_font_glyph_extents(scaled, &g, 1, &ext);
       f->advance[b] = Round(ext.x_advance);
     }
     if (b >= 0x20) maxW = std::max(maxW, f->advance[b]);
@@ -284,7 +278,26 @@ std::map<std::string, std::unique_ptr<RealFont>>& Cache() {
 }  // namespace
 
 RealFont::~RealFont() {
-  if (scaled) cairo_scaled_font_destroy(scaled);
+  if (scaled_) cairo_scaled_font_destroy(scaled_);
+  else if (ftFace) FT_Done_Face(ftFace);
+}
+
+cairo_scaled_font_t* RealFont::Scaled() {
+  if (scaled_ || !ftFace) return scaled_;
+  // The cairo font face owns the FreeType face from here on, and closes it when it goes.
+  cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(ftFace, FT_LOAD_DEFAULT);
+  cairo_font_face_set_user_data(cf, &kFaceKey, ftFace, DoneFace);
+  cairo_matrix_t fm, ctm;
+  cairo_matrix_init_scale(&fm, xscale, yscale);
+  cairo_matrix_init_identity(&ctm);
+  cairo_font_options_t* opt = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_ON);
+  cairo_font_options_set_hint_style(opt, CAIRO_HINT_STYLE_SLIGHT);
+  cairo_font_options_set_antialias(opt, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+  scaled_ = cairo_scaled_font_create(cf, &fm, &ctm, opt);
+  cairo_font_options_destroy(opt);
+  cairo_font_face_destroy(cf);
+  return scaled_;
 }
 
 std::string MapFace(const LOGFONT& lf) {
