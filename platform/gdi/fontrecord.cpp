@@ -71,6 +71,7 @@ void FontRecord::Load(const std::string& path, const std::string& stamp) {
   path_ = path;
   stamp_ = stamp;
   matches_.clear();
+  metrics_.clear();
   families_.clear();
   haveFamilies_ = false;
   std::ifstream in(path);
@@ -81,6 +82,8 @@ void FontRecord::Load(const std::string& path, const std::string& stamp) {
     std::vector<std::string> f = Fields(line);
     if (f[0] == "M" && f.size() == 8) {
       matches_[f[1] + "\t" + f[2] + "\t" + f[3]] = f[4] + "\t" + f[5] + "\t" + f[6] + "\t" + f[7];
+    } else if (f[0] == "T" && f.size() == 3) {
+      metrics_[f[1]] = f[2];
     } else if (f[0] == "F" && f.size() == 2) {
       families.push_back(f[1]);
     } else if (f[0] == "L" && f.size() == 1) {
@@ -99,6 +102,7 @@ bool FontRecord::Save() const {
     if (!out) return false;
     out << kHeader << stamp_ << "\n";
     for (const auto& [k, v] : matches_) out << "M\t" << k << "\t" << v << "\n";
+    for (const auto& [k, v] : metrics_) out << "T\t" << k << "\t" << v << "\n";
     if (haveFamilies_) {
       for (const std::string& f : families_) out << "F\t" << f << "\n";
       out << "L\n";
@@ -127,6 +131,19 @@ std::optional<FontMatch> FontRecord::Find(const std::string& family, int weight,
 void FontRecord::Put(const std::string& family, int weight, bool italic, const FontMatch& m) {
   if (m.file.empty() || !Clean(family) || !Clean(m.file) || !Clean(m.family)) return;
   matches_[Key(family, weight, italic)] = m.file + "\t" + FileDate(m.file) + "\t" + std::to_string(m.index) + "\t" + m.family;
+}
+
+const std::string* FontRecord::FindMetrics(const std::string& key) const {
+  auto it = metrics_.find(key);
+  return it == metrics_.end() ? nullptr : &it->second;
+}
+
+void FontRecord::PutMetrics(const std::string& key, const std::string& metrics) {
+  if (key.empty() || metrics.empty() || !Clean(key) || !Clean(metrics)) return;
+  // Sizes a document never uses again would grow the record without end: past a bound it
+  // starts again from what runs ask for now.
+  if (metrics_.size() >= 512) metrics_.clear();
+  metrics_[key] = metrics;
 }
 
 void FontRecord::SetFamilies(const std::vector<std::string>& families) {

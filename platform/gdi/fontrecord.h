@@ -1,6 +1,7 @@
 // The font matches kept between runs: which file fontconfig chose for a family, weight and
 // slant, and the installed families, trusted while fontconfig's configuration stamp and the
-// matched file's date stay as they were recorded.
+// matched file's date stay as they were recorded; and the metrics of faces realized, keyed by
+// everything their realization read (the face file's date among it).
 #pragma once
 
 #include <map>
@@ -30,6 +31,9 @@ class FontRecord {
   const std::vector<std::string>* Families() const { return haveFamilies_ ? &families_ : nullptr; }
   void SetFamilies(const std::vector<std::string>& families);
   bool Known() const { return !path_.empty(); }
+  // A realization's metrics, as the font code writes them (no tabs or line ends in either).
+  const std::string* FindMetrics(const std::string& key) const;
+  void PutMetrics(const std::string& key, const std::string& metrics);
 
   // The date of a file as the record keeps it ("-" when there is no such file).
   static std::string FileDate(const std::string& path);
@@ -40,6 +44,7 @@ class FontRecord {
  private:
   std::string path_, stamp_;
   std::map<std::string, std::string> matches_;  // family, weight, italic -> file, date, index, family
+  std::map<std::string, std::string> metrics_;
   bool haveFamilies_ = false;
   std::vector<std::string> families_;
 };

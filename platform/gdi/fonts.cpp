@@ -161,12 +161,114 @@ std::unique_ptr<RealFont> RealizeFixed(const DC* dc, const LOGFONT& lf) {
   return f;
 }
 
+bool Antialiased(const DC* dc, const LOGFONT& lf) {
+  return G().textAntialias && dc->TargetBits() != 1 && lf.lfQuality != DRAFT_QUALITY + 2;  // NONANTIALIASED
+}
+
+// ---- Realizations kept in the font record -------------------------------------------------
+// A steady run takes a face's metrics from the record and loads FreeType only to draw. The key
+// holds everything a realization reads: the LOGFONT, its device size, antialiasing, the screen's
+// resolution, the face mapped to and the file, index and date of the face matched.
+std::string MetricsKey(const DC* dc, const LOGFONT& lf, const std::string& family, const Match& m) {
+  int h, w;
+  DeviceSize(dc, lf, &h, &w);
+  std::string key;
+  const auto* bytes = reinterpret_cast<const BYTE*>(&lf);
+  for (size_t i = 0; i < sizeof lf; ++i) key += Fmt("%02x", bytes[i]);
+  key += Fmt("|%d|%d|%d|%d|", h, w, Antialiased(dc, lf), G().dpi);
+  return key + family + "|" + m.file + "|" + std::to_string(m.index) + "|" + FontRecord::FileDate(m.file);
+}
+
+std::string WriteMetrics(const RealFont& f) {
+  std::string s;
+  const auto* tm = reinterpret_cast<const BYTE*>(&f.tm);
+  for (size_t i = 0; i < sizeof f.tm; ++i) s += Fmt("%02x", tm[i]);
+  s += Fmt(" %d %d %d %d %a %a", f.em, f.underlinePos, f.underlineThick, f.strikePos, f.xscale, f.yscale);
+  for (int a : f.advance) s += Fmt(" %d", a);
+  for (unsigned long g : f.glyph) s += Fmt(" %lu", g);
+  return s + " .";
+}
+
+bool ReadMetrics(const std::string& s, RealFont* f) {
+  const char* p = s.c_str();
+  if (s.size() < 2 * sizeof f->tm) return false;
+  auto* tm = reinterpret_cast<BYTE*>(&f->tm);
+  for (size_t i = 0; i < sizeof f->tm; ++i) {
+    char hex[3] = {p[2 * i], p[2 * i + 1], 0};
+    char* end = nullptr;
+    tm[i] = BYTE(std::strtoul(hex, &end, 16));
+    if (end != hex + 2) return false;
+  }
+  p += 2 * sizeof f->tm;
+  char* end = nullptr;
+  auto number = [&](long* out) {
+    if (*p != ' ') return false;
+    *out = std::strtol(p + 1, &end, 10);
+    if (end == p + 1) return false;
+    p = end;
+    return true;
+  };
+  auto real = [&](double* out) {
+    if (*p != ' ') return false;
+    *out = std::strtod(p + 1, &end);
+    if (end == p + 1) return false;
+    p = end;
+    return true;
+  };
+  long v[4];
+  for (long& x : v)
+    if (!number(&x)) return false;
+  f->em = int(v[0]);
+  f->underlinePos = int(v[1]);
+  f->underlineThick = int(v[2]);
+  f->strikePos = int(v[3]);
+  if (!real(&f->xscale) || !real(&f->yscale)) return false;
+  for (int& a : f->advance) {
+    long x;
+    if (!number(&x)) return false;
+    a = int(x);
+  }
+  for (unsigned long& g : f->glyph) {
+    long x;
+    if (!number(&x) || x < 0) return false;
+    g = (unsigned long)x;
+  }
+  return std::strcmp(p, " .") == 0;
+}
+
+std::unique_ptr<RealFont> RealizeFace(const DC* dc, const LOGFONT& lf, const std::string& family, const Match& m);
+
 std::unique_ptr<RealFont> RealizeInstalled(const DC* dc, const LOGFONT& lf) {
   std::string family = MapFace(lf);
   int weight = lf.lfWeight ? lf.lfWeight : FW_NORMAL;
   Match m = FindFont(family, weight, lf.lfItalic != 0);
+  if (m.file.empty()) return RealizeFixed(dc, lf);
+  FontRecord& r = Record();
+  const std::string key = r.Known() ? MetricsKey(dc, lf, family, m) : std::string();
+  if (const std::string* kept = key.empty() ? nullptr : r.FindMetrics(key)) {
+    auto f = std::make_unique<RealFont>();
+    if (ReadMetrics(*kept, f.get())) {
+      f->family = m.family;
+      f->face = lf.lfFaceName[0] ? lf.lfFaceName : m.family;
+      f->escapement = lf.lfEscapement;
+      f->antialias = Antialiased(dc, lf);
+      f->faceFile = m.file;
+      f->faceIndex = m.index;
+      return f;
+    }
+  }
+  std::unique_ptr<RealFont> f = RealizeFace(dc, lf, family, m);
+  if (f && !key.empty()) {
+    r.PutMetrics(key, WriteMetrics(*f));
+    r.Save();
+  }
+  return f ? std::move(f) : RealizeFixed(dc, lf);
+}
+
+// A realization with FreeType (and cairo, for the advances of faces drawn without antialiasing).
+std::unique_ptr<RealFont> RealizeFace(const DC* dc, const LOGFONT& lf, const std::string& family, const Match& m) {
   FT_Face face = nullptr;
-  if (m.file.empty() || FT_New_Face(Ft(), m.file.c_str(), m.index, &face) != 0) return RealizeFixed(dc, lf);
+  if (FT_New_Face(Ft(), m.file.c_str(), m.index, &face) != 0) return nullptr;
 
   auto f = std::make_unique<RealFont>();
   FillCommon(f.get(), lf);
@@ -227,7 +329,7 @@ std::unique_ptr<RealFont> RealizeInstalled(const DC* dc, const LOGFONT& lf) {
 
   double xscale = em;
   if (w && avgWidth > 0) xscale = std::clamp(w * upem / avgWidth, 1.0, 4096.0);
-  bool aa = G().textAntialias && dc->TargetBits() != 1 && lf.lfQuality != DRAFT_QUALITY + 2;  // NONANTIALIASED
+  bool aa = Antialiased(dc, lf);
   // Light hinting (what antialiased text is drawn with) keeps each glyph's linear advance, so
   // the advances the scaled font would report come from the face's metrics table, rounded as
   // it rounds them, with no glyph loaded. The size is set before cairo first sets its own.
@@ -242,6 +344,8 @@ std::unique_ptr<RealFont> RealizeInstalled(const DC* dc, const LOGFONT& lf) {
 
   // cairo draws with the face; until it does (and when it never does) the face is the font's.
   f->ftFace = face;
+  f->faceFile = m.file;
+  f->faceIndex = m.index;
   f->xscale = xscale;
   f->yscale = em;
   f->antialias = aa;
@@ -283,7 +387,13 @@ RealFont::~RealFont() {
 }
 
 cairo_scaled_font_t* RealFont::Scaled() {
-  if (scaled_ || !ftFace) return scaled_;
+  if (scaled_) return scaled_;
+  // Metrics from the record: the face is opened when first drawn with.
+  if (!ftFace && (faceFile.empty() || FT_New_Face(Ft(), faceFile.c_str(), faceIndex, &ftFace) != 0)) {
+    ftFace = nullptr;
+    faceFile.clear();
+    return nullptr;
+  }
   // The cairo font face owns the FreeType face from here on, and closes it when it goes.
   cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(ftFace, FT_LOAD_DEFAULT);
   cairo_font_face_set_user_data(cf, &kFaceKey, ftFace, DoneFace);

@@ -20,6 +20,8 @@ struct RealFont {
   unsigned long glyph[256]{};
   // Installed faces: the face, and what its cairo font is made with when first drawn.
   FT_Face ftFace = nullptr;
+  std::string faceFile;
+  int faceIndex = 0;
   double xscale = 0, yscale = 0;
   bool antialias = true;
   cairo_scaled_font_t* Scaled();

@@ -85,4 +85,29 @@ TEST_F(FontRecordTest, DamagedRecordsKeepOnlyWholeLines) {
   EXPECT_FALSE(none.Save());
 }
 
+TEST_F(FontRecordTest, RealizationsAreKeptByKeyUnderTheSameStamp) {
+  FontRecord r;
+  r.Load(path_, "stamp-1");
+  EXPECT_EQ(r.FindMetrics("key-1"), nullptr);
+  r.PutMetrics("key-1", "1 2 3 .");
+  r.PutMetrics("bad\tkey", "1 2 3 .");
+  r.PutMetrics("key-2", "line\nbreak");
+  ASSERT_TRUE(r.Save());
+
+  FontRecord again;
+  again.Load(path_, "stamp-1");
+  ASSERT_NE(again.FindMetrics("key-1"), nullptr);
+  EXPECT_EQ(*again.FindMetrics("key-1"), "1 2 3 .");
+  EXPECT_EQ(again.FindMetrics("bad\tkey"), nullptr);
+  EXPECT_EQ(again.FindMetrics("key-2"), nullptr);
+  FontRecord other;
+  other.Load(path_, "stamp-2");
+  EXPECT_EQ(other.FindMetrics("key-1"), nullptr);
+
+  // A record of realizations past its bound starts again rather than growing.
+  for (int i = 0; i < 600; ++i) again.PutMetrics("size-" + std::to_string(i), "m");
+  EXPECT_EQ(again.FindMetrics("key-1"), nullptr);
+  EXPECT_NE(again.FindMetrics("size-599"), nullptr);
+}
+
 }  // namespace

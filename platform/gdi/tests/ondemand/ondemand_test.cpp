@@ -212,35 +212,98 @@ TEST(GdiOnDemand, MeasuringInstalledFacesLeavesCairoUnloadedUntilTextIsDrawn) {
   EXPECT_EQ(MeasureInstalled(c.dc), widths);
 }
 
+// Realizations the record must give back exactly: faces, sizes (cell and em heights), widths,
+// weights and slants, a symbol face, and text drawn without antialiasing (whose advances cairo
+// gives when the face is first realized).
+struct FontCase {
+  int height, width, weight;
+  BYTE italic, charset, quality;
+  const char* face;
+};
+const FontCase kFonts[] = {
+    {-13, 0, FW_NORMAL, 0, ANSI_CHARSET, 0, "Arial"},
+    {24, 0, FW_BOLD, 0, ANSI_CHARSET, 0, "Times New Roman"},
+    {-9, 0, FW_NORMAL, 1, ANSI_CHARSET, 0, "Courier New"},
+    {-40, 12, FW_NORMAL, 0, ANSI_CHARSET, 0, "Helv"},
+    {-16, 0, FW_NORMAL, 0, SYMBOL_CHARSET, 0, "Symbol"},
+    {-12, 0, FW_NORMAL, 0, OEM_CHARSET, 0, "Terminal"},
+    {-15, 0, FW_NORMAL, 0, ANSI_CHARSET, DRAFT_QUALITY + 2, "Arial"},
+};
+
+HFONT MakeFont(const FontCase& c) {
+  return CreateFont(c.height, c.width, 0, 0, c.weight, c.italic, TRUE, TRUE, c.charset, 0, 0, c.quality, 0, c.face);
+}
+
+// Every figure a realization answers, as text.
+std::string MeasureAll(HDC dc) {
+  std::string out;
+  for (const FontCase& c : kFonts) {
+    HFONT f = MakeFont(c);
+    HGDIOBJ old = SelectObject(dc, f);
+    int widths[256];
+    GetCharWidth(dc, 0, 255, widths);
+    for (int w : widths) out += std::to_string(w) + " ";
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    const auto* b = reinterpret_cast<const BYTE*>(&tm);
+    for (size_t i = 0; i < sizeof tm; ++i) out += std::to_string(b[i]) + ",";
+    char face[LF_FACESIZE] = {};
+    GetTextFace(dc, sizeof face, face);
+    out += std::string(" ") + face + " " + std::to_string(LOWORD(GetTextExtent(dc, "Measured, not drawn", 19))) + "\n";
+    SelectObject(dc, old);
+    DeleteObject(f);
+  }
+  return out;
+}
+
+// The pixels of a line drawn in each face (underlined and struck out), hashed.
+std::string DrawAll() {
+  Canvas c(400, 60 * int(std::size(kFonts)));
+  SetBkMode(c.dc, TRANSPARENT);
+  int y = 0;
+  for (const FontCase& fc : kFonts) {
+    HFONT f = MakeFont(fc);
+    HGDIOBJ old = SelectObject(c.dc, f);
+    TextOut(c.dc, 2, y, "Drawn glyphs: Wg\xE9\xC4 0123 ", 21);
+    y += 60;
+    SelectObject(c.dc, old);
+    DeleteObject(f);
+  }
+  uint64_t h = 1469598103934665603ull;
+  for (int yy = 0; yy < y; ++yy)
+    for (int x = 0; x < 400; ++x) h = (h ^ GetPixel(c.dc, x, yy)) * 1099511628211ull;
+  return std::to_string(h);
+}
+
 // The second half of the next test, in a process of its own: a font record made by the first.
 void MeasureWithWarmRecord(const char* dir) {
   setenv("PLX_WINDIR", dir, 1);
   Canvas c(10, 10);
-  std::vector<int> widths = MeasureInstalled(c.dc);
+  const char* measured = std::getenv("PLX_ONDEMAND_MEASURED");
+  const char* drawn = std::getenv("PLX_ONDEMAND_DRAWN");
+  EXPECT_EQ(MeasureAll(c.dc), measured ? measured : "");
   EXPECT_FALSE(Mapped(kFontconfig));
+  EXPECT_FALSE(Mapped(kFreeType));
   EXPECT_FALSE(Mapped(kCairo));
-  const char* expected = std::getenv("PLX_ONDEMAND_WIDTHS");
-  std::string got;
-  for (int w : widths) got += std::to_string(w) + " ";
-  EXPECT_EQ(got, expected ? expected : "");
+  EXPECT_EQ(DrawAll(), drawn ? drawn : "");
 }
 
-TEST(GdiOnDemand, AWarmFontRecordKeepsFontconfigUnloaded) {
+TEST(GdiOnDemand, AWarmFontRecordGivesTheSameFontsWithoutFontconfigOrFreeType) {
   if (const char* dir = std::getenv("PLX_ONDEMAND_WINDIR")) return MeasureWithWarmRecord(dir);
   if (!Fresh()) return;
   Canvas c(10, 10);
-  std::vector<int> widths = MeasureInstalled(c.dc);
-  EXPECT_FALSE(Mapped(kCairo));
+  std::string measured = MeasureAll(c.dc);
   std::filesystem::path record = std::filesystem::path(PlxTestWinDir()) / "FONTMAT.CA";
   if (!std::filesystem::exists(record)) GTEST_SKIP() << "no installed face was matched, nothing recorded";
-  std::string list;
-  for (int w : widths) list += std::to_string(w) + " ";
+  std::string drawn = DrawAll();
   setenv("PLX_ONDEMAND_WINDIR", PlxTestWinDir(), 1);
-  setenv("PLX_ONDEMAND_WIDTHS", list.c_str(), 1);
-  int status = RunSelf({"--gtest_filter=GdiOnDemand.AWarmFontRecordKeepsFontconfigUnloaded"});
+  setenv("PLX_ONDEMAND_MEASURED", measured.c_str(), 1);
+  setenv("PLX_ONDEMAND_DRAWN", drawn.c_str(), 1);
+  int status = RunSelf({"--gtest_filter=GdiOnDemand.AWarmFontRecordGivesTheSameFontsWithoutFontconfigOrFreeType"});
   unsetenv("PLX_ONDEMAND_WINDIR");
-  unsetenv("PLX_ONDEMAND_WIDTHS");
-  EXPECT_EQ(status, 0) << "the child measured with fontconfig or cairo loaded, or other widths";
+  unsetenv("PLX_ONDEMAND_MEASURED");
+  unsetenv("PLX_ONDEMAND_DRAWN");
+  EXPECT_EQ(status, 0) << "the record gave other fonts, or fontconfig, FreeType or cairo was loaded to measure";
 }
 
 }  // namespace
