@@ -33,37 +33,21 @@ void* Resolve(void* h, const char* soname, const char* name) {
 
 }  // namespace
 
-const Cairo& CairoLib() {
-  static const Cairo lib = [] {
-    const char* soname = "libcairo.so.2";
-    void* h = Open(soname);
-    Cairo lib;
-    PLX_CAIRO_FUNCTIONS(PLX_LIB_RESOLVE)
-    return lib;
-  }();
-  return lib;
-}
+// One loader a library: the first call opens it and resolves every function of its list.
+#define PLX_LIB_LOADER(Type, getter, so, FUNCTIONS) \
+  const Type& getter() {                          \
+    static const Type lib = [] {                  \
+      const char* soname = so;                    \
+      void* h = Open(soname);                     \
+      Type lib;                                   \
+      FUNCTIONS(PLX_LIB_RESOLVE)                  \
+      return lib;                                 \
+    }();                                          \
+    return lib;                                   \
+  }
 
-const Fontconfig& FontconfigLib() {
-  static const Fontconfig lib = [] {
-    const char* soname = "libfontconfig.so.1";
-    void* h = Open(soname);
-    Fontconfig lib;
-    PLX_FONTCONFIG_FUNCTIONS(PLX_LIB_RESOLVE)
-    return lib;
-  }();
-  return lib;
-}
-
-const FreeType& FreeTypeLib() {
-  static const FreeType lib = [] {
-    const char* soname = "libfreetype.so.6";
-    void* h = Open(soname);
-    FreeType lib;
-    PLX_FREETYPE_FUNCTIONS(PLX_LIB_RESOLVE)
-    return lib;
-  }();
-  return lib;
-}
+PLX_LIB_LOADER(Cairo, CairoLib, "libcairo.so.2", PLX_CAIRO_FUNCTIONS)
+PLX_LIB_LOADER(Fontconfig, FontconfigLib, "libfontconfig.so.1", PLX_FONTCONFIG_FUNCTIONS)
+PLX_LIB_LOADER(FreeType, FreeTypeLib, "libfreetype.so.6", PLX_FREETYPE_FUNCTIONS)
 
 }  // namespace plx::gdi::libs

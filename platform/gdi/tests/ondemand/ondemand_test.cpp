@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "gdi/tests/gdi_test_util.h"
 #include "test_env.h"
 
 extern char** environ;
@@ -69,25 +70,7 @@ bool Fresh() {
 
 LRESULT CALLBACK PlainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProc(h, msg, wp, lp); }
 
-// A memory DC on a screen-compatible bitmap, white.
-struct Canvas {
-  HDC dc = 0;
-  HBITMAP bm = 0, old = 0;
-  Canvas(int w, int h) {
-    HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
-    dc = CreateCompatibleDC(screen);
-    bm = CreateCompatibleBitmap(screen, w, h);
-    DeleteDC(screen);
-    old = SelectObject(dc, bm);
-    RECT r{0, 0, w, h};
-    FillRect(dc, &r, HBRUSH(GetStockObject(WHITE_BRUSH)));
-  }
-  ~Canvas() {
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bm);
-  }
-};
+using Canvas = MemDC;  // never asked for its cairo surface
 
 TEST(GdiOnDemand, WindowsPixelsAndFixedMetricTextLoadNoneOfTheThree) {
   if (!Fresh()) return;
