@@ -169,20 +169,33 @@ bool Antialiased(const DC* dc, const LOGFONT& lf) {
 // A steady run takes a face's metrics from the record and loads FreeType only to draw. The key
 // holds everything a realization reads: the LOGFONT, its device size, antialiasing, the screen's
 // resolution, the face mapped to and the file, index and date of the face matched.
+void AppendHex(std::string* s, const void* data, size_t n) {
+  static const char kDigits[] = "0123456789abcdef";
+  for (size_t i = 0; i < n; ++i) {
+    BYTE b = static_cast<const BYTE*>(data)[i];
+    *s += kDigits[b >> 4];
+    *s += kDigits[b & 15];
+  }
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 std::string MetricsKey(const DC* dc, const LOGFONT& lf, const std::string& family, const Match& m) {
   int h, w;
   DeviceSize(dc, lf, &h, &w);
   std::string key;
-  const auto* bytes = reinterpret_cast<const BYTE*>(&lf);
-  for (size_t i = 0; i < sizeof lf; ++i) key += Fmt("%02x", bytes[i]);
+  AppendHex(&key, &lf, sizeof lf);
   key += Fmt("|%d|%d|%d|%d|", h, w, Antialiased(dc, lf), G().dpi);
   return key + family + "|" + m.file + "|" + std::to_string(m.index) + "|" + FontRecord::FileDate(m.file);
 }
 
 std::string WriteMetrics(const RealFont& f) {
   std::string s;
-  const auto* tm = reinterpret_cast<const BYTE*>(&f.tm);
-  for (size_t i = 0; i < sizeof f.tm; ++i) s += Fmt("%02x", tm[i]);
+  AppendHex(&s, &f.tm, sizeof f.tm);
   s += Fmt(" %d %d %d %d %a %a", f.em, f.underlinePos, f.underlineThick, f.strikePos, f.xscale, f.yscale);
   for (int a : f.advance) s += Fmt(" %d", a);
   for (unsigned long g : f.glyph) s += Fmt(" %lu", g);
@@ -194,10 +207,9 @@ bool ReadMetrics(const std::string& s, RealFont* f) {
   if (s.size() < 2 * sizeof f->tm) return false;
   auto* tm = reinterpret_cast<BYTE*>(&f->tm);
   for (size_t i = 0; i < sizeof f->tm; ++i) {
-    char hex[3] = {p[2 * i], p[2 * i + 1], 0};
-    char* end = nullptr;
-    tm[i] = BYTE(std::strtoul(hex, &end, 16));
-    if (end != hex + 2) return false;
+    int hi = HexDigit(p[2 * i]), lo = HexDigit(p[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    tm[i] = BYTE(hi << 4 | lo);
   }
   p += 2 * sizeof f->tm;
   char* end = nullptr;

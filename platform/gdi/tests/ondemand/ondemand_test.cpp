@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -265,9 +266,14 @@ void MeasureWithWarmRecord(const char* dir) {
   const char* measured = std::getenv("PLX_ONDEMAND_MEASURED");
   const char* drawn = std::getenv("PLX_ONDEMAND_DRAWN");
   EXPECT_EQ(MeasureAll(c.dc), measured ? measured : "");
-  EXPECT_FALSE(Mapped(kFontconfig));
-  EXPECT_FALSE(Mapped(kFreeType));
-  EXPECT_FALSE(Mapped(kCairo));
+  // A damaged record is realized afresh (with FreeType, and cairo for text without antialiasing).
+  if (!std::getenv("PLX_ONDEMAND_DAMAGED")) {
+    EXPECT_FALSE(Mapped(kFontconfig));
+    EXPECT_FALSE(Mapped(kFreeType));
+    EXPECT_FALSE(Mapped(kCairo));
+  } else {
+    EXPECT_TRUE(Mapped(kFreeType));
+  }
   EXPECT_EQ(DrawAll(), drawn ? drawn : "");
 }
 
@@ -282,11 +288,22 @@ TEST(GdiOnDemand, AWarmFontRecordGivesTheSameFontsWithoutFontconfigOrFreeType) {
   setenv("PLX_ONDEMAND_WINDIR", PlxTestWinDir(), 1);
   setenv("PLX_ONDEMAND_MEASURED", measured.c_str(), 1);
   setenv("PLX_ONDEMAND_DRAWN", drawn.c_str(), 1);
-  int status = RunSelf({"--gtest_filter=GdiOnDemand.AWarmFontRecordGivesTheSameFontsWithoutFontconfigOrFreeType"});
+  const std::string self = "--gtest_filter=GdiOnDemand.AWarmFontRecordGivesTheSameFontsWithoutFontconfigOrFreeType";
+  int status = RunSelf({self});
+  // Realizations cut short in the record (a full disk, a crash while writing) are not trusted.
+  std::ifstream in(record);
+  std::string text, line;
+  while (std::getline(in, line)) text += (line.rfind("T\t", 0) == 0 ? line.substr(0, line.size() - 9) : line) + "\n";
+  in.close();
+  std::ofstream(record, std::ios::trunc) << text;
+  setenv("PLX_ONDEMAND_DAMAGED", "1", 1);
+  int damaged = RunSelf({self});
+  unsetenv("PLX_ONDEMAND_DAMAGED");
   unsetenv("PLX_ONDEMAND_WINDIR");
   unsetenv("PLX_ONDEMAND_MEASURED");
   unsetenv("PLX_ONDEMAND_DRAWN");
   EXPECT_EQ(status, 0) << "the record gave other fonts, or fontconfig, FreeType or cairo was loaded to measure";
+  EXPECT_EQ(damaged, 0) << "a damaged record gave other fonts";
 }
 
 }  // namespace
