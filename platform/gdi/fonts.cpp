@@ -277,7 +277,7 @@ std::unique_ptr<RealFont> RealizeInstalled(const DC* dc, const LOGFONT& lf) {
   return f ? std::move(f) : RealizeFixed(dc, lf);
 }
 
-// A realization with FreeType (and cairo, for the advances of faces drawn without antialiasing).
+// A realization with FreeType.
 std::unique_ptr<RealFont> RealizeFace(const DC* dc, const LOGFONT& lf, const std::string& family, const Match& m) {
   FT_Face face = nullptr;
   if (FT_New_Face(Ft(), m.file.c_str(), m.index, &face) != 0) return nullptr;
@@ -342,15 +342,22 @@ std::unique_ptr<RealFont> RealizeFace(const DC* dc, const LOGFONT& lf, const std
   double xscale = em;
   if (w && avgWidth > 0) xscale = std::clamp(w * upem / avgWidth, 1.0, 4096.0);
   bool aa = Antialiased(dc, lf);
-  // Light hinting (what antialiased text is drawn with) keeps each glyph's linear advance, so
-  // the advances the scaled font would report come from the face's metrics table, rounded as
-  // it rounds them, with no glyph loaded. The size is set before cairo first sets its own.
-  const bool quick = aa && FT_Set_Char_Size(face, FT_F26Dot6(xscale * 64.0 + .5), FT_F26Dot6(em * 64.0 + .5), 0, 0) == 0;
-  if (quick) {
+  // The advances are those the scaled font reports, found with FreeType alone. Light hinting
+  // (what antialiased text is drawn with) keeps each glyph's linear advance: it comes from the
+  // face's metrics table, rounded as the scaled font rounds it, with no glyph loaded. Text drawn
+  // without antialiasing is hinted for monochrome, which moves advances: the glyph is loaded as
+  // cairo loads it and its hinted advance taken. The size is the one cairo sets, set first.
+  const bool sized = FT_Set_Char_Size(face, FT_F26Dot6(xscale * 64.0 + .5), FT_F26Dot6(em * 64.0 + .5), 0, 0) == 0;
+  if (sized) {
     for (int b = 0; b < 256; ++b) {
-      FT_Fixed adv = 0;
-      if (FT_Get_Advance(face, FT_UInt(f->glyph[b]), FT_LOAD_TARGET_LIGHT, &adv) != 0) adv = 0;
-      f->advance[b] = int((((adv + 512) >> 10) + 32) >> 6);
+      if (aa) {
+        FT_Fixed adv = 0;
+        if (FT_Get_Advance(face, FT_UInt(f->glyph[b]), FT_LOAD_TARGET_LIGHT, &adv) != 0) adv = 0;
+        f->advance[b] = int((((adv + 512) >> 10) + 32) >> 6);
+      } else {
+        const bool loaded = FT_Load_Glyph(face, FT_UInt(f->glyph[b]), FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) == 0;
+        f->advance[b] = loaded ? Round(face->glyph->metrics.horiAdvance / 64.0) : 0;
+      }
     }
   }
 
@@ -363,9 +370,9 @@ std::unique_ptr<RealFont> RealizeFace(const DC* dc, const LOGFONT& lf, const std
   f->antialias = aa;
 
   int maxW = 0;
-  cairo_scaled_font_t* scaled = quick ? nullptr : f->Scaled();
+  cairo_scaled_font_t* scaled = sized ? nullptr : f->Scaled();
   for (int b = 0; b < 256; ++b) {
-    if (!quick) {
+    if (!sized) {
       cairo_glyph_t g{f->glyph[b], 0, 0};
       cairo_text_extents_t ext;
       cairo_scaled_font_glyph_extents(scaled, &g, 1, &ext);

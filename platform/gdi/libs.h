@@ -42,7 +42,7 @@
 
 #define PLX_FREETYPE_FUNCTIONS(X) \
   X(FT_Done_Face) X(FT_Get_Advance) X(FT_Get_Char_Index) X(FT_Get_Sfnt_Table) X(FT_Init_FreeType) \
-  X(FT_New_Face) X(FT_Select_Charmap) X(FT_Set_Char_Size)
+  X(FT_Load_Glyph) X(FT_New_Face) X(FT_Select_Charmap) X(FT_Set_Char_Size)
 
 namespace plx::gdi::libs {
 
@@ -150,6 +150,7 @@ const FreeType& FreeTypeLib();
 #define FT_Get_Char_Index PLX_FT(FT_Get_Char_Index)
 #define FT_Get_Sfnt_Table PLX_FT(FT_Get_Sfnt_Table)
 #define FT_Init_FreeType PLX_FT(FT_Init_FreeType)
+#define FT_Load_Glyph PLX_FT(FT_Load_Glyph)
 #define FT_New_Face PLX_FT(FT_New_Face)
 #define FT_Select_Charmap PLX_FT(FT_Select_Charmap)
 #define FT_Set_Char_Size PLX_FT(FT_Set_Char_Size)

@@ -181,6 +181,9 @@ TEST(GdiOnDemand, MeasuringInstalledFacesLeavesCairoUnloadedUntilTextIsDrawn) {
   Canvas c(200, 40);
   std::vector<int> widths = MeasureInstalled(c.dc);
   EXPECT_GT(widths.back(), 0);
+  // Text without antialiasing (a monochrome DC) is measured without cairo too.
+  Canvas mono(10, 10, 1);
+  EXPECT_GT(MeasureInstalled(mono.dc).back(), 0);
   EXPECT_FALSE(Mapped(kCairo));
   HFONT f = CreateFont(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
   HGDIOBJ old = SelectObject(c.dc, f);
