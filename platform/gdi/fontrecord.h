@@ -22,8 +22,10 @@ class FontRecord {
  public:
   // Reads the record at path; nothing of it is kept when it was made under another stamp.
   void Load(const std::string& path, const std::string& stamp);
-  // Writes it whole (a temporary file renamed over the old one); false when it could not.
-  bool Save() const;
+  // Writes what changed: new matches and realizations are added at the end of the record read,
+  // anything else writes it whole (a temporary file renamed over the old one, which a file
+  // system may make wait for the disk). False when it could not.
+  bool Save();
   // The recorded match, when its file still carries the date it had.
   std::optional<FontMatch> Find(const std::string& family, int weight, bool italic) const;
   void Put(const std::string& family, int weight, bool italic, const FontMatch& m);
@@ -45,6 +47,8 @@ class FontRecord {
   std::string path_, stamp_;
   std::map<std::string, std::string> matches_;  // family, weight, italic -> file, date, index, family
   std::map<std::string, std::string> metrics_;
+  bool onDisk_ = false;       // the file holds everything but pending_
+  std::string pending_;       // lines to add to it
   bool haveFamilies_ = false;
   std::vector<std::string> families_;
 };
