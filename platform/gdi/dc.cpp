@@ -24,7 +24,10 @@ Pixels* DC::Buffer() const {
   switch (kind) {
     case DcKind::Surface: return surfacePixels.get();
     case DcKind::Window:
-    case DcKind::Display: return &G().Screen();
+    case DcKind::Display: {
+      Pixels& screen = G().Screen();
+      return screen.Empty() ? nullptr : &screen;
+    }
     case DcKind::Memory: {
       Bitmap* b = Get<Bitmap>(s.bitmap, OBJ_BITMAP);
       return b ? &b->px : nullptr;
@@ -183,7 +186,7 @@ void ScrollScreenPixels(const RECT& src, int dx, int dy, const std::vector<RECT>
   RECT s{PlxMax(src.left, 0), PlxMax(src.top, 0), PlxMin(src.right, g.screenW), PlxMin(src.bottom, g.screenH)};
   if (s.left >= s.right || s.top >= s.bottom) return;
   clip = Region::Combine(clip, Region::FromRect(s.left + dx, s.top + dy, s.right + dx, s.bottom + dy), RGN_AND);
-  if (clip.Empty()) return;
+  if (clip.Empty() || g.Screen().Empty()) return;
   uint8_t* data = g.Screen().Data();
   int stride = g.Screen().Stride();
   std::vector<uint32_t> copy(size_t(s.right - s.left) * (s.bottom - s.top));

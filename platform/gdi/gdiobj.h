@@ -74,6 +74,7 @@ class Pixels {
   int Width() const { return w_; }
   int Height() const { return h_; }
   int Stride() const { return stride_; }
+  bool Empty() const { return !data_; }  // memory was short
   // Before reading or writing the pixels: what cairo drew is in them.
   void Flush() const;
   uint8_t* Data() const {

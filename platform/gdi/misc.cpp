@@ -112,6 +112,7 @@ PLXAPI BOOL PlxSnapshot(HWND hwnd, LPCSTR path) {
   Gdi& g = G();
   RECT r{0, 0, g.screenW, g.screenH};
   if (hwnd) GetWindowRect(hwnd, &r);
+  if (g.Screen().Empty()) return FALSE;
   return WritePng(g.Screen().Cairo(), r, path);
 }
 

@@ -110,7 +110,7 @@ PLXAPI void AnimatePalette(HPALETTE hpal, UINT start, UINT count, const PALETTEE
       const uint32_t to = (uint32_t(e.peRed) << 16) | (uint32_t(e.peGreen) << 8) | e.peBlue;
       uint8_t* data = g.Screen().Data();
       const int stride = g.Screen().Stride();
-      for (int y = 0; y < g.screenH; ++y) {
+      for (int y = 0; data && y < g.screenH; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
         for (int x = 0; x < g.screenW; ++x)
           if ((row[x] & 0xFFFFFF) == from) row[x] = to;
