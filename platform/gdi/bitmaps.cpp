@@ -33,7 +33,7 @@ LONG BitmapBits(const Bitmap* b, LONG size, void* out, bool set, const void* in)
   if (size <= 0) return 0;
   LONG n = std::min(size, total);
   std::vector<PALETTEENTRY> pal = DeviceColors(b->bitsPixel);
-  cairo_surface_flush(b->surface);
+  b->px.Flush();
   const BYTE* src = static_cast<const BYTE*>(in);
   BYTE* dst = static_cast<BYTE*>(out);
   int rows = int(n / wb);
@@ -85,7 +85,7 @@ LONG BitmapBits(const Bitmap* b, LONG size, void* out, bool set, const void* in)
       }
     }
   }
-  if (set) cairo_surface_mark_dirty(b->surface);
+  if (set) b->px.Dirty();
   return LONG(rows) * wb;
 }
 
@@ -99,8 +99,8 @@ struct BltSource {
 
   bool Load(const DC* s, RECT r) {
     src = s;
-    cairo_surface_t* surf = s->Target();
-    if (!surf || !s->Raster()) return false;
+    Pixels* px = s->Buffer();
+    if (!px) return false;
     r.left = std::max<int>(r.left, 0);
     r.top = std::max<int>(r.top, 0);
     r.right = std::min(r.right, s->TargetWidth());
@@ -109,9 +109,8 @@ struct BltSource {
     y0 = r.top;
     w = std::max<int>(0, r.right - r.left);
     h = std::max<int>(0, r.bottom - r.top);
-    cairo_surface_flush(surf);
-    const uint8_t* data = cairo_image_surface_get_data(surf);
-    int stride = cairo_image_surface_get_stride(surf);
+    const uint8_t* data = px->Data();
+    int stride = px->Stride();
     pixels.resize(size_t(w) * h);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)

@@ -16,26 +16,31 @@
 namespace plx::gdi {
 
 DC::~DC() {
+  surfacePixels.reset();
   if (surface) cairo_surface_destroy(surface);
 }
 
-bool DC::Raster() const {
-  cairo_surface_t* s = Target();
-  return s && cairo_surface_get_type(s) == CAIRO_SURFACE_TYPE_IMAGE;
-}
-
-cairo_surface_t* DC::Target() const {
+Pixels* DC::Buffer() const {
   switch (kind) {
-    case DcKind::Surface: return surface;
+    case DcKind::Surface: return surfacePixels.get();
     case DcKind::Window:
-    case DcKind::Display: return G().screen;
+    case DcKind::Display: {
+      Pixels& screen = G().Screen();
+      return screen.Empty() ? nullptr : &screen;
+    }
     case DcKind::Memory: {
       Bitmap* b = Get<Bitmap>(s.bitmap, OBJ_BITMAP);
-      return b ? b->surface : nullptr;
+      return b ? &b->px : nullptr;
     }
     case DcKind::Info: return nullptr;
   }
   return nullptr;
+}
+
+cairo_surface_t* DC::Target() const {
+  if (kind == DcKind::Surface) return surface;
+  Pixels* px = Buffer();
+  return px ? px->Cairo() : nullptr;
 }
 
 int DC::TargetBits() const {
@@ -78,11 +83,10 @@ Region EffectiveClip(const DC* dc) {
 }
 
 bool ReadPixel(const DC* dc, int x, int y, uint32_t* out) {
-  cairo_surface_t* s = dc->Target();
-  if (!s || !dc->Raster() || x < 0 || y < 0 || x >= dc->TargetWidth() || y >= dc->TargetHeight()) return false;
-  cairo_surface_flush(s);
-  const uint8_t* row = cairo_image_surface_get_data(s) + size_t(y) * cairo_image_surface_get_stride(s);
-  *out = reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+  Pixels* px = dc->Buffer();
+  if (!px || x < 0 || y < 0 || x >= dc->TargetWidth() || y >= dc->TargetHeight()) return false;
+  px->Flush();
+  *out = px->Row(y)[x] & 0xFFFFFF;
   return true;
 }
 
@@ -160,6 +164,10 @@ HDC CreateSurfaceDC(cairo_surface_t* surface, int width, int height) {
   HDC h = NewDC(DcKind::Surface);
   if (DC* dc = GetDC_(h)) {
     dc->surface = cairo_surface_reference(surface);
+    if (cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE) {
+      dc->surfacePixels = std::make_unique<Pixels>();
+      dc->surfacePixels->View(surface);
+    }
     dc->surfaceW = width;
     dc->surfaceH = height;
   }
@@ -178,10 +186,9 @@ void ScrollScreenPixels(const RECT& src, int dx, int dy, const std::vector<RECT>
   RECT s{PlxMax(src.left, 0), PlxMax(src.top, 0), PlxMin(src.right, g.screenW), PlxMin(src.bottom, g.screenH)};
   if (s.left >= s.right || s.top >= s.bottom) return;
   clip = Region::Combine(clip, Region::FromRect(s.left + dx, s.top + dy, s.right + dx, s.bottom + dy), RGN_AND);
-  if (clip.Empty()) return;
-  cairo_surface_flush(g.screen);
-  uint8_t* data = cairo_image_surface_get_data(g.screen);
-  int stride = cairo_image_surface_get_stride(g.screen);
+  if (clip.Empty() || g.Screen().Empty()) return;
+  uint8_t* data = g.Screen().Data();
+  int stride = g.Screen().Stride();
   std::vector<uint32_t> copy(size_t(s.right - s.left) * (s.bottom - s.top));
   for (int y = s.top; y < s.bottom; ++y)
     std::memcpy(&copy[size_t(y - s.top) * (s.right - s.left)],
@@ -192,7 +199,7 @@ void ScrollScreenPixels(const RECT& src, int dx, int dy, const std::vector<RECT>
       for (int x = r.left; x < r.right; ++x)
         row[x] = copy[size_t(y - dy - s.top) * (s.right - s.left) + (x - dx - s.left)];
     }
-  cairo_surface_mark_dirty(g.screen);
+  g.Screen().Dirty();
 }
 
 }  // namespace plx::gdi
@@ -206,8 +213,7 @@ PLXAPI void PlxSetScreen(int width, int height, int dpi, int bits) {
   g.screenH = height;
   g.dpi = dpi > 0 ? dpi : 96;
   g.bits = (bits == 8 || bits == 4) ? bits : 32;
-  cairo_surface_destroy(g.screen);
-  g.screen = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  g.screen.reset();  // a new one, black, when next needed
   g.systemPalette.clear();
 }
 

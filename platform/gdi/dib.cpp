@@ -229,7 +229,7 @@ PLXAPI int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const void* b
   DibImage img;
   std::vector<bool> valid;
   if (!b || !DecodeDib(bmi, bits, usage, dc, int(start), int(lines), &img, &valid)) return 0;
-  cairo_surface_flush(b->surface);
+  b->px.Flush();
   int done = 0;
   // The DIB's rows land from the bottom of the bitmap.
   for (int row = 0; row < img.height; ++row) {
@@ -240,7 +240,7 @@ PLXAPI int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const void* b
     uint32_t* d = b->Row(y);
     for (int x = 0; x < std::min(img.width, b->width); ++x) d[x] = ToBitmapDepth(b, img.At(x, row));
   }
-  cairo_surface_mark_dirty(b->surface);
+  b->px.Dirty();
   return done;
 }
 
@@ -293,7 +293,7 @@ PLXAPI int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, void* bits, B
     }
   }
   if (!bits) return b->height;
-  cairo_surface_flush(b->surface);
+  b->px.Flush();
   int first = int(std::min<UINT>(start, UINT(b->height)));
   int end = int(std::min<UINT>(UINT(b->height), start + lines));
   BYTE* out = static_cast<BYTE*>(bits);
@@ -390,9 +390,8 @@ PLXAPI int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys
   HBITMAP tmp = NewBitmap(img.width, img.height, 32);
   Bitmap* tb = Get<Bitmap>(tmp, OBJ_BITMAP);
   if (!tb) return 0;
-  cairo_surface_flush(tb->surface);
   for (int y = 0; y < img.height; ++y) std::memcpy(tb->Row(y), &img.px[size_t(y) * img.width], size_t(img.width) * 4);
-  cairo_surface_mark_dirty(tb->surface);
+  tb->px.Dirty();
   HDC mem = CreateCompatibleDC(0);
   HGDIOBJ old = SelectObject(mem, tmp);
   bool tracing = dc->tracing;

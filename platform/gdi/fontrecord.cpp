@@ -1,5 +1,6 @@
 #include "gdi/fontrecord.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,16 +72,26 @@ void FontRecord::Load(const std::string& path, const std::string& stamp) {
   path_ = path;
   stamp_ = stamp;
   matches_.clear();
+  metrics_.clear();
   families_.clear();
   haveFamilies_ = false;
+  onDisk_ = false;
+  pending_.clear();
   std::ifstream in(path);
   std::string line;
   if (stamp.empty() || !std::getline(in, line) || line != kHeader + stamp) return;
+  // Lines added later come later: the last of a key holds.
+  onDisk_ = true;
   std::vector<std::string> families;
   while (std::getline(in, line)) {
+    // A last line cut short (a crash while adding it): the record is written whole next time,
+    // not added to after it.
+    if (in.eof()) onDisk_ = false;
     std::vector<std::string> f = Fields(line);
     if (f[0] == "M" && f.size() == 8) {
       matches_[f[1] + "\t" + f[2] + "\t" + f[3]] = f[4] + "\t" + f[5] + "\t" + f[6] + "\t" + f[7];
+    } else if (f[0] == "T" && f.size() == 3) {
+      metrics_[f[1]] = f[2];
     } else if (f[0] == "F" && f.size() == 2) {
       families.push_back(f[1]);
     } else if (f[0] == "L" && f.size() == 1) {
@@ -91,14 +102,26 @@ void FontRecord::Load(const std::string& path, const std::string& stamp) {
   }
 }
 
-bool FontRecord::Save() const {
+bool FontRecord::Save() {
   if (path_.empty() || stamp_.empty()) return false;
+  if (onDisk_) {
+    if (pending_.empty()) return true;
+    // One write at the end: a line cut short by a crash is read as damaged and left out.
+    int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    bool ok = fd >= 0 && ::write(fd, pending_.data(), pending_.size()) == ssize_t(pending_.size());
+    if (fd >= 0) ::close(fd);
+    if (ok) {
+      pending_.clear();
+      return true;
+    }
+  }
   const std::string tmp = path_ + "." + std::to_string(int(::getpid()));
   {
     std::ofstream out(tmp, std::ios::trunc);
     if (!out) return false;
     out << kHeader << stamp_ << "\n";
     for (const auto& [k, v] : matches_) out << "M\t" << k << "\t" << v << "\n";
+    for (const auto& [k, v] : metrics_) out << "T\t" << k << "\t" << v << "\n";
     if (haveFamilies_) {
       for (const std::string& f : families_) out << "F\t" << f << "\n";
       out << "L\n";
@@ -113,6 +136,8 @@ bool FontRecord::Save() const {
     ::unlink(tmp.c_str());
     return false;
   }
+  onDisk_ = true;
+  pending_.clear();
   return true;
 }
 
@@ -126,13 +151,34 @@ std::optional<FontMatch> FontRecord::Find(const std::string& family, int weight,
 
 void FontRecord::Put(const std::string& family, int weight, bool italic, const FontMatch& m) {
   if (m.file.empty() || !Clean(family) || !Clean(m.file) || !Clean(m.family)) return;
-  matches_[Key(family, weight, italic)] = m.file + "\t" + FileDate(m.file) + "\t" + std::to_string(m.index) + "\t" + m.family;
+  const std::string key = Key(family, weight, italic);
+  const std::string value = m.file + "\t" + FileDate(m.file) + "\t" + std::to_string(m.index) + "\t" + m.family;
+  matches_[key] = value;
+  pending_ += "M\t" + key + "\t" + value + "\n";
+}
+
+const std::string* FontRecord::FindMetrics(const std::string& key) const {
+  auto it = metrics_.find(key);
+  return it == metrics_.end() ? nullptr : &it->second;
+}
+
+void FontRecord::PutMetrics(const std::string& key, const std::string& metrics) {
+  if (key.empty() || metrics.empty() || !Clean(key) || !Clean(metrics)) return;
+  // Sizes a document never uses again would grow the record without end: past a bound it
+  // starts again from what runs ask for now.
+  if (metrics_.size() >= 512) {
+    metrics_.clear();
+    onDisk_ = false;
+  }
+  metrics_[key] = metrics;
+  pending_ += "T\t" + key + "\t" + metrics + "\n";
 }
 
 void FontRecord::SetFamilies(const std::vector<std::string>& families) {
   if (!std::all_of(families.begin(), families.end(), Clean)) return;
   families_ = families;
   haveFamilies_ = true;
+  onDisk_ = false;  // the list is read whole between its lines and its end mark
 }
 
 }  // namespace plx::gdi

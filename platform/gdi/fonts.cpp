@@ -5,13 +5,6 @@
 
 #include "gdi/fontrecord.h"
 
-#include <cairo-ft.h>
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_ADVANCES_H
-#include FT_TRUETYPE_TABLES_H
-
 #include <strings.h>
 
 #include <algorithm>
@@ -168,12 +161,126 @@ std::unique_ptr<RealFont> RealizeFixed(const DC* dc, const LOGFONT& lf) {
   return f;
 }
 
+bool Antialiased(const DC* dc, const LOGFONT& lf) {
+  return G().textAntialias && dc->TargetBits() != 1 && lf.lfQuality != DRAFT_QUALITY + 2;  // NONANTIALIASED
+}
+
+// ---- Realizations kept in the font record -------------------------------------------------
+// A steady run takes a face's metrics from the record and loads FreeType only to draw. The key
+// holds everything a realization reads: the LOGFONT, its device size, antialiasing, the screen's
+// resolution, the face mapped to and the file, index and date of the face matched.
+void AppendHex(std::string* s, const void* data, size_t n) {
+  static const char kDigits[] = "0123456789abcdef";
+  for (size_t i = 0; i < n; ++i) {
+    BYTE b = static_cast<const BYTE*>(data)[i];
+    *s += kDigits[b >> 4];
+    *s += kDigits[b & 15];
+  }
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::string MetricsKey(const DC* dc, const LOGFONT& lf, const std::string& family, const Match& m) {
+  int h, w;
+  DeviceSize(dc, lf, &h, &w);
+  std::string key;
+  AppendHex(&key, &lf, sizeof lf);
+  key += Fmt("|%d|%d|%d|%d|", h, w, Antialiased(dc, lf), G().dpi);
+  return key + family + "|" + m.file + "|" + std::to_string(m.index) + "|" + FontRecord::FileDate(m.file);
+}
+
+std::string WriteMetrics(const RealFont& f) {
+  std::string s;
+  AppendHex(&s, &f.tm, sizeof f.tm);
+  s += Fmt(" %d %d %d %d %a %a", f.em, f.underlinePos, f.underlineThick, f.strikePos, f.xscale, f.yscale);
+  for (int a : f.advance) s += Fmt(" %d", a);
+  for (unsigned long g : f.glyph) s += Fmt(" %lu", g);
+  return s + " .";
+}
+
+bool ReadMetrics(const std::string& s, RealFont* f) {
+  const char* p = s.c_str();
+  if (s.size() < 2 * sizeof f->tm) return false;
+  auto* tm = reinterpret_cast<BYTE*>(&f->tm);
+  for (size_t i = 0; i < sizeof f->tm; ++i) {
+    int hi = HexDigit(p[2 * i]), lo = HexDigit(p[2 * i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    tm[i] = BYTE(hi << 4 | lo);
+  }
+  p += 2 * sizeof f->tm;
+  char* end = nullptr;
+  auto number = [&](long* out) {
+    if (*p != ' ') return false;
+    *out = std::strtol(p + 1, &end, 10);
+    if (end == p + 1) return false;
+    p = end;
+    return true;
+  };
+  auto real = [&](double* out) {
+    if (*p != ' ') return false;
+    *out = std::strtod(p + 1, &end);
+    if (end == p + 1) return false;
+    p = end;
+    return true;
+  };
+  long v[4];
+  for (long& x : v)
+    if (!number(&x)) return false;
+  f->em = int(v[0]);
+  f->underlinePos = int(v[1]);
+  f->underlineThick = int(v[2]);
+  f->strikePos = int(v[3]);
+  if (!real(&f->xscale) || !real(&f->yscale)) return false;
+  for (int& a : f->advance) {
+    long x;
+    if (!number(&x)) return false;
+    a = int(x);
+  }
+  for (unsigned long& g : f->glyph) {
+    long x;
+    if (!number(&x) || x < 0) return false;
+    g = (unsigned long)x;
+  }
+  return std::strcmp(p, " .") == 0;
+}
+
+std::unique_ptr<RealFont> RealizeFace(const DC* dc, const LOGFONT& lf, const std::string& family, const Match& m);
+
 std::unique_ptr<RealFont> RealizeInstalled(const DC* dc, const LOGFONT& lf) {
   std::string family = MapFace(lf);
   int weight = lf.lfWeight ? lf.lfWeight : FW_NORMAL;
   Match m = FindFont(family, weight, lf.lfItalic != 0);
+  if (m.file.empty()) return RealizeFixed(dc, lf);
+  FontRecord& r = Record();
+  const std::string key = r.Known() ? MetricsKey(dc, lf, family, m) : std::string();
+  if (const std::string* kept = key.empty() ? nullptr : r.FindMetrics(key)) {
+    auto f = std::make_unique<RealFont>();
+    if (ReadMetrics(*kept, f.get())) {
+      f->family = m.family;
+      f->face = lf.lfFaceName[0] ? lf.lfFaceName : m.family;
+      f->escapement = lf.lfEscapement;
+      f->antialias = Antialiased(dc, lf);
+      f->faceFile = m.file;
+      f->faceIndex = m.index;
+      return f;
+    }
+  }
+  std::unique_ptr<RealFont> f = RealizeFace(dc, lf, family, m);
+  if (f && !key.empty()) {
+    r.PutMetrics(key, WriteMetrics(*f));
+    r.Save();
+  }
+  return f ? std::move(f) : RealizeFixed(dc, lf);
+}
+
+// A realization with FreeType.
+std::unique_ptr<RealFont> RealizeFace(const DC* dc, const LOGFONT& lf, const std::string& family, const Match& m) {
   FT_Face face = nullptr;
-  if (m.file.empty() || FT_New_Face(Ft(), m.file.c_str(), m.index, &face) != 0) return RealizeFixed(dc, lf);
+  if (FT_New_Face(Ft(), m.file.c_str(), m.index, &face) != 0) return nullptr;
 
   auto f = std::make_unique<RealFont>();
   FillCommon(f.get(), lf);
@@ -234,38 +341,41 @@ std::unique_ptr<RealFont> RealizeInstalled(const DC* dc, const LOGFONT& lf) {
 
   double xscale = em;
   if (w && avgWidth > 0) xscale = std::clamp(w * upem / avgWidth, 1.0, 4096.0);
-  bool aa = G().textAntialias && dc->TargetBits() != 1 && lf.lfQuality != DRAFT_QUALITY + 2;  // NONANTIALIASED
-  // Light hinting (what antialiased text is drawn with) keeps each glyph's linear advance, so
-  // the advances the scaled font would report come from the face's metrics table, rounded as
-  // it rounds them, with no glyph loaded. The size is set before cairo first sets its own.
-  const bool quick = aa && FT_Set_Char_Size(face, FT_F26Dot6(xscale * 64.0 + .5), FT_F26Dot6(em * 64.0 + .5), 0, 0) == 0;
-  if (quick) {
+  bool aa = Antialiased(dc, lf);
+  // The advances are those the scaled font reports, found with FreeType alone. Light hinting
+  // (what antialiased text is drawn with) keeps each glyph's linear advance: it comes from the
+  // face's metrics table, rounded as the scaled font rounds it, with no glyph loaded. Text drawn
+  // without antialiasing is hinted for monochrome, which moves advances: the glyph is loaded as
+  // cairo loads it and its hinted advance taken. The size is the one cairo sets, set first.
+  const bool sized = FT_Set_Char_Size(face, FT_F26Dot6(xscale * 64.0 + .5), FT_F26Dot6(em * 64.0 + .5), 0, 0) == 0;
+  if (sized) {
     for (int b = 0; b < 256; ++b) {
-      FT_Fixed adv = 0;
-      if (FT_Get_Advance(face, FT_UInt(f->glyph[b]), FT_LOAD_TARGET_LIGHT, &adv) != 0) adv = 0;
-      f->advance[b] = int((((adv + 512) >> 10) + 32) >> 6);
+      if (aa) {
+        FT_Fixed adv = 0;
+        if (FT_Get_Advance(face, FT_UInt(f->glyph[b]), FT_LOAD_TARGET_LIGHT, &adv) != 0) adv = 0;
+        f->advance[b] = int((((adv + 512) >> 10) + 32) >> 6);
+      } else {
+        const bool loaded = FT_Load_Glyph(face, FT_UInt(f->glyph[b]), FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) == 0;
+        f->advance[b] = loaded ? Round(face->glyph->metrics.horiAdvance / 64.0) : 0;
+      }
     }
   }
 
-  cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_DEFAULT);
-  cairo_font_face_set_user_data(cf, &kFaceKey, face, DoneFace);
-  cairo_matrix_t fm, ctm;
-  cairo_matrix_init_scale(&fm, xscale, em);
-  cairo_matrix_init_identity(&ctm);
-  cairo_font_options_t* opt = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_ON);
-  cairo_font_options_set_hint_style(opt, CAIRO_HINT_STYLE_SLIGHT);
-  cairo_font_options_set_antialias(opt, aa ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
-  f->scaled = cairo_scaled_font_create(cf, &fm, &ctm, opt);
-  cairo_font_options_destroy(opt);
-  cairo_font_face_destroy(cf);
+  // cairo draws with the face; until it does (and when it never does) the face is the font's.
+  f->ftFace = face;
+  f->faceFile = m.file;
+  f->faceIndex = m.index;
+  f->xscale = xscale;
+  f->yscale = em;
+  f->antialias = aa;
 
   int maxW = 0;
+  cairo_scaled_font_t* scaled = sized ? nullptr : f->Scaled();
   for (int b = 0; b < 256; ++b) {
-    if (!quick) {
+    if (!sized) {
       cairo_glyph_t g{f->glyph[b], 0, 0};
       cairo_text_extents_t ext;
-      cairo_scaled_font_glyph_extents(f->scaled, &g, 1, &ext);
+      cairo_scaled_font_glyph_extents(scaled, &g, 1, &ext);
       f->advance[b] = Round(ext.x_advance);
     }
     if (b >= 0x20) maxW = std::max(maxW, f->advance[b]);
@@ -291,7 +401,32 @@ std::map<std::string, std::unique_ptr<RealFont>>& Cache() {
 }  // namespace
 
 RealFont::~RealFont() {
-  if (scaled) cairo_scaled_font_destroy(scaled);
+  if (scaled_) cairo_scaled_font_destroy(scaled_);
+  else if (ftFace) FT_Done_Face(ftFace);
+}
+
+cairo_scaled_font_t* RealFont::Scaled() {
+  if (scaled_) return scaled_;
+  // Metrics from the record: the face is opened when first drawn with.
+  if (!ftFace && (faceFile.empty() || FT_New_Face(Ft(), faceFile.c_str(), faceIndex, &ftFace) != 0)) {
+    ftFace = nullptr;
+    faceFile.clear();
+    return nullptr;
+  }
+  // The cairo font face owns the FreeType face from here on, and closes it when it goes.
+  cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(ftFace, FT_LOAD_DEFAULT);
+  cairo_font_face_set_user_data(cf, &kFaceKey, ftFace, DoneFace);
+  cairo_matrix_t fm, ctm;
+  cairo_matrix_init_scale(&fm, xscale, yscale);
+  cairo_matrix_init_identity(&ctm);
+  cairo_font_options_t* opt = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_ON);
+  cairo_font_options_set_hint_style(opt, CAIRO_HINT_STYLE_SLIGHT);
+  cairo_font_options_set_antialias(opt, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
+  scaled_ = cairo_scaled_font_create(cf, &fm, &ctm, opt);
+  cairo_font_options_destroy(opt);
+  cairo_font_face_destroy(cf);
+  return scaled_;
 }
 
 std::string MapFace(const LOGFONT& lf) {

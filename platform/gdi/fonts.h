@@ -2,7 +2,7 @@
 // installed faces) a cairo scaled font and the glyph of each byte.
 #pragma once
 
-#include <cairo.h>
+#include "gdi/libs.h"
 
 #include <string>
 
@@ -18,11 +18,20 @@ struct RealFont {
   int strikePos = 0;                         // above the baseline
   int advance[256]{};
   unsigned long glyph[256]{};
-  cairo_scaled_font_t* scaled = nullptr;
+  // Installed faces: the face, and what its cairo font is made with when first drawn.
+  FT_Face ftFace = nullptr;
+  std::string faceFile;
+  int faceIndex = 0;
+  double xscale = 0, yscale = 0;
+  bool antialias = true;
+  cairo_scaled_font_t* Scaled();
   std::string face;  // what GetTextFace answers
   std::string family;  // the installed family drawn with
   int escapement = 0;  // tenths of a degree, counter-clockwise
   ~RealFont();
+
+ private:
+  cairo_scaled_font_t* scaled_ = nullptr;
 };
 
 uint32_t DecodeByte(BYTE charset, BYTE b);

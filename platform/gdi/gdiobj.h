@@ -1,7 +1,7 @@
 // GDI internals: the object table, the DC, regions, colours and the raster back end.
 #pragma once
 
-#include <cairo.h>
+#include "gdi/libs.h"
 
 #include <array>
 #include <functional>
@@ -60,7 +60,39 @@ struct GdiObject {
   int refs = 0;        // selections in DCs (current and saved states)
 };
 
-struct Surface;  // a cairo image surface with its pixel depth
+// 32-bit pixels (0x00RRGGBB) in cairo's RGB24 layout, owned here and handed to cairo (a surface
+// over the same memory) only when cairo draws on them: creating, filling, blitting and reading
+// pixels never loads cairo. A view over a cairo image surface made elsewhere works the same way.
+class Pixels {
+ public:
+  Pixels() = default;
+  Pixels(const Pixels&) = delete;
+  Pixels& operator=(const Pixels&) = delete;
+  ~Pixels();
+  bool Alloc(int width, int height);          // black; false when memory is short
+  void View(cairo_surface_t* image);          // borrows an image surface (a reference is kept)
+  int Width() const { return w_; }
+  int Height() const { return h_; }
+  int Stride() const { return stride_; }
+  bool Empty() const { return !data_; }  // memory was short
+  // Before reading or writing the pixels: what cairo drew is in them.
+  void Flush() const;
+  uint8_t* Data() const {
+    Flush();
+    return data_;
+  }
+  // A row, without flushing (after Flush or Data).
+  uint32_t* Row(int y) const { return reinterpret_cast<uint32_t*>(data_ + size_t(y) * stride_); }
+  // After writing them: cairo must not keep what it cached of them.
+  void Dirty() const;
+  cairo_surface_t* Cairo();  // the cairo surface over the pixels, made on the first call
+
+ private:
+  int w_ = 0, h_ = 0, stride_ = 0;
+  uint8_t* data_ = nullptr;
+  bool owned_ = false;
+  cairo_surface_t* surface_ = nullptr;
+};
 
 struct Pen : GdiObject {
   Pen() : GdiObject(OBJ_PEN) {}
@@ -80,14 +112,13 @@ struct Brush : GdiObject {
 
 struct Bitmap : GdiObject {
   Bitmap() : GdiObject(OBJ_BITMAP) {}
-  ~Bitmap() override;
   int width = 0, height = 0;
   int bitsPixel = 1;  // what the bitmap reports (1 or the screen depth)
-  cairo_surface_t* surface = nullptr;  // RGB24, at least 1x1
+  Pixels px;                           // at least 1x1
   SIZE dimension{0, 0};                // SetBitmapDimension, 0.1 mm
   HDC selectedIn = 0;
-  uint32_t* Row(int y) const;
-  int Stride() const;
+  uint32_t* Row(int y) const { return px.Row(y); }
+  int Stride() const { return px.Stride(); }
 };
 
 struct Font : GdiObject {
@@ -152,18 +183,23 @@ struct DC : GdiObject {
   bool tracing = false;
   std::string trace, traceOut;
   cairo_surface_t* surface = nullptr;  // DcKind::Surface
+  std::unique_ptr<Pixels> surfacePixels;  // DcKind::Surface on an image surface
   int surfaceW = 0, surfaceH = 0;
   std::shared_ptr<PrintJob> printer;  // printer DCs and ICs
   std::shared_ptr<MetaRecorder> meta; // metafile DCs: calls are recorded, nothing is drawn
   ~DC() override;
 
-  // The surface drawn on (null for information DCs), and its depth.
+  // The pixels drawn on (null for information DCs and vector surfaces).
+  Pixels* Buffer() const;
+  // The cairo surface drawn on (null for information DCs), and its depth. Asking for it loads
+  // cairo: what only reads or writes pixels goes through Buffer().
   cairo_surface_t* Target() const;
   int TargetBits() const;
   int TargetWidth() const;
   int TargetHeight() const;
   // Whether the target's pixels can be read and combined (an image surface).
-  bool Raster() const;
+  bool Raster() const { return Buffer() != nullptr; }
+  bool VectorTarget() const { return kind == DcKind::Surface && surface && !surfacePixels; }
 };
 
 // ---- The object table -----------------------------------------------------------------------
@@ -171,7 +207,8 @@ struct Gdi {
   Gdi();
   HandleTable<GdiObject> table{kFirstObjectHandle, 0xFFFF};
   std::array<HGDIOBJ, 17> stock{};
-  cairo_surface_t* screen = nullptr;
+  std::unique_ptr<Pixels> screen;  // made when first drawn on or read; Screen()
+  Pixels& Screen();
   int screenW = 1024, screenH = 768, dpi = 96, bits = 32;
   bool fixedFonts = false;
   bool textAntialias = true;
@@ -285,10 +322,10 @@ int DrawRun(DC* dc, int x, int y, UINT options, const RECT* rect, const char* te
 
 template <typename F>
 void ApplyRop3(DC* dc, RECT r, const Source* pat, F&& srcAt, DWORD rop) {
-  cairo_surface_t* s = dc->Target();
-  if (!s) return;
   BYTE op = BYTE((rop >> 16) & 0xFF);
-  if (!dc->Raster()) {
+  Pixels* px = dc->Buffer();
+  if (!px) {
+    if (!dc->VectorTarget()) return;
     PaintVector(dc, r, [&](int x, int y, uint32_t* out) {
       uint32_t p = 0xFFFFFF;
       if (pat) pat->At(x, y, &p);
@@ -299,9 +336,8 @@ void ApplyRop3(DC* dc, RECT r, const Source* pat, F&& srcAt, DWORD rop) {
   }
   Region clip = Region::Combine(EffectiveClip(dc), Region::FromRect(r.left, r.top, r.right, r.bottom), RGN_AND);
   if (clip.Empty()) return;
-  cairo_surface_flush(s);
-  uint8_t* data = cairo_image_surface_get_data(s);
-  int stride = cairo_image_surface_get_stride(s);
+  uint8_t* data = px->Data();
+  int stride = px->Stride();
   for (const RECT& c : clip.Rects()) {
     for (int y = c.top; y < c.bottom; ++y) {
       uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
@@ -313,7 +349,7 @@ void ApplyRop3(DC* dc, RECT r, const Source* pat, F&& srcAt, DWORD rop) {
       }
     }
   }
-  cairo_surface_mark_dirty(s);
+  px->Dirty();
 }
 
 }  // namespace plx::gdi

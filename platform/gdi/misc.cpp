@@ -112,7 +112,8 @@ PLXAPI BOOL PlxSnapshot(HWND hwnd, LPCSTR path) {
   Gdi& g = G();
   RECT r{0, 0, g.screenW, g.screenH};
   if (hwnd) GetWindowRect(hwnd, &r);
-  return WritePng(g.screen, r, path);
+  if (g.Screen().Empty()) return FALSE;
+  return WritePng(g.Screen().Cairo(), r, path);
 }
 
 PLXAPI BOOL PlxSnapshotDC(HDC hdc, LPCSTR path) {

@@ -7,14 +7,53 @@
 
 namespace plx::gdi {
 
-Bitmap::~Bitmap() {
-  if (surface) cairo_surface_destroy(surface);
+Pixels::~Pixels() {
+  if (surface_) cairo_surface_destroy(surface_);
+  if (owned_) std::free(data_);
 }
 
-uint32_t* Bitmap::Row(int y) const {
-  return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) + size_t(y) * Stride());
+bool Pixels::Alloc(int width, int height) {
+  // cairo's RGB24 rows are 4 bytes a pixel with no padding; calloc leaves untouched pages
+  // unmapped, as cairo's own allocation does.
+  if (width <= 0 || height <= 0) return false;
+  data_ = static_cast<uint8_t*>(std::calloc(size_t(width) * size_t(height), 4));
+  if (!data_) return false;
+  w_ = width;
+  h_ = height;
+  stride_ = width * 4;
+  owned_ = true;
+  return true;
 }
-int Bitmap::Stride() const { return cairo_image_surface_get_stride(surface); }
+
+void Pixels::View(cairo_surface_t* image) {
+  surface_ = cairo_surface_reference(image);
+  cairo_surface_flush(image);
+  data_ = cairo_image_surface_get_data(image);
+  w_ = cairo_image_surface_get_width(image);
+  h_ = cairo_image_surface_get_height(image);
+  stride_ = cairo_image_surface_get_stride(image);
+}
+
+void Pixels::Flush() const {
+  if (surface_) cairo_surface_flush(surface_);
+}
+
+void Pixels::Dirty() const {
+  if (surface_) cairo_surface_mark_dirty(surface_);
+}
+
+cairo_surface_t* Pixels::Cairo() {
+  if (!surface_ && data_) surface_ = cairo_image_surface_create_for_data(data_, CAIRO_FORMAT_RGB24, w_, h_, stride_);
+  return surface_;
+}
+
+Pixels& Gdi::Screen() {
+  if (!screen) {
+    screen = std::make_unique<Pixels>();
+    screen->Alloc(screenW, screenH);
+  }
+  return *screen;
+}
 
 static HGDIOBJ StockBrush(int style, COLORREF c) {
   auto b = std::make_unique<Brush>();
@@ -44,9 +83,7 @@ static HGDIOBJ StockFont(int height, int weight, BYTE charset, BYTE pitchFamily,
   return AddObject(std::move(f));
 }
 
-Gdi::Gdi() {
-  screen = cairo_image_surface_create(CAIRO_FORMAT_RGB24, screenW, screenH);
-}
+Gdi::Gdi() = default;
 
 static void MakeStock(Gdi& g) {
   g.stock[WHITE_BRUSH] = StockBrush(BS_SOLID, RGB(255, 255, 255));
@@ -121,12 +158,8 @@ HBITMAP NewBitmap(int width, int height, int bitsPixel) {
   b->width = width;
   b->height = height;
   b->bitsPixel = bitsPixel;
-  b->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width ? width : 1, height ? height : 1);
-  if (cairo_surface_status(b->surface) != CAIRO_STATUS_SUCCESS) return 0;
   // A new bitmap is black, as GDI's are (a monochrome one included).
-  cairo_surface_flush(b->surface);
-  std::memset(cairo_image_surface_get_data(b->surface), 0, size_t(b->Stride()) * (height ? height : 1));
-  cairo_surface_mark_dirty(b->surface);
+  if (!b->px.Alloc(width ? width : 1, height ? height : 1)) return 0;
   return AddObject(std::move(b));
 }
 
@@ -176,7 +209,7 @@ PLXAPI HBRUSH CreatePatternBrush(HBITMAP hbm) {
   b->patW = PlxMax(1, PlxMin(8, bm->width));
   b->patH = PlxMax(1, PlxMin(8, bm->height));
   b->patMono = bm->bitsPixel == 1;
-  cairo_surface_flush(bm->surface);
+  bm->px.Flush();
   for (int y = 0; y < b->patH; ++y)
     for (int x = 0; x < b->patW; ++x)
       b->pattern.push_back((bm->width && bm->height) ? bm->Row(y)[x] & 0xFFFFFF : 0);

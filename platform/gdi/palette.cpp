@@ -108,15 +108,14 @@ PLXAPI void AnimatePalette(HPALETTE hpal, UINT start, UINT count, const PALETTEE
       sys = PALETTEENTRY{e.peRed, e.peGreen, e.peBlue, 0};
       const uint32_t from = (uint32_t(was.peRed) << 16) | (uint32_t(was.peGreen) << 8) | was.peBlue;
       const uint32_t to = (uint32_t(e.peRed) << 16) | (uint32_t(e.peGreen) << 8) | e.peBlue;
-      cairo_surface_flush(g.screen);
-      uint8_t* data = cairo_image_surface_get_data(g.screen);
-      const int stride = cairo_image_surface_get_stride(g.screen);
-      for (int y = 0; y < g.screenH; ++y) {
+      uint8_t* data = g.Screen().Data();
+      const int stride = g.Screen().Stride();
+      for (int y = 0; data && y < g.screenH; ++y) {
         uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
         for (int x = 0; x < g.screenW; ++x)
           if ((row[x] & 0xFFFFFF) == from) row[x] = to;
       }
-      cairo_surface_mark_dirty(g.screen);
+      g.Screen().Dirty();
       break;
     }
   }

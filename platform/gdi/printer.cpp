@@ -6,7 +6,6 @@
 // surface's device scale turns them into points.
 #include "gdi/printer.h"
 
-#include <cairo-pdf.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 // surface per document, from STARTDOC to ENDDOC.
 #pragma once
 
-#include <cairo.h>
+#include "gdi/libs.h"
 
 #include <cstdio>
 #include <string>

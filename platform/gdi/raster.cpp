@@ -264,9 +264,9 @@ void PaintVector(DC* dc, const RECT& r, const std::function<bool(int x, int y, u
 }
 
 void PaintMask(DC* dc, const Mask& m, const Source& src, int rop2) {
-  cairo_surface_t* s = dc->Target();
-  if (!s || m.Empty() || rop2 == R2_NOP) return;
-  if (!dc->Raster()) {
+  Pixels* px = dc->Buffer();
+  if ((!px && !dc->VectorTarget()) || m.Empty() || rop2 == R2_NOP) return;
+  if (!px) {
     PaintVector(dc, RECT{m.x0, m.y0, m.x0 + m.w, m.y0 + m.h}, [&](int x, int y, uint32_t* out) {
       uint32_t p;
       if (!m.At(x, y) || !src.At(x, y, &p)) return false;
@@ -277,9 +277,8 @@ void PaintMask(DC* dc, const Mask& m, const Source& src, int rop2) {
   }
   Region clip = Region::Combine(EffectiveClip(dc), Region::FromRect(m.x0, m.y0, m.x0 + m.w, m.y0 + m.h), RGN_AND);
   if (clip.Empty()) return;
-  cairo_surface_flush(s);
-  uint8_t* data = cairo_image_surface_get_data(s);
-  int stride = cairo_image_surface_get_stride(s);
+  uint8_t* data = px->Data();
+  int stride = px->Stride();
   for (const RECT& c : clip.Rects())
     for (int y = c.top; y < c.bottom; ++y) {
       uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
@@ -296,7 +295,7 @@ void PaintMask(DC* dc, const Mask& m, const Source& src, int rop2) {
         row[x] = Rop2(rop2, p, row[x] & 0xFFFFFF);
       }
     }
-  cairo_surface_mark_dirty(s);
+  px->Dirty();
 }
 
 }  // namespace plx::gdi

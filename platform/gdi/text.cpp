@@ -94,8 +94,7 @@ int DrawRun(DC* dc, int x, int y, UINT options, const RECT* rect, const char* te
     MetaText(dc, x, y, options, rect, text, n, dx);
     return width;
   }
-  cairo_surface_t* s = dc->Target();
-  if (!s) return width;
+  if (!dc->Raster() && !dc->VectorTarget()) return width;
   Region clip = EffectiveClip(dc);
   RECT drect{};
   if (rect) drect = SurfaceRect(dc, *rect);
@@ -109,7 +108,8 @@ int DrawRun(DC* dc, int x, int y, UINT options, const RECT* rect, const char* te
     PaintMask(dc, RectMask(dc, drect), src, R2_COPYPEN);
   }
 
-  cairo_t* cr = cairo_create(s);
+  cairo_scaled_font_t* scaled = f->fixed ? nullptr : f->Scaled();
+  cairo_t* cr = cairo_create(dc->Target());
   ClipTo(cr, clip);
   cairo_translate(cr, ox, oy);
   const double angle = f->escapement * M_PI / 1800.0;
@@ -131,14 +131,14 @@ int DrawRun(DC* dc, int x, int y, UINT options, const RECT* rect, const char* te
       gx += adv[size_t(i)];
     }
     cairo_fill(cr);
-  } else if (f->scaled && n > 0) {
+  } else if (scaled && n > 0) {
     std::vector<cairo_glyph_t> glyphs; glyphs.resize(size_t(n));
     double gx = startX;
     for (int i = 0; i < n; ++i) {
       glyphs[size_t(i)] = cairo_glyph_t{f->glyph[BYTE(text[i])], gx, baseY};
       gx += adv[size_t(i)];
     }
-    cairo_set_scaled_font(cr, f->scaled);
+    cairo_set_scaled_font(cr, scaled);
     cairo_show_glyphs(cr, glyphs.data(), n);
   }
   if ((f->tm.tmUnderlined || f->tm.tmStruckOut) && width > 0) {
