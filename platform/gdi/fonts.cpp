@@ -108,6 +108,51 @@ const cairo_user_data_key_t kFaceKey{};
 
 void DoneFace(void* face) { FT_Done_Face(static_cast<FT_Face>(face)); }
 
+// Each face file is opened at most twice a run, whatever the number of sizes realized from it:
+// once for measuring (its size is set at each realization) and once for cairo, which sets the
+// size of its own face as each scaled font needs and must not find it changed behind it. A
+// face per realization mapped the file again each time (a long document: over a hundred maps).
+struct SharedFace {
+  FT_Face measure = nullptr;
+  FT_CharMap charmap = nullptr;  // the measuring face's map as opened
+  cairo_font_face_t* draw = nullptr;
+};
+
+SharedFace& Shared(const std::string& file, int index) {
+  static auto* faces = new std::map<std::string, SharedFace>();
+  return (*faces)[file + '|' + std::to_string(index)];
+}
+
+FT_Face MeasuringFace(const std::string& file, int index) {
+  SharedFace& s = Shared(file, index);
+  if (!s.measure) {
+    if (FT_New_Face(Ft(), file.c_str(), index, &s.measure) != 0) return s.measure = nullptr;
+    s.charmap = s.measure->charmap;
+  }
+  return s.measure;
+}
+
+// A realization that left the measuring face on another map than it opened with gives it up,
+// so the next one starts from the face as opened (a map cannot always be put back).
+void SettleMeasuringFace(const std::string& file, int index) {
+  SharedFace& s = Shared(file, index);
+  if (s.measure && s.measure->charmap != s.charmap) {
+    FT_Done_Face(s.measure);
+    s.measure = nullptr;
+  }
+}
+
+cairo_font_face_t* DrawingFace(const std::string& file, int index) {
+  SharedFace& s = Shared(file, index);
+  if (s.draw) return s.draw;
+  FT_Face face = nullptr;
+  if (FT_New_Face(Ft(), file.c_str(), index, &face) != 0) return nullptr;
+  // The cairo font face owns the FreeType face and closes it when it goes.
+  s.draw = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_DEFAULT);
+  cairo_font_face_set_user_data(s.draw, &kFaceKey, face, DoneFace);
+  return s.draw;
+}
+
 int Round(double v) { return int(std::lround(v)); }
 
 // Device size of the font: |lfHeight| and lfWidth through the DC's mapping.
@@ -279,8 +324,8 @@ std::unique_ptr<RealFont> RealizeInstalled(const DC* dc, const LOGFONT& lf) {
 
 // A realization with FreeType.
 std::unique_ptr<RealFont> RealizeFace(const DC* dc, const LOGFONT& lf, const std::string& family, const Match& m) {
-  FT_Face face = nullptr;
-  if (FT_New_Face(Ft(), m.file.c_str(), m.index, &face) != 0) return nullptr;
+  FT_Face face = MeasuringFace(m.file, m.index);
+  if (!face) return nullptr;
 
   auto f = std::make_unique<RealFont>();
   FillCommon(f.get(), lf);
@@ -361,8 +406,6 @@ std::unique_ptr<RealFont> RealizeFace(const DC* dc, const LOGFONT& lf, const std
     }
   }
 
-  // cairo draws with the face; until it does (and when it never does) the face is the font's.
-  f->ftFace = face;
   f->faceFile = m.file;
   f->faceIndex = m.index;
   f->xscale = xscale;
@@ -390,6 +433,7 @@ std::unique_ptr<RealFont> RealizeFace(const DC* dc, const LOGFONT& lf, const std
   f->underlineThick = PlxMax(1, Round(face->underline_thickness * em / upem));
   f->underlinePos = PlxMax(1, Round(-face->underline_position * em / upem));
   f->strikePos = Round(tm.tmAscent * 0.3);
+  if (symbol) SettleMeasuringFace(m.file, m.index);
   return f;
 }
 
@@ -402,20 +446,15 @@ std::map<std::string, std::unique_ptr<RealFont>>& Cache() {
 
 RealFont::~RealFont() {
   if (scaled_) cairo_scaled_font_destroy(scaled_);
-  else if (ftFace) FT_Done_Face(ftFace);
 }
 
 cairo_scaled_font_t* RealFont::Scaled() {
   if (scaled_) return scaled_;
-  // Metrics from the record: the face is opened when first drawn with.
-  if (!ftFace && (faceFile.empty() || FT_New_Face(Ft(), faceFile.c_str(), faceIndex, &ftFace) != 0)) {
-    ftFace = nullptr;
+  cairo_font_face_t* cf = faceFile.empty() ? nullptr : DrawingFace(faceFile, faceIndex);
+  if (!cf) {
     faceFile.clear();
     return nullptr;
   }
-  // The cairo font face owns the FreeType face from here on, and closes it when it goes.
-  cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(ftFace, FT_LOAD_DEFAULT);
-  cairo_font_face_set_user_data(cf, &kFaceKey, ftFace, DoneFace);
   cairo_matrix_t fm, ctm;
   cairo_matrix_init_scale(&fm, xscale, yscale);
   cairo_matrix_init_identity(&ctm);
@@ -425,7 +464,6 @@ cairo_scaled_font_t* RealFont::Scaled() {
   cairo_font_options_set_antialias(opt, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
   scaled_ = cairo_scaled_font_create(cf, &fm, &ctm, opt);
   cairo_font_options_destroy(opt);
-  cairo_font_face_destroy(cf);
   return scaled_;
 }
 

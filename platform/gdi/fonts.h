@@ -18,8 +18,7 @@ struct RealFont {
   int strikePos = 0;                         // above the baseline
   int advance[256]{};
   unsigned long glyph[256]{};
-  // Installed faces: the face, and what its cairo font is made with when first drawn.
-  FT_Face ftFace = nullptr;
+  // Installed faces: what the cairo font is made with when first drawn.
   std::string faceFile;
   int faceIndex = 0;
   double xscale = 0, yscale = 0;

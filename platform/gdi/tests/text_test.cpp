@@ -1,6 +1,11 @@
 // Text layout under the fixed-metric back end (exact), and the installed faces.
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "gdi/windowdc.h"
 #include "gdi_test_util.h"
@@ -393,3 +398,40 @@ TEST(GdiText, EscapementRotatesCounterClockwise) {
 }
 
 }  // namespace
+
+// Realizing many sizes of one face must not open its file once a size (a long document maps
+// it again for each), and the measuring face's sizes must not reach what cairo draws with.
+TEST(GdiFonts, SizesOfOneFaceShareItsFileAndDrawAlike) {
+  auto draw = [](int height) {
+    MemDC m(120, 60);
+    HFONT f = CreateFont(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    HGDIOBJ old = SelectObject(m.dc, f);
+    TextOut(m.dc, 2, 2, "Hag&W", 5);
+    std::vector<COLORREF> px;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 120; ++x) px.push_back(m.At(x, y));
+    SelectObject(m.dc, old);
+    DeleteObject(f);
+    return px;
+  };
+  const std::vector<COLORREF> first = draw(-20);
+  for (int size = 6; size <= 48; ++size) {
+    MemDC m(4, 4);
+    HFONT f = CreateFont(-size, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    HGDIOBJ old = SelectObject(m.dc, f);
+    int widths[256];
+    ASSERT_TRUE(GetCharWidth(m.dc, 0, 255, widths));
+    if (size % 7 == 0) TextOut(m.dc, 0, 0, "x", 1);
+    SelectObject(m.dc, old);
+    DeleteObject(f);
+  }
+  EXPECT_EQ(draw(-20), first);
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  std::map<std::string, std::set<std::string>> mapsOfFile;  // file -> the distinct mappings' starts
+  while (std::getline(maps, line)) {
+    size_t at = line.find("LiberationSans-Regular");
+    if (at != std::string::npos) mapsOfFile[line.substr(line.rfind(' ') + 1)].insert(line.substr(0, line.find('-')));
+  }
+  for (const auto& [file, starts] : mapsOfFile) EXPECT_LE(starts.size(), 2u) << file;
+}
