@@ -22,6 +22,7 @@
 #define WP5_MAXCOLUMNS 32  // table column records in the spot
 #define WP5_MAXTABS 40
 #define WP5_BOXNAME 21
+#define WP5_KEPTTABSET 512  // the longest tab set group kept in memory
 
 // Attribute bits (WP5FORMAT.attr).
 enum : uint8_t {
@@ -153,6 +154,11 @@ struct WP5WORK {
   uint8_t rightMarginTab;
   char boxName[WP5_BOXNAME + 1];
   HFILE file;
+  // The data of the tab set group at keptTabSetAt (0: none kept). Every read sends the tab set
+  // in force; taking it from here spares two seeks and a refill of the stream at each chunk.
+  int32_t keptTabSetAt;
+  uint16_t keptTabSetLength;
+  uint8_t keptTabSet[WP5_KEPTTABSET];
 };
 
 struct WP5PROC {

@@ -110,6 +110,27 @@ void Char(WP5PROC* p, int c) {
   Wp5Put<SORTN_PUTCHAR>(p, uint16_t(c));
 }
 
+// A character code that is sent as itself (0x2D is the hard hyphen).
+inline bool PlainChar(int c) { return c >= 0x20 && c <= 0x7F && c != 0x2D; }
+
+// The plain character just taken, with the plain characters buffered after it, in one call:
+// the chunker stores a string exactly as the characters one by one. A run never passes the
+// buffer's end nor the end of a sub-document, whose count is checked before each code byte.
+void PlainRun(WP5PROC* p) {
+  VXBUFFER* vx = &p->frame.stream;
+  WP5FORMAT& s = p->spot.fmt;
+  const uint8_t* run = vx->next - 1;
+  int32_t room = vx->count;
+  if (s.subdocState != WP5SUB_NONE && s.bytesLeft < room) room = s.bytesLeft > 0 ? s.bytesLeft : 0;
+  int32_t n = 0;
+  while (n < room && PlainChar(run[1 + n])) ++n;
+  vx->next += n;
+  vx->count = int16_t(vx->count - n);
+  if (s.subdocState != WP5SUB_NONE) s.bytesLeft -= n;
+  s.paraContent = 1;
+  Wp5Put<SORTN_PUTSTRING>(p, reinterpret_cast<LPCSTR>(run), uint16_t(n + 1));
+}
+
 // Fixed-length functions: the total length of each, code and closing byte included.
 constexpr uint8_t kFixedLength[8] = {4, 9, 11, 3, 3, 5, 6, 7};
 
@@ -335,7 +356,7 @@ int16_t Wp5StreamRead(HFILE file, HPROC proc) {
         s.paraContent = 1;
         Wp5PutSpecial(p, SOSPECIAL_HARDHYPHEN, SOCF_COUNT);
       } else {
-        Char(p, c);
+        PlainRun(p);
       }
       continue;
     }
