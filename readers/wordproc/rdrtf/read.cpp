@@ -100,13 +100,36 @@ RtfFlow Control(RTFPROC* p) {
   return RtfFlow::Go;
 }
 
+// A byte of text that goes to the chunker as itself.
+inline bool PlainByte(int c) {
+  switch (c) {
+    case 0: case '\r': case '\n': case '\t': case '{': case '}': case '\\': case 255: return false;
+    default: return true;
+  }
+}
+
+// The plain byte just taken, with the plain bytes buffered after it, in one call: the chunker
+// stores a string exactly as its characters one by one.
+void PlainRun(RTFPROC* p) {
+  VXBUFFER* vx = &p->frame.stream;
+  const BYTE* run = vx->next - 1;
+  int32_t n = 0;
+  while (n < vx->count && PlainByte(run[1 + n])) ++n;
+  vx->next += n;
+  vx->count = int16_t(vx->count - n);
+  RtfPut<SORTN_PUTSTRING>(p, reinterpret_cast<LPCSTR>(run), uint16_t(n + 1));
+}
+
 RtfFlow Step(RTFPROC* p, int c) {
   switch (c) {
     case -1: return RtfEndOfInput(p);
     case '{': return OpenGroup(p);
     case '}': return CloseGroup(p);
     case '\\': return Control(p);
-    default: return Literal(p, c);
+    default:
+      if (!PlainByte(c)) return Literal(p, c);
+      PlainRun(p);
+      return RtfFlow::Go;
   }
 }
 

@@ -24,7 +24,10 @@ void* Export(int ordinal) { return kReader.Export(ordinal); }
 // One document written to a file and opened by the reader, its content recorded.
 class Doc : public ReaderDoc {
  public:
-  explicit Doc(const std::string& bytes) : ReaderDoc(kReader, ByteBuilder().Str(bytes), "TEST.RTF", 1028) {}
+  // Runs of characters are logged as the characters one by one, as the chunker stores them.
+  explicit Doc(const std::string& bytes) : ReaderDoc(kReader, ByteBuilder().Str(bytes), "TEST.RTF", 1028) {
+    Rec().SplitStrings(true);
+  }
 };
 
 // What every read sends first for a document that has set nothing.
@@ -173,6 +176,26 @@ TEST(RdRtfRead, ControlWords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
     EXPECT_EQ(Body(c.body), c.calls);
+  }
+}
+
+TEST(RdRtfRead, PlainTextGoesAsOneString) {
+  struct Case {
+    const char* body;
+    const char* calls;
+  };
+  const Case cases[] = {
+      {"ab; cd", "STRING \"ab; cd\""},
+      {"x\\b y\\b0 z", "STRING \"x\"; ATTR 2 1; STRING \"y\"; ATTR 2 0; STRING \"z\""},
+      // Tabs, line ends, 255 and hex escapes end a run.
+      {"a\tb\r\nc\xff d\\'41e", "STRING \"a\"; SPECIAL 1 1; STRING \"b\"; STRING \"c\"; CHARX 255 1; "
+                                   "STRING \" d\"; CHAR 65; STRING \"e\""},
+      {"p\\par q", "STRING \"p\"; STARTTABS; ENDTABS; BREAK PARA; STRING \"q\""},
+  };
+  for (const Case& c : cases) {
+    Doc doc(std::string("{\\rtf1\\ansi ") + c.body + "}");
+    doc.Rec().SplitStrings(false);
+    EXPECT_EQ(ReadBody(doc, kPreamble), c.calls) << c.body;
   }
 }
 
