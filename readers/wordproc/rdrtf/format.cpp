@@ -246,34 +246,42 @@ RtfFlow RtfEndOfInput(RTFPROC* p) {
 
 namespace {
 
-constexpr uint32_t WordHash(const char* s) {
-  uint32_t h = 2166136261u;
-  while (*s) h = (h ^ uint8_t(*s++)) * 16777619u;
-  return h;
+// A word of at most eight bytes as one number, its bytes from the low end, zeros after it.
+constexpr uint64_t WordKey(const char* s) {
+  uint64_t k = 0;
+  for (int i = 0; i < 8 && s[i]; ++i) k |= uint64_t(uint8_t(s[i])) << (8 * i);
+  return k;
 }
+constexpr uint32_t KeySlot(uint64_t k) { return uint32_t((k * 0x9E3779B97F4A7C15ull) >> 56); }
 
-// The words by hash, open addressing: a lookup costs one hash and about one comparison.
+// The words by key, open addressing: a lookup costs one multiplication and about one
+// comparison of two numbers.
 constexpr int kSlots = 256;
 struct WordSlots {
+  uint64_t key[kSlots];
   int8_t word[kSlots];
 };
 constexpr WordSlots MakeSlots() {
   WordSlots t{};
   for (int j = 0; j < kSlots; ++j) t.word[j] = -1;
   for (int i = 0; i < W_COUNT; ++i) {
-    uint32_t j = WordHash(kWords[i]) % kSlots;
+    uint64_t k = WordKey(kWords[i]);
+    uint32_t j = KeySlot(k);
     while (t.word[j] >= 0) j = (j + 1) % kSlots;
+    t.key[j] = k;
     t.word[j] = int8_t(i);
   }
   return t;
 }
-constexpr WordSlots kSlotsByHash = MakeSlots();
+constexpr WordSlots kSlotsByKey = MakeSlots();
+static_assert(RTF_WORDMAX < 8, "a word and its end fit in a key");
 
 }  // namespace
 
 int RtfFindWord(const char* word) {
-  for (uint32_t j = WordHash(word) % kSlots; kSlotsByHash.word[j] >= 0; j = (j + 1) % kSlots)
-    if (std::strcmp(kWords[kSlotsByHash.word[j]], word) == 0) return kSlotsByHash.word[j];
+  uint64_t k = WordKey(word);
+  for (uint32_t j = KeySlot(k); kSlotsByKey.word[j] >= 0; j = (j + 1) % kSlots)
+    if (kSlotsByKey.key[j] == k) return kSlotsByKey.word[j];
   return -1;
 }
 

@@ -1,6 +1,10 @@
 // The open check, groups, the font table and the main loop of a read.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "rdrtf.h"
 
 namespace {
@@ -108,13 +112,30 @@ inline bool PlainByte(int c) {
   }
 }
 
+// How many of the n bytes at s are plain, counted from the first.
+int32_t PlainBytes(const BYTE* s, int32_t n) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen at a time: each byte that is not plain sets its bit of the mask.
+  const __m128i kStops[] = {_mm_set1_epi8(0), _mm_set1_epi8('\r'), _mm_set1_epi8('\n'), _mm_set1_epi8('\t'),
+                            _mm_set1_epi8('{'), _mm_set1_epi8('}'), _mm_set1_epi8('\\'), _mm_set1_epi8(char(255))};
+  for (; i + 16 <= n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    __m128i stop = _mm_cmpeq_epi8(v, kStops[0]);
+    for (int k = 1; k < 8; ++k) stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, kStops[k]));
+    if (int m = _mm_movemask_epi8(stop)) return i + __builtin_ctz(unsigned(m));
+  }
+#endif
+  while (i < n && PlainByte(s[i])) ++i;
+  return i;
+}
+
 // The plain byte just taken, with the plain bytes buffered after it, in one call: the chunker
 // stores a string exactly as its characters one by one.
 void PlainRun(RTFPROC* p) {
   VXBUFFER* vx = &p->frame.stream;
   const BYTE* run = vx->next - 1;
-  int32_t n = 0;
-  while (n < vx->count && PlainByte(run[1 + n])) ++n;
+  int32_t n = PlainBytes(run + 1, vx->count);
   vx->next += n;
   vx->count = int16_t(vx->count - n);
   RtfPut<SORTN_PUTSTRING>(p, reinterpret_cast<LPCSTR>(run), uint16_t(n + 1));

@@ -2,6 +2,10 @@
 // sub-documents read inline.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "rdwp5.h"
 
 namespace {
@@ -113,6 +117,22 @@ void Char(WP5PROC* p, int c) {
 // A character code that is sent as itself (0x2D is the hard hyphen).
 inline bool PlainChar(int c) { return c >= 0x20 && c <= 0x7F && c != 0x2D; }
 
+// How many of the n bytes at s are plain characters, counted from the first.
+int32_t PlainChars(const uint8_t* s, int32_t n) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen at a time: as signed bytes, codes 0x80 and above are below 0x20 too.
+  const __m128i space = _mm_set1_epi8(0x20), hyphen = _mm_set1_epi8(0x2D);
+  for (; i + 16 <= n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    __m128i stop = _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, hyphen));
+    if (int m = _mm_movemask_epi8(stop)) return i + __builtin_ctz(unsigned(m));
+  }
+#endif
+  while (i < n && PlainChar(s[i])) ++i;
+  return i;
+}
+
 // The plain character just taken, with the plain characters buffered after it, in one call:
 // the chunker stores a string exactly as the characters one by one. A run never passes the
 // buffer's end nor the end of a sub-document, whose count is checked before each code byte.
@@ -122,8 +142,7 @@ void PlainRun(WP5PROC* p) {
   const uint8_t* run = vx->next - 1;
   int32_t room = vx->count;
   if (s.subdocState != WP5SUB_NONE && s.bytesLeft < room) room = s.bytesLeft > 0 ? s.bytesLeft : 0;
-  int32_t n = 0;
-  while (n < room && PlainChar(run[1 + n])) ++n;
+  int32_t n = PlainChars(run + 1, room);
   vx->next += n;
   vx->count = int16_t(vx->count - n);
   if (s.subdocState != WP5SUB_NONE) s.bytesLeft -= n;
