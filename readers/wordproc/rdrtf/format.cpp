@@ -1,4 +1,5 @@
 // What each control word does, and how a group's formatting reaches the content routines.
+#include <bit>
 #include <cstring>
 
 #include "rdrtf.h"
@@ -210,9 +211,9 @@ void RtfRestoreFormat(RTFPROC* p, const RTFSTATE& restored, const RTFSTATE& clos
   const RTFCHARFORMAT& c = closed.chars;
   if (r.height != c.height) RtfPut<SORTN_PUTCHARHEIGHT>(p, r.height);
   if (r.font != c.font) RtfPut<SORTN_PUTCHARFONTBYID>(p, int32_t(r.font));
-  for (const AttrInfo& a : kAttrs) {
-    bool on = (Bits(r) & a.bit) != 0;
-    if (on != ((Bits(c) & a.bit) != 0)) RtfPut<SORTN_PUTCHARATTR>(p, a.soattr, uint16_t(on ? 1 : 0));
+  if (uint16_t changed = Bits(r) ^ Bits(c)) {
+    for (const AttrInfo& a : kAttrs)
+      if (changed & a.bit) RtfPut<SORTN_PUTCHARATTR>(p, a.soattr, uint16_t((Bits(r) & a.bit) ? 1 : 0));
   }
   PutAlign(p, restored);
   RtfPutIndents(p, restored);
@@ -274,12 +275,17 @@ constexpr WordSlots MakeSlots() {
   return t;
 }
 constexpr WordSlots kSlotsByKey = MakeSlots();
-static_assert(RTF_WORDMAX < 8, "a word and its end fit in a key");
+static_assert(RTF_WORDMAX + 1 == sizeof(uint64_t), "a word buffer is one key");
 
 }  // namespace
 
 int RtfFindWord(const char* word) {
-  uint64_t k = WordKey(word);
+  uint64_t k;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&k, word, sizeof k);  // the buffer is zero past the word
+  } else {
+    k = WordKey(word);
+  }
   for (uint32_t j = KeySlot(k); kSlotsByKey.word[j] >= 0; j = (j + 1) % kSlots)
     if (kSlotsByKey.key[j] == k) return kSlotsByKey.word[j];
   return -1;

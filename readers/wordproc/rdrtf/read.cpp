@@ -77,7 +77,7 @@ RtfFlow Literal(RTFPROC* p, int c) {
 }
 
 RtfFlow Control(RTFPROC* p) {
-  char word[RTF_WORDMAX + 1];
+  char word[RTF_WORDMAX + 1] = {};  // zero past the word: the table looks it up whole
   int32_t number = kNoNumber;
   int result = RtfReadControl(word, RTF_WORDMAX, &number, p);
   if (word[0] == '\'') return Literal(p, result);
@@ -117,13 +117,17 @@ int32_t PlainBytes(const BYTE* s, int32_t n) {
   int32_t i = 0;
 #if defined(__SSE2__)
   // Sixteen at a time: each byte that is not plain sets its bit of the mask.
-  const __m128i kStops[] = {_mm_set1_epi8(0), _mm_set1_epi8('\r'), _mm_set1_epi8('\n'), _mm_set1_epi8('\t'),
-                            _mm_set1_epi8('{'), _mm_set1_epi8('}'), _mm_set1_epi8('\\'), _mm_set1_epi8(char(255))};
+  const __m128i nul = _mm_setzero_si128(), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'),
+                tab = _mm_set1_epi8('\t'), open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'),
+                backslash = _mm_set1_epi8('\\'), ff = _mm_set1_epi8(char(255));
   for (; i + 16 <= n; i += 16) {
     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    __m128i stop = _mm_cmpeq_epi8(v, kStops[0]);
-    for (int k = 1; k < 8; ++k) stop = _mm_or_si128(stop, _mm_cmpeq_epi8(v, kStops[k]));
-    if (int m = _mm_movemask_epi8(stop)) return i + __builtin_ctz(unsigned(m));
+    __m128i a = _mm_or_si128(_mm_cmpeq_epi8(v, nul), _mm_cmpeq_epi8(v, cr));
+    __m128i b = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, tab));
+    __m128i c = _mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close));
+    __m128i d = _mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, ff));
+    if (int m = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))))
+      return i + __builtin_ctz(unsigned(m));
   }
 #endif
   while (i < n && PlainByte(s[i])) ++i;

@@ -212,6 +212,8 @@ bool Wp5Seek(VXBUFFER* vx, int64_t offset);
 // ---- read.cpp ------------------------------------------------------------------------------------
 // The byte at the stream, counted against a sub-document's bytes left.
 int Wp5Get(WP5PROC* p);
+// n bytes taken into out, counted as Wp5Get counts them; false when the input ends first.
+bool Wp5GetBytes(WP5PROC* p, uint8_t* out, size_t n);
 uint16_t Wp5RelHeight(const WP5FORMAT& f);
 void Wp5Bail(WP5PROC* p);
 

@@ -157,8 +157,7 @@ Wp5Flow Fixed(WP5PROC* p, int c) {
   if (c >= 0xC8) return Wp5Flow::Go;
   uint8_t buf[16];
   size_t n = kFixedLength[c - 0xC0] - 2u;
-  for (size_t i = 0; i < n; ++i) buf[i] = uint8_t(Wp5Get(p));
-  if (Wp5Get(p) != c) {
+  if (!Wp5GetBytes(p, buf, n + 1) || buf[n] != c) {
     Wp5Bail(p);
     return Wp5Flow::End;
   }
@@ -277,16 +276,8 @@ Wp5Flow Group(WP5PROC* p, int c, std::vector<uint8_t>& buf) {
   uint16_t length = uint16_t(lo | Wp5Get(p) << 8);
   if (c == 0xD9 && sub == 2 && p->spot.fmt.subdocState == WP5SUB_NONE) return SubdocStart(p, length);
   buf.resize(length);
-  for (uint16_t i = 0; i < length; ++i) {
-    int b = Wp5Get(p);
-    if (b < 0) {
-      // The file ends inside the group: it cannot be closed.
-      Wp5Bail(p);
-      return Wp5Flow::End;
-    }
-    buf[i] = uint8_t(b);
-  }
-  if (length == 0 || buf[length - 1] != c) {
+  // The file may end inside the group: it cannot be closed then.
+  if (!Wp5GetBytes(p, buf.data(), length) || length == 0 || buf[length - 1] != c) {
     Wp5Bail(p);
     return Wp5Flow::End;
   }
@@ -321,6 +312,30 @@ int Wp5Get(WP5PROC* p) {
   int c = VxGetByte(&p->frame.stream);
   if (p->spot.fmt.subdocState != WP5SUB_NONE) --p->spot.fmt.bytesLeft;
   return c;
+}
+
+bool Wp5GetBytes(WP5PROC* p, uint8_t* out, size_t n) {
+  VXBUFFER* vx = &p->frame.stream;
+  size_t done = 0;
+  bool ended = false;
+  while (done < n) {
+    if (vx->count > 0) {
+      size_t k = n - done < size_t(vx->count) ? n - done : size_t(vx->count);
+      std::memcpy(out + done, vx->next, k);
+      vx->next += k;
+      vx->count = int16_t(vx->count - int16_t(k));
+      done += k;
+      continue;
+    }
+    int b = VxGetByte(vx);  // refills the buffer
+    if (b < 0) {
+      ended = true;
+      break;
+    }
+    out[done++] = uint8_t(b);
+  }
+  if (p->spot.fmt.subdocState != WP5SUB_NONE) p->spot.fmt.bytesLeft -= int32_t(done + (ended ? 1 : 0));
+  return !ended;
 }
 
 uint16_t Wp5RelHeight(const WP5FORMAT& s) {
