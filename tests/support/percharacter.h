@@ -66,3 +66,28 @@ inline std::string DescribeBuildDifference(const ReaderHost& a, const ReaderHost
   }
   return out;
 }
+
+struct RunsReport {
+  int chunks = 0;
+  std::string problems;  // empty when both builds agree and each rebuilds byte for byte
+};
+
+// Builds a document with the reader as it is and with each of its strings sent as characters,
+// each build checked for restart equivalence, and compares the two.
+inline RunsReport CompareRunsWithCharacters(const std::string& module, const std::string& path, int16_t formatId) {
+  RunsReport out;
+  ReaderHost runs(module, path, formatId);
+  ReaderHost chars(module, path, formatId, SendStringsPerCharacter);
+  if (!runs.ok() || !chars.ok()) {
+    out.problems = "the reader did not open";
+    return out;
+  }
+  RestartReport a = CheckRestartEquivalence(runs);
+  RestartReport b = CheckRestartEquivalence(chars);
+  out.chunks = a.chunks;
+  if (!a.mismatches.empty()) out.problems += "runs: " + a.mismatches.front() + "; ";
+  if (!b.mismatches.empty()) out.problems += "characters: " + b.mismatches.front() + "; ";
+  if (a.first != b.first) out.problems += "the chunks first built differ; ";
+  out.problems += DescribeBuildDifference(runs, chars);
+  return out;
+}

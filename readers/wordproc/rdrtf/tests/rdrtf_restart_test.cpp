@@ -80,16 +80,9 @@ TEST(RdRtfRestart, RunsBuildTheChunksOfOneCallPerCharacter) {
                          "Price\\b: 1\\b0. caf\\u233?\\i;x\\i0\tdone\r\nnext\\par ");
   ScopedTempDir dir;
   std::string path = ByteBuilder().Str(d).WriteFile(dir.path(), "RUNS.RTF");
-  ReaderHost runs(PLX_BIN_DIR "/RDRTF.DLL", path, kRtf);
-  ReaderHost chars(PLX_BIN_DIR "/RDRTF.DLL", path, kRtf, SendStringsPerCharacter);
-  ASSERT_TRUE(runs.ok() && chars.ok());
-  RestartReport a = CheckRestartEquivalence(runs);
-  RestartReport b = CheckRestartEquivalence(chars);
-  EXPECT_GT(a.chunks, 12);
-  EXPECT_TRUE(a.mismatches.empty()) << a.mismatches.front();
-  EXPECT_TRUE(b.mismatches.empty()) << b.mismatches.front();
-  EXPECT_TRUE(a.first == b.first);
-  EXPECT_EQ(DescribeBuildDifference(runs, chars), "");
+  RunsReport r = CompareRunsWithCharacters(PLX_BIN_DIR "/RDRTF.DLL", path, kRtf);
+  EXPECT_GT(r.chunks, 12);
+  EXPECT_EQ(r.problems, "");
 }
 
 TEST(RdRtfRestart, SampleRebuildsByteForByte) {

@@ -205,20 +205,13 @@ TEST(RdRtfRead, RunsEndAtEachByteThatIsNotTextWhereverItLies) {
     std::string calls;  // what it sends between the two runs
   };
   const Stop stops[] = {
-      {"\t", "SPECIAL 1 1; "}, {"\r", ""}, {"\n", ""}, {std::string(1, '\0'), ""},
-      {"\xff", "CHARX 255 1; "}, {"\\b ", "ATTR 2 1; "}, {"{}", "ALIGN 1; INDENTS 0 0 0; SPACING 1 240 0 0; "},
-  };
-  auto chars = [](char c, size_t n) {
-    std::string s;
-    for (size_t i = 0; i < n; ++i) s += "CHAR " + std::to_string(int(c)) + "; ";
-    return s;
+      {"\t", "SPECIAL 1 1"}, {"\r", ""}, {"\n", ""}, {std::string(1, '\0'), ""},
+      {"\xff", "CHARX 255 1"}, {"\\b ", "ATTR 2 1"}, {"{}", "ALIGN 1; INDENTS 0 0 0; SPACING 1 240 0 0"},
   };
   for (const Stop& stop : stops) {
-    for (size_t k : {0, 1, 7, 14, 15, 16, 17, 31, 32, 33, 40, 490, 494, 495, 496, 497, 510, 530}) {
-      std::string want = chars('a', k) + stop.calls + chars('b', 20);
-      want.resize(want.size() - 2);
-      EXPECT_EQ(Body(std::string(k, 'a') + stop.bytes + std::string(20, 'b')), want) << k;
-    }
+    auto body = [&](size_t k) { return Body(std::string(k, 'a') + stop.bytes + std::string(20, 'b')); };
+    std::vector<std::string> fails = CheckRunCuts(body, stop.calls);
+    EXPECT_TRUE(fails.empty()) << fails.front();
   }
 }
 

@@ -94,16 +94,9 @@ TEST(RdWp5Restart, RunsBuildTheChunksOfOneCallPerCharacter) {
                          .InitialCodes(Wp5Codes().Margins(1500, 1500).Text("initial text"))
                          .Body(RunsBody())
                          .WriteFile(dir.path(), "RUNS.WP5");
-  ReaderHost runs(PLX_BIN_DIR "/RDWP5.DLL", path, FIID_WP51);
-  ReaderHost chars(PLX_BIN_DIR "/RDWP5.DLL", path, FIID_WP51, SendStringsPerCharacter);
-  ASSERT_TRUE(runs.ok() && chars.ok());
-  RestartReport a = CheckRestartEquivalence(runs);
-  RestartReport b = CheckRestartEquivalence(chars);
-  EXPECT_GT(a.chunks, 20);
-  EXPECT_TRUE(a.mismatches.empty()) << a.mismatches.front();
-  EXPECT_TRUE(b.mismatches.empty()) << b.mismatches.front();
-  EXPECT_TRUE(a.first == b.first);
-  EXPECT_EQ(DescribeBuildDifference(runs, chars), "");
+  RunsReport r = CompareRunsWithCharacters(PLX_BIN_DIR "/RDWP5.DLL", path, FIID_WP51);
+  EXPECT_GT(r.chunks, 20);
+  EXPECT_EQ(r.problems, "");
 }
 
 TEST(RdWp5Restart, SampleRebuildsByteForByte) {

@@ -515,19 +515,14 @@ TEST(RdWp5Runs, RunsEndAtEachCodeWhereverItLies) {
     uint8_t code;
     std::string calls;  // what it sends between the two runs
   };
-  const Stop stops[] = {{0x2D, "SPECIAL 7 1; "}, {0x0A, "BREAK PARA; "}, {0xA0, "SPECIAL 6 1; "},
-                        {0x80, ""}, {0x1F, ""}, {0x7F, "CHAR 127; "}};
-  auto chars = [](char c, size_t n) {
-    std::string s;
-    for (size_t i = 0; i < n; ++i) s += "CHAR " + std::to_string(int(c)) + "; ";
-    return s;
-  };
+  const Stop stops[] = {{0x2D, "SPECIAL 7 1"}, {0x0A, "BREAK PARA"}, {0xA0, "SPECIAL 6 1"},
+                        {0x80, ""}, {0x1F, ""}, {0x7F, "CHAR 127"}};
   for (const Stop& stop : stops) {
-    for (size_t k : {0, 1, 7, 14, 15, 16, 17, 31, 32, 33, 40, 490, 494, 495, 496, 497, 510, 530}) {
-      std::string want = chars('a', k) + stop.calls + chars('b', 20);
-      want.resize(want.size() - 2);
-      EXPECT_EQ(Body(Wp5Codes().Text(std::string(k, 'a')).Byte(stop.code).Text(std::string(20, 'b'))), want) << k;
-    }
+    auto body = [&](size_t k) {
+      return Body(Wp5Codes().Text(std::string(k, 'a')).Byte(stop.code).Text(std::string(20, 'b')));
+    };
+    std::vector<std::string> fails = CheckRunCuts(body, stop.calls);
+    EXPECT_TRUE(fails.empty()) << fails.front();
   }
 }
 
