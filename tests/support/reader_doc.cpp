@@ -51,7 +51,12 @@ std::vector<std::string> CheckRunCuts(const std::function<std::string(size_t k)>
     for (const std::string& part : {chars('a', k), stopCalls, chars('b', 20)})
       if (!part.empty()) parts.push_back(part);
     std::string want = JoinLog(parts, 0, parts.size()), got = bodyCalls(k);
-    if (got != want) out.push_back(std::to_string(k) + " characters before the cut: " + got);
+    if (got != want) {
+      size_t same = 0;
+      while (same < got.size() && same < want.size() && got[same] == want[same]) ++same;
+      out.push_back(std::to_string(k) + " characters before the cut: from \"" + got.substr(same, 80) +
+                    "\", wanted \"" + want.substr(same, 80) + "\"");
+    }
   }
   return out;
 }

@@ -207,11 +207,14 @@ TEST(RdRtfRead, RunsEndAtEachByteThatIsNotTextWhereverItLies) {
   const Stop stops[] = {
       {"\t", "SPECIAL 1 1"}, {"\r", ""}, {"\n", ""}, {std::string(1, '\0'), ""},
       {"\xff", "CHARX 255 1"}, {"\\b ", "ATTR 2 1"}, {"{}", "ALIGN 1; INDENTS 0 0 0; SPACING 1 240 0 0"},
+      // Control words that the buffer's end cuts anywhere: letters, number, ending byte.
+      {"\\fs30 ", "HEIGHT 30"}, {"\\FS-30;", "HEIGHT 65506; CHAR 59"}, {"\\b;", "ATTR 2 1; CHAR 59"},
+      {"\\unknownword\\fs12345678 ", "HEIGHT 54919"}, {"\\par\r\n", "STARTTABS; ENDTABS; BREAK PARA"},
   };
   for (const Stop& stop : stops) {
     auto body = [&](size_t k) { return Body(std::string(k, 'a') + stop.bytes + std::string(20, 'b')); };
     std::vector<std::string> fails = CheckRunCuts(body, stop.calls);
-    EXPECT_TRUE(fails.empty()) << fails.front();
+    EXPECT_TRUE(fails.empty()) << stop.bytes << ": " << fails.front();
   }
 }
 
