@@ -38,3 +38,25 @@ std::string ReadBody(ReaderDoc& doc, const std::vector<std::string>& preamble) {
   EXPECT_EQ(log.back(), "BREAK EOF");
   return JoinLog(log, preamble.size(), log.size() - 1);
 }
+
+std::vector<std::string> CheckRunCuts(const std::function<std::string(size_t k)>& bodyCalls,
+                                      const std::string& stopCalls) {
+  auto chars = [](char c, size_t n) {
+    std::vector<std::string> v(n, "CHAR " + std::to_string(int(c)));
+    return JoinLog(v, 0, v.size());
+  };
+  std::vector<std::string> out;
+  for (size_t k : {0, 1, 7, 14, 15, 16, 17, 31, 32, 33, 40, 490, 494, 495, 496, 497, 510, 530}) {
+    std::vector<std::string> parts;
+    for (const std::string& part : {chars('a', k), stopCalls, chars('b', 20)})
+      if (!part.empty()) parts.push_back(part);
+    std::string want = JoinLog(parts, 0, parts.size()), got = bodyCalls(k);
+    if (got != want) {
+      size_t same = 0;
+      while (same < got.size() && same < want.size() && got[same] == want[same]) ++same;
+      out.push_back(std::to_string(k) + " characters before the cut: from \"" + got.substr(same, 80) +
+                    "\", wanted \"" + want.substr(same, 80) + "\"");
+    }
+  }
+  return out;
+}

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,3 +67,11 @@ std::string JoinLog(const std::vector<std::string>& lines, size_t from, size_t t
 // The calls of a whole read of doc after the formatting every read sends first (preamble) and
 // before the end break; both are checked.
 std::string ReadBody(ReaderDoc& doc, const std::vector<std::string>& preamble);
+
+// Runs of characters cut by a byte that is not one, wherever the cut falls: for k at every
+// place of a 16-byte block and around the end of a 512-byte stream buffer, bodyCalls(k) gives
+// the calls of a body of k characters 'a', the cutting byte and 20 characters 'b'; they must be
+// the characters one by one around stopCalls (the calls the cutting byte makes, may be empty).
+// Answers a line for each k that differs.
+std::vector<std::string> CheckRunCuts(const std::function<std::string(size_t k)>& bodyCalls,
+                                      const std::string& stopCalls);

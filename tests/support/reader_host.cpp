@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-ReaderHost::ReaderHost(const std::string& modulePath, const std::string& file, int16_t formatId) {
+ReaderHost::ReaderHost(const std::string& modulePath, const std::string& file, int16_t formatId,
+                       const std::function<void(VWRTNS&)>& adapt) {
   file_ = _lopen(file.c_str(), OF_READ);
   if (file_ == HFILE_ERROR) return;
   hFilter_ = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(PLXFILTERBLOCK));
@@ -22,6 +23,7 @@ ReaderHost::ReaderHost(const std::string& modulePath, const std::string& file, i
     fb->module = module_;
     fb->fileOpen = 1;
     getRtns(&fb->rtns, VWRTNS_VERSION_OPEN);
+    if (adapt) adapt(fb->rtns);
     fb->hProc = fb->rtns.VWALLOCPROC();
     if (!fb->hProc) return;
     dir_ = file.substr(0, file.find_last_of('/') + 1);

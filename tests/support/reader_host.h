@@ -3,6 +3,7 @@
 // For tests of the chunker, the engines and the readers.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,10 @@
 class ReaderHost {
  public:
   // modulePath: the reader's module file (".so" or DOS ".DLL" form).
-  ReaderHost(const std::string& modulePath, const std::string& file, int16_t formatId);
+  // adapt, when given, may change the reader's routine table before anything calls it (a test
+  // can put its own routine between the chunker and the reader).
+  ReaderHost(const std::string& modulePath, const std::string& file, int16_t formatId,
+             const std::function<void(VWRTNS&)>& adapt = nullptr);
   ~ReaderHost();
   ReaderHost(const ReaderHost&) = delete;
   ReaderHost& operator=(const ReaderHost&) = delete;

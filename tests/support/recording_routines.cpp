@@ -130,6 +130,11 @@ void Describe(RecordingRoutines* r, const Tuple& args, std::index_sequence<I...>
   } else if constexpr (Id == SORTN_PUTSTRING) {
     LPCSTR s = std::get<0>(args);
     uint16_t n = std::get<1>(args);
+    if (s && r->SplitsStrings()) {
+      for (uint16_t i = 0; i < n; ++i)
+        r->Add(SORTN_PUTCHAR, std::string(Name(SORTN_PUTCHAR)) + " " + std::to_string(uint8_t(s[i])));
+      return;
+    }
     r->Add(Id, text + " " + (s ? Quoted(s, n) : "null"), s, s ? n : 0);
   } else if constexpr (Id == SORTN_USERSAVEDATA) {
     const void* d = std::get<0>(args);

@@ -57,6 +57,10 @@ class RecordingRoutines {
   void SetColumns(uint16_t first, uint16_t last);
   // Size of one user record (VWINFO_USERSIZE).
   void SetUserSize(uint16_t bytes) { userSize_ = bytes; }
+  // While on, a string (_SOPUTSTRING) is recorded as one CHAR call per character, as the
+  // chunker stores it: logs of a reader that sends runs read as the per-character calls.
+  void SplitStrings(bool on) { splitStrings_ = on; }
+  bool SplitsStrings() const { return splitStrings_; }
 
   const std::vector<SortnRecord>& Calls() const { return calls_; }
   std::vector<std::string> Log() const;
@@ -92,6 +96,7 @@ class RecordingRoutines {
   uint16_t userSize_ = 0;
   std::vector<std::vector<uint8_t>> userRecords_;
   size_t scanLineBytes_ = 0;
+  bool splitStrings_ = false;
 };
 
 // The name the log uses for a break code ("PARA", "EOF", ...; the number for others).

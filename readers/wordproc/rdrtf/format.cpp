@@ -1,4 +1,5 @@
 // What each control word does, and how a group's formatting reaches the content routines.
+#include <bit>
 #include <cstring>
 
 #include "rdrtf.h"
@@ -210,9 +211,9 @@ void RtfRestoreFormat(RTFPROC* p, const RTFSTATE& restored, const RTFSTATE& clos
   const RTFCHARFORMAT& c = closed.chars;
   if (r.height != c.height) RtfPut<SORTN_PUTCHARHEIGHT>(p, r.height);
   if (r.font != c.font) RtfPut<SORTN_PUTCHARFONTBYID>(p, int32_t(r.font));
-  for (const AttrInfo& a : kAttrs) {
-    bool on = (Bits(r) & a.bit) != 0;
-    if (on != ((Bits(c) & a.bit) != 0)) RtfPut<SORTN_PUTCHARATTR>(p, a.soattr, uint16_t(on ? 1 : 0));
+  if (uint16_t changed = Bits(r) ^ Bits(c)) {
+    for (const AttrInfo& a : kAttrs)
+      if (changed & a.bit) RtfPut<SORTN_PUTCHARATTR>(p, a.soattr, uint16_t((Bits(r) & a.bit) ? 1 : 0));
   }
   PutAlign(p, restored);
   RtfPutIndents(p, restored);
@@ -246,34 +247,47 @@ RtfFlow RtfEndOfInput(RTFPROC* p) {
 
 namespace {
 
-constexpr uint32_t WordHash(const char* s) {
-  uint32_t h = 2166136261u;
-  while (*s) h = (h ^ uint8_t(*s++)) * 16777619u;
-  return h;
+// A word of at most eight bytes as one number, its bytes from the low end, zeros after it.
+constexpr uint64_t WordKey(const char* s) {
+  uint64_t k = 0;
+  for (int i = 0; i < 8 && s[i]; ++i) k |= uint64_t(uint8_t(s[i])) << (8 * i);
+  return k;
 }
+constexpr uint32_t KeySlot(uint64_t k) { return uint32_t((k * 0x9E3779B97F4A7C15ull) >> 56); }
 
-// The words by hash, open addressing: a lookup costs one hash and about one comparison.
+// The words by key, open addressing: a lookup costs one multiplication and about one
+// comparison of two numbers.
 constexpr int kSlots = 256;
 struct WordSlots {
+  uint64_t key[kSlots];
   int8_t word[kSlots];
 };
 constexpr WordSlots MakeSlots() {
   WordSlots t{};
   for (int j = 0; j < kSlots; ++j) t.word[j] = -1;
   for (int i = 0; i < W_COUNT; ++i) {
-    uint32_t j = WordHash(kWords[i]) % kSlots;
+    uint64_t k = WordKey(kWords[i]);
+    uint32_t j = KeySlot(k);
     while (t.word[j] >= 0) j = (j + 1) % kSlots;
+    t.key[j] = k;
     t.word[j] = int8_t(i);
   }
   return t;
 }
-constexpr WordSlots kSlotsByHash = MakeSlots();
+constexpr WordSlots kSlotsByKey = MakeSlots();
+static_assert(RTF_WORDMAX + 1 == sizeof(uint64_t), "a word buffer is one key");
 
 }  // namespace
 
 int RtfFindWord(const char* word) {
-  for (uint32_t j = WordHash(word) % kSlots; kSlotsByHash.word[j] >= 0; j = (j + 1) % kSlots)
-    if (std::strcmp(kWords[kSlotsByHash.word[j]], word) == 0) return kSlotsByHash.word[j];
+  uint64_t k;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&k, word, sizeof k);  // the buffer is zero past the word
+  } else {
+    k = WordKey(word);
+  }
+  for (uint32_t j = KeySlot(k); kSlotsByKey.word[j] >= 0; j = (j + 1) % kSlots)
+    if (kSlotsByKey.key[j] == k) return kSlotsByKey.word[j];
   return -1;
 }
 

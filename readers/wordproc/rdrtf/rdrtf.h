@@ -144,7 +144,8 @@ void RtfPutTabs(RTFPROC* p, const RTFSTATE& s);
 // A paragraph (or cell) end: the pending tabs first.
 RtfFlow RtfParaBreak(RTFPROC* p);
 RtfFlow RtfEndOfInput(RTFPROC* p);
-// The index of a word in the control-word table, or -1.
+// The index of a word in the control-word table, or -1. word is a buffer of RTF_WORDMAX + 1
+// bytes that is zero past the word (as the tokenizer leaves a zeroed buffer).
 int RtfFindWord(const char* word);
 // Runs the action of the word at `index` with its number.
 RtfFlow RtfDoWord(RTFPROC* p, int index, int32_t number);

@@ -1,6 +1,10 @@
 // The open check, groups, the font table and the main loop of a read.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "rdrtf.h"
 
 namespace {
@@ -73,7 +77,7 @@ RtfFlow Literal(RTFPROC* p, int c) {
 }
 
 RtfFlow Control(RTFPROC* p) {
-  char word[RTF_WORDMAX + 1];
+  char word[RTF_WORDMAX + 1] = {};  // zero past the word: the table looks it up whole
   int32_t number = kNoNumber;
   int result = RtfReadControl(word, RTF_WORDMAX, &number, p);
   if (word[0] == '\'') return Literal(p, result);
@@ -100,13 +104,57 @@ RtfFlow Control(RTFPROC* p) {
   return RtfFlow::Go;
 }
 
+// A byte of text that goes to the chunker as itself.
+inline bool PlainByte(int c) {
+  switch (c) {
+    case 0: case '\r': case '\n': case '\t': case '{': case '}': case '\\': case 255: return false;
+    default: return true;
+  }
+}
+
+// How many of the n bytes at s are plain, counted from the first.
+int32_t PlainBytes(const BYTE* s, int32_t n) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen at a time: each byte that is not plain sets its bit of the mask.
+  const __m128i nul = _mm_setzero_si128(), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'),
+                tab = _mm_set1_epi8('\t'), open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'),
+                backslash = _mm_set1_epi8('\\'), ff = _mm_set1_epi8(char(255));
+  for (; i + 16 <= n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    __m128i a = _mm_or_si128(_mm_cmpeq_epi8(v, nul), _mm_cmpeq_epi8(v, cr));
+    __m128i b = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, tab));
+    __m128i c = _mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close));
+    __m128i d = _mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, ff));
+    if (int m = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))))
+      return i + __builtin_ctz(unsigned(m));
+  }
+#endif
+  while (i < n && PlainByte(s[i])) ++i;
+  return i;
+}
+
+// The plain byte just taken, with the plain bytes buffered after it, in one call: the chunker
+// stores a string exactly as its characters one by one.
+void PlainRun(RTFPROC* p) {
+  VXBUFFER* vx = &p->frame.stream;
+  const BYTE* run = vx->next - 1;
+  int32_t n = PlainBytes(run + 1, vx->count);
+  vx->next += n;
+  vx->count = int16_t(vx->count - n);
+  RtfPut<SORTN_PUTSTRING>(p, reinterpret_cast<LPCSTR>(run), uint16_t(n + 1));
+}
+
 RtfFlow Step(RTFPROC* p, int c) {
   switch (c) {
     case -1: return RtfEndOfInput(p);
     case '{': return OpenGroup(p);
     case '}': return CloseGroup(p);
     case '\\': return Control(p);
-    default: return Literal(p, c);
+    default:
+      if (!PlainByte(c)) return Literal(p, c);
+      PlainRun(p);
+      return RtfFlow::Go;
   }
 }
 

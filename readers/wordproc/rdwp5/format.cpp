@@ -89,6 +89,14 @@ void TabSet(WP5PROC* p, Wp5Data& d, uint16_t length) {
   }
 }
 
+// Keeps the data of the tab set group at a file position (when it fits).
+void KeepTabSet(WP5WORK& w, int32_t at, const uint8_t* data, uint16_t length) {
+  if (length > sizeof w.keptTabSet) return;
+  std::memcpy(w.keptTabSet, data, length);
+  w.keptTabSetLength = length;
+  w.keptTabSetAt = at;
+}
+
 // Reads the group at a file position whole, without counting its bytes against a
 // sub-document, and leaves the stream where it was.
 bool ReadGroupAt(WP5PROC* p, int32_t at, std::vector<uint8_t>& buf, uint16_t* length) {
@@ -207,6 +215,7 @@ void PageFormat(WP5PROC* p, int sub, Wp5Data& d, int32_t codePos, uint16_t lengt
       break;
     case 4:
       s.tabSetPos = codePos;
+      KeepTabSet(p->work, codePos, d.d, length);
       if (!s.inTable) TabSet(p, d, length);
       break;
     case 6: {
@@ -298,9 +307,17 @@ void Wp5ParaReset(WP5PROC* p) {
 }
 
 void Wp5ReadTabSetAgain(WP5PROC* p) {
+  WP5WORK& w = p->work;
+  int32_t at = p->spot.fmt.tabSetPos;
+  if (at && at == w.keptTabSetAt) {
+    Wp5Data d{w.keptTabSet, w.keptTabSetLength ? size_t(w.keptTabSetLength) - 1 : 0};
+    TabSet(p, d, w.keptTabSetLength);
+    return;
+  }
   std::vector<uint8_t> buf;
   uint16_t length = 0;
-  ReadGroupAt(p, p->spot.fmt.tabSetPos, buf, &length);
+  ReadGroupAt(p, at, buf, &length);
+  KeepTabSet(w, at, buf.data(), length);
   Wp5Data d{buf.data(), length ? size_t(length) - 1 : 0};
   TabSet(p, d, length);
 }

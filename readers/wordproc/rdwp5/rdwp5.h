@@ -22,6 +22,7 @@
 #define WP5_MAXCOLUMNS 32  // table column records in the spot
 #define WP5_MAXTABS 40
 #define WP5_BOXNAME 21
+#define WP5_KEPTTABSET 512  // the longest tab set group kept in memory
 
 // Attribute bits (WP5FORMAT.attr).
 enum : uint8_t {
@@ -153,6 +154,11 @@ struct WP5WORK {
   uint8_t rightMarginTab;
   char boxName[WP5_BOXNAME + 1];
   HFILE file;
+  // The data of the tab set group at keptTabSetAt (0: none kept). Every read sends the tab set
+  // in force; taking it from here spares two seeks and a refill of the stream at each chunk.
+  int32_t keptTabSetAt;
+  uint16_t keptTabSetLength;
+  uint8_t keptTabSet[WP5_KEPTTABSET];
 };
 
 struct WP5PROC {
@@ -206,6 +212,8 @@ bool Wp5Seek(VXBUFFER* vx, int64_t offset);
 // ---- read.cpp ------------------------------------------------------------------------------------
 // The byte at the stream, counted against a sub-document's bytes left.
 int Wp5Get(WP5PROC* p);
+// n bytes taken into out, counted as Wp5Get counts them; false when the input ends first.
+bool Wp5GetBytes(WP5PROC* p, uint8_t* out, size_t n);
 uint16_t Wp5RelHeight(const WP5FORMAT& f);
 void Wp5Bail(WP5PROC* p);
 

@@ -2,6 +2,10 @@
 // sub-documents read inline.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "rdwp5.h"
 
 namespace {
@@ -110,6 +114,42 @@ void Char(WP5PROC* p, int c) {
   Wp5Put<SORTN_PUTCHAR>(p, uint16_t(c));
 }
 
+// A character code that is sent as itself (0x2D is the hard hyphen).
+inline bool PlainChar(int c) { return c >= 0x20 && c <= 0x7F && c != 0x2D; }
+
+// How many of the n bytes at s are plain characters, counted from the first.
+int32_t PlainChars(const uint8_t* s, int32_t n) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen at a time: as signed bytes, codes 0x80 and above are below 0x20 too.
+  const __m128i space = _mm_set1_epi8(0x20), hyphen = _mm_set1_epi8(0x2D);
+  for (; i + 16 <= n; i += 16) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    __m128i stop = _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, hyphen));
+    if (int m = _mm_movemask_epi8(stop)) return i + __builtin_ctz(unsigned(m));
+  }
+#endif
+  while (i < n && PlainChar(s[i])) ++i;
+  return i;
+}
+
+// The plain character just taken, with the plain characters buffered after it, in one call:
+// the chunker stores a string exactly as the characters one by one. A run never passes the
+// buffer's end nor the end of a sub-document, whose count is checked before each code byte.
+void PlainRun(WP5PROC* p) {
+  VXBUFFER* vx = &p->frame.stream;
+  WP5FORMAT& s = p->spot.fmt;
+  const uint8_t* run = vx->next - 1;
+  int32_t room = vx->count;
+  if (s.subdocState != WP5SUB_NONE && s.bytesLeft < room) room = s.bytesLeft > 0 ? s.bytesLeft : 0;
+  int32_t n = PlainChars(run + 1, room);
+  vx->next += n;
+  vx->count = int16_t(vx->count - n);
+  if (s.subdocState != WP5SUB_NONE) s.bytesLeft -= n;
+  s.paraContent = 1;
+  Wp5Put<SORTN_PUTSTRING>(p, reinterpret_cast<LPCSTR>(run), uint16_t(n + 1));
+}
+
 // Fixed-length functions: the total length of each, code and closing byte included.
 constexpr uint8_t kFixedLength[8] = {4, 9, 11, 3, 3, 5, 6, 7};
 
@@ -117,8 +157,7 @@ Wp5Flow Fixed(WP5PROC* p, int c) {
   if (c >= 0xC8) return Wp5Flow::Go;
   uint8_t buf[16];
   size_t n = kFixedLength[c - 0xC0] - 2u;
-  for (size_t i = 0; i < n; ++i) buf[i] = uint8_t(Wp5Get(p));
-  if (Wp5Get(p) != c) {
+  if (!Wp5GetBytes(p, buf, n + 1) || buf[n] != c) {
     Wp5Bail(p);
     return Wp5Flow::End;
   }
@@ -237,16 +276,8 @@ Wp5Flow Group(WP5PROC* p, int c, std::vector<uint8_t>& buf) {
   uint16_t length = uint16_t(lo | Wp5Get(p) << 8);
   if (c == 0xD9 && sub == 2 && p->spot.fmt.subdocState == WP5SUB_NONE) return SubdocStart(p, length);
   buf.resize(length);
-  for (uint16_t i = 0; i < length; ++i) {
-    int b = Wp5Get(p);
-    if (b < 0) {
-      // The file ends inside the group: it cannot be closed.
-      Wp5Bail(p);
-      return Wp5Flow::End;
-    }
-    buf[i] = uint8_t(b);
-  }
-  if (length == 0 || buf[length - 1] != c) {
+  // The file may end inside the group: it cannot be closed then.
+  if (!Wp5GetBytes(p, buf.data(), length) || length == 0 || buf[length - 1] != c) {
     Wp5Bail(p);
     return Wp5Flow::End;
   }
@@ -281,6 +312,30 @@ int Wp5Get(WP5PROC* p) {
   int c = VxGetByte(&p->frame.stream);
   if (p->spot.fmt.subdocState != WP5SUB_NONE) --p->spot.fmt.bytesLeft;
   return c;
+}
+
+bool Wp5GetBytes(WP5PROC* p, uint8_t* out, size_t n) {
+  VXBUFFER* vx = &p->frame.stream;
+  size_t done = 0;
+  bool ended = false;
+  while (done < n) {
+    if (vx->count > 0) {
+      size_t k = n - done < size_t(vx->count) ? n - done : size_t(vx->count);
+      std::memcpy(out + done, vx->next, k);
+      vx->next += k;
+      vx->count = int16_t(vx->count - int16_t(k));
+      done += k;
+      continue;
+    }
+    int b = VxGetByte(vx);  // refills the buffer
+    if (b < 0) {
+      ended = true;
+      break;
+    }
+    out[done++] = uint8_t(b);
+  }
+  if (p->spot.fmt.subdocState != WP5SUB_NONE) p->spot.fmt.bytesLeft -= int32_t(done + (ended ? 1 : 0));
+  return !ended;
 }
 
 uint16_t Wp5RelHeight(const WP5FORMAT& s) {
@@ -335,7 +390,7 @@ int16_t Wp5StreamRead(HFILE file, HPROC proc) {
         s.paraContent = 1;
         Wp5PutSpecial(p, SOSPECIAL_HARDHYPHEN, SOCF_COUNT);
       } else {
-        Char(p, c);
+        PlainRun(p);
       }
       continue;
     }

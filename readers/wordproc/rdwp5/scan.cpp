@@ -208,6 +208,8 @@ int16_t Wp5StreamOpen(HFILE file, int16_t formatId, LPCSTR, VWOPENINFO* info, HP
   }
   p->work.namedAllocated = p->work.graphicsAllocated = 0;
   p->work.namedCount = p->work.graphicsCount = 0;
+  p->work.keptTabSetAt = 0;
+  p->work.keptTabSetLength = 0;
   VXBUFFER* vx = &p->frame.stream;
   VXSEEK(vx, 4, 0);
   std::memset(&p->spot, 0, sizeof p->spot);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bytebuilder.h"
+#include "percharacter.h"
 #include "reader_host.h"
 #include "restart_equivalence.h"
 #include "test_env.h"
@@ -70,6 +71,18 @@ TEST(RdRtfRestart, ChunksCutRightAfterControlWordsRebuildByteForByte) {
   RestartReport r = Check(d);
   EXPECT_GT(r.chunks, 10);
   EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+}
+
+TEST(RdRtfRestart, RunsBuildTheChunksOfOneCallPerCharacter) {
+  // Long runs that cross chunk ends, continued chunks, hard pages and the byte after a word.
+  std::string d = LongDocument();
+  d.insert(d.size() - 1, "\\pard " + std::string(9000, 'r') + "\\page after the page\\par "
+                         "Price\\b: 1\\b0. caf\\u233?\\i;x\\i0\tdone\r\nnext\\par ");
+  ScopedTempDir dir;
+  std::string path = ByteBuilder().Str(d).WriteFile(dir.path(), "RUNS.RTF");
+  RunsReport r = CompareRunsWithCharacters(PLX_BIN_DIR "/RDRTF.DLL", path, kRtf);
+  EXPECT_GT(r.chunks, 12);
+  EXPECT_EQ(r.problems, "");
 }
 
 TEST(RdRtfRestart, SampleRebuildsByteForByte) {

@@ -24,7 +24,10 @@ void* Export(int ordinal) { return kReader.Export(ordinal); }
 // One document written to a file and opened by the reader, its content recorded.
 class Doc : public ReaderDoc {
  public:
-  explicit Doc(const std::string& bytes) : ReaderDoc(kReader, ByteBuilder().Str(bytes), "TEST.RTF", 1028) {}
+  // Runs of characters are logged as the characters one by one, as the chunker stores them.
+  explicit Doc(const std::string& bytes) : ReaderDoc(kReader, ByteBuilder().Str(bytes), "TEST.RTF", 1028) {
+    Rec().SplitStrings(true);
+  }
 };
 
 // What every read sends first for a document that has set nothing.
@@ -173,6 +176,45 @@ TEST(RdRtfRead, ControlWords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
     EXPECT_EQ(Body(c.body), c.calls);
+  }
+}
+
+TEST(RdRtfRead, PlainTextGoesAsOneString) {
+  struct Case {
+    const char* body;
+    const char* calls;
+  };
+  const Case cases[] = {
+      {"ab; cd", "STRING \"ab; cd\""},
+      {"x\\b y\\b0 z", "STRING \"x\"; ATTR 2 1; STRING \"y\"; ATTR 2 0; STRING \"z\""},
+      // Tabs, line ends, 255 and hex escapes end a run.
+      {"a\tb\r\nc\xff d\\'41e", "STRING \"a\"; SPECIAL 1 1; STRING \"b\"; STRING \"c\"; CHARX 255 1; "
+                                   "STRING \" d\"; CHAR 65; STRING \"e\""},
+      {"p\\par q", "STRING \"p\"; STARTTABS; ENDTABS; BREAK PARA; STRING \"q\""},
+  };
+  for (const Case& c : cases) {
+    Doc doc(std::string("{\\rtf1\\ansi ") + c.body + "}");
+    doc.Rec().SplitStrings(false);
+    EXPECT_EQ(ReadBody(doc, kPreamble), c.calls) << c.body;
+  }
+}
+
+TEST(RdRtfRead, RunsEndAtEachByteThatIsNotTextWhereverItLies) {
+  struct Stop {
+    std::string bytes;
+    std::string calls;  // what it sends between the two runs
+  };
+  const Stop stops[] = {
+      {"\t", "SPECIAL 1 1"}, {"\r", ""}, {"\n", ""}, {std::string(1, '\0'), ""},
+      {"\xff", "CHARX 255 1"}, {"\\b ", "ATTR 2 1"}, {"{}", "ALIGN 1; INDENTS 0 0 0; SPACING 1 240 0 0"},
+      // Control words that the buffer's end cuts anywhere: letters, number, ending byte.
+      {"\\fs30 ", "HEIGHT 30"}, {"\\FS-30;", "HEIGHT 65506; CHAR 59"}, {"\\b;", "ATTR 2 1; CHAR 59"},
+      {"\\unknownword\\fs12345678 ", "HEIGHT 54919"}, {"\\par\r\n", "STARTTABS; ENDTABS; BREAK PARA"},
+  };
+  for (const Stop& stop : stops) {
+    auto body = [&](size_t k) { return Body(std::string(k, 'a') + stop.bytes + std::string(20, 'b')); };
+    std::vector<std::string> fails = CheckRunCuts(body, stop.calls);
+    EXPECT_TRUE(fails.empty()) << stop.bytes << ": " << fails.front();
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <fileid.h>
 
+#include "percharacter.h"
 #include "reader_host.h"
 #include "restart_equivalence.h"
 #include "test_env.h"
@@ -56,6 +57,46 @@ TEST(RdWp5Restart, WideTableAcrossManyChunksRebuildsByteForByte) {
   RestartReport r = Check(path);
   EXPECT_GT(r.chunks, 5);
   EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+}
+
+// Runs of text across chunk ends, continued chunks, restart spots, sub-documents whose tails
+// are plain bytes, tables and hard pages.
+Wp5Codes RunsBody() {
+  Wp5Codes c;
+  for (int i = 0; i < 90; ++i) {
+    std::string n = std::to_string(i);
+    c.Text("Paragraph " + n + " plain words ").AttrOn(12).Text("bold run").AttrOff(12);
+    c.Text(" with-hyphens and").Tab(0, 2400).Text("a tab,").ExtChar(1, uint8_t(26 + i % 60)).Text("accent");
+    if (i % 6 == 0)
+      for (int k = 0; k < 240; ++k) c.Text(" long text " + std::to_string(k)).AttrOn(uint8_t(8 + k % 2)).Text("x").AttrOff(uint8_t(8 + k % 2));
+    if (i % 7 == 0) c.Byte(0x0C);
+    if (i % 11 == 0) c.Text("before the page").Byte(0xB0).Text("after the page");
+    if (i % 5 == 0) {
+      std::string note = "Note " + n + std::string(size_t(40 + 37 * i % 200), 'n');
+      c.Byte(0xD9).Byte(2).Le16Of(uint16_t(3 + note.size() + 4 + 1)).Byte(0).Le16Of(0).Text(note).Text("QRST").Byte(0xD9);
+    }
+    if (i % 13 == 0) {
+      c.TableDef({{1500, 0x1000, 0}, {1800, 0, 2}, {2000, 0, 4}});
+      for (int r = 0; r < 4; ++r) {
+        c.Row(uint16_t(r * 100), {0x0909, 0x8002, 0x1212}, r == 3 ? 0xDD : 0xDC, 1);
+        c.Cell(0).Text("row " + std::to_string(r) + " cell text").Cell(1).Text("second cell").Cell(2).Text("12.5");
+      }
+      c.TableEnd(i % 2 ? 0xDC : 0xDD);
+    }
+    c.Text(" and so the paragraph ends.").HardReturn();
+  }
+  return c;
+}
+
+TEST(RdWp5Restart, RunsBuildTheChunksOfOneCallPerCharacter) {
+  ScopedTempDir dir;
+  std::string path = Wp5Doc()
+                         .InitialCodes(Wp5Codes().Margins(1500, 1500).Text("initial text"))
+                         .Body(RunsBody())
+                         .WriteFile(dir.path(), "RUNS.WP5");
+  RunsReport r = CompareRunsWithCharacters(PLX_BIN_DIR "/RDWP5.DLL", path, FIID_WP51);
+  EXPECT_GT(r.chunks, 20);
+  EXPECT_EQ(r.problems, "");
 }
 
 TEST(RdWp5Restart, SampleRebuildsByteForByte) {

@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +33,10 @@ VWGETRTNSPROC GetRtns() { return kReader.GetRtns(); }
 
 class Doc : public ReaderDoc {
  public:
-  explicit Doc(const ByteBuilder& bytes) : ReaderDoc(kReader, bytes, "TEST.WP5", FIID_WP51) {}
+  // Runs of characters are logged as the characters one by one, as the chunker stores them.
+  explicit Doc(const ByteBuilder& bytes) : ReaderDoc(kReader, bytes, "TEST.WP5", FIID_WP51) {
+    Rec().SplitStrings(true);
+  }
   explicit Doc(const Wp5Doc& doc) : Doc(doc.Build()) {}
 };
 
@@ -473,6 +477,68 @@ TEST(RdWp5Faults, OverrunningGroupStillEndsTheSubdocument) {
   EXPECT_EQ(body, "BREAK SUBDOCSTART; SUBDOC 4 0; CHAR 110; BREAK SUBDOCEND; CHAR 98");
 }
 
+// The calls as the reader makes them, runs of characters unsplit.
+std::string RunBody(const Wp5Doc& d) {
+  Doc doc(d);
+  doc.Rec().SplitStrings(false);
+  return ReadBody(doc, kPreamble);
+}
+
+TEST(RdWp5Runs, PlainCharactersGoAsOneString) {
+  struct Case {
+    Wp5Codes codes;
+    const char* calls;
+  };
+  const Case cases[] = {
+      {Wp5Codes().Text("ab-cd"), "STRING \"ab\"; SPECIAL 7 1; STRING \"cd\""},
+      {Wp5Codes().Text("x y").AttrOn(12).Text("z~").AttrOff(12), "STRING \"x y\"; ATTR 2 1; STRING \"z~\"; ATTR 2 0"},
+      // Codes that give a character one by one end the run: soft return, extended character.
+      {Wp5Codes().Text("a").SoftReturn().Text("b").ExtChar(1, 26).Text("c"),
+       "STRING \"a\"; CHAR 32; STRING \"b\"; CHAR 193; STRING \"c\""},
+      {Wp5Codes().Text("p").HardReturn().Text("q"), "STRING \"p\"; BREAK PARA; STRING \"q\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunBody(Wp5Doc().Body(c.codes)), c.calls);
+}
+
+TEST(RdWp5Runs, RunsLongerThanTheInputBufferAreCut) {
+  std::string text(1500, 'w');
+  std::string body = RunBody(Wp5Doc().Body(Wp5Codes().Text(text)));
+  EXPECT_GE(std::count(body.begin(), body.end(), ';'), 2) << "one run per buffer at least";
+  Doc split(Wp5Doc().Body(Wp5Codes().Text(text)));
+  split.Start();
+  ASSERT_TRUE(split.ReadToEnd());
+  EXPECT_EQ(split.Rec().PlainText(), text);
+}
+
+TEST(RdWp5Runs, RunsEndAtEachCodeWhereverItLies) {
+  struct Stop {
+    uint8_t code;
+    std::string calls;  // what it sends between the two runs
+  };
+  const Stop stops[] = {{0x2D, "SPECIAL 7 1"}, {0x0A, "BREAK PARA"}, {0xA0, "SPECIAL 6 1"},
+                        {0x80, ""}, {0x1F, ""}, {0x7F, "CHAR 127"}};
+  for (const Stop& stop : stops) {
+    auto body = [&](size_t k) {
+      return Body(Wp5Codes().Text(std::string(k, 'a')).Byte(stop.code).Text(std::string(20, 'b')));
+    };
+    std::vector<std::string> fails = CheckRunCuts(body, stop.calls);
+    EXPECT_TRUE(fails.empty()) << fails.front();
+  }
+}
+
+TEST(RdWp5Runs, SubdocumentRunStopsAtItsCount) {
+  // The sub-document's tail words are plain bytes ("QRST"): its count, not the bytes, ends the
+  // text, and the first tail byte is still read as a code inside it.
+  Wp5Codes c;
+  c.Byte(0xD9).Byte(2).Le16Of(3 + 3 + 4 + 1).Byte(0).Le16Of(0).Text("xyz").Text("QRST").Byte(0xD9);
+  c.Text("after");
+  EXPECT_EQ(RunBody(Wp5Doc().Body(c)),
+            "BREAK SUBDOCSTART; SUBDOC 4 0; STRING \"xyzQ\"; BREAK SUBDOCEND; STRING \"after\"");
+  // Text among the initial codes ends where they do, before the document's first byte.
+  Wp5Doc d = Wp5Doc().InitialCodes(Wp5Codes().Text("init")).Body(Wp5Codes().Text("body"));
+  EXPECT_EQ(RunBody(d), "STRING \"init\"; STRING \"body\"");
+}
+
 TEST(RdWp5Subdocs, InitialCodesComeFirst) {
   Doc doc(Wp5Doc().InitialCodes(Wp5Codes().Margins(2400, 1200).AttrOn(12)).Body(Wp5Codes().Text("d")));
   doc.Start();
@@ -623,6 +689,7 @@ TEST(RdWp5Sample, SameWordsAsWpd2text) {
   }
   ASSERT_FALSE(expected.empty());
   ReaderDriver d(GetRtns());
+  d.Rec().SplitStrings(true);
   ASSERT_EQ(d.Open(sample, FIID_WP51), VWERR_OK);
   d.Section();
   ASSERT_GT(d.ReadToEnd(), 0);
