@@ -147,6 +147,7 @@ struct FoundFile {
   DWORD size;
   WORD date, time;
   BYTE attrib;
+  int64_t mtime;
 };
 
 struct FindState {
@@ -194,6 +195,7 @@ void Fill(PLXFINDDATA* find, const FoundFile& f) {
   find->date = f.date;
   find->time = f.time;
   find->attrib = f.attrib;
+  find->plxMtime = f.mtime;
 }
 
 }  // namespace
@@ -229,6 +231,7 @@ PLXAPI BOOL PlxFindFirst(LPCSTR pattern, PLXFINDDATA* find) {
     f.size = st.st_size > 0xFFFFFFFFll ? 0xFFFFFFFFu : DWORD(st.st_size);
     plx::DosDateTime(st.st_mtime, &f.date, &f.time);
     f.attrib = (st.st_mode & S_IWUSR) ? PLX_FA_NORMAL : PLX_FA_RDONLY;
+    f.mtime = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     state->files.push_back(std::move(f));
   }
   ::closedir(d);
