@@ -217,13 +217,14 @@ PLXAPI int LibMain(HINSTANCE instance, WORD, WORD, LPSTR) {
   g_lib.timerUsers = 0;
 
   FindDirectories();
-  OpenChainFile();
-  RegisterHelp();
-  VwDiscoverEngines();
-  g_lib.options = kDefaultOptions;
-  if (g_lib.chainFile) {
+  {
+    // One hold of the cache for everything start-up reads from it.
     VwCacheLock lock;
-    _UTLOADOPTIONS(g_lib.chainFile, "PLXVWOP", &g_lib.options, sizeof g_lib.options);
+    OpenChainFile();
+    RegisterHelp();
+    VwDiscoverEngines();
+    g_lib.options = kDefaultOptions;
+    if (g_lib.chainFile) _UTLOADOPTIONS(g_lib.chainFile, "PLXVWOP", &g_lib.options, sizeof g_lib.options);
   }
   VwCheckOptions(&g_lib.options);
   ReadDefaultPrinter();
