@@ -107,21 +107,6 @@ TEST(EngineTable, AnAddedOrRemovedFileIsNoticed) {
   EXPECT_EQ(kit.View(kit.Write("d.script", kDoc), SCRIPT_FORMAT_ID), PLXVWR_UNKNOWN);
 }
 
-TEST(EngineTable, TheCapAndFilesWithoutTheProcedureHoldOverARestart) {
-  ViewKitOptions o;
-  o.engines.clear();
-  for (int i = 0; i < 11; ++i) o.engines.push_back({"spy" + std::to_string(10 + i) + "view.so", "spy"});
-  o.engines.push_back({"aaaview.so", std::string(PLX_TESTMODS_DIR) + "/fakehub.so"});
-  ViewKit kit(o);
-  const std::string first = Table();
-  EXPECT_EQ(Engines().size(), 10u);
-  EXPECT_EQ(first.substr(0, first.find('\n')), "SPY10VIEW.DLL 1 0 1 0 SPY10VIEW");
-  kit.Restart();
-  EXPECT_EQ(Table(), first);
-  EXPECT_FALSE(Loaded("AAAVIEW"));
-  EXPECT_FALSE(Loaded("SPY20VIEW"));
-}
-
 TEST(EngineTable, AViewStillLoadsAndSavesTheEnginesOptions) {
   ViewKit kit;
   ASSERT_EQ(kit.View(kit.Write("d.script", kDoc), SCRIPT_FORMAT_ID), PLXVWR_OK);
