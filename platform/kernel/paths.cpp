@@ -40,6 +40,7 @@ struct Listing {
   Names names;
 };
 constexpr size_t kKeptListings = 8;
+constexpr size_t kKeptNames = 4096;  // a larger directory is read again for each lookup
 constexpr long long kSettledNs = 2000000000;  // FAT keeps times in 2-second steps
 
 std::mutex g_listingsMutex;
@@ -73,7 +74,7 @@ Names DirNames(const std::string& dir, const struct stat& st) {
   Names names = ReadNames(dir);
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
-  if (names && Ns(now) - std::max(Ns(st.st_mtim), Ns(st.st_ctim)) > kSettledNs) {
+  if (names && names->size() <= kKeptNames && Ns(now) - std::max(Ns(st.st_mtim), Ns(st.st_ctim)) > kSettledNs) {
     if (g_listings.size() >= kKeptListings) g_listings.erase(g_listings.begin());
     g_listings.push_back({st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, names});
   }
