@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include <chainfile.h>
 #include <utils.h>
 
 #include "cachelock.h"
@@ -70,38 +71,125 @@ void BuildEngineMenu(PLXVIEWSTATE* vs) {
 
 }  // namespace
 
+namespace {
+
+// The engine files the last start-up examined and what each answered, kept in the view's cache
+// beside the options: while a file keeps its name, size and time, its answers are taken from
+// here and the library is not loaded just to be asked. A file that failed to load is not kept,
+// so it is tried again at the next start-up.
+constexpr char kEngineChain[] = "PLXVWENGINES";
+constexpr int kKeptEngineFiles = 32;
+#pragma pack(push, 1)
+struct VWENGINEFILE {
+  char fileName[16];
+  DWORD size;
+  int64_t mtime;     // nanoseconds since the epoch
+  int16_t isEngine;  // 0: the file has no ordinal 100
+  LONG displayClass;
+  LONG sectionType;
+  LONG flags;
+  LONG features;
+  char name[16];
+};
+struct VWENGINEFILES {
+  int16_t count;
+  VWENGINEFILE files[kKeptEngineFiles];
+};
+#pragma pack(pop)
+static_assert(sizeof(VWENGINEFILE) == 62);
+
+void ReadKeptEngines(VWENGINEFILES* kept) {
+  std::memset(kept, 0, sizeof *kept);
+  if (!g_lib.chainFile) return;
+  VwCacheLock lock;
+  HLOCAL chain = _CAOPENCHAIN(g_lib.chainFile, kEngineChain);
+  if (!chain) return;
+  if (PlxCaGetHeaderSize(chain) != int(sizeof *kept) || !_CAGETHEADER(chain, kept) || kept->count < 0 ||
+      kept->count > kKeptEngineFiles)
+    std::memset(kept, 0, sizeof *kept);
+  _CACLOSECHAIN(chain);
+  for (VWENGINEFILE& f : kept->files) {
+    f.fileName[sizeof f.fileName - 1] = 0;
+    f.name[sizeof f.name - 1] = 0;
+  }
+}
+
+// Stores what this start-up found; nothing is written when it is what was kept.
+void KeepEngines(const VWENGINEFILES& seen, const VWENGINEFILES& kept) {
+  if (!g_lib.chainFile || std::memcmp(&seen, &kept, sizeof seen) == 0) return;
+  VwCacheLock lock;
+  _UTSAVEOPTIONS(g_lib.chainFile, kEngineChain, &seen, int(sizeof seen));
+}
+
+const VWENGINEFILE* KeptFile(const VWENGINEFILES& kept, const PLXFINDDATA& find) {
+  for (int i = 0; i < kept.count; ++i) {
+    const VWENGINEFILE& f = kept.files[i];
+    if (std::strcmp(f.fileName, find.name) == 0 && f.size == find.size && f.mtime == find.plxMtime) return &f;
+  }
+  return nullptr;
+}
+
+// Loads the engine file and asks it; the library stays loaded for its first use when it is an
+// engine. False when it does not load.
+bool AskEngineFile(const PLXFINDDATA& find, VWENGINEFILE* rec, HINSTANCE* library) {
+  std::string path = std::string(g_lib.viewerDir) + find.name;
+  HINSTANCE lib = LoadLibrary(path.c_str());
+  if (lib < 32) return false;
+  VwCopy(rec->fileName, find.name, sizeof rec->fileName);
+  rec->size = find.size;
+  rec->mtime = find.plxMtime;
+  PLXDISPLAYPROC proc = ProcOf(lib);
+  if (!proc) {
+    FreeLibrary(lib);
+    return true;
+  }
+  rec->isEngine = 1;
+  rec->displayClass = Ask(proc, PLXDGI_DISPLAYCLASS);
+  rec->sectionType = Ask(proc, PLXDGI_SECTIONTYPE);
+  rec->flags = Ask(proc, PLXDGI_FLAGS);
+  rec->features = Ask(proc, PLXDGI_FEATURES);
+  char name[64] = {};
+  Ask(proc, PLXDGI_NAME, reinterpret_cast<LPARAM>(name));
+  VwCopy(rec->name, name, sizeof rec->name);
+  *library = lib;
+  return true;
+}
+
+}  // namespace
+
 void VwDiscoverEngines() {
   g_lib.engineCount = 0;
   std::memset(g_lib.engines, 0, sizeof g_lib.engines);
   std::string pattern = std::string(g_lib.viewerDir) + "*VIEW.DLL";
   PLXFINDDATA find;
   if (!PlxFindFirst(pattern.c_str(), &find)) return;
+  VWENGINEFILES kept, seen;
+  ReadKeptEngines(&kept);
+  std::memset(&seen, 0, sizeof seen);
   do {
     if (g_lib.engineCount >= PLXVW_MAXENGINES) break;
     if (std::strlen(find.name) >= sizeof g_lib.engines[0].fileName) continue;
-    std::string path = std::string(g_lib.viewerDir) + find.name;
-    HINSTANCE lib = LoadLibrary(path.c_str());
-    if (lib < 32) continue;
-    if (PLXDISPLAYPROC proc = ProcOf(lib)) {
-      PLXENGINEREC& e = g_lib.engines[g_lib.engineCount];
-      VwCopy(e.fileName, find.name, sizeof e.fileName);
-      e.displayClass = Ask(proc, PLXDGI_DISPLAYCLASS);
-      e.sectionType = Ask(proc, PLXDGI_SECTIONTYPE);
-      e.flags = Ask(proc, PLXDGI_FLAGS);
-      e.features = Ask(proc, PLXDGI_FEATURES);
-      char name[64] = {};
-      Ask(proc, PLXDGI_NAME, reinterpret_cast<LPARAM>(name));
-      VwCopy(e.name, name, sizeof e.name);
-      e.loadCount = 0;
-      // Kept loaded for its first use, so that an engine is loaded once per run.
-      e.library = lib;
-      e.proc = nullptr;
-      ++g_lib.engineCount;
-    } else {
-      FreeLibrary(lib);
-    }
+    VWENGINEFILE rec = {};
+    HINSTANCE lib = 0;
+    if (const VWENGINEFILE* k = KeptFile(kept, find))
+      rec = *k;
+    else if (!AskEngineFile(find, &rec, &lib))
+      continue;
+    if (seen.count < kKeptEngineFiles) seen.files[seen.count++] = rec;
+    if (!rec.isEngine) continue;
+    PLXENGINEREC& e = g_lib.engines[g_lib.engineCount++];
+    VwCopy(e.fileName, rec.fileName, sizeof e.fileName);
+    e.displayClass = rec.displayClass;
+    e.sectionType = rec.sectionType;
+    e.flags = rec.flags;
+    e.features = rec.features;
+    VwCopy(e.name, rec.name, sizeof e.name);
+    e.loadCount = 0;
+    e.library = lib;  // an engine just asked stays loaded for its first use
+    e.proc = nullptr;
   } while (PlxFindNext(&find));
   PlxFindClose(&find);
+  KeepEngines(seen, kept);
 }
 
 namespace {

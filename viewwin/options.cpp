@@ -353,6 +353,7 @@ PLXAPI BOOL PLXVWPRNOPDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) 
 
 bool VwRunOptionsDialog(PLXVIEWSTATE* vs, WORD id, HWND owner) {
   DLGPROC proc = id == 100 ? PLXVWOPDLGPROC : PLXVWPRNOPDLGPROC;
+  if (id == 500) VwLoadNudgebar();
   PLXVWOPTIONS before = vs->options;
   int result = DialogBoxParam(g_lib.instance, MAKEINTRESOURCE(id), owner, proc, reinterpret_cast<LPARAM>(vs));
   if (id == 100) g_display.vs = nullptr;

@@ -217,19 +217,25 @@ PLXAPI int LibMain(HINSTANCE instance, WORD, WORD, LPSTR) {
   g_lib.timerUsers = 0;
 
   FindDirectories();
-  OpenChainFile();
-  RegisterHelp();
-  VwDiscoverEngines();
-  g_lib.options = kDefaultOptions;
-  if (g_lib.chainFile) {
+  {
+    // One hold of the cache for everything start-up reads from it.
     VwCacheLock lock;
-    _UTLOADOPTIONS(g_lib.chainFile, "PLXVWOP", &g_lib.options, sizeof g_lib.options);
+    OpenChainFile();
+    RegisterHelp();
+    VwDiscoverEngines();
+    g_lib.options = kDefaultOptions;
+    if (g_lib.chainFile) _UTLOADOPTIONS(g_lib.chainFile, "PLXVWOP", &g_lib.options, sizeof g_lib.options);
   }
   VwCheckOptions(&g_lib.options);
   ReadDefaultPrinter();
-  // The print options dialog places scroll-arrow controls: their class must exist first.
-  g_lib.nudgebar = LoadLibrary((std::string(g_lib.viewerDir) + "NUDGEBAR.DLL").c_str());
   return ok ? 1 : 0;
+}
+
+// The print options dialog places scroll-arrow controls: their class must exist before it is
+// made. Loaded then, not at start-up, since most runs never show that dialog.
+void VwLoadNudgebar() {
+  if (g_lib.nudgebar >= 32) return;
+  g_lib.nudgebar = LoadLibrary((std::string(g_lib.viewerDir) + "NUDGEBAR.DLL").c_str());
 }
 
 // The classes go with the code they point into: a class left registered after the library is

@@ -142,7 +142,7 @@ struct ViewLibrary {
   UINT timerId = 0;
   int timerSkip = 0;
   VwHub hub;
-  HINSTANCE nudgebar = 0;              // loaded for its window class; below 32 when missing
+  HINSTANCE nudgebar = 0;              // loaded for its window class when first needed
   std::vector<VwFilterView> filters;  // open readers, so the wake routine can refresh the view
   VwChord displayChord;               // shared by the display windows with an engine bound
   VwChord noFileChord;                // shared by the no-file windows
@@ -239,6 +239,8 @@ void VwDropGraphics(PLXVIEWSTATE* vs);
 bool VwDeferDestroy(HWND view);
 // Whether a kept destroy can run now that the outermost frame is done.
 bool VwDestroyDeferred(const PLXVIEWSTATE* vs);
+// startup.cpp: loads the scroll-arrow control's library for the dialogs that place it.
+void VwLoadNudgebar();
 // startup.cpp: frees the view's state block (the window may be gone already).
 void VwDestroyStateBlock(HGLOBAL state, HWND view);
 

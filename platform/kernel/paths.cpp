@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,18 +26,78 @@ bool Exists(const std::string& p) {
 
 bool EqualNoCase(const char* a, const char* b) { return lstrcmpi(a, b) == 0; }
 
-// The entry of dir equal to name without regard to case; the smallest such name when several.
-bool FindNoCase(const std::string& dir, const std::string& name, std::string& found) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return false;
+using Names = std::shared_ptr<const std::vector<std::string>>;
+
+// Directory listings kept for the lookups of a run: a directory's names are read once and
+// reused while it is the same directory with the same modification and change times. A
+// listing is kept only when the directory had not changed for a while before it was read, so
+// a change within the file system's time granularity cannot hide behind an unchanged stamp.
+struct Listing {
+  dev_t dev;
+  ino_t ino;
+  timespec mtime;
+  timespec ctime;
+  Names names;
+};
+constexpr size_t kKeptListings = 8;
+constexpr size_t kKeptNames = 4096;  // a larger directory is read again for each lookup
+constexpr long long kSettledNs = 2000000000;  // FAT keeps times in 2-second steps
+
+std::mutex g_listingsMutex;
+std::vector<Listing> g_listings;  // the latest used last
+
+long long Ns(const timespec& t) { return (long long)t.tv_sec * 1000000000 + t.tv_nsec; }
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+Names ReadNames(const std::string& dir) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return nullptr;
+  auto names = std::make_shared<std::vector<std::string>>();
+  while (dirent* e = ::readdir(d)) names->push_back(e->d_name);
+  ::closedir(d);
+  return names;
+}
+
+// The names in dir (st: its stat), or null when it cannot be read.
+Names DirNames(const std::string& dir, const struct stat& st) {
+  std::lock_guard<std::mutex> lock(g_listingsMutex);
+  for (size_t i = 0; i < g_listings.size(); ++i) {
+    Listing& l = g_listings[i];
+    if (l.dev != st.st_dev || l.ino != st.st_ino) continue;
+    if (SameTime(l.mtime, st.st_mtim) && SameTime(l.ctime, st.st_ctim)) {
+      std::rotate(g_listings.begin() + i, g_listings.begin() + i + 1, g_listings.end());
+      return g_listings.back().names;
+    }
+    g_listings.erase(g_listings.begin() + i);
+    break;
+  }
+  Names names = ReadNames(dir);
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  if (names && names->size() <= kKeptNames && Ns(now) - std::max(Ns(st.st_mtim), Ns(st.st_ctim)) > kSettledNs) {
+    if (g_listings.size() >= kKeptListings) g_listings.erase(g_listings.begin());
+    g_listings.push_back({st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, names});
+  }
+  return names;
+}
+
+Names DirNames(const std::string& dir) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  return DirNames(dir, st);
+}
+
+// The entry of the listing equal to name without regard to case; the smallest such name when
+// several.
+bool FindNoCase(const Names& names, const std::string& name, std::string& found) {
+  if (!names || name.empty()) return false;
   bool any = false;
-  while (dirent* e = ::readdir(d)) {
-    if (EqualNoCase(e->d_name, name.c_str()) && (!any || std::strcmp(e->d_name, found.c_str()) < 0)) {
-      found = e->d_name;
+  for (const std::string& n : *names) {
+    if (EqualNoCase(n.c_str(), name.c_str()) && (!any || n < found)) {
+      found = n;
       any = true;
     }
   }
-  ::closedir(d);
   return any;
 }
 
@@ -45,6 +106,13 @@ bool FindNoCase(const std::string& dir, const std::string& name, std::string& fo
 std::string ModuleObjectName(const std::string& name) {
   if (name.size() <= 4 || lstrcmpi(name.c_str() + name.size() - 4, ".DLL") != 0) return {};
   return name.substr(0, name.size() - 4) + ".so";
+}
+
+// The entry of a directory that stands for comp: its name in any case, else for the last
+// component of a path the module file it names.
+bool FindEntry(const Names& names, const std::string& comp, bool last, std::string& found) {
+  if (comp == "." || comp == "..") return false;
+  return FindNoCase(names, comp, found) || (last && FindNoCase(names, ModuleObjectName(comp), found));
 }
 
 }  // namespace
@@ -61,6 +129,19 @@ bool ResolvePath(const char* path, std::string& out) {
     out = p;
     return true;
   }
+  // Mostly the directory is there and only the file's name differs: look in it at once.
+  if (p.back() != '/') {
+    size_t cut = p.rfind('/');
+    std::string dir = cut == std::string::npos ? "." : cut == 0 ? "/" : p.substr(0, cut);
+    struct stat st;
+    if (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      std::string comp = cut == std::string::npos ? p : p.substr(cut + 1);
+      std::string found;
+      bool ok = FindEntry(DirNames(dir, st), comp, true, found);
+      out = (cut == std::string::npos ? std::string() : p.substr(0, cut + 1)) + (ok ? found : comp);
+      return ok;
+    }
+  }
   // Walk the components, keeping each one that exists and looking up the others.
   std::string cur = p[0] == '/' ? "/" : "";
   size_t i = p[0] == '/' ? 1 : 0;
@@ -75,8 +156,7 @@ bool ResolvePath(const char* path, std::string& out) {
     std::string next = cur.empty() || cur.back() == '/' ? cur + comp : cur + "/" + comp;
     if (ok && !Exists(next)) {
       std::string found;
-      if ((comp != "." && comp != ".." && FindNoCase(dir, comp, found)) ||
-          (j == p.size() && FindNoCase(dir, ModuleObjectName(comp), found))) {
+      if (FindEntry(DirNames(dir), comp, j == p.size(), found)) {
         next = cur.empty() || cur.back() == '/' ? cur + found : cur + "/" + found;
       } else {
         ok = false;
@@ -147,6 +227,7 @@ struct FoundFile {
   DWORD size;
   WORD date, time;
   BYTE attrib;
+  int64_t mtime;
 };
 
 struct FindState {
@@ -194,6 +275,7 @@ void Fill(PLXFINDDATA* find, const FoundFile& f) {
   find->date = f.date;
   find->time = f.time;
   find->attrib = f.attrib;
+  find->plxMtime = f.mtime;
 }
 
 }  // namespace
@@ -213,11 +295,10 @@ PLXAPI BOOL PlxFindFirst(LPCSTR pattern, PLXFINDDATA* find) {
     return FALSE;
   }
   std::string pat = *filePart ? filePart : "*";
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return FALSE;
+  plx::Names names = plx::DirNames(dir);
+  if (!names) return FALSE;
   auto state = std::make_unique<FindState>();
-  while (dirent* e = ::readdir(d)) {
-    std::string native = e->d_name;
+  for (const std::string& native : *names) {
     if (native[0] == '.' && pat[0] != '.') continue;
     std::string dos = DosName(native);
     if (!Match(pat.c_str(), dos.c_str()) && !Match(pat.c_str(), native.c_str())) continue;
@@ -229,9 +310,9 @@ PLXAPI BOOL PlxFindFirst(LPCSTR pattern, PLXFINDDATA* find) {
     f.size = st.st_size > 0xFFFFFFFFll ? 0xFFFFFFFFu : DWORD(st.st_size);
     plx::DosDateTime(st.st_mtime, &f.date, &f.time);
     f.attrib = (st.st_mode & S_IWUSR) ? PLX_FA_NORMAL : PLX_FA_RDONLY;
+    f.mtime = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     state->files.push_back(std::move(f));
   }
-  ::closedir(d);
   if (state->files.empty()) return FALSE;
   std::sort(state->files.begin(), state->files.end(), [](const FoundFile& a, const FoundFile& b) {
     int r = lstrcmpi(a.name.c_str(), b.name.c_str());

@@ -28,6 +28,8 @@ const char kWinIniDefault[] =
 
 bool MakeDirs(const std::string& dir) {
   if (dir.empty()) return false;
+  struct stat st;
+  if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);  // mostly made long ago
   std::string cur;
   size_t i = 0;
   while (i <= dir.size()) {
@@ -38,7 +40,6 @@ bool MakeDirs(const std::string& dir) {
     if (cur.empty()) continue;
     if (::mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST) return false;
   }
-  struct stat st;
   return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

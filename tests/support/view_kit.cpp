@@ -80,8 +80,11 @@ ViewKit::ViewKit(const ViewKitOptions& options) {
   g_spyLog = &log;
   setenv("SPY_LOG", log.c_str(), 1);
   Notes().clear();
+  Start();
+}
 
-  lib_ = LoadLibrary((mods + "/VIEWWIN.DLL").c_str());
+void ViewKit::Start() {
+  lib_ = LoadLibrary(dir_.File("viewer/VIEWWIN.DLL").c_str());
   if (lib_ < 32) return;
   g_viewLib = lib_;
   WNDCLASS wc = {};
@@ -96,12 +99,21 @@ HWND ViewKit::NewView() {
   return CreateWindow(PLXVW_VIEWCLASS, "", WS_CHILD | WS_VISIBLE, 0, 0, 640, 460, host_, 0, 0, nullptr);
 }
 
-ViewKit::~ViewKit() {
+ViewKit::~ViewKit() { Stop(); }
+
+void ViewKit::Stop() {
   if (host_) DestroyWindow(host_);
+  host_ = view_ = 0;
   PlxPumpUntilIdle();
   UnregisterClass("PlxTestHost", 0);
   if (lib_ >= 32) FreeLibrary(lib_);
+  lib_ = 0;
   g_viewLib = 0;
+}
+
+void ViewKit::Restart() {
+  Stop();
+  Start();
 }
 
 std::string ViewKit::Write(const std::string& name, const std::string& bytes) const {

@@ -41,6 +41,9 @@ class ViewKit {
   HWND host() const { return host_; }
   // A new view window in the host (the first one is made by the constructor).
   HWND NewView();
+  // Frees the view library and loads it again from the same directory (a second start-up over
+  // the cache the first one left), with a new host and view.
+  void Restart();
   HWND view() const { return view_; }
   const std::string& dir() const { return dir_.path(); }
 
@@ -62,6 +65,9 @@ class ViewKit {
   static int OpenDescriptors();
 
  private:
+  void Start();
+  void Stop();
+
   ScopedTempDir dir_;
   std::string data_;
   HINSTANCE lib_ = 0;

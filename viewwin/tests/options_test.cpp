@@ -218,6 +218,24 @@ TEST_F(ViewOptions, MarginArrowsStopAtAQuarterInchAndAtThePage) {
   EXPECT_TRUE(AllEnabled());
 }
 
+// The scroll-arrow control's library is loaded for the dialog that places it, not at start-up.
+TEST_F(ViewOptions, TheMarginArrowsLibraryIsLoadedWithThePrintOptions) {
+  ViewKit kit;
+  EXPECT_EQ(GetModuleHandle("NUDGEBAR"), 0);
+  std::string classes;
+  g_dialog = [&](HWND dlg) {
+    char name[32] = "";
+    for (int id : {510, 511, 512, 513}) {
+      GetClassName(GetDlgItem(dlg, id), name, sizeof name);
+      classes += std::string(name) + " ";
+    }
+    Press(dlg, IDCANCEL);
+  };
+  Command(kit.view(), 200);
+  EXPECT_EQ(classes, "nudgebar nudgebar nudgebar nudgebar ");
+  EXPECT_NE(GetModuleHandle("NUDGEBAR"), 0);
+}
+
 TEST_F(ViewOptions, CancelOnThePrintOptionsKeepsWhatWasStored) {
   ViewKit kit;
   std::vector<std::string> shown;

@@ -32,6 +32,13 @@ TEST(ViewRegistry, TenEnginesAtMostAndOnlyThoseWithTheProcedure) {
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandle("VIEWWIN"), "PlxVwGetEngine")));
   get(0, &first);
   EXPECT_STREQ(first.fileName, "SPY10VIEW.DLL");
+  // The same over the engine table kept in the cache, with nothing loaded to be asked.
+  kit.Restart();
+  EXPECT_EQ(EngineCount(), 10);
+  get(0, &first);
+  EXPECT_STREQ(first.fileName, "SPY10VIEW.DLL");
+  EXPECT_EQ(GetModuleHandle("SPY10VIEW"), 0);
+  EXPECT_EQ(GetModuleHandle("AAAVIEW"), 0);
 }
 
 TEST(ViewRegistry, AnEngineThatNoLongerLoadsIsNoEngine) {

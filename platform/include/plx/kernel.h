@@ -160,6 +160,7 @@ struct PLXFINDDATA {
   WORD time;
   BYTE attrib;
   void* plxState;          // search state; PlxFindClose frees it
+  int64_t plxMtime;        // the last write in nanoseconds since the epoch (a finer stamp)
 };
 #define PLX_FA_NORMAL 0x00
 #define PLX_FA_RDONLY 0x01

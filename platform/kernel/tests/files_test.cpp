@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_env.h"
@@ -201,6 +203,53 @@ TEST_F(KernelFilesTest, FindAnswersSortedDosNamesWithWildcards) {
   ASSERT_EQ(chdir(dir_.path().c_str()), 0);
   EXPECT_EQ(list("RD*.DLL").size(), 3u);
   ASSERT_EQ(chdir(cwd), 0);
+}
+
+// Lookups in a directory that has not changed for a while reuse its listing: every change to it
+// must still be seen, and the files' own sizes and times are always current.
+TEST_F(KernelFilesTest, ASettledDirectoryStillShowsEveryChange) {
+  Write("Normal.sty", "x");
+  Write("rdasc.so", "elf");
+  Write("Sub/a.txt", "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+  auto resolve = [&](const std::string& name) {
+    char out[PLX_MAXPATH];
+    return PlxResolvePath(dir_.File(name).c_str(), out, sizeof out) ? std::string(PlxPathFileName(out)) : "-";
+  };
+  auto find = [&](const std::string& pattern) {
+    std::string names;
+    PLXFINDDATA fd;
+    if (PlxFindFirst(dir_.File(pattern).c_str(), &fd)) {
+      do names += std::string(fd.name) + ":" + std::to_string(fd.size) + " ";
+      while (PlxFindNext(&fd));
+    }
+    PlxFindClose(&fd);
+    return names;
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(resolve("NORMAL.STY"), "Normal.sty");
+    EXPECT_EQ(resolve("SUB/A.TXT"), "a.txt");
+    EXPECT_EQ(resolve("RDASC.DLL"), "rdasc.so");
+    EXPECT_EQ(find("RD*.DLL"), "RDASC.DLL:3 ");
+  }
+  Write("rdasc.so", "elf64");  // the directory itself is unchanged
+  EXPECT_EQ(find("RD*.DLL"), "RDASC.DLL:5 ");
+  fs::remove(Path("Normal.sty"));
+  EXPECT_EQ(resolve("NORMAL.STY"), "-");
+  Write("normal.STY", "y");
+  EXPECT_EQ(resolve("NORMAL.STY"), "normal.STY");
+  fs::rename(Path("rdasc.so"), Path("rdbin.so"));
+  EXPECT_EQ(find("RD*.DLL"), "RDBIN.DLL:5 ");
+  EXPECT_EQ(resolve("RDASC.DLL"), "-");
+  Write("Sub/A.TXT", "");
+  EXPECT_EQ(resolve("SUB/a.TXT"), "A.TXT");  // the smallest of the names that match
+
+  PLXFINDDATA fd;
+  ASSERT_TRUE(PlxFindFirst(dir_.File("RDBIN.DLL").c_str(), &fd));
+  struct stat st;
+  ASSERT_EQ(::stat(Path("rdbin.so").c_str(), &st), 0);
+  EXPECT_EQ(fd.plxMtime, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+  PlxFindClose(&fd);
 }
 
 TEST_F(KernelFilesTest, ModuleNamesFromASearchCanBeOpened) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -38,6 +39,18 @@ TEST(KernelProfile, WindowsDirectoryIsPlxWindir) {
   EXPECT_STREQ(sys, dir);
   char tiny[2];
   EXPECT_EQ(GetWindowsDirectory(tiny, sizeof tiny), n + 1);  // too small: the size needed
+}
+
+TEST(KernelProfile, AMissingWindowsDirectoryIsMade) {
+  ScopedTempDir top;
+  const std::string dir = top.File("a/b");
+  setenv("PLX_WINDIR", dir.c_str(), 1);
+  char got[PLX_MAXPATH];
+  GetWindowsDirectory(got, sizeof got);
+  EXPECT_EQ(std::string(got), dir);
+  EXPECT_TRUE(fs::is_directory(dir));
+  EXPECT_EQ(GetProfileString("windows", "device", "", got, sizeof got), 24);  // WIN.INI made in it
+  setenv("PLX_WINDIR", PlxTestWinDir(), 1);
 }
 
 TEST(KernelProfile, WinIniIsCreatedWithThePrinter) {
