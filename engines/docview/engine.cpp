@@ -316,6 +316,7 @@ PLXAPI LRESULT LVWORDWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
   DocView* v = ViewOf(block);
   if (!v) return hwnd ? DefWindowProc(hwnd, message, wParam, lParam) : 0;
   const bool shown = (v->state & WPSF_SETUP) && v->sec.type == CHSEC_WP;
+  if (v->sel.showPending && !WPKEEPSPENDING(message, wParam, v)) WPSHOWPENDING(v);
   switch (message) {
     case WM_CREATE:
     case WM_DESTROY: return 0;

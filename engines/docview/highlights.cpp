@@ -153,15 +153,32 @@ void WPFREEHIGHLIGHTS(DocView* v) {
   v->sel.highlights = 0;
 }
 
+bool WPHLONLYCOLOURS(DocView* v) {
+  if (!v->sel.highlights) return true;
+  GlobalLocked<HLHEADER> l(v->sel.highlights);
+  if (!l) return false;
+  for (int i = 0; i < l->count; i++)
+    if (Entry(l, i).kind != kKindColors) return false;
+  return true;
+}
+
 LRESULT WPCLEARHIGHLIGHTS(DocView* v) {
   if (!v->sel.highlights) return 0;
+  // Colours take no room: without hidden ranges or markers every line stays as it was laid out.
+  const bool linesKept = WPHLONLYCOLOURS(v);
   WPFREEHIGHLIGHTS(v);
   if (v->lastChunk < 0) return 0;
-  // Every line may change: hidden text comes back and markers go.
-  WPRELAYOUT(v, false);
-  if (v->sel.wordMode) {
-    WPNORMALIZEPOS(&v->sel.wordAnchor[0], v);
-    WPNORMALIZEPOS(&v->sel.wordAnchor[1], v);
+  if (linesKept) {
+    v->layout.map.chunk = -1;  // its entries carry the highlight slots
+    v->sel.tagChunk = -1;
+    InvalidateRect(v->hdr->display, nullptr, TRUE);
+  } else {
+    // Every line may change: hidden text comes back and markers go.
+    WPRELAYOUT(v, false);
+    if (v->sel.wordMode) {
+      WPNORMALIZEPOS(&v->sel.wordAnchor[0], v);
+      WPNORMALIZEPOS(&v->sel.wordAnchor[1], v);
+    }
   }
   WPPLACECARET(v);
   UpdateWindow(v->hdr->display);
@@ -200,9 +217,39 @@ LRESULT WPFINDHIGHLIGHT(WPARAM mode, DWORD value, DocView* v) {
   // A hidden range's text is not shown: its start is the whole selection.
   WPPOS end = e.kind == kKindHidden ? s : PosOf(e.info.endChunk, e.info.endOffset);
   WPNORMALIZEPOS(&s, v);
-  WPSHOWPOS(v, s);
+  // A hidden display shows nothing: where it scrolls to is settled once it is shown (a copy
+  // needs only the range).
+  if (IsWindowVisible(v->hdr->display)) WPSHOWPOS(v, s);
+  else v->sel.showPending = true;
   WPSELECTRANGE(s, end, v);
   return 3;
+}
+
+void WPSHOWPENDING(DocView* v) {
+  if (!v->sel.showPending) return;
+  v->sel.showPending = false;
+  if (v->lastChunk < 0) return;
+  WPSHOWPOS(v, v->sel.anchor);
+  WPPLACECARET(v);
+}
+
+bool WPKEEPSPENDING(UINT msg, WPARAM wParam, DocView* v) {
+  if (IsWindowVisible(v->hdr->display)) return false;
+  switch (msg) {
+    case PLXVW_COPY:
+    case PLXVW_CANCOPY:
+    case PLXVW_SAVEASRTF:
+    case PLXVW_FINDHIGHLIGHT:
+    case PLXD_READAHEADDONE:
+    case PLXBK_TICK:
+    case WM_DESTROYCLIPBOARD:  // the copy's owner hears of the clipboard emptied
+    case WM_RENDERFORMAT:
+    case WM_RENDERALLFORMATS: return true;
+    // Hidden ranges and markers change the lines the scroll is reckoned in.
+    case PLXVW_ADDHIGHLIGHT: return wParam == kKindColors;
+    case PLXVW_CLEARHIGHLIGHTS: return WPHLONLYCOLOURS(v);
+    default: return false;
+  }
 }
 
 int WPHLSCANSTART(int16_t chunk, WORD offset, WPHIGHLIGHTSCAN* s, DocView* v) {

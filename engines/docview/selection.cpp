@@ -54,8 +54,10 @@ WRPOS Wr(const WPPOS& p) { return WRPOS{WORD(p.chunk), p.offset}; }
 }  // namespace
 
 void WPINVERTRANGE(HDC dc, const WPPOS& p, const WPPOS& q, DocView* v) {
+  // A hidden display keeps nothing drawn: showing it paints it whole, the selection with it.
+  if (!dc || !IsWindowVisible(v->hdr->display)) return;
   const int cmp = WPCOMPAREPOS(p, q, v);
-  if (cmp == 0 || !dc) return;
+  if (cmp == 0) return;
   const WPPOS first = cmp < 0 ? p : q;
   const WPPOS last = cmp < 0 ? q : p;
   if (WPCOMPARELINES(last, v->scroll.top, v) < 0) return;

@@ -112,6 +112,9 @@ struct WPSELSTATE {
   WPSEARCHSTATE search;
   WPDRAGSTATE drag;
   HGLOBAL highlights = 0;    // the host's highlights (highlights.cpp), 0 while there are none
+  // A highlight found while the display was hidden: the anchor is scrolled into view once the
+  // display is shown or any message that depends on the scroll comes (WPSHOWPENDING).
+  bool showPending = false;
 };
 
 // The window over the document: the top line, the horizontal offset and the client size.
