@@ -216,11 +216,22 @@ LRESULT WPFINDHIGHLIGHT(WPARAM mode, DWORD value, DocView* v) {
   WPPOS s = PosOf(e.info.startChunk, e.info.startOffset);
   // A hidden range's text is not shown: its start is the whole selection.
   WPPOS end = e.kind == kKindHidden ? s : PosOf(e.info.endChunk, e.info.endOffset);
+  if (!IsWindowVisible(v->hdr->display)) {
+    // A hidden display shows nothing: where it scrolls to is settled once it is shown. The
+    // text a copy writes reads the chunks between the two offsets alone, so for it the range
+    // stays as the host gave it and is placed on its lines only then; the other formats start
+    // from the paragraph state at the character the range begins with.
+    v->sel.showPending = true;
+    if (v->hdr->options & PLXVWO_COPYTEXTONLY) {
+      WPRECORDRANGE(s, end, v);
+    } else {
+      WPNORMALIZEPOS(&s, v);
+      WPSELECTRANGE(s, end, v);
+    }
+    return 3;
+  }
   WPNORMALIZEPOS(&s, v);
-  // A hidden display shows nothing: where it scrolls to is settled once it is shown (a copy
-  // needs only the range).
-  if (IsWindowVisible(v->hdr->display)) WPSHOWPOS(v, s);
-  else v->sel.showPending = true;
+  WPSHOWPOS(v, s);
   WPSELECTRANGE(s, end, v);
   return 3;
 }
@@ -229,6 +240,8 @@ void WPSHOWPENDING(DocView* v) {
   if (!v->sel.showPending) return;
   v->sel.showPending = false;
   if (v->lastChunk < 0) return;
+  WPNORMALIZEPOS(&v->sel.anchor, v);
+  WPNORMALIZEPOS(&v->sel.active, v);
   WPSHOWPOS(v, v->sel.anchor);
   WPPLACECARET(v);
 }
@@ -239,12 +252,13 @@ bool WPKEEPSPENDING(UINT msg, WPARAM wParam, DocView* v) {
     case PLXVW_COPY:
     case PLXVW_CANCOPY:
     case PLXVW_SAVEASRTF:
-    case PLXVW_FINDHIGHLIGHT:
     case PLXD_READAHEADDONE:
     case PLXBK_TICK:
     case WM_DESTROYCLIPBOARD:  // the copy's owner hears of the clipboard emptied
     case WM_RENDERFORMAT:
     case WM_RENDERALLFORMATS: return true;
+    // The next and previous highlights are reckoned from the anchor on its line.
+    case PLXVW_FINDHIGHLIGHT: return (wParam & 0xFF) == PLXHLF_FIRST || (wParam & 0xFF) == PLXHLF_LAST;
     // Hidden ranges and markers change the lines the scroll is reckoned in.
     case PLXVW_ADDHIGHLIGHT: return wParam == kKindColors;
     case PLXVW_CLEARHIGHLIGHTS: return WPHLONLYCOLOURS(v);

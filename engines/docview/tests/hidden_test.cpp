@@ -52,14 +52,14 @@ LRESULT FindRange(EngineHost& h, WORD first, WORD last, bool toEnd) {
 
 // The section copied range by range (two chunks each) as a host that writes a document in
 // pieces does: the bytes of every format of every range.
-std::vector<std::string> CopyByRanges(const std::string& script, bool hidden, int* chunks) {
+std::vector<std::string> CopyByRanges(const std::string& script, bool hidden, WORD options, int* chunks) {
   ScopedTempDir dir;
   ScriptWriter w;
   w.Line(script);
   std::string path = w.WriteTo(dir.path());
   ReaderHost reader(ScriptReaderModule(), path, SCRIPT_FORMAT_ID);
   EXPECT_TRUE(reader.ok());
-  EngineHost h(500, 300);
+  EngineHost h(500, 300, options);
   if (hidden) ShowWindow(GetParent(h.display()), SW_HIDE);
   h.Show(reader);
   DocView* v = h.view();
@@ -80,19 +80,21 @@ std::vector<std::string> CopyByRanges(const std::string& script, bool hidden, in
 
 TEST(HiddenDisplay, RangesCopyAsOnAShownDisplay) {
   // Tables, fields, sub-documents (headers, notes), fonts and graphic objects.
-  for (uint32_t seed : {2u, 5u, 9u}) {
-    const std::string script = Script(seed);
-    int shownChunks = 0, hiddenChunks = 0;
-    const std::vector<std::string> shown = CopyByRanges(script, false, &shownChunks);
-    const std::vector<std::string> hidden = CopyByRanges(script, true, &hiddenChunks);
-    EXPECT_EQ(shownChunks, hiddenChunks) << seed;
-    EXPECT_GT(shownChunks, 2) << seed;
-    ASSERT_EQ(shown.size(), hidden.size()) << seed;
-    for (size_t i = 0; i < shown.size(); i++) {
-      EXPECT_GT(shown[i].size(), 10u) << seed << " range " << i;
-      EXPECT_EQ(shown[i], hidden[i]) << seed << " range " << i;
+  // Every format, and the text alone (the view's option, which keeps the range as given).
+  for (WORD options : {WORD(0), WORD(PLXVWO_COPYTEXTONLY)})
+    for (uint32_t seed : {2u, 5u, 9u}) {
+      const std::string script = Script(seed);
+      int shownChunks = 0, hiddenChunks = 0;
+      const std::vector<std::string> shown = CopyByRanges(script, false, options, &shownChunks);
+      const std::vector<std::string> hidden = CopyByRanges(script, true, options, &hiddenChunks);
+      EXPECT_EQ(shownChunks, hiddenChunks) << seed;
+      EXPECT_GT(shownChunks, 2) << seed;
+      ASSERT_EQ(shown.size(), hidden.size()) << seed;
+      for (size_t i = 0; i < shown.size(); i++) {
+        EXPECT_GT(shown[i].size(), 10u) << seed << " range " << i;
+        EXPECT_EQ(shown[i], hidden[i]) << options << " seed " << seed << " range " << i;
+      }
     }
-  }
 }
 
 // What the display shows, as a PNG file's bytes, and where it stands.
@@ -103,14 +105,14 @@ struct Shown {
   bool selection = false;
 };
 
-Shown SelectInTheMiddle(bool hidden, WORD kind) {
+Shown SelectInTheMiddle(bool hidden, WORD kind, WORD options) {
   ScopedTempDir dir;
   ScriptWriter w;
   w.Line(Script(3));
   std::string path = w.WriteTo(dir.path());
   ReaderHost reader(ScriptReaderModule(), path, SCRIPT_FORMAT_ID);
   EXPECT_TRUE(reader.ok());
-  EngineHost h(500, 300);
+  EngineHost h(500, 300, options);
   HWND view = GetParent(h.display());
   if (hidden) ShowWindow(view, SW_HIDE);
   h.Show(reader);
@@ -138,18 +140,20 @@ Shown SelectInTheMiddle(bool hidden, WORD kind) {
 }
 
 TEST(HiddenDisplay, ShowingItPaintsTheSelectionAsAShownOne) {
-  for (WORD kind : {WORD(PLXHL_COLORS), WORD(PLXHL_HIDDEN)}) {
-    const Shown shown = SelectInTheMiddle(false, kind);
-    const Shown hidden = SelectInTheMiddle(true, kind);
-    EXPECT_EQ(shown.selection, kind == PLXHL_COLORS);
-    EXPECT_EQ(hidden.selection, shown.selection);
-    EXPECT_NE(shown.top.chunk, 0) << kind;  // the view scrolled to the range
-    EXPECT_EQ(std::memcmp(&hidden.top, &shown.top, sizeof shown.top), 0) << kind;
-    EXPECT_EQ(std::memcmp(&hidden.anchor, &shown.anchor, sizeof shown.anchor), 0) << kind;
-    EXPECT_EQ(std::memcmp(&hidden.active, &shown.active, sizeof shown.active), 0) << kind;
-    EXPECT_EQ(hidden.bar, shown.bar) << kind;
-    EXPECT_GT(shown.png.size(), 1000u);
-    EXPECT_TRUE(hidden.png == shown.png) << kind;
+  for (WORD options : {WORD(0), WORD(PLXVWO_COPYTEXTONLY)}) {
+    for (WORD kind : {WORD(PLXHL_COLORS), WORD(PLXHL_HIDDEN)}) {
+      const Shown shown = SelectInTheMiddle(false, kind, options);
+      const Shown hidden = SelectInTheMiddle(true, kind, options);
+      EXPECT_EQ(shown.selection, kind == PLXHL_COLORS);
+      EXPECT_EQ(hidden.selection, shown.selection);
+      EXPECT_NE(shown.top.chunk, 0) << kind;  // the view scrolled to the range
+      EXPECT_EQ(std::memcmp(&hidden.top, &shown.top, sizeof shown.top), 0) << kind;
+      EXPECT_EQ(std::memcmp(&hidden.anchor, &shown.anchor, sizeof shown.anchor), 0) << kind;
+      EXPECT_EQ(std::memcmp(&hidden.active, &shown.active, sizeof shown.active), 0) << kind;
+      EXPECT_EQ(hidden.bar, shown.bar) << kind;
+      EXPECT_GT(shown.png.size(), 1000u);
+      EXPECT_TRUE(hidden.png == shown.png) << kind;
+    }
   }
 }
 
