@@ -99,13 +99,18 @@ void Out::PutNonZero(const BYTE* s, DWORD n) {
       ++s, --n;
       continue;
     }
+    // Zero bytes are rare: copy the runs between them.
     BYTE* d = p_ + pos_;
-    for (DWORD i = 0; i < k; ++i) {
-      *d = s[i];
-      d += s[i] != 0;
+    const BYTE* const end = s + k;
+    while (s < end) {
+      const BYTE* z = static_cast<const BYTE*>(memchr(s, 0, size_t(end - s)));
+      const size_t run = size_t((z ? z : end) - s);
+      memcpy(d, s, run);
+      d += run;
+      s += run + (z ? 1 : 0);
     }
     pos_ = DWORD(d - p_);
-    s += k, n -= k;
+    n -= k;
   }
 }
 

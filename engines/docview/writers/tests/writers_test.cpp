@@ -391,6 +391,16 @@ TEST(WritersText, ParagraphsTablesAndSpecials) {
   EXPECT_EQ(b.size(), 8192u);
 }
 
+TEST(WritersText, ZeroBytesAreDroppedWhereverTheyStand) {
+  Section s;
+  // Past 4096 bytes of text the block grows in the middle of the run.
+  s.Add(ChunkBuilder().Byte(0).Text("ab").Byte(0).Byte(0).Text("cd").Byte(0).Para().Byte(0).Text(std::string(3000, 'e')).End());
+  s.Add(ChunkBuilder().Text(std::string(1500, 'f')).Byte(0).Text("g").Byte(0).End());
+  const std::string t = TextOf(s.Text({0, 0}, {1, 0xFFFF}));
+  EXPECT_EQ(t.size(), 4507u);
+  EXPECT_TRUE(t == "abcd\r\n" + std::string(3000, 'e') + std::string(1500, 'f') + "g");
+}
+
 TEST(WritersText, AGraphicAloneGivesAnEmptyText) {
   Section s;
   s.Add(ChunkBuilder().Text("a").Graphic(0).Text("b").End());
