@@ -218,6 +218,8 @@ bool WriteText(const DocumentHost& host, PlxOutput* out, DWORD from = 0) {
 
 // Text copied as the reading goes is written in pieces of about this size.
 constexpr size_t kWriteAt = 256 * 1024;
+// Chunks copied at a time as the reading goes: fewer than the view keeps.
+constexpr DWORD kChunksPerPiece = 6;
 
 // `plxview text` of section 0 into a file: after each reading step every chunk that has a
 // complete one after it is selected and copied while the view still holds it, so the document
@@ -239,8 +241,8 @@ int WriteTextWhileReading(DocumentHost& host, const std::string& path, const std
       return true;
     }
     // The section's last chunk may still be filling: the one before it is complete, and so is
-    // the end of a range that stops before it. The view keeps the last few chunks read.
-    while (next + 3 <= info.chunks && next + 1 < 0x7FFF) {
+    // the end of a range that stops there. The view keeps the last eight chunks read.
+    while (next + kChunksPerPiece + 2 <= info.chunks && next + kChunksPerPiece < 0x7FFF) {
       if (!opened) {
         if (!host.StatusOk()) {
           taking = false;
@@ -252,7 +254,7 @@ int WriteTextWhileReading(DocumentHost& host, const std::string& path, const std
         }
         opened = true;
       }
-      if (!SelectChunks(host, next, next + 1, false)) {
+      if (!SelectChunks(host, next, next + kChunksPerPiece, false)) {
         taking = false;
         if (next == 0) return true;  // the whole copy serves, once the reading is over
         CannotSelect(next);
@@ -260,7 +262,7 @@ int WriteTextWhileReading(DocumentHost& host, const std::string& path, const std
         return false;
       }
       pending += CopiedText(host);
-      ++next;
+      next += kChunksPerPiece;
       if (pending.size() >= kWriteAt) {
         if (!out.Write(pending)) {
           failure = kExitCannotOpen;

@@ -139,8 +139,8 @@ struct WPFONTKEYS {
 // Copies of the chunks a hidden display saw read last: a host that copies each chunk as the
 // reading goes finds them here once the chunker has moved on (its cache keeps the first ones).
 struct WPRECENTCHUNKS {
-  static constexpr int kCount = 4;
-  int16_t chunk[kCount] = {-1, -1, -1, -1};
+  static constexpr int kCount = 8;
+  int16_t chunk[kCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
   HGLOBAL block[kCount] = {};
   int next = 0;
 };

@@ -181,4 +181,74 @@ TEST(HiddenDisplay, ScrollingWhileHiddenStartsFromTheFoundRange) {
   EXPECT_EQ(std::memcmp(&hidden, &shown, sizeof shown), 0);
 }
 
+// A host that copies each chunk as the document is read finds it kept by the display: the
+// chunker is not asked again for a chunk it has moved on from, and the pieces make the text of
+// the whole section.
+int g_fetches = 0;
+HGLOBAL CountedGetChunk(int16_t section, int16_t chunk, HGLOBAL filter) {
+  ++g_fetches;
+  return _CHGETCHUNK(section, chunk, filter);
+}
+
+std::string ClipText(HWND owner) {
+  std::string t;
+  if (!OpenClipboard(owner)) return "(not opened)";
+  if (HGLOBAL h = GetClipboardData(CF_TEXT)) {
+    if (auto* p = static_cast<const char*>(GlobalLock(h))) {
+      t.assign(p, strnlen(p, GlobalSize(h)));
+      GlobalUnlock(h);
+    }
+  }
+  CloseClipboard();
+  return t;
+}
+
+TEST(HiddenDisplay, ChunksCopiedAsTheyAreReadAreKeptByTheDisplay) {
+  ScopedTempDir dir;
+  ScriptWriter w;
+  w.Line(Script(4));
+  const std::string path = w.WriteTo(dir.path());
+  std::string whole;
+  {
+    ReaderHost reader(ScriptReaderModule(), path, SCRIPT_FORMAT_ID);
+    EngineHost h(500, 300, PLXVWO_COPYTEXTONLY);
+    h.Show(reader);
+    h.Send(PLXVW_SELECTALL);
+    h.Send(PLXVW_COPY);
+    whole = ClipText(h.display());
+  }
+  ReaderHost reader(ScriptReaderModule(), path, SCRIPT_FORMAT_ID);
+  EngineHost h(500, 300, PLXVWO_COPYTEXTONLY);
+  ShowWindow(GetParent(h.display()), SW_HIDE);
+  h.Show(reader, false);
+  DocView* v = h.view();
+  std::string pieces;
+  int next = 0, copies = 0;
+  while (reader.Step()) {
+    h.Send(PLXD_READAHEADDONE);
+    // A piece ends at the start of a chunk read whole.
+    while (next + 3 <= v->lastChunk) {
+      ASSERT_EQ(FindRange(h, WORD(next), WORD(next + 3), false), 3);
+      g_fetches = 0;
+      g_dvChunker.getChunk = CountedGetChunk;
+      h.Send(PLXVW_COPY);
+      g_dvChunker.getChunk = _CHGETCHUNK;
+      // The chunks read before the display was set up are the chunker's to keep.
+      if (next >= 8) {
+        EXPECT_EQ(g_fetches, 0) << next;
+      }
+      pieces += ClipText(h.display());
+      next += 3;
+      copies++;
+    }
+  }
+  h.Send(PLXD_READAHEADDONE);
+  ASSERT_EQ(FindRange(h, WORD(next), 0, true), 3);
+  h.Send(PLXVW_COPY);
+  pieces += ClipText(h.display());
+  EXPECT_GT(copies, 5);
+  EXPECT_GT(whole.size(), 20000u);
+  EXPECT_TRUE(pieces == whole) << pieces.size() << " " << whole.size();
+}
+
 }  // namespace
