@@ -159,8 +159,8 @@ std::string CopiedText(const DocumentHost& host) {
   return t;
 }
 
-// Few large ranges (up to 1 MB of text each) once the reading is over: each range read again
-// costs a step per chunk, while the memory stays flat.
+// Ranges taken once the reading is over are read from the file again: large ones (up to 1 MB
+// of text each) keep the messages few while the memory stays flat.
 constexpr DWORD kChunksPerRange = 256;
 
 // Selects chunks first up to end (offset 0 there; last: to the end of the section) as the
@@ -221,8 +221,8 @@ constexpr size_t kWriteAt = 256 * 1024;
 // Chunks copied at a time as the reading goes: fewer than the view keeps.
 constexpr DWORD kChunksPerPiece = 6;
 
-// `plxview text` of section 0 into a file: after each reading step every chunk that has a
-// complete one after it is selected and copied while the view still holds it, so the document
+// `plxview text` of section 0 into a file: after each reading step, pieces of chunks that end
+// at a complete chunk are selected and copied while the view still keeps them, so the document
 // is read once; what is left at the end goes by ranges. kExitOk, or the failure (reported).
 int WriteTextWhileReading(DocumentHost& host, const std::string& path, const std::string& outPath,
                           const std::vector<PlxInputId>& inputs) {
