@@ -114,6 +114,30 @@ void Out::PutNonZero(const BYTE* s, DWORD n) {
   }
 }
 
+void Out::PutMapped(const BYTE* s, DWORD n, const ByteMap& map) {
+  while (n && !failed_) {
+    // A step that must grow first goes the common way.
+    if (pos_ + margin_ > size_ || margin_ < 4) {
+      BeforeStep();
+      if (failed_) return;
+      Put(map.text[*s], map.length[*s]);
+      ++s, --n;
+      continue;
+    }
+    // Steps that pass the grow-before-a-step rule as the block stands: each writes at most
+    // four bytes, which the margin leaves room for.
+    BYTE* d = p_ + pos_;
+    BYTE* const last = p_ + size_ - margin_;
+    do {
+      const BYTE c = *s++;
+      memcpy(d, map.text[c], 4);
+      d += map.length[c];
+      --n;
+    } while (n && d <= last);
+    pos_ = DWORD(d - p_);
+  }
+}
+
 void Out::Str(const char* s) { Put(s, strlen(s)); }
 
 void Out::Num(long v) {
