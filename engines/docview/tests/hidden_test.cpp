@@ -30,15 +30,8 @@ std::string FileBytes(const std::string& path) {
 std::string ClipAll(HWND owner) {
   std::string all;
   if (!OpenClipboard(owner)) return "(not opened)";
-  for (UINT f = EnumClipboardFormats(0); f; f = EnumClipboardFormats(f)) {
-    all += "[" + std::to_string(f) + "]";
-    if (HGLOBAL h = GetClipboardData(f)) {
-      if (auto* p = static_cast<const char*>(GlobalLock(h))) {
-        all.append(p, strnlen(p, GlobalSize(h)));
-        GlobalUnlock(h);
-      }
-    }
-  }
+  for (UINT f = EnumClipboardFormats(0); f; f = EnumClipboardFormats(f))
+    all += "[" + std::to_string(f) + "]" + ClipBlockText(GetClipboardData(f));
   CloseClipboard();
   return all;
 }
@@ -188,19 +181,6 @@ int g_fetches = 0;
 HGLOBAL CountedGetChunk(int16_t section, int16_t chunk, HGLOBAL filter) {
   ++g_fetches;
   return _CHGETCHUNK(section, chunk, filter);
-}
-
-std::string ClipText(HWND owner) {
-  std::string t;
-  if (!OpenClipboard(owner)) return "(not opened)";
-  if (HGLOBAL h = GetClipboardData(CF_TEXT)) {
-    if (auto* p = static_cast<const char*>(GlobalLock(h))) {
-      t.assign(p, strnlen(p, GlobalSize(h)));
-      GlobalUnlock(h);
-    }
-  }
-  CloseClipboard();
-  return t;
 }
 
 TEST(HiddenDisplay, ChunksCopiedAsTheyAreReadAreKeptByTheDisplay) {
