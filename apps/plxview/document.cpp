@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,15 @@ class DocumentHost {
     if (s != kExitOk || section <= 0) return s;
     PlxGoToSection(host_.view(), section);
     return PlxCheckShown(host_, path);
+  }
+  // Open without the reading, which Read then drives (afterStep as PlxViewHost::ReadAll's);
+  // Check reports the view's status once it is done.
+  int Start(const std::string& path, WORD options) { return PlxOpen(host_, path, options); }
+  void Read(const std::function<bool()>& afterStep) const { host_.ReadAll(afterStep); }
+  int Check(const std::string& path) const { return PlxCheckShown(host_, path); }
+  bool StatusOk() const {
+    std::string caption, message;
+    return host_.Status(&caption, &message);
   }
 
   LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0) const { return host_.Send(msg, wp, lp); }
@@ -149,34 +159,45 @@ std::string CopiedText(const DocumentHost& host) {
   return t;
 }
 
-// Finding a range's highlight costs the view more the further into the document it lies: few
-// large ranges (up to 1 MB of text each) keep that small while the memory stays flat.
+// Ranges taken once the reading is over are read from the file again: large ones (up to 1 MB
+// of text each) keep the messages few while the memory stays flat.
 constexpr DWORD kChunksPerRange = 256;
 
-// The text of a single word-processing section, written range by range (a few chunks each,
-// selected as a highlight through the view and copied), so no block ever holds the whole
-// document. False when the section cannot be taken that way; nothing is written then.
-bool WriteTextByRanges(const DocumentHost& host, PlxOutput* out, bool* ok) {
-  if (host.Send(PLXVW_GETSECTIONINFO) != 1) return false;
+// Selects chunks first up to end (offset 0 there; last: to the end of the section) as the
+// view's one highlight: false when the view cannot select it.
+bool SelectChunks(const DocumentHost& host, DWORD first, DWORD end, bool last) {
+  PLXHIGHLIGHTINFO h = {};
+  h.value = 1;
+  h.startChunk = WORD(first);
+  h.startOffset = 0;
+  // The last range ends at the end of the section, wherever that is in its last chunk.
+  h.endChunk = last ? WORD(0x7FFF) : WORD(end);
+  h.endOffset = last ? WORD(0xFFFF) : WORD(0);
+  h.data = PLXHLCOLOR_NOBACK | PLXHLCOLOR_NOTEXT;
+  // One highlight at a time: every line laid out walks the list.
+  host.Send(PLXVW_CLEARHIGHLIGHTS);
+  host.Send(PLXVW_ADDHIGHLIGHT, PLXHL_COLORS, reinterpret_cast<LPARAM>(&h));
+  return host.Send(PLXVW_FINDHIGHLIGHT, PLXHLF_FIRST | PLXHLF_EXACT, 1) == 3;
+}
+
+void CannotSelect(DWORD first) {
+  std::fprintf(stderr, "plxview: the text from chunk %lu on cannot be selected\n", static_cast<unsigned long>(first));
+}
+
+// The text of a single word-processing section from chunk `from` on, written range by range
+// (selected as a highlight through the view and copied), so no block ever holds the whole
+// document. False when the section cannot be taken that way and nothing was written (from 0).
+bool WriteTextByRanges(const DocumentHost& host, DWORD from, PlxOutput* out, bool* ok) {
   PLXVWSECTIONINFO info = {};
+  if (host.Send(PLXVW_GETSECTIONINFO) < 1) return false;
   host.Send(PLXVW_GETSECTIONINFO, 0, reinterpret_cast<LPARAM>(&info));
-  if (info.type != 0 || info.chunks == 0 || info.chunks > 0x7FFF) return false;
-  for (DWORD first = 0; first < info.chunks; first += kChunksPerRange) {
-    PLXHIGHLIGHTINFO h = {};
-    h.value = 1;
-    h.startChunk = WORD(first);
-    h.startOffset = 0;
-    // The last range ends at the end of the section, wherever that is in its last chunk.
+  if (from == 0 && (host.Send(PLXVW_GETSECTIONINFO) != 1 || info.type != 0 || info.chunks == 0 || info.chunks > 0x7FFF))
+    return false;
+  for (DWORD first = from; first == from || first < info.chunks; first += kChunksPerRange) {
     const bool last = first + kChunksPerRange >= info.chunks;
-    h.endChunk = last ? WORD(0x7FFF) : WORD(first + kChunksPerRange);
-    h.endOffset = last ? WORD(0xFFFF) : WORD(0);
-    h.data = PLXHLCOLOR_NOBACK | PLXHLCOLOR_NOTEXT;
-    // One highlight at a time: every line laid out walks the list.
-    host.Send(PLXVW_CLEARHIGHLIGHTS);
-    host.Send(PLXVW_ADDHIGHLIGHT, PLXHL_COLORS, reinterpret_cast<LPARAM>(&h));
-    if (host.Send(PLXVW_FINDHIGHLIGHT, PLXHLF_FIRST | PLXHLF_EXACT, 1) != 3) {
+    if (!SelectChunks(host, first, first + kChunksPerRange, last)) {
       if (first == 0) return false;  // nothing written yet: the whole copy serves
-      std::fprintf(stderr, "plxview: the text from chunk %lu on cannot be selected\n", static_cast<unsigned long>(first));
+      CannotSelect(first);
       *ok = false;
       return true;
     }
@@ -187,12 +208,77 @@ bool WriteTextByRanges(const DocumentHost& host, PlxOutput* out, bool* ok) {
   return true;
 }
 
-// The document's plain text into out.
-bool WriteText(const DocumentHost& host, PlxOutput* out) {
+// The document's plain text into out, from chunk `from` of its section on.
+bool WriteText(const DocumentHost& host, PlxOutput* out, DWORD from = 0) {
   bool ok = false;
-  if (WriteTextByRanges(host, out, &ok)) return ok;
+  if (WriteTextByRanges(host, from, out, &ok)) return ok;
   host.Send(PLXVW_SELECTALL);
   return out->Write(CopiedText(host));
+}
+
+// Text copied as the reading goes is written in pieces of about this size.
+constexpr size_t kWriteAt = 256 * 1024;
+// Chunks copied at a time as the reading goes: fewer than the view keeps.
+constexpr DWORD kChunksPerPiece = 6;
+
+// `plxview text` of section 0 into a file: after each reading step, pieces of chunks that end
+// at a complete chunk are selected and copied while the view still keeps them, so the document
+// is read once; what is left at the end goes by ranges. kExitOk, or the failure (reported).
+int WriteTextWhileReading(DocumentHost& host, const std::string& path, const std::string& outPath,
+                          const std::vector<PlxInputId>& inputs) {
+  if (int s = host.Start(path, PLXVWO_COPYTEXTONLY)) return s;
+  PlxOutput out;
+  DWORD next = 0;  // the first chunk not yet copied
+  bool taking = true, opened = false;
+  int failure = kExitOk;
+  std::string pending;
+  host.Read([&] {
+    if (!taking || host.Send(PLXVW_GETSECTIONINFO) < 1) return true;
+    PLXVWSECTIONINFO info = {};
+    host.Send(PLXVW_GETSECTIONINFO, 0, reinterpret_cast<LPARAM>(&info));
+    if (info.type != 0) {
+      taking = false;
+      return true;
+    }
+    // The section's last chunk may still be filling: the one before it is complete, and so is
+    // the end of a range that stops there. The view keeps the last eight chunks read.
+    while (next + kChunksPerPiece + 2 <= info.chunks && next + kChunksPerPiece < 0x7FFF) {
+      if (!opened) {
+        if (!host.StatusOk()) {
+          taking = false;
+          return true;
+        }
+        if (!out.Open(outPath, inputs)) {
+          failure = kExitCannotOpen;
+          return false;
+        }
+        opened = true;
+      }
+      if (!SelectChunks(host, next, next + kChunksPerPiece, false)) {
+        taking = false;
+        if (next == 0) return true;  // the whole copy serves, once the reading is over
+        CannotSelect(next);
+        failure = kExitCannotOpen;
+        return false;
+      }
+      pending += CopiedText(host);
+      next += kChunksPerPiece;
+      if (pending.size() >= kWriteAt) {
+        if (!out.Write(pending)) {
+          failure = kExitCannotOpen;
+          return false;
+        }
+        pending.clear();
+      }
+    }
+    return true;
+  });
+  if (int s = host.Check(path)) return s;
+  if (failure) return failure;
+  if (!opened && !out.Open(outPath, inputs)) return kExitCannotOpen;
+  if (!out.Write(pending)) return kExitCannotOpen;
+  pending = std::string();
+  return WriteText(host, &out, next) && out.Commit() ? kExitOk : kExitCannotOpen;
 }
 
 // FILE [-o OUT] [extra flags]: false on anything else.
@@ -260,6 +346,12 @@ int RunText(int argc, char** argv) {
   DocumentHost host;
   int status = kExitOk;
   for (size_t i = 0; i < a.plain.size(); ++i) {
+    // A file's text is written while the document is read; standard output gets nothing from
+    // a document that fails part way.
+    if (a.section == 0 && !outs[i].empty()) {
+      status = PlxWorse(status, WriteTextWhileReading(host, a.plain[i], outs[i], inputs));
+      continue;
+    }
     // Only CF_TEXT is wanted: the other writers need not run.
     int s = host.Open(a.plain[i], PLXVWO_COPYTEXTONLY, a.section);
     PlxOutput out;

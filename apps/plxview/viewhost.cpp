@@ -62,13 +62,14 @@ bool PlxViewHost::Start(int width, int height, bool visible) {
 
 WORD PlxViewHost::Flags() const { return WORD(Send(PLXVW_GETFLAGS)); }
 
-void PlxViewHost::ReadAll() const {
+void PlxViewHost::ReadAll(const std::function<bool()>& afterStep) const {
   const bool tty = isatty(2);
   for (long step = 0; step < 20000000; ++step) {
     WORD f = Flags();
     if (!(f & PLXVWF_READING) || (f & PLXVWF_READCOMPLETE)) break;
     PLXBKDOBACKGROUND(0);
     if (tty && step % 200 == 0) std::fprintf(stderr, "\rreading... %ld", step);
+    if (afterStep && !afterStep()) break;
   }
   if (tty) std::fprintf(stderr, "\r%*s\r", 24, "");
 }
@@ -145,11 +146,16 @@ void PlxGoToSection(HWND view, int n) {
   }
 }
 
-int PlxOpenAndRead(PlxViewHost& host, const std::string& path, WORD options) {
+int PlxOpen(PlxViewHost& host, const std::string& path, WORD options) {
   if (!PlxCheckInput(path, nullptr)) return kExitCannotOpen;
   if (!host.Start(800, 600)) return kExitViewFailed;
   host.Send(PLXVW_SETOPTIONFLAGS, options);
   host.Send(PLXVW_VIEWFILE, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  return kExitOk;
+}
+
+int PlxOpenAndRead(PlxViewHost& host, const std::string& path, WORD options) {
+  if (int s = PlxOpen(host, path, options)) return s;
   host.ReadAll();
   return PlxCheckShown(host, path);
 }

@@ -2,6 +2,7 @@
 // the binary and driven through the view's messages as any host drives it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <windows.h>
@@ -28,6 +29,9 @@ int PlxCheckShown(const PlxViewHost& host, const std::string& path);
 // Shows path in a fresh view of host with the host option flags given and reads it to its end:
 // kExitOk, or the exit status of the failure (reported with the view's status text).
 int PlxOpenAndRead(PlxViewHost& host, const std::string& path, WORD options);
+// The same without the reading: kExitOk once the view has the file (its status is checked
+// after the reading).
+int PlxOpen(PlxViewHost& host, const std::string& path, WORD options);
 
 class PlxViewHost {
  public:
@@ -44,8 +48,9 @@ class PlxViewHost {
   LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const { return SendMessage(view_, msg, wParam, lParam); }
   WORD Flags() const;
   // Background reading as a host drives it, until the input is over (or a limit), with a
-  // progress line on standard error when it is a terminal.
-  void ReadAll() const;
+  // progress line on standard error when it is a terminal. afterStep runs after each step;
+  // false stops the reading.
+  void ReadAll(const std::function<bool()>& afterStep = nullptr) const;
   // A text of the view library's string table ("" for 0 or a missing one).
   std::string Text(UINT id) const;
   // The status pair as texts; true while it is "No Error".

@@ -463,3 +463,34 @@ int WPISLINEVISIBLE(const WPPOS& p, DocView* v) {
   }
   return sum < v->scroll.clientH;
 }
+
+void WPKEEPRECENT(DocView* v, int chunk) {
+  WPRECENTCHUNKS& r = v->recent;
+  GlobalLocked<const BYTE> from(g_dvChunker.getChunk(v->hdr->section, int16_t(chunk), v->hdr->filter));
+  if (!from) return;
+  const int i = r.next;
+  r.next = (i + 1) % WPRECENTCHUNKS::kCount;
+  r.chunk[i] = -1;
+  HGLOBAL& b = r.block[i];
+  if (b && GlobalSize(b) != from.bytes()) {
+    GlobalFree(b);
+    b = 0;
+  }
+  if (!b) b = GlobalAlloc(GMEM_MOVEABLE, from.bytes());
+  GlobalLocked<BYTE> to(b);
+  if (!to) return;
+  std::memcpy(to.get(), from.get(), from.bytes());
+  r.chunk[i] = int16_t(chunk);
+}
+
+HGLOBAL WPRECENTCHUNK(DocView* v, int chunk) {
+  for (int i = 0; i < WPRECENTCHUNKS::kCount; i++)
+    if (v->recent.chunk[i] == chunk && chunk >= 0) return v->recent.block[i];
+  return 0;
+}
+
+void WPFREERECENT(DocView* v) {
+  for (HGLOBAL& b : v->recent.block)
+    if (b) GlobalFree(b), b = 0;
+  v->recent = WPRECENTCHUNKS{};
+}

@@ -43,5 +43,10 @@ int WPNTHCHUNK(int n, DocView* v);
 CHCHUNKENTRY WPCHUNKENTRY(DocView* v, int chunk);
 void WPPOSTOPOINT(const WPPOS& p, int* x, int* y, DocView* v);
 int WPISLINEVISIBLE(const WPPOS& p, DocView* v);
+// The recent chunks (WPRECENTCHUNKS): a copy of chunk kept as it is read; the kept copy, else 0;
+// all given up.
+void WPKEEPRECENT(DocView* v, int chunk);
+HGLOBAL WPRECENTCHUNK(DocView* v, int chunk);
+void WPFREERECENT(DocView* v);
 // A pass may meet the chunker's failure; any std::bad_alloc becomes the bail-out.
 [[noreturn]] void WPNOMEMORY();

@@ -94,6 +94,7 @@ void InitDisplay(DocView* v) {
   v->layout.width = 0;
   WPFREELAYOUTS(v);
 
+  WPFREERECENT(v);
   std::memset(&v->sec, 0, sizeof v->sec);
   g_dvChunker.getSecInfo(v->hdr->filter, v->hdr->section, &v->sec);
   if (v->sec.type != CHSEC_WP) return;
@@ -135,6 +136,7 @@ void CloseDisplay(DVBLOCK* b) {
   if (v->fonts.printerKey.faceAtom) GlobalDeleteAtom(v->fonts.printerKey.faceAtom);
   WPFREELAYOUTS(v);
   WPFREESELECTION(v);
+  WPFREERECENT(v);
   if (v->paint.greyBrush) DeleteObject(v->paint.greyBrush);
   delete v;
   b->view = nullptr;
@@ -186,6 +188,9 @@ void ReadAheadDone(DocView* v) {
   const int now = LastComplete(v);
   if (now > old) {
     for (int c = old + 1; c <= now; c++) WPREMEASURECHUNK(v, c);
+    // Nobody looks at a hidden display: its host may be copying each chunk as it comes.
+    if (!IsWindowVisible(v->hdr->display))
+      for (int c = std::max(old + 1, now - WPRECENTCHUNKS::kCount + 1); c <= now; c++) WPKEEPRECENT(v, c);
     v->lastChunk = now;
     WPANNOUNCECHUNKS(v, old + 1, now);
     if (old < 0) {
@@ -316,6 +321,7 @@ PLXAPI LRESULT LVWORDWNDPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
   DocView* v = ViewOf(block);
   if (!v) return hwnd ? DefWindowProc(hwnd, message, wParam, lParam) : 0;
   const bool shown = (v->state & WPSF_SETUP) && v->sec.type == CHSEC_WP;
+  if (v->sel.showPending && !WPKEEPSPENDING(message, wParam, v)) WPSHOWPENDING(v);
   switch (message) {
     case WM_CREATE:
     case WM_DESTROY: return 0;

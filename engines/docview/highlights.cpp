@@ -153,15 +153,32 @@ void WPFREEHIGHLIGHTS(DocView* v) {
   v->sel.highlights = 0;
 }
 
+bool WPHLONLYCOLOURS(DocView* v) {
+  if (!v->sel.highlights) return true;
+  GlobalLocked<HLHEADER> l(v->sel.highlights);
+  if (!l) return false;
+  for (int i = 0; i < l->count; i++)
+    if (Entry(l, i).kind != kKindColors) return false;
+  return true;
+}
+
 LRESULT WPCLEARHIGHLIGHTS(DocView* v) {
   if (!v->sel.highlights) return 0;
+  // Colours take no room: without hidden ranges or markers every line stays as it was laid out.
+  const bool linesKept = WPHLONLYCOLOURS(v);
   WPFREEHIGHLIGHTS(v);
   if (v->lastChunk < 0) return 0;
-  // Every line may change: hidden text comes back and markers go.
-  WPRELAYOUT(v, false);
-  if (v->sel.wordMode) {
-    WPNORMALIZEPOS(&v->sel.wordAnchor[0], v);
-    WPNORMALIZEPOS(&v->sel.wordAnchor[1], v);
+  if (linesKept) {
+    v->layout.map.chunk = -1;  // its entries carry the highlight slots
+    v->sel.tagChunk = -1;
+    InvalidateRect(v->hdr->display, nullptr, TRUE);
+  } else {
+    // Every line may change: hidden text comes back and markers go.
+    WPRELAYOUT(v, false);
+    if (v->sel.wordMode) {
+      WPNORMALIZEPOS(&v->sel.wordAnchor[0], v);
+      WPNORMALIZEPOS(&v->sel.wordAnchor[1], v);
+    }
   }
   WPPLACECARET(v);
   UpdateWindow(v->hdr->display);
@@ -199,10 +216,54 @@ LRESULT WPFINDHIGHLIGHT(WPARAM mode, DWORD value, DocView* v) {
   WPPOS s = PosOf(e.info.startChunk, e.info.startOffset);
   // A hidden range's text is not shown: its start is the whole selection.
   WPPOS end = e.kind == kKindHidden ? s : PosOf(e.info.endChunk, e.info.endOffset);
+  if (!IsWindowVisible(v->hdr->display)) {
+    // A hidden display shows nothing: where it scrolls to is settled once it is shown. The
+    // text a copy writes reads the chunks between the two offsets alone, so for it the range
+    // stays as the host gave it and is placed on its lines only then; the other formats start
+    // from the paragraph state at the character the range begins with.
+    v->sel.showPending = true;
+    if (v->hdr->options & PLXVWO_COPYTEXTONLY) {
+      WPRECORDRANGE(s, end, v);
+    } else {
+      WPNORMALIZEPOS(&s, v);
+      WPSELECTRANGE(s, end, v);
+    }
+    return 3;
+  }
   WPNORMALIZEPOS(&s, v);
   WPSHOWPOS(v, s);
   WPSELECTRANGE(s, end, v);
   return 3;
+}
+
+void WPSHOWPENDING(DocView* v) {
+  if (!v->sel.showPending) return;
+  v->sel.showPending = false;
+  if (v->lastChunk < 0) return;
+  WPNORMALIZEPOS(&v->sel.anchor, v);
+  WPNORMALIZEPOS(&v->sel.active, v);
+  WPSHOWPOS(v, v->sel.anchor);
+  WPPLACECARET(v);
+}
+
+bool WPKEEPSPENDING(UINT msg, WPARAM wParam, DocView* v) {
+  if (IsWindowVisible(v->hdr->display)) return false;
+  switch (msg) {
+    case PLXVW_COPY:
+    case PLXVW_CANCOPY:
+    case PLXVW_SAVEASRTF:
+    case PLXD_READAHEADDONE:
+    case PLXBK_TICK:
+    case WM_DESTROYCLIPBOARD:  // the copy's owner hears of the clipboard emptied
+    case WM_RENDERFORMAT:
+    case WM_RENDERALLFORMATS: return true;
+    // The next and previous highlights are reckoned from the anchor on its line.
+    case PLXVW_FINDHIGHLIGHT: return (wParam & 0xFF) == PLXHLF_FIRST || (wParam & 0xFF) == PLXHLF_LAST;
+    // Hidden ranges and markers change the lines the scroll is reckoned in.
+    case PLXVW_ADDHIGHLIGHT: return wParam == kKindColors;
+    case PLXVW_CLEARHIGHLIGHTS: return WPHLONLYCOLOURS(v);
+    default: return false;
+  }
 }
 
 int WPHLSCANSTART(int16_t chunk, WORD offset, WPHIGHLIGHTSCAN* s, DocView* v) {

@@ -32,6 +32,13 @@ LRESULT WPADDHIGHLIGHT(WPARAM kind, const void* info, DocView* v);
 LRESULT WPCLEARHIGHLIGHTS(DocView* v);
 LRESULT WPFINDHIGHLIGHT(WPARAM mode, DWORD value, DocView* v);
 void WPFREEHIGHLIGHTS(DocView* v);
+// True while the list holds colour ranges only (or nothing): clearing it changes no line.
+bool WPHLONLYCOLOURS(DocView* v);
+// The anchor of a highlight found while the display was hidden, scrolled into view now.
+void WPSHOWPENDING(DocView* v);
+// True when msg may be handled with that scroll still pending: the display is hidden and msg
+// neither shows nor depends on where the view stands.
+bool WPKEEPSPENDING(UINT msg, WPARAM wParam, DocView* v);
 // For layout and painting: 1 when the line starting at (chunk, offset) needs the scan.
 int WPHLSCANSTART(int16_t chunk, WORD offset, WPHIGHLIGHTSCAN* s, DocView* v);
 // Each byte of the line in order: WPHLSTEP_* bits.

@@ -14,10 +14,6 @@
 #include "tokens.h"
 #include "view.h"
 
-#ifndef PLXVWO_COPYTEXTONLY
-#define PLXVWO_COPYTEXTONLY 0x1000
-#endif
-
 namespace {
 
 void AnnounceCopy(DocView* v, bool can) {
@@ -26,6 +22,7 @@ void AnnounceCopy(DocView* v, bool can) {
 
 HGLOBAL ChunkFor(void* user, WORD chunk) {
   auto* v = static_cast<DocView*>(user);
+  if (HGLOBAL kept = WPRECENTCHUNK(v, chunk)) return kept;
   return g_dvChunker.getChunk(v->hdr->section, int16_t(chunk), v->hdr->filter);
 }
 
@@ -54,8 +51,10 @@ WRPOS Wr(const WPPOS& p) { return WRPOS{WORD(p.chunk), p.offset}; }
 }  // namespace
 
 void WPINVERTRANGE(HDC dc, const WPPOS& p, const WPPOS& q, DocView* v) {
+  // A hidden display keeps nothing drawn: showing it paints it whole, the selection with it.
+  if (!dc || !IsWindowVisible(v->hdr->display)) return;
   const int cmp = WPCOMPAREPOS(p, q, v);
-  if (cmp == 0 || !dc) return;
+  if (cmp == 0) return;
   const WPPOS first = cmp < 0 ? p : q;
   const WPPOS last = cmp < 0 ? q : p;
   if (WPCOMPARELINES(last, v->scroll.top, v) < 0) return;
@@ -100,6 +99,21 @@ void WPSELECTRANGE(const WPPOS& s, const WPPOS& e, DocView* v) {
     AnnounceCopy(v, false);
   }
   WPPLACECARET(v);
+}
+
+void WPRECORDRANGE(const WPPOS& s, const WPPOS& e, DocView* v) {
+  // As WPNORMALIZEPOS takes a chunk, without the layout that places the offset on a line.
+  auto clamp = [v](WPPOS p) {
+    p.chunk = int16_t(std::clamp<int>(p.chunk, 0, std::max(v->lastChunk, 0)));
+    p.line = p.index = 0;
+    return p;
+  };
+  v->state &= BYTE(~WPSF_SELECTION);
+  v->sel.anchor = clamp(s);
+  v->sel.active = clamp(e);
+  const bool any = WPCOMPAREPOS(v->sel.anchor, v->sel.active, v) != 0;
+  if (any) v->state |= WPSF_SELECTION;
+  AnnounceCopy(v, any);
 }
 
 void WPMOVEACTIVE(HDC dc, const WPPOS& p, DocView* v) {

@@ -33,6 +33,9 @@ int WPLINERECT(const WPPOS& p, int* left, int* right, int* top, int* bottom, Doc
 
 // ---- The selection (selection.cpp) ---------------------------------------------------------
 void WPSELECTRANGE(const WPPOS& s, const WPPOS& e, DocView* v);
+// The selection of a hidden display: s to e as given (only a chunk past those read is taken
+// back to the last), neither placed on lines nor inverted.
+void WPRECORDRANGE(const WPPOS& s, const WPPOS& e, DocView* v);
 void WPHIDESELECTION(DocView* v);
 void WPMOVEACTIVE(HDC dc, const WPPOS& p, DocView* v);
 void WPINVERTRANGE(HDC dc, const WPPOS& p, const WPPOS& q, DocView* v);

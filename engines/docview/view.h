@@ -15,6 +15,10 @@
 #include "lines.h"
 #include "protocol.h"
 
+#ifndef PLXVWO_COPYTEXTONLY
+#define PLXVWO_COPYTEXTONLY 0x1000  // the view's option: a copy writes CF_TEXT alone
+#endif
+
 // DocView.state
 #define WPSF_SELECTION 0x01
 #define WPSF_COMPLETE 0x02
@@ -112,6 +116,10 @@ struct WPSELSTATE {
   WPSEARCHSTATE search;
   WPDRAGSTATE drag;
   HGLOBAL highlights = 0;    // the host's highlights (highlights.cpp), 0 while there are none
+  // A highlight found while the display was hidden: anchor and active end are placed on their
+  // lines and the anchor scrolled into view once the display is shown or any message that
+  // depends on them comes (WPSHOWPENDING).
+  bool showPending = false;
 };
 
 // The window over the document: the top line, the horizontal offset and the client size.
@@ -128,6 +136,15 @@ struct WPFONTKEYS {
   UTFONTSPEC printerKey{};
 };
 
+// Copies of the chunks a hidden display saw read last: a host that copies each chunk as the
+// reading goes finds them here once the chunker has moved on (its cache keeps the first ones).
+struct WPRECENTCHUNKS {
+  static constexpr int kCount = 8;
+  int16_t chunk[kCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  HGLOBAL block[kCount] = {};
+  int next = 0;
+};
+
 struct DocView {
   DVHEADER* hdr = nullptr;   // the locked block of the message being handled
   BYTE state = 0;            // WPSF_*
@@ -141,6 +158,7 @@ struct DocView {
   WPSELSTATE sel;
   WPSCROLLSTATE scroll;
   WPFONTKEYS fonts;
+  WPRECENTCHUNKS recent;
 };
 
 // The block the view allocates: the header, then a pointer to the display's state.

@@ -105,6 +105,43 @@ TEST_F(PlxviewDocument, FailuresAreReported) {
   EXPECT_EQ(Plxview("rtf " + file_ + " -o " + dir_.File("no/such/dir.rtf")).status, 2);
 }
 
+// A file's text is copied chunk by chunk while the document is read; standard output gets it
+// once the reading is over. Both are the same bytes, through tables, fields, headers, notes
+// and pictures, and a file that names no viewer leaves no output.
+TEST_F(PlxviewDocument, TextIntoAFileIsTheTextOnStandardOutput) {
+  if (!Built("rdrtf.so")) GTEST_SKIP() << "the RTF reader is not built";
+  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times;}{\\f1\\fswiss Helv;}}"
+                    "{\\header\\pard Running head \\chpgn\\par}{\\footer\\pard Page foot\\par}\n";
+  for (int i = 0; i < 1500; ++i) {
+    rtf += "\\pard\\f" + std::to_string(i % 2) + " Paragraph " + std::to_string(i) +
+           " with {\\b bold} and {\\i italic} words\\tab and a tab.";
+    if (i % 7 == 0) rtf += "{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}} {\\chdate}";
+    if (i % 11 == 0) rtf += "{\\footnote\\pard Note " + std::to_string(i) + ".}";
+    if (i % 13 == 0) rtf += "{\\pict\\wmetafile8\\picw100\\pich100 0100090000030c00000000000000}";
+    rtf += "\\par\n";
+    if (i % 9 == 0)
+      rtf += "\\trowd\\cellx2000\\cellx4000\\cellx6000\\intbl one " + std::to_string(i) +
+             "\\cell two\\cell three\\cell\\row\\trowd\\cellx3000\\cellx6000\\intbl four\\cell five\\cell\\row\n";
+  }
+  rtf += "\\pard The end.\\par}";
+  const std::string doc = dir_.File("long.rtf");
+  std::ofstream(doc, std::ios::binary) << rtf;
+  Result whole = Plxview("text " + doc);
+  ASSERT_EQ(whole.status, 0);
+  EXPECT_NE(whole.out.find("Paragraph 1499 with bold"), std::string::npos);
+  EXPECT_NE(whole.out.find("one 1494"), std::string::npos);
+  EXPECT_GT(whole.out.size(), 80000u);  // a few dozen chunks
+  const std::string out = dir_.File("long.txt");
+  ASSERT_EQ(Plxview("text " + doc + " -o " + out).status, 0);
+  const std::string file = Slurp(out);
+  EXPECT_EQ(file.size(), whole.out.size());
+  EXPECT_TRUE(file == whole.out);
+  const std::string empty = dir_.File("empty.bin");
+  std::ofstream(empty, std::ios::binary);
+  EXPECT_NE(Plxview("text " + empty + " -o " + dir_.File("empty.txt")).status, 0);
+  EXPECT_FALSE(fs::exists(dir_.File("empty.txt")));
+}
+
 TEST(PlxviewSample, RtfSample) {
   const std::string sample = PLX_SAMPLES_DIR "/testRTF.rtf";
   if (!fs::exists(sample)) GTEST_SKIP() << "sample absent";

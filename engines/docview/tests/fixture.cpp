@@ -262,3 +262,19 @@ CHCELLFORMAT Cell(WORD width, WORD border, WORD flags, WORD shading) {
   for (CHBORDER* b : {&c.borderLeft, &c.borderRight, &c.borderTop, &c.borderBottom}) b->width = border;
   return c;
 }
+
+std::string ClipBlockText(HANDLE h) {
+  std::string t;
+  if (auto* p = h ? static_cast<const char*>(GlobalLock(h)) : nullptr) {
+    t.assign(p, strnlen(p, GlobalSize(h)));
+    GlobalUnlock(h);
+  }
+  return t;
+}
+
+std::string ClipText(HWND owner) {
+  if (!OpenClipboard(owner)) return "(not opened)";
+  std::string t = ClipBlockText(GetClipboardData(CF_TEXT));
+  CloseClipboard();
+  return t;
+}

@@ -112,6 +112,11 @@ struct HlInfo {
 #pragma pack(pop)
 static_assert(sizeof(HlInfo) == 20);
 
+// A clipboard block's text up to its zero byte ("" for none).
+std::string ClipBlockText(HANDLE h);
+// The CF_TEXT on the clipboard ("(not opened)" when it cannot be opened).
+std::string ClipText(HWND owner);
+
 // "a b c" -> one ChunkBuilder chunk of a paragraph per string, ended by the end of input.
 std::vector<BYTE> TextChunk(const std::vector<std::string>& paragraphs, bool eof = true);
 CHCELLFORMAT Cell(WORD width, WORD border = 0, WORD flags = 0, WORD shading = 0);

@@ -259,6 +259,26 @@ TEST_F(Highlights, HiddenTextTakesNoRoomAndIsNotPainted) {
   EXPECT_EQ(At(t, "345"), std::string::npos) << t;
 }
 
+// Clearing colours repaints the text in the view's own; clearing a hidden range brings its
+// text back into the lines.
+TEST_F(Highlights, ClearingColoursRepaintsClearingHiddenTextRelaysTheLines) {
+  Add(PLXHL_COLORS, 1, 4, 8, 0x9E);
+  EXPECT_NE(At(host_->PaintTrace(), "SetTextColor 0000FF"), std::string::npos);
+  host_->Send(PLXVW_CLEARHIGHLIGHTS);
+  const std::string t = host_->PaintTrace();
+  EXPECT_EQ(At(t, "SetTextColor 0000FF"), std::string::npos) << t;
+  EXPECT_NE(At(t, "TextOut 10 12 \"0123456789abcdefghijklmnopqrstuvwxyz\""), std::string::npos) << t;
+  WPPOS p;
+  WPDOCSTART(&p, v());
+  WPBUILDLINEMAP(p, v());
+  for (int i = 0; i < v()->layout.map.count; i++) EXPECT_EQ(v()->layout.map.entries[i].slot, -1) << i;
+  Add(PLXHL_HIDDEN, 2, 3, 6);
+  WPRELAYOUT(v(), true);
+  EXPECT_EQ(host_->Layout(0).lines[0].width, 8 * (36 - 3));
+  host_->Send(PLXVW_CLEARHIGHLIGHTS);
+  EXPECT_EQ(host_->Layout(0).lines[0].width, 8 * 36);
+}
+
 // A colour highlight over two lines of a wrapped paragraph, and over a chunk's end.
 TEST(HighlightsLayout, ColourGoesOnAcrossAWrapAndAChunk) {
   EngineHost h(80, 200);

@@ -17,19 +17,6 @@ FakeSection Paras(const std::vector<std::vector<std::string>>& chunks) {
   return s;
 }
 
-std::string ClipText(HWND owner) {
-  std::string t;
-  if (!OpenClipboard(owner)) return "(not opened)";
-  if (HGLOBAL h = GetClipboardData(CF_TEXT)) {
-    if (auto* p = static_cast<const char*>(GlobalLock(h))) {
-      t.assign(p, strnlen(p, GlobalSize(h)));
-      GlobalUnlock(h);
-    }
-  }
-  CloseClipboard();
-  return t;
-}
-
 bool Logged(EngineHost& h, const std::string& line) {
   for (const std::string& l : h.viewLog())
     if (l == line) return true;

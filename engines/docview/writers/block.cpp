@@ -99,13 +99,42 @@ void Out::PutNonZero(const BYTE* s, DWORD n) {
       ++s, --n;
       continue;
     }
+    // Zero bytes are rare: copy the runs between them.
     BYTE* d = p_ + pos_;
-    for (DWORD i = 0; i < k; ++i) {
-      *d = s[i];
-      d += s[i] != 0;
+    const BYTE* const end = s + k;
+    while (s < end) {
+      const BYTE* z = static_cast<const BYTE*>(memchr(s, 0, size_t(end - s)));
+      const size_t run = size_t((z ? z : end) - s);
+      memcpy(d, s, run);
+      d += run;
+      s += run + (z ? 1 : 0);
     }
     pos_ = DWORD(d - p_);
-    s += k, n -= k;
+    n -= k;
+  }
+}
+
+void Out::PutMapped(const BYTE* s, DWORD n, const ByteMap& map) {
+  while (n && !failed_) {
+    // A step that must grow first goes the common way.
+    if (pos_ + margin_ > size_ || margin_ < 4) {
+      BeforeStep();
+      if (failed_) return;
+      Put(map.text[*s], map.length[*s]);
+      ++s, --n;
+      continue;
+    }
+    // Steps that pass the grow-before-a-step rule as the block stands: each writes at most
+    // four bytes, which the margin leaves room for.
+    BYTE* d = p_ + pos_;
+    BYTE* const last = p_ + size_ - margin_;
+    do {
+      const BYTE c = *s++;
+      memcpy(d, map.text[c], 4);
+      d += map.length[c];
+      --n;
+    } while (n && d <= last);
+    pos_ = DWORD(d - p_);
   }
 }
 

@@ -56,6 +56,13 @@ class Out {
   void Ch(BYTE c) { Put(&c, 1); }
   // The bytes of p[0..n) but the zero bytes, one step each (BeforeStep, then the byte).
   void PutNonZero(const BYTE* p, DWORD n);
+  // What each byte value writes: up to four bytes (none for a byte that is dropped).
+  struct ByteMap {
+    char text[256][4];
+    BYTE length[256];
+  };
+  // The bytes of p[0..n) through map, one step each (BeforeStep, then what the byte writes).
+  void PutMapped(const BYTE* p, DWORD n, const ByteMap& map);
   void Num(long v);
   // Drops bytes [from, to) and moves the rest up; the freed tail becomes zero.
   void Cut(DWORD from, DWORD to);

@@ -29,6 +29,29 @@ const char* FamilyWord(WORD family) {
   }
 }
 
+// What a character of the text writes in RTF: the RTF specials escaped, control bytes and bytes
+// past 127 as hexadecimal escapes (readers drop raw CR and LF and stop at NUL), NUL nothing.
+const Out::ByteMap& RtfChars() {
+  static const Out::ByteMap map = [] {
+    Out::ByteMap m{};
+    static const char hex[] = "0123456789ABCDEF";
+    for (int c = 0; c < 256; ++c) {
+      char* t = m.text[c];
+      if (c == 0) {
+        m.length[c] = 0;
+      } else if (c == '\\' || c == '{' || c == '}') {
+        t[0] = '\\', t[1] = char(c), m.length[c] = 2;
+      } else if (c >= 0x80 || c < 0x20) {
+        t[0] = '\\', t[1] = '\'', t[2] = hex[c >> 4], t[3] = hex[c & 15], m.length[c] = 4;
+      } else {
+        t[0] = char(c), m.length[c] = 1;
+      }
+    }
+    return m;
+  }();
+  return map;
+}
+
 class RtfWriter : public Writer {
  public:
   explicit RtfWriter(WRJOB* job) : Writer(job, "Rich Text Format", 8192, 8192, 4096, true), rows_(&job->source) {}
@@ -83,6 +106,11 @@ class RtfWriter : public Writer {
     out_.Str("\r\n");
     mark2_ = out_.pos();
     CharFormat();
+  }
+
+  bool Chars(const BYTE* p, DWORD n, WORD) override {
+    out_.PutMapped(p, n, RtfChars());
+    return !out_.failed();
   }
 
   void Handle(const Step& s) override {
@@ -266,15 +294,9 @@ class RtfWriter : public Writer {
   }
 
   void Char(BYTE c) {
-    if (c == '\\' || c == '{' || c == '}') {
-      out_.Ch('\\');
-      out_.Ch(c);
-    } else if (c >= 0x80 || c < 0x20) {
-      // Readers drop raw CR and LF and stop at NUL: control bytes travel escaped.
-      Hex(c);
-    } else {
-      out_.Ch(c);
-    }
+    // A NUL a token names travels escaped; one among the text is dropped.
+    if (c == 0) Hex(c);
+    else out_.Put(RtfChars().text[c], RtfChars().length[c]);
   }
 
   void CharFormat() {

@@ -2,6 +2,7 @@
 // rule, status bits, out of memory, the copy's order and warnings.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "kit.h"
@@ -122,6 +123,43 @@ TEST(WritersRtf, FaceNamesAndControlBytesAreEscaped) {
   std::string t = TextOf(s.Rtf({0, 0}, {0, 200}));
   EXPECT_NE(t.find("\\f0\\froman A\\'3BB\\'7Bc\\'7D\\'5Cd;\r\n"), std::string::npos) << t;
   EXPECT_NE(t.find("x\\'0A\\'0D\\'01y"), std::string::npos) << t;
+}
+
+// Every byte value in runs long enough that the block grows inside them: specials escaped,
+// control bytes and bytes past 127 in hexadecimal, NUL dropped; the block's tail stays zero.
+TEST(WritersRtf, EveryCharacterInLongRunsAcrossTheBlocksGrowth) {
+  Section s;
+  std::string expected;
+  for (int chunk = 0; chunk < 3; ++chunk) {
+    ChunkBuilder b;
+    for (int i = 0; i < 1200; ++i) {
+      const int c = (i * 7 + chunk) % 256;
+      if (c == 0xFF) continue;  // the token escape
+      b.Byte(BYTE(c));
+      char e[8] = {};
+      if (c == 0) continue;
+      if (c == '\\' || c == '{' || c == '}') std::snprintf(e, sizeof e, "\\%c", c);
+      else if (c >= 0x80 || c < 0x20) std::snprintf(e, sizeof e, "\\'%02X", c);
+      else e[0] = char(c);
+      expected += e;
+    }
+    s.Add(b.End());
+  }
+  const std::string block = s.Rtf({0, 0}, {2, 4000});
+  const std::string t = TextOf(block);
+  EXPECT_GT(t.size(), 8192u);
+  const size_t at = t.find("\\fs20 ");
+  ASSERT_NE(at, std::string::npos);
+  std::string body = t.substr(at + 6);
+  // Each chunk starts with the character formatting again.
+  const std::string again = "\\plain \\f0 \\fs20 ";
+  for (size_t p; (p = body.find(again)) != std::string::npos;) body.erase(p, again.size());
+  const std::string want = expected + "}";
+  size_t differ = 0;
+  while (differ < body.size() && differ < want.size() && body[differ] == want[differ]) ++differ;
+  EXPECT_TRUE(body == want) << "from " << differ << ": " << body.substr(differ > 8 ? differ - 8 : 0, 24) << " | "
+                            << want.substr(differ > 8 ? differ - 8 : 0, 24);
+  EXPECT_EQ(block.find_first_not_of('\0', t.size()), std::string::npos) << "the tail is zero";
 }
 
 TEST(WritersRtf, HeightOnlyWithTheSizeBit) {
@@ -389,6 +427,16 @@ TEST(WritersText, ParagraphsTablesAndSpecials) {
   std::string b = t.Text({0, 0}, {0, 4000});
   EXPECT_EQ(TextOf(b), "a\tb\t\r\nc\t\r\nxyq\t\r\nz");
   EXPECT_EQ(b.size(), 8192u);
+}
+
+TEST(WritersText, ZeroBytesAreDroppedWhereverTheyStand) {
+  Section s;
+  // Past 4096 bytes of text the block grows in the middle of the run.
+  s.Add(ChunkBuilder().Byte(0).Text("ab").Byte(0).Byte(0).Text("cd").Byte(0).Para().Byte(0).Text(std::string(3000, 'e')).End());
+  s.Add(ChunkBuilder().Text(std::string(1500, 'f')).Byte(0).Text("g").Byte(0).End());
+  const std::string t = TextOf(s.Text({0, 0}, {1, 0xFFFF}));
+  EXPECT_EQ(t.size(), 4507u);
+  EXPECT_TRUE(t == "abcd\r\n" + std::string(3000, 'e') + std::string(1500, 'f') + "g");
 }
 
 TEST(WritersText, AGraphicAloneGivesAnEmptyText) {
