@@ -2,11 +2,12 @@
 //
 // Both heaps share one implementation and differ only in their handle range and flag values.
 // A block whose size is 0 is "discarded": it keeps its handle but has no data until reallocated.
+// Every caller runs on the host's one thread (nothing in the system starts a thread), so the
+// heaps take no lock: a lock count update is a table index and an increment.
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <unordered_map>
 
 #include "kernel/handles.h"
@@ -32,7 +33,6 @@ class Heap {
       : table_(first, last), discardable_(discardableMask) {}
 
   WORD Alloc(UINT flags, DWORD bytes) {
-    std::lock_guard<std::mutex> lock(mutex_);
     auto b = std::make_unique<Block>();
     b->flags = flags;
     if (bytes == 0) {
@@ -53,7 +53,6 @@ class Heap {
   }
 
   WORD ReAlloc(WORD h, DWORD bytes, UINT flags) {
-    std::lock_guard<std::mutex> lock(mutex_);
     Block* b = table_.Get(h);
     if (!b) return 0;
     if (flags & GMEM_MODIFY) {
@@ -84,7 +83,6 @@ class Heap {
   }
 
   void* Lock(WORD h) {
-    std::lock_guard<std::mutex> lock(mutex_);
     Block* b = table_.Get(h);
     if (!b || b->discarded || !b->data) return nullptr;
     if (b->locks < 0xFF) ++b->locks;
@@ -93,7 +91,6 @@ class Heap {
 
   // Answers whether the block is still locked, as Windows does.
   BOOL Unlock(WORD h) {
-    std::lock_guard<std::mutex> lock(mutex_);
     Block* b = table_.Get(h);
     if (!b) return FALSE;
     if (b->locks) --b->locks;
@@ -101,13 +98,11 @@ class Heap {
   }
 
   DWORD Size(WORD h) {
-    std::lock_guard<std::mutex> lock(mutex_);
     Block* b = table_.Get(h);
     return b ? b->size : 0;
   }
 
   UINT Flags(WORD h, UINT discardedFlag) {
-    std::lock_guard<std::mutex> lock(mutex_);
     Block* b = table_.Get(h);
     if (!b) return 0;
     UINT f = b->locks & 0xFF;
@@ -117,7 +112,6 @@ class Heap {
   }
 
   WORD Free(WORD h) {
-    std::lock_guard<std::mutex> lock(mutex_);
     auto b = table_.Remove(h);
     if (!b) return h;
     Unmap(*b);
@@ -126,12 +120,10 @@ class Heap {
   }
 
   bool IsHandle(WORD h) {
-    std::lock_guard<std::mutex> lock(mutex_);
     return table_.Get(h) != nullptr;
   }
 
   WORD FromPtr(const void* p) {
-    std::lock_guard<std::mutex> lock(mutex_);
     auto it = byPtr_.find(p);
     return it == byPtr_.end() ? 0 : it->second;
   }
@@ -169,7 +161,6 @@ class Heap {
     return true;
   }
 
-  std::mutex mutex_;
   plx::HandleTable<Block> table_;
   std::unordered_map<const void*, WORD> byPtr_;
   UINT discardable_;
