@@ -206,6 +206,7 @@ class ChState {
   WORD userSize = 0;
   WORD sectionSize = 0;
   BYTE xlat[256] = {};       // this reader's own translation table
+  bool asciiSame = false;    // xlat leaves 32 to 126 as they are
 
   WORD chunk = 0;            // being built or rebuilt
   WORD fill = 0;

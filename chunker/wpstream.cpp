@@ -11,6 +11,14 @@ namespace {
 
 inline BYTE Translate(const ChState& st, uint16_t c) { return c < 256 ? st.xlat[c] : 1; }
 
+// Eight bytes at once: whether every one is 32 to 126 (what most tables leave as it is).
+inline bool AllPlainAscii(uint64_t x) {
+  constexpr uint64_t k01 = 0x0101010101010101ull, k80 = 0x8080808080808080ull;
+  uint64_t below = (x - 0x20 * k01) & ~x & k80;
+  uint64_t above = (x | (x + k01)) & k80;
+  return (below | above) == 0;
+}
+
 void PutSpecial(ChState& st, uint16_t kind, uint16_t flags) {
   if (WpRoom(st, 4)) {
     BYTE op[2] = {static_cast<BYTE>(flags), static_cast<BYTE>(kind)};
@@ -481,9 +489,11 @@ int16_t _SOPUTSTRING(LPCSTR text, uint16_t count, int32_t user1, int32_t user2) 
   if (!text) return 0;
   // Each character goes through whatever the character slot holds now, so a string sent while
   // skipping, or after the chunk closed, is treated exactly as its characters one by one.
-  // While the slot holds the plain routine, characters that translate to themselves and fit
-  // in the chunk are stored here in one loop; any other character takes the full path.
+  // While the slot holds the plain routine, characters that translate to something printable
+  // and fit in the chunk are stored here in one loop, and while skipping, characters before
+  // the chunk's start are counted in one step; any other character takes the full path.
   const VWSORTNPROC plain = SortnErase<SORTN_PUTCHAR>(&_SOPUTCHAR);
+  const VWSORTNPROC deleted = SortnErase<SORTN_PUTCHAR>(&_SOPUTDELETEDCHAR);
   const BYTE* p = reinterpret_cast<const BYTE*>(text);
   for (uint16_t i = 0; i < count;) {
     VWSORTNPROC r = st->bound[SORTN_PUTCHAR];
@@ -492,11 +502,25 @@ int16_t _SOPUTSTRING(LPCSTR text, uint16_t count, int32_t user1, int32_t user2) 
       uint16_t run = count - i;
       if (run > CH_CHUNKLIMIT - st->fill) run = uint16_t(CH_CHUNKLIMIT - st->fill);
       BYTE* out = st->buffer + st->fill;
+      const BYTE* in = p + i;
       uint16_t k = 0;
-      for (; k < run; k++) {
-        BYTE t = st->xlat[p[i + k]];
-        if (t < 2) break;
-        out[k] = t;
+      while (k < run) {
+        if (st->asciiSame && run - k >= 8) {
+          uint64_t x;
+          memcpy(&x, in + k, 8);
+          if (AllPlainAscii(x)) {
+            memcpy(out + k, &x, 8);
+            k = uint16_t(k + 8);
+            continue;
+          }
+        }
+        uint16_t end = run - k < 8 ? run : uint16_t(k + 8);
+        for (; k < end; k++) {
+          BYTE t = st->xlat[in[k]];
+          if (t < 2) break;
+          out[k] = t;
+        }
+        if (k < end) break;
       }
       if (k) {
         st->fill = static_cast<WORD>(st->fill + k);
@@ -505,6 +529,14 @@ int16_t _SOPUTSTRING(LPCSTR text, uint16_t count, int32_t user1, int32_t user2) 
         i = uint16_t(i + k);
         continue;
       }
+    } else if (r == deleted && st->count < st->skipTarget) {
+      // Each of these would only move the count: the character that reaches the target, and
+      // what follows, go one by one.
+      LONG k = std::min<LONG>(count - i, st->skipTarget - st->count);
+      st->count += k;
+      st->wp.events = 0;
+      i = uint16_t(i + k);
+      continue;
     }
     SortnCall<SORTN_PUTCHAR>(r, user1, user2, static_cast<uint16_t>(p[i]));
     i++;

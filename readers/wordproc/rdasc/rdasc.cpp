@@ -43,6 +43,15 @@ int16_t AscStreamSection(HFILE, HPROC proc) {
 // Bytes that are text: 32 to 126, and 128 to 255 in the DOS code page.
 inline bool IsText(int c) { return c >= 32 && c != 127; }
 
+// Eight bytes at once: whether every one is text (none below 32, none 127).
+inline bool AllText(uint64_t x) {
+  constexpr uint64_t k01 = 0x0101010101010101ull, k80 = 0x8080808080808080ull;
+  uint64_t below = (x - 0x20 * k01) & ~x & k80;
+  uint64_t y = x ^ (0x7F * k01);
+  uint64_t del = (y - k01) & ~y & k80;
+  return (below | del) == 0;
+}
+
 int16_t AscStreamRead(HFILE, HPROC proc) {
   RDASCPROC* p = VwProc<RDASCPROC>(proc);
   if (!p) return 0;
@@ -68,6 +77,11 @@ int16_t AscStreamRead(HFILE, HPROC proc) {
         int avail = vx->count < room ? vx->count : room;
         const BYTE* q = vx->next;
         int k = 0;
+        for (uint64_t x; k + 8 <= avail; k += 8) {
+          std::memcpy(&x, q + k, 8);
+          if (!AllText(x)) break;
+          std::memcpy(run + pending + k, &x, 8);
+        }
         while (k < avail && IsText(q[k])) {
           run[pending + k] = static_cast<char>(q[k]);
           ++k;
