@@ -6,6 +6,8 @@
 // heaps take no lock: a lock count update is a table index and an increment.
 #include <windows.h>
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -21,6 +23,17 @@ struct Block {
   unsigned locks = 0;
   bool discarded = false;
 };
+
+// Blocks of a megabyte or so come and go for every range a host copies: they stay in the
+// process's heap instead of being mapped and unmapped (or trimmed off the heap's top and faulted
+// in again) each time.
+[[maybe_unused]] const bool g_heapTuned = [] {
+#ifdef M_MMAP_THRESHOLD
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
+#endif
+  return true;
+}();
 
 bool g_moveOnRealloc = [] {
   const char* e = std::getenv("PLX_MOVEMEM");
