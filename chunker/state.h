@@ -244,12 +244,17 @@ class ChState {
   HPROC Proc() const { return fb->hProc; }
   void Wake();
   void Sleep();
+  // A slot that already holds the routine costs no call into the reader (every paragraph
+  // break binds the paragraph routines again).
   template <int Id>
   void Bind(SortnType<Id> routine) {
-    BindRaw(Id, routine ? SortnErase<Id>(routine) : nullptr);
+    VWSORTNPROC r = routine ? SortnErase<Id>(routine) : nullptr;
+    if (bound[Id] != r) BindRaw(Id, r);
   }
   void BindRaw(int id, VWSORTNPROC routine);
-  void Unbind(int id) { BindRaw(id, nullptr); }
+  void Unbind(int id) {
+    if (id < 1 || id > VWSORTN_MAX || bound[id]) BindRaw(id, nullptr);
+  }
 
   // Buffers.
   DWORD ChunkSize() const;   // of the current section's chunks

@@ -179,15 +179,20 @@ class Heap {
   UINT discardable_;
 };
 
-// Global handles above the local ones, so a handle passed to the wrong heap is refused.
-Heap& GlobalHeap() {
-  static Heap heap(0x4000, 0xFFFF, GMEM_DISCARDABLE);
-  return heap;
+// Global handles above the local ones, so a handle passed to the wrong heap is refused. Made on
+// first use (other libraries allocate from their start-up code) and never destroyed (they free
+// from their exit code); a plain test of a pointer, as every lock goes through here.
+Heap* g_globalHeap = nullptr;
+Heap* g_localHeap = nullptr;
+
+inline Heap& GlobalHeap() {
+  if (!g_globalHeap) [[unlikely]] g_globalHeap = new Heap(0x4000, 0xFFFF, GMEM_DISCARDABLE);
+  return *g_globalHeap;
 }
 
-Heap& LocalHeap() {
-  static Heap heap(0x0010, 0x3FFF, LMEM_DISCARDABLE);
-  return heap;
+inline Heap& LocalHeap() {
+  if (!g_localHeap) [[unlikely]] g_localHeap = new Heap(0x0010, 0x3FFF, LMEM_DISCARDABLE);
+  return *g_localHeap;
 }
 
 }  // namespace
