@@ -11,12 +11,15 @@ namespace {
 
 inline BYTE Translate(const ChState& st, uint16_t c) { return c < 256 ? st.xlat[c] : 1; }
 
-// Eight bytes at once: whether every one is 32 to 126 (what most tables leave as it is).
-inline bool AllPlainAscii(uint64_t x) {
-  constexpr uint64_t k01 = 0x0101010101010101ull, k80 = 0x8080808080808080ull;
-  uint64_t below = (x - 0x20 * k01) & ~x & k80;
-  uint64_t above = (x | (x + k01)) & k80;
-  return (below | above) == 0;
+// Sixteen bytes at once: whether every one is 32 to 126 (what most tables leave as it is).
+typedef BYTE Bytes16 __attribute__((vector_size(16)));
+inline bool AllPlainAscii(const BYTE* p) {
+  Bytes16 v;
+  memcpy(&v, p, 16);
+  auto other = (v < 32) | (v > 126);
+  uint64_t lanes[2];
+  memcpy(lanes, &other, 16);
+  return (lanes[0] | lanes[1]) == 0;
 }
 
 void PutSpecial(ChState& st, uint16_t kind, uint16_t flags) {
@@ -505,16 +508,21 @@ int16_t _SOPUTSTRING(LPCSTR text, uint16_t count, int32_t user1, int32_t user2) 
       const BYTE* in = p + i;
       uint16_t k = 0;
       while (k < run) {
-        if (st->asciiSame && run - k >= 8) {
-          uint64_t x;
-          memcpy(&x, in + k, 8);
-          if (AllPlainAscii(x)) {
-            memcpy(out + k, &x, 8);
-            k = uint16_t(k + 8);
-            continue;
+        if (st->asciiSame && run >= 16) {
+          if (run - k >= 16) {
+            if (AllPlainAscii(in + k)) {
+              memcpy(out + k, in + k, 16);
+              k = uint16_t(k + 16);
+              continue;
+            }
+          } else if (AllPlainAscii(in + run - 16)) {
+            // The last few: the run's last sixteen bytes, some of them stored already.
+            memcpy(out + run - 16, in + run - 16, 16);
+            k = run;
+            break;
           }
         }
-        uint16_t end = run - k < 8 ? run : uint16_t(k + 8);
+        uint16_t end = run - k < 16 ? run : uint16_t(k + 16);
         for (; k < end; k++) {
           BYTE t = st->xlat[in[k]];
           if (t < 2) break;

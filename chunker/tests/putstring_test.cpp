@@ -2,7 +2,10 @@
 // one by one with _SOPUTCHAR build: the chunks, their entries (the character counts at the
 // chunk's start, end and paragraph start among them), the section records, and every rebuild,
 // also of a continued chunk whose first part is skipped.
+#include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <random>
 #include <sstream>
 
 #include "chunk_cap.h"
@@ -109,6 +112,28 @@ std::string TokensAtTheLimit(const std::string& specials) {
   return s;
 }
 
+// Runs of every length, each byte 32 to 255 (now and then one that needs a token of its own)
+// anywhere in them, in paragraphs longer and shorter than a chunk.
+std::string RandomRuns(uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::string s;
+  for (int para = 0; para < 12; para++) {
+    int runs = 1 + rng() % (para % 3 == 0 ? 400 : 20);
+    for (int r = 0; r < runs; r++) {
+      s += "text ";
+      for (int n = rng() % 60; n > 0; n--) {
+        int c = rng() % 8 ? 'a' + rng() % 26 : 32 + rng() % 224;
+        char hex[8];
+        snprintf(hex, sizeof hex, "\\x%02x", c);
+        s += std::isalnum(c) ? std::string(1, static_cast<char>(c)) : std::string(hex);
+      }
+      s += "\n";
+    }
+    s += "para\n";
+  }
+  return s + "eof";
+}
+
 TEST(ChunkerPutString, RunsGiveWhatTheirCharactersGive) {
   const struct {
     const char* what;
@@ -133,6 +158,10 @@ TEST(ChunkerPutString, RunsGiveWhatTheirCharactersGive) {
        "charset 1\ntype 0\ntext " + Letters(3000) + "\\x82\\x9c\\xb3\\xe1" + Letters(3000) + "\\x98\\xff\npara\neof"},
   };
   for (const auto& c : cases) ExpectSameAsOneByOne(c.script, c.what);
+  for (int charset : {1, 2, 3})
+    for (uint32_t seed = 1; seed <= 3; seed++)
+      ExpectSameAsOneByOne("charset " + std::to_string(charset) + "\ntype 0\n" + RandomRuns(seed + 10 * charset),
+                           "random runs");
 }
 
 TEST(ChunkerPutString, TheChunkCapInTheMiddleOfARun) {

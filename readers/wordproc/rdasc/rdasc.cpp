@@ -7,6 +7,7 @@
 #include <fileid.h>
 #include <frame.h>
 
+#include <bit>
 #include <cstring>
 
 #include "rdasc.h"
@@ -43,13 +44,18 @@ int16_t AscStreamSection(HFILE, HPROC proc) {
 // Bytes that are text: 32 to 126, and 128 to 255 in the DOS code page.
 inline bool IsText(int c) { return c >= 32 && c != 127; }
 
-// Eight bytes at once: whether every one is text (none below 32, none 127).
-inline bool AllText(uint64_t x) {
-  constexpr uint64_t k01 = 0x0101010101010101ull, k80 = 0x8080808080808080ull;
-  uint64_t below = (x - 0x20 * k01) & ~x & k80;
-  uint64_t y = x ^ (0x7F * k01);
-  uint64_t del = (y - k01) & ~y & k80;
-  return (below | del) == 0;
+// Sixteen bytes at once: how many of them are text before the first that is not (below 32,
+// or 127).
+typedef BYTE Bytes16 __attribute__((vector_size(16)));
+inline int TextPrefix(const BYTE* p) {
+  Bytes16 v;
+  std::memcpy(&v, p, 16);
+  auto other = (v < 32) | (v == 127);
+  uint64_t lanes[2];  // little-endian: the first byte is the lowest
+  std::memcpy(lanes, &other, 16);
+  if (lanes[0]) return std::countr_zero(lanes[0]) / 8;
+  if (lanes[1]) return 8 + std::countr_zero(lanes[1]) / 8;
+  return 16;
 }
 
 int16_t AscStreamRead(HFILE, HPROC proc) {
@@ -77,12 +83,15 @@ int16_t AscStreamRead(HFILE, HPROC proc) {
         int avail = vx->count < room ? vx->count : room;
         const BYTE* q = vx->next;
         int k = 0;
-        for (uint64_t x; k + 8 <= avail; k += 8) {
-          std::memcpy(&x, q + k, 8);
-          if (!AllText(x)) break;
-          std::memcpy(run + pending + k, &x, 8);
+        bool stopped = false;
+        while (!stopped && k + 16 <= avail) {
+          // The whole block is copied: what lies past the text is overwritten or never sent.
+          int n = TextPrefix(q + k);
+          std::memcpy(run + pending + k, q + k, 16);
+          k += n;
+          stopped = n < 16;
         }
-        while (k < avail && IsText(q[k])) {
+        while (!stopped && k < avail && IsText(q[k])) {
           run[pending + k] = static_cast<char>(q[k]);
           ++k;
         }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,52 @@ TEST_F(RdAscTest, LongLinesAreCutAfter2049Characters) {
   EXPECT_EQ(log[1], "BREAK PARA");
   EXPECT_EQ(log.back(), "BREAK EOF");
   EXPECT_EQ(d.Rec().PlainText(), text.substr(0, 6) + text.substr(7, 2043) + "\n" + text.substr(2050));
+}
+
+// The text of bytes as the reader's rules give it, one byte at a time: text bytes, tabs and
+// form feeds kept, line ends (a CR LF or LF CR pair as one) and the line limits as "\n".
+std::string LinesOf(const std::string& bytes) {
+  std::string out;
+  int prev = 0, chars = 0, tabs = 0;
+  for (unsigned char c : bytes) {
+    int handled = c;
+    bool ends = false;
+    if (c >= 32 && c != 127) out += static_cast<char>(c), ++chars;
+    else if (c == 9 || c == 12) out += static_cast<char>(c), ++chars, tabs += c == 9;
+    else if (c == 10 || c == 13) {
+      if (prev == (c == 10 ? 13 : 10)) handled = 0;
+      else ends = true;
+    }
+    if (chars > 2048 || tabs > 10) ends = true;
+    if (ends) out += '\n', chars = tabs = 0;
+    prev = handled;
+  }
+  return out;
+}
+
+// Bytes of every kind at every place in the stream buffer and in the blocks the reader scans:
+// the text is that of the bytes one by one, and a line's text between two calls of their own
+// goes in one run, wherever the buffer was refilled.
+TEST_F(RdAscTest, RunsHoldTheTextOfEveryByte) {
+  std::mt19937 rng(9);
+  for (int round = 0; round < 20; ++round) {
+    std::string bytes;
+    for (int n = 3000 + rng() % 6000; n > 0; --n) {
+      int k = rng() % 100;
+      int control = rng() % 33;  // 0 to 31, or 127
+      bytes += static_cast<char>(k < 2 ? "\r\n\t"[rng() % 3] : k < 4 ? (control < 32 ? control : 127)
+                                 : k < 10 ? 128 + rng() % 128 : 32 + rng() % 95);
+    }
+    if (round % 4 == 0) bytes += std::string(5000, 'q');  // past the line limit
+    SCOPED_TRACE(round);
+    ReaderDriver d(VWGETRTNS);
+    ASSERT_EQ(d.Open(Write(bytes), 4000), VWERR_OK);
+    ASSERT_GT(d.ReadToEnd(), 0);
+    EXPECT_EQ(d.Rec().PlainText(), LinesOf(bytes));
+    std::vector<std::string> log = d.Rec().Log();
+    for (size_t i = 1; i < log.size(); ++i)
+      ASSERT_FALSE(log[i].rfind("STRING", 0) == 0 && log[i - 1].rfind("STRING", 0) == 0) << "call " << i;
+  }
 }
 
 TEST_F(RdAscTest, ALineHoldsAtMostElevenTabs) {
