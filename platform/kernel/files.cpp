@@ -143,7 +143,7 @@ PLXAPI LONG _hread(HFILE f, void* buffer, LONG bytes) {
 // Writing 0 bytes cuts the file at the current position, as DOS does.
 PLXAPI LONG _hwrite(HFILE f, const void* buffer, LONG bytes) {
   if (f < 0 || bytes < 0 || (!buffer && bytes)) return HFILE_ERROR;
-  plx::ReadAheadDrop(f);
+  plx::ReadAheadStop(f);
   if (bytes == 0) {
     off_t pos = ::lseek(f, 0, SEEK_CUR);
     if (pos < 0 || ::ftruncate(f, pos) != 0) return HFILE_ERROR;

@@ -85,13 +85,11 @@ void ReadAheadClosed(int fd) {
   if (fd >= 0 && size_t(fd) < h.size()) h[size_t(fd)].reset();
 }
 
-void ReadAheadDrop(int fd) {
+void ReadAheadStop(int fd) {
   ReadAhead* ra = Find(fd);
-  if (!ra || ra->at == ra->len) return;
-  int64_t pos = ra->base + int64_t(ra->at);
-  if (::lseek(fd, off_t(pos), SEEK_SET) >= 0) ra->base = pos;
-  ra->len = ra->at = 0;
-  ra->window = 0;
+  if (!ra) return;
+  if (ra->at != ra->len) ::lseek(fd, off_t(ra->base + int64_t(ra->at)), SEEK_SET);
+  ReadAheadClosed(fd);
 }
 
 bool ReadAheadRead(int fd, void* buffer, LONG bytes, LONG* result) {

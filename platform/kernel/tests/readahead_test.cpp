@@ -150,3 +150,20 @@ TEST_F(KernelReadAhead, OpenFileForReadingReadsAheadToo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KernelReadAhead, AWriteOnAReadingHandleKeepsItsPosition) {
+  const std::string data = Content(30000);
+  HFILE f = _lopen(Write(data).c_str(), OF_READ);
+  ASSERT_NE(f, HFILE_ERROR);
+  char buf[600];
+  for (int i = 0; i < 5; ++i) ASSERT_EQ(_lread(f, buf, 512), 512u);  // reading ahead by now
+  EXPECT_EQ(_lwrite(f, "x", 1), UINT(HFILE_ERROR));  // opened for reading only
+  EXPECT_EQ(_llseek(f, 0, 1), 5 * 512);
+  ASSERT_EQ(_lread(f, buf, 600), 600u);
+  EXPECT_EQ(std::string(buf, 600), data.substr(5 * 512, 600));
+  _lclose(f);
+}
+
+}  // namespace
