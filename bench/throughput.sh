@@ -31,6 +31,8 @@ for f in "$dir/doc.txt" "$dir/DOC.WP5" "$dir/doc.rtf"; do
   for _ in $(seq "$runs"); do ts+=("$(_paired_secs "$build/bin/plxview" text "$f" -o /dev/null)"); done
   t=$(printf '%s\n' "${ts[@]}" | _paired_median)
   size=$(stat -c %s "$f")
-  awk -v f="$(basename "$f")" -v b="$size" -v t="$t" \
-    'BEGIN { printf "%-8s %7.1f MB  %7.3f s  %7.1f MB/s\n", f, b / 1048576, t, b / 1048576 / t }'
+  goal=100
+  [ "$f" = "$dir/doc.txt" ] && goal=200
+  awk -v f="$(basename "$f")" -v b="$size" -v t="$t" -v g="$goal" \
+    'BEGIN { r = b / 1048576 / t; printf "%-8s %7.1f MB  %7.3f s  %7.1f MB/s  goal %d MB/s: ratio %.2f\n", f, b / 1048576, t, r, g, r / g }'
 done

@@ -240,6 +240,8 @@ int16_t _CHINIT(HGLOBAL hFilter) {
     Awake awake(*st);
     if (CreateStores(*st)) {
       BuildTranslation(st->xlat, fb->openInfo.charset);
+      st->asciiSame = true;
+      for (int c = 32; c < 127; c++) st->asciiSame = st->asciiSame && st->xlat[c] == c;
       st->charset = static_cast<WORD>(fb->openInfo.charset);
       CreateSectionRecord(*st);
       fb->rtns.VWSETUSER(0, static_cast<int32_t>(static_cast<DWORD>(hFilter)), st->Proc());

@@ -206,6 +206,7 @@ class ChState {
   WORD userSize = 0;
   WORD sectionSize = 0;
   BYTE xlat[256] = {};       // this reader's own translation table
+  bool asciiSame = false;    // xlat leaves 32 to 126 as they are
 
   WORD chunk = 0;            // being built or rebuilt
   WORD fill = 0;
@@ -243,12 +244,17 @@ class ChState {
   HPROC Proc() const { return fb->hProc; }
   void Wake();
   void Sleep();
+  // A slot that already holds the routine costs no call into the reader (every paragraph
+  // break binds the paragraph routines again).
   template <int Id>
   void Bind(SortnType<Id> routine) {
-    BindRaw(Id, routine ? SortnErase<Id>(routine) : nullptr);
+    VWSORTNPROC r = routine ? SortnErase<Id>(routine) : nullptr;
+    if (bound[Id] != r) BindRaw(Id, r);
   }
   void BindRaw(int id, VWSORTNPROC routine);
-  void Unbind(int id) { BindRaw(id, nullptr); }
+  void Unbind(int id) {
+    if (id < 1 || id > VWSORTN_MAX || bound[id]) BindRaw(id, nullptr);
+  }
 
   // Buffers.
   DWORD ChunkSize() const;   // of the current section's chunks

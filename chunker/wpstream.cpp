@@ -11,6 +11,17 @@ namespace {
 
 inline BYTE Translate(const ChState& st, uint16_t c) { return c < 256 ? st.xlat[c] : 1; }
 
+// Sixteen bytes at once: whether every one is 32 to 126 (what most tables leave as it is).
+typedef BYTE Bytes16 __attribute__((vector_size(16)));
+inline bool AllPlainAscii(const BYTE* p) {
+  Bytes16 v;
+  memcpy(&v, p, 16);
+  auto other = (v < 32) | (v > 126);
+  uint64_t lanes[2];
+  memcpy(lanes, &other, 16);
+  return (lanes[0] | lanes[1]) == 0;
+}
+
 void PutSpecial(ChState& st, uint16_t kind, uint16_t flags) {
   if (WpRoom(st, 4)) {
     BYTE op[2] = {static_cast<BYTE>(flags), static_cast<BYTE>(kind)};
@@ -481,9 +492,11 @@ int16_t _SOPUTSTRING(LPCSTR text, uint16_t count, int32_t user1, int32_t user2) 
   if (!text) return 0;
   // Each character goes through whatever the character slot holds now, so a string sent while
   // skipping, or after the chunk closed, is treated exactly as its characters one by one.
-  // While the slot holds the plain routine, characters that translate to themselves and fit
-  // in the chunk are stored here in one loop; any other character takes the full path.
+  // While the slot holds the plain routine, characters that translate to something printable
+  // and fit in the chunk are stored here in one loop, and while skipping, characters before
+  // the chunk's start are counted in one step; any other character takes the full path.
   const VWSORTNPROC plain = SortnErase<SORTN_PUTCHAR>(&_SOPUTCHAR);
+  const VWSORTNPROC deleted = SortnErase<SORTN_PUTCHAR>(&_SOPUTDELETEDCHAR);
   const BYTE* p = reinterpret_cast<const BYTE*>(text);
   for (uint16_t i = 0; i < count;) {
     VWSORTNPROC r = st->bound[SORTN_PUTCHAR];
@@ -492,11 +505,30 @@ int16_t _SOPUTSTRING(LPCSTR text, uint16_t count, int32_t user1, int32_t user2) 
       uint16_t run = count - i;
       if (run > CH_CHUNKLIMIT - st->fill) run = uint16_t(CH_CHUNKLIMIT - st->fill);
       BYTE* out = st->buffer + st->fill;
+      const BYTE* in = p + i;
       uint16_t k = 0;
-      for (; k < run; k++) {
-        BYTE t = st->xlat[p[i + k]];
-        if (t < 2) break;
-        out[k] = t;
+      while (k < run) {
+        if (st->asciiSame && run >= 16) {
+          if (run - k >= 16) {
+            if (AllPlainAscii(in + k)) {
+              memcpy(out + k, in + k, 16);
+              k = uint16_t(k + 16);
+              continue;
+            }
+          } else if (AllPlainAscii(in + run - 16)) {
+            // The last few: the run's last sixteen bytes, some of them stored already.
+            memcpy(out + run - 16, in + run - 16, 16);
+            k = run;
+            break;
+          }
+        }
+        uint16_t end = run - k < 16 ? run : uint16_t(k + 16);
+        for (; k < end; k++) {
+          BYTE t = st->xlat[in[k]];
+          if (t < 2) break;
+          out[k] = t;
+        }
+        if (k < end) break;
       }
       if (k) {
         st->fill = static_cast<WORD>(st->fill + k);
@@ -505,6 +537,14 @@ int16_t _SOPUTSTRING(LPCSTR text, uint16_t count, int32_t user1, int32_t user2) 
         i = uint16_t(i + k);
         continue;
       }
+    } else if (r == deleted && st->count < st->skipTarget) {
+      // Each of these would only move the count: the character that reaches the target, and
+      // what follows, go one by one.
+      LONG k = std::min<LONG>(count - i, st->skipTarget - st->count);
+      st->count += k;
+      st->wp.events = 0;
+      i = uint16_t(i + k);
+      continue;
     }
     SortnCall<SORTN_PUTCHAR>(r, user1, user2, static_cast<uint16_t>(p[i]));
     i++;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "kernel/paths.h"
+#include "kernel/readahead.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ PLXAPI int PlxRenameFile(LPCSTR from, LPCSTR to) {
 
 PLXAPI HFILE _lopen(LPCSTR path, int mode) {
   int fd = OpenNative(path, AccessFlags(mode));
+  if (fd >= 0 && AccessFlags(mode) == O_RDONLY) plx::ReadAheadOpened(fd);
   return fd < 0 ? HFILE_ERROR : fd;
 }
 
@@ -122,6 +124,8 @@ PLXAPI HFILE _lcreat(LPCSTR path, int attributes) {
 
 PLXAPI LONG _hread(HFILE f, void* buffer, LONG bytes) {
   if (f < 0 || bytes < 0 || (!buffer && bytes)) return HFILE_ERROR;
+  LONG got;
+  if (plx::ReadAheadRead(f, buffer, bytes, &got)) return got;
   char* p = static_cast<char*>(buffer);
   LONG done = 0;
   while (done < bytes) {
@@ -139,6 +143,7 @@ PLXAPI LONG _hread(HFILE f, void* buffer, LONG bytes) {
 // Writing 0 bytes cuts the file at the current position, as DOS does.
 PLXAPI LONG _hwrite(HFILE f, const void* buffer, LONG bytes) {
   if (f < 0 || bytes < 0 || (!buffer && bytes)) return HFILE_ERROR;
+  plx::ReadAheadStop(f);
   if (bytes == 0) {
     off_t pos = ::lseek(f, 0, SEEK_CUR);
     if (pos < 0 || ::ftruncate(f, pos) != 0) return HFILE_ERROR;
@@ -169,6 +174,8 @@ PLXAPI UINT _lwrite(HFILE f, const void* buffer, UINT bytes) {
 
 PLXAPI LONG _llseek(HFILE f, LONG offset, int origin) {
   if (f < 0 || origin < 0 || origin > 2) return HFILE_ERROR;
+  LONG at;
+  if (plx::ReadAheadSeek(f, offset, origin, &at)) return at;
   static const int whence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   off_t pos = ::lseek(f, offset, whence[origin]);
   if (pos < 0 || pos > 0x7FFFFFFF) return HFILE_ERROR;
@@ -178,6 +185,7 @@ PLXAPI LONG _llseek(HFILE f, LONG offset, int origin) {
 // The standard descriptors are never closed through a DOS handle (a zeroed handle is common).
 PLXAPI HFILE _lclose(HFILE f) {
   if (f <= 2) return HFILE_ERROR;
+  plx::ReadAheadClosed(f);
   return ::close(f) == 0 ? 0 : HFILE_ERROR;
 }
 
@@ -240,6 +248,7 @@ PLXAPI HFILE OpenFile(LPCSTR path, OFSTRUCT* of, UINT style) {
     ::close(fd);
     return fd;
   }
+  if (flags == O_RDONLY) plx::ReadAheadOpened(fd);
   return fd;
 }
 

@@ -2,11 +2,14 @@
 //
 // Both heaps share one implementation and differ only in their handle range and flag values.
 // A block whose size is 0 is "discarded": it keeps its handle but has no data until reallocated.
+// Every caller runs on the host's one thread (nothing in the system starts a thread), so the
+// heaps take no lock: a lock count update is a table index and an increment.
 #include <windows.h>
+
+#include <malloc.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <unordered_map>
 
 #include "kernel/handles.h"
@@ -21,6 +24,17 @@ struct Block {
   bool discarded = false;
 };
 
+// Blocks of a megabyte or so come and go for every range a host copies: they stay in the
+// process's heap instead of being mapped and unmapped (or trimmed off the heap's top and faulted
+// in again) each time.
+[[maybe_unused]] const bool g_heapTuned = [] {
+#ifdef M_MMAP_THRESHOLD
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
+#endif
+  return true;
+}();
+
 bool g_moveOnRealloc = [] {
   const char* e = std::getenv("PLX_MOVEMEM");
   return e && std::strcmp(e, "1") == 0;
@@ -32,7 +46,6 @@ class Heap {
       : table_(first, last), discardable_(discardableMask) {}
 
   WORD Alloc(UINT flags, DWORD bytes) {
-    std::lock_guard<std::mutex> lock(mutex_);
     auto b = std::make_unique<Block>();
     b->flags = flags;
     if (bytes == 0) {
@@ -53,7 +66,6 @@ class Heap {
   }
 
   WORD ReAlloc(WORD h, DWORD bytes, UINT flags) {
-    std::lock_guard<std::mutex> lock(mutex_);
     Block* b = table_.Get(h);
     if (!b) return 0;
     if (flags & GMEM_MODIFY) {
@@ -84,7 +96,6 @@ class Heap {
   }
 
   void* Lock(WORD h) {
-    std::lock_guard<std::mutex> lock(mutex_);
     Block* b = table_.Get(h);
     if (!b || b->discarded || !b->data) return nullptr;
     if (b->locks < 0xFF) ++b->locks;
@@ -93,7 +104,6 @@ class Heap {
 
   // Answers whether the block is still locked, as Windows does.
   BOOL Unlock(WORD h) {
-    std::lock_guard<std::mutex> lock(mutex_);
     Block* b = table_.Get(h);
     if (!b) return FALSE;
     if (b->locks) --b->locks;
@@ -101,13 +111,11 @@ class Heap {
   }
 
   DWORD Size(WORD h) {
-    std::lock_guard<std::mutex> lock(mutex_);
     Block* b = table_.Get(h);
     return b ? b->size : 0;
   }
 
   UINT Flags(WORD h, UINT discardedFlag) {
-    std::lock_guard<std::mutex> lock(mutex_);
     Block* b = table_.Get(h);
     if (!b) return 0;
     UINT f = b->locks & 0xFF;
@@ -117,7 +125,6 @@ class Heap {
   }
 
   WORD Free(WORD h) {
-    std::lock_guard<std::mutex> lock(mutex_);
     auto b = table_.Remove(h);
     if (!b) return h;
     Unmap(*b);
@@ -126,12 +133,10 @@ class Heap {
   }
 
   bool IsHandle(WORD h) {
-    std::lock_guard<std::mutex> lock(mutex_);
     return table_.Get(h) != nullptr;
   }
 
   WORD FromPtr(const void* p) {
-    std::lock_guard<std::mutex> lock(mutex_);
     auto it = byPtr_.find(p);
     return it == byPtr_.end() ? 0 : it->second;
   }
@@ -169,21 +174,25 @@ class Heap {
     return true;
   }
 
-  std::mutex mutex_;
   plx::HandleTable<Block> table_;
   std::unordered_map<const void*, WORD> byPtr_;
   UINT discardable_;
 };
 
-// Global handles above the local ones, so a handle passed to the wrong heap is refused.
-Heap& GlobalHeap() {
-  static Heap heap(0x4000, 0xFFFF, GMEM_DISCARDABLE);
-  return heap;
+// Global handles above the local ones, so a handle passed to the wrong heap is refused. Made on
+// first use (other libraries allocate from their start-up code) and never destroyed (they free
+// from their exit code); a plain test of a pointer, as every lock goes through here.
+Heap* g_globalHeap = nullptr;
+Heap* g_localHeap = nullptr;
+
+inline Heap& GlobalHeap() {
+  if (!g_globalHeap) [[unlikely]] g_globalHeap = new Heap(0x4000, 0xFFFF, GMEM_DISCARDABLE);
+  return *g_globalHeap;
 }
 
-Heap& LocalHeap() {
-  static Heap heap(0x0010, 0x3FFF, LMEM_DISCARDABLE);
-  return heap;
+inline Heap& LocalHeap() {
+  if (!g_localHeap) [[unlikely]] g_localHeap = new Heap(0x0010, 0x3FFF, LMEM_DISCARDABLE);
+  return *g_localHeap;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fileid.h>
 #include <frame.h>
 
+#include <bit>
 #include <cstring>
 
 #include "rdasc.h"
@@ -40,27 +41,80 @@ int16_t AscStreamSection(HFILE, HPROC proc) {
   return 0;
 }
 
+// Bytes that are text: 32 to 126, and 128 to 255 in the DOS code page.
+inline bool IsText(int c) { return c >= 32 && c != 127; }
+
+// Sixteen bytes at once: how many of them are text before the first that is not (below 32,
+// or 127).
+typedef BYTE Bytes16 __attribute__((vector_size(16)));
+inline int TextPrefix(const BYTE* p) {
+  Bytes16 v;
+  std::memcpy(&v, p, 16);
+  auto other = (v < 32) | (v == 127);
+  uint64_t lanes[2];  // little-endian: the first byte is the lowest
+  std::memcpy(lanes, &other, 16);
+  if (lanes[0]) return std::countr_zero(lanes[0]) / 8;
+  if (lanes[1]) return 8 + std::countr_zero(lanes[1]) / 8;
+  return 16;
+}
+
 int16_t AscStreamRead(HFILE, HPROC proc) {
   RDASCPROC* p = VwProc<RDASCPROC>(proc);
   if (!p) return 0;
   VWPROCFRAME* f = &p->frame;
   VXBUFFER* vx = &f->stream;
   int16_t prev = p->spot.prev;
+  // A line's text goes to the chunker in runs, one call for each stretch between the bytes
+  // that need a call of their own; a run never spans a line end, so the runs do not depend on
+  // where the stream buffer was refilled.
+  char run[kLineChars + 1];
   for (;;) {
-    int chars = 0, tabs = 0;
+    int chars = 0, tabs = 0, pending = 0;
     int16_t breakType = SOBREAK_PARA;
     bool lineEnds = false;
+    auto flush = [&] {
+      if (pending) VwSortn<SORTN_PUTSTRING>(f, static_cast<LPCSTR>(run), uint16_t(pending));
+      pending = 0;
+    };
     do {
+      if (vx->count > 0) {
+        // Text bytes still buffered join the run without the get-byte rule for each.
+        int room = kLineChars + 1 - chars;
+        int avail = vx->count < room ? vx->count : room;
+        const BYTE* q = vx->next;
+        int k = 0;
+        bool stopped = false;
+        while (!stopped && k + 16 <= avail) {
+          // The whole block is copied: what lies past the text is overwritten or never sent.
+          int n = TextPrefix(q + k);
+          std::memcpy(run + pending + k, q + k, 16);
+          k += n;
+          stopped = n < 16;
+        }
+        while (!stopped && k < avail && IsText(q[k])) {
+          run[pending + k] = static_cast<char>(q[k]);
+          ++k;
+        }
+        if (k) {
+          vx->next += k;
+          vx->count = static_cast<int16_t>(vx->count - k);
+          pending += k;
+          chars += k;
+          prev = q[k - 1];
+          if (chars > kLineChars) break;
+        }
+      }
       int c = VxGetByte(vx);
       int16_t handled = static_cast<int16_t>(c);
-      if (c >= 32 && c != 127) {
-        // 32 to 126, and 128 to 255 in the DOS code page.
-        VwSortn<SORTN_PUTCHAR>(f, uint16_t(c));
+      if (IsText(c)) {
+        run[pending++] = static_cast<char>(c);
         ++chars;
       } else if (c == 9) {
+        flush();
         VwSortn<SORTN_PUTSPECIALCHARX>(f, uint16_t(SOSPECIAL_TAB), uint16_t(SOCF_COUNT));
         ++chars, ++tabs;
       } else if (c == 12) {
+        flush();
         VwSortn<SORTN_PUTSPECIALCHARX>(f, uint16_t(SOSPECIAL_HARDPAGE), uint16_t(SOCF_COUNT));
         ++chars;
       } else if (c == 10 || c == 13) {
@@ -79,6 +133,7 @@ int16_t AscStreamRead(HFILE, HPROC proc) {
       if (chars > kLineChars || tabs > kLineTabs) lineEnds = true;
       prev = handled;
     } while (!lineEnds);
+    flush();
     p->spot.prev = prev;
     int16_t answer = VwSortn<SORTN_PUTBREAK>(f, breakType, int32_t(0));
     // Nothing follows the end of the input, whatever the answer: asking again would only

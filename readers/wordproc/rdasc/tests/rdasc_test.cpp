@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -36,18 +37,20 @@ TEST_F(RdAscTest, LineEndsAndCharacters) {
     const char* log;
   } cases[] = {
       {"empty file", "", "BREAK EOF"},
-      {"CR LF", "a\r\nb", "CHAR 97 | BREAK PARA | CHAR 98 | BREAK EOF"},
-      {"LF", "a\nb\n", "CHAR 97 | BREAK PARA | CHAR 98 | BREAK PARA | BREAK EOF"},
-      {"CR", "a\rb", "CHAR 97 | BREAK PARA | CHAR 98 | BREAK EOF"},
+      {"CR LF", "a\r\nb", "STRING \"a\" | BREAK PARA | STRING \"b\" | BREAK EOF"},
+      {"LF", "a\nb\n", "STRING \"a\" | BREAK PARA | STRING \"b\" | BREAK PARA | BREAK EOF"},
+      {"CR", "a\rb", "STRING \"a\" | BREAK PARA | STRING \"b\" | BREAK EOF"},
       {"LF CR is one line end", "\n\r", "BREAK PARA | BREAK EOF"},
       {"CR CR is two", "\r\r", "BREAK PARA | BREAK PARA | BREAK EOF"},
       {"LF LF is two", "\n\n", "BREAK PARA | BREAK PARA | BREAK EOF"},
       {"CR LF CR LF is two", "\r\n\r\n", "BREAK PARA | BREAK PARA | BREAK EOF"},
-      {"tab", "a\tb", "CHAR 97 | SPECIAL 1 1 | CHAR 98 | BREAK EOF"},
-      {"form feed", "a\fb", "CHAR 97 | SPECIAL 4 1 | CHAR 98 | BREAK EOF"},
+      {"tab", "a\tb", "STRING \"a\" | SPECIAL 1 1 | STRING \"b\" | BREAK EOF"},
+      {"form feed", "a\fb", "STRING \"a\" | SPECIAL 4 1 | STRING \"b\" | BREAK EOF"},
       {"control bytes and 127 are dropped", std::string("\0\x1a\x7f\x01\x0b\x1f", 6), "BREAK EOF"},
-      {"bytes 128 to 255 are kept", "\x82t\xe9\xff\x80",
-       "CHAR 130 | CHAR 116 | CHAR 233 | CHAR 255 | CHAR 128 | BREAK EOF"},
+      {"bytes 128 to 255 are kept", "\x82t\xe9\xff\x80", "STRING \"\\x82t\\xE9\\xFF\\x80\" | BREAK EOF"},
+      {"a dropped byte does not split a run", std::string("ab\0c\x7f", 5), "STRING \"abc\" | BREAK EOF"},
+      {"runs end at tabs and line ends", "ab\tcd\r\nef\x0c",
+       "STRING \"ab\" | SPECIAL 1 1 | STRING \"cd\" | BREAK PARA | STRING \"ef\" | SPECIAL 4 1 | BREAK EOF"},
       {"a dropped byte between CR and LF", std::string("\r\0\n", 3), "BREAK PARA | BREAK PARA | BREAK EOF"},
   };
   for (const auto& c : cases) EXPECT_EQ(Read(c.bytes), c.log) << c.name;
@@ -60,18 +63,65 @@ TEST_F(RdAscTest, LongLinesAreCutAfter2049Characters) {
   ReaderDriver d(VWGETRTNS);
   ASSERT_EQ(d.Open(Write(text), 4000), VWERR_OK);
   ASSERT_GT(d.ReadToEnd(), 0);
+  // One run for each part of the line, across every refill of the stream buffer.
   std::vector<std::string> log = d.Rec().Log();
-  ASSERT_EQ(log.size(), 2999u + 2);
-  EXPECT_EQ(log[2049], "BREAK PARA");
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(log[1], "BREAK PARA");
   EXPECT_EQ(log.back(), "BREAK EOF");
   EXPECT_EQ(d.Rec().PlainText(), text.substr(0, 6) + text.substr(7, 2043) + "\n" + text.substr(2050));
+}
+
+// The text of bytes as the reader's rules give it, one byte at a time: text bytes, tabs and
+// form feeds kept, line ends (a CR LF or LF CR pair as one) and the line limits as "\n".
+std::string LinesOf(const std::string& bytes) {
+  std::string out;
+  int prev = 0, chars = 0, tabs = 0;
+  for (unsigned char c : bytes) {
+    int handled = c;
+    bool ends = false;
+    if (c >= 32 && c != 127) out += static_cast<char>(c), ++chars;
+    else if (c == 9 || c == 12) out += static_cast<char>(c), ++chars, tabs += c == 9;
+    else if (c == 10 || c == 13) {
+      if (prev == (c == 10 ? 13 : 10)) handled = 0;
+      else ends = true;
+    }
+    if (chars > 2048 || tabs > 10) ends = true;
+    if (ends) out += '\n', chars = tabs = 0;
+    prev = handled;
+  }
+  return out;
+}
+
+// Bytes of every kind at every place in the stream buffer and in the blocks the reader scans:
+// the text is that of the bytes one by one, and a line's text between two calls of their own
+// goes in one run, wherever the buffer was refilled.
+TEST_F(RdAscTest, RunsHoldTheTextOfEveryByte) {
+  std::mt19937 rng(9);
+  for (int round = 0; round < 20; ++round) {
+    std::string bytes;
+    for (int n = 3000 + rng() % 6000; n > 0; --n) {
+      int k = rng() % 100;
+      int control = rng() % 33;  // 0 to 31, or 127
+      bytes += static_cast<char>(k < 2 ? "\r\n\t"[rng() % 3] : k < 4 ? (control < 32 ? control : 127)
+                                 : k < 10 ? 128 + rng() % 128 : 32 + rng() % 95);
+    }
+    if (round % 4 == 0) bytes += std::string(5000, 'q');  // past the line limit
+    SCOPED_TRACE(round);
+    ReaderDriver d(VWGETRTNS);
+    ASSERT_EQ(d.Open(Write(bytes), 4000), VWERR_OK);
+    ASSERT_GT(d.ReadToEnd(), 0);
+    EXPECT_EQ(d.Rec().PlainText(), LinesOf(bytes));
+    std::vector<std::string> log = d.Rec().Log();
+    for (size_t i = 1; i < log.size(); ++i)
+      ASSERT_FALSE(log[i].rfind("STRING", 0) == 0 && log[i - 1].rfind("STRING", 0) == 0) << "call " << i;
+  }
 }
 
 TEST_F(RdAscTest, ALineHoldsAtMostElevenTabs) {
   EXPECT_EQ(Read(std::string(11, '\t') + "a"),
             "SPECIAL 1 1 | SPECIAL 1 1 | SPECIAL 1 1 | SPECIAL 1 1 | SPECIAL 1 1 | SPECIAL 1 1 | "
             "SPECIAL 1 1 | SPECIAL 1 1 | SPECIAL 1 1 | SPECIAL 1 1 | SPECIAL 1 1 | BREAK PARA | "
-            "CHAR 97 | BREAK EOF");
+            "STRING \"a\" | BREAK EOF");
 }
 
 TEST_F(RdAscTest, OpenAcceptsEveryFileAndDescribesIt) {
@@ -94,18 +144,18 @@ TEST_F(RdAscTest, CrLfSplitAcrossTwoReadsIsOneLineEnd) {
   ASSERT_EQ(d.Open(Write("ab\r\ncd"), 4000), VWERR_OK);
   d.Rec().StopAtBreak(1);
   d.Read();
-  EXPECT_EQ(d.Rec().Joined(" | "), "CHAR 97 | CHAR 98 | BREAK PARA");
+  EXPECT_EQ(d.Rec().Joined(" | "), "STRING \"ab\" | BREAK PARA");
   // The chunk ends between CR and LF: the spot carries the CR.
   std::vector<uint8_t> spot = d.SaveSpot();
   d.Rec().Clear();
   d.Read();
-  EXPECT_EQ(d.Rec().Joined(" | "), "CHAR 99 | CHAR 100 | BREAK EOF");
+  EXPECT_EQ(d.Rec().Joined(" | "), "STRING \"cd\" | BREAK EOF");
   // A rebuild from that spot, on a new handle, swallows the LF just the same.
   ASSERT_TRUE(d.Reopen());
   d.RestoreSpot(spot);
   d.Rec().Clear();
   d.Read();
-  EXPECT_EQ(d.Rec().Joined(" | "), "CHAR 99 | CHAR 100 | BREAK EOF");
+  EXPECT_EQ(d.Rec().Joined(" | "), "STRING \"cd\" | BREAK EOF");
 }
 
 TEST_F(RdAscTest, CrLfSplitAcrossTheStreamBuffer) {
@@ -168,7 +218,7 @@ TEST_F(RdAscTest, ReturnsAtTheEndWhateverTheBreakAnswers) {
   ASSERT_EQ(d.Open(Write("a\nb"), 4000), VWERR_OK);
   d.Rec().SetBreakPolicy([](int16_t) { return int16_t(0); });
   ASSERT_TRUE(d.Read());
-  EXPECT_EQ(d.Rec().Joined(" | "), "CHAR 97 | BREAK PARA | CHAR 98 | BREAK EOF");
+  EXPECT_EQ(d.Rec().Joined(" | "), "STRING \"a\" | BREAK PARA | STRING \"b\" | BREAK EOF");
 }
 
 TEST_F(RdAscTest, LoadedAsAModuleByOrdinal80) {
@@ -182,8 +232,7 @@ TEST_F(RdAscTest, LoadedAsAModuleByOrdinal80) {
     d.Section();
     ASSERT_GT(d.ReadToEnd(), 0);
     EXPECT_EQ(d.Rec().Joined(" | "),
-              "SECTIONTYPE 0 | CHAR 111 | CHAR 110 | CHAR 101 | BREAK PARA | CHAR 116 | CHAR 119 | "
-              "CHAR 111 | CHAR 233 | BREAK EOF");
+              "SECTIONTYPE 0 | STRING \"one\" | BREAK PARA | STRING \"two\\xE9\" | BREAK EOF");
   }
   FreeLibrary(module);
 }
