@@ -86,8 +86,13 @@ class Samna {
   void NextBlock();
   bool LoadDirectory(uint16_t d);
   void ReadRulers(const std::vector<uint8_t>& data);
+  // One record of any kind: its kind, or -1 at the end.
+  int OneRecord(std::vector<uint8_t>* data);
   // The next record of one of the kinds the text needs: 1 a line, -1 the end.
   int Record(std::vector<uint8_t>* data);
+  // Back to the stream's first block, the spot at its defaults.
+  void Rewind();
+  void RulersAt(int32_t pos);
   void Data(uint16_t length, std::vector<uint8_t>* data) {
     data->resize(length);
     for (auto& b : *data) b = uint8_t(std::max(Get(), 0));
@@ -185,7 +190,7 @@ void Samna::ReadRulers(const std::vector<uint8_t>& data) {
   }
 }
 
-int Samna::Record(std::vector<uint8_t>* data) {
+int Samna::OneRecord(std::vector<uint8_t>* data) {
   for (;;) {
     int c = Get();
     if (c < 0) return -1;
@@ -196,13 +201,44 @@ int Samna::Record(std::vector<uint8_t>* data) {
     uint16_t length = uint16_t(lo | hi << 8);
     Data(length, data);
     if (atEnd_) return -1;
-    if (kind == 0xFE) {
-      s_.started = 1;
-    } else if (kind == 3) {
-      ReadRulers(*data);
-    } else if (kind == 1 && s_.started) {
-      return 1;
-    }
+    if (kind == 0xFE) s_.started = 1;
+    else if (kind == 3) ReadRulers(*data);
+    return kind;
+  }
+}
+
+int Samna::Record(std::vector<uint8_t>* data) {
+  for (;;) {
+    int kind = OneRecord(data);
+    if (kind < 0) return -1;
+    if (kind == 1 && s_.started) return 1;
+  }
+}
+
+void Samna::Rewind() {
+  std::memset(&s_, 0, sizeof s_);
+  s_.right = 75;
+  if (LoadDirectory(0)) NextBlock();
+}
+
+void Samna::RulersAt(int32_t pos) {
+  // The rulers live outside the spot, so a seek finds those the reading had at the spot: the
+  // ones read ahead at open (up to the first line), then every ruler record before the spot.
+  // Without this a chunk rebuilt after later rulers were read, or in a fresh instance, differs.
+  std::memset(w_.map, 0, sizeof w_.map);
+  for (auto& r : w_.rulers) r = SAMRULER{};
+  Rewind();
+  bool passed = VXTELL(vx_) == pos;
+  std::vector<uint8_t> data;
+  for (;;) {
+    int kind = OneRecord(&data);
+    if (kind < 0) return;
+    passed = passed || VXTELL(vx_) == pos;
+    if (kind == 1 && s_.started) break;
+  }
+  while (!passed) {
+    if (OneRecord(&data) < 0) return;
+    passed = VXTELL(vx_) == pos;
   }
 }
 
@@ -362,12 +398,10 @@ void Samna::Read() {
 }
 
 int16_t Samna::Open() {
-  std::memset(&s_, 0, sizeof s_);
   std::memset(&w_, 0, sizeof w_);
-  s_.right = 75;
   w_.loadedDirectory = -1;
   w_.firstLine = 1;
-  if (LoadDirectory(0)) NextBlock();
+  Rewind();
   s_.pos = VXTELL(vx_);
   // The rulers ahead of the text, so that a chunk rebuilt in a fresh instance knows them.
   SAMSPOT start = s_;
@@ -381,6 +415,10 @@ int16_t Samna::Open() {
 }
 
 int16_t Samna::Seek() {
+  SAMSPOT spot = s_;
+  RulersAt(spot.pos);
+  s_ = spot;
+  atEnd_ = false;
   if (!LoadDirectory(s_.directory)) return -1;
   s_.offset = uint16_t(s_.pos % SAM_BLOCK);
   return VXSEEK(vx_, s_.pos, 0) == 0 ? 0 : -1;

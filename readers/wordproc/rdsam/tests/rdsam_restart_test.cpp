@@ -28,4 +28,21 @@ TEST(RdSamRestart, LongDocumentRebuildsByteForByte) {
   EXPECT_TRUE(r.mismatches.empty()) << (r.mismatches.empty() ? "" : r.mismatches.front());
 }
 
+// Rulers read after the text started hold from there on: a chunk before them, rebuilt once
+// they are read, and a chunk after them, rebuilt in a fresh instance, keep the rulers they had.
+TEST(RdSamRestart, RulersReadMidwayHoldFromWhereTheyAre) {
+  ScopedTempDir dir;
+  SamnaFile f;
+  f.Rulers({{1, 1}}, {{0, 70, "T\x0A"}}).Start();
+  for (int i = 0; i < 600; ++i) f.Line(1, "Before the new rulers, line " + std::to_string(i) + "\x11", "");
+  f.Rulers({{1, 1}}, {{8, 50, "T\x10" "N\x1C" "T\x22"}});
+  for (int i = 0; i < 600; ++i) f.Line(1, "After the new rulers, line " + std::to_string(i) + "\x11", "");
+  f.End();
+  ReaderHost host(PLX_BIN_DIR "/rdsam.so", f.WriteFile(dir.path(), "RULERS.SAM"), 1011);
+  ASSERT_TRUE(host.ok());
+  RestartReport r = CheckRestartEquivalence(host);
+  EXPECT_GT(r.chunks, 6);
+  EXPECT_TRUE(r.mismatches.empty()) << (r.mismatches.empty() ? "" : r.mismatches.front());
+}
+
 }  // namespace
