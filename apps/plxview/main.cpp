@@ -17,15 +17,18 @@ const PlxCommand kCommands[] = {
      "the document printed to PDF, the print options given for this run only", RunPdf},
     {"copy", "FILE -o DIR [--section N]", "every clipboard format of the document, one file each", RunCopy},
     {"find", "FILE TEXT [-i] [--section N]", "the places where TEXT is found, as line:column", RunFind},
-    {"options", "[--unknown|--font|--print-font|--header|--margins|--clip-formats|--clip-contents|--clip-font|--mode VALUE]...",
-     "the view's saved options, set through its dialogs", RunOptions},
+    {"options",
+     "[--unknown|--font|--print-font|--header|--margins|--clip-formats|--clip-contents|--clip-font|--mode VALUE]...\n"
+     "        [--sheet-grid|--sheet-print-grid|--sheet-headings|--sheet-clip-formats|--sheet-rtf-layout|\n"
+     "         --sheet-ami-layout|--sheet-clip-font|--bitmap-aspect|--bitmap-border|--bitmap-clip-formats VALUE]...",
+     "the view's and the engines' saved options, set through their dialogs", RunOptions},
     {"readers", "[--rebuild]", "the installed readers as the information dialog shows them", RunReaders},
 };
 
 void PrintUsage(FILE* out) {
   std::fprintf(out, "usage: plxview COMMAND ARGS...\n\ncommands:\n");
   for (const PlxCommand& c : kCommands) {
-    char line[160];
+    char line[512];
     std::snprintf(line, sizeof line, "%s %s", c.name, c.synopsis);
     // A long synopsis gets its own line, its summary the next one.
     if (std::strlen(line) > 24)

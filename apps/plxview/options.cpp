@@ -41,7 +41,23 @@ struct Request {
   Font font, printFont;
   int header = -1;  // 0, 1, -1 unchanged
   long margins[4] = {-1, -1, -1, -1};
+  // The spreadsheet engine's dialogs: on/off words -1 unchanged, layouts 1..3 (0 unchanged).
+  int sheetGrid = -1, sheetPrintGrid = -1, sheetHeadings = -1;
+  int sheetFormats = -1, rtfLayout = 0, amiLayout = 0;
+  Font sheetFont;
+  // The bitmap engine's: aspect 1 original, 0 stretched.
+  int bitmapAspect = -1, bitmapBorder = -1, bitmapFormats = -1;
+
+  bool SheetClip() const { return sheetFormats >= 0 || rtfLayout || amiLayout || !sheetFont.face.empty(); }
+  bool SheetDisplay() const { return sheetGrid >= 0; }
+  bool SheetPrint() const { return sheetPrintGrid >= 0 || sheetHeadings >= 0; }
+  bool BitmapPrint() const { return bitmapAspect >= 0 || bitmapBorder >= 0; }
+  bool BitmapClip() const { return bitmapFormats >= 0; }
 };
+
+// Whose dialogs the hook is answering: the view's with the document engine's, or (through the
+// view's "More..." buttons and its clipboard command) the spreadsheet or the bitmap engine's.
+enum class Engine { kDocument, kSheet, kBitmap };
 
 // What a dialog run found or failed on.
 struct Run {
@@ -49,6 +65,9 @@ struct Run {
   Request original;  // what the dialogs showed before any change
   bool display = true;
   bool change = false;
+  Engine engine = Engine::kDocument;
+  bool nested = false;  // inside the dialog a view dialog's "More..." opened
+  bool confirmed = false;  // the last engine dialog ended with OK
   std::string error;
   std::vector<std::string> lines;
 };
@@ -175,9 +194,10 @@ void PrintDialog(HWND dlg) {
   Press(dlg, IDOK);
 }
 
-std::string BitNames(HWND dlg, const int (&boxes)[7], const char* const (&names)[7]) {
+template <size_t N>
+std::string BitNames(HWND dlg, const int (&boxes)[N], const char* const (&names)[N]) {
   std::string s;
-  for (int i = 0; i < 7; ++i)
+  for (size_t i = 0; i < N; ++i)
     if (IsDlgButtonChecked(dlg, boxes[i])) s += (s.empty() ? "" : ",") + std::string(names[i]);
   return s.empty() ? "none" : s;
 }
@@ -202,11 +222,159 @@ void ClipDialog(HWND dlg) {
   Press(dlg, IDOK);
 }
 
+// The spreadsheet engine's dialogs: display 100, print 200, clipboard 300.
+constexpr int kSheetGrid = 104, kSheetPrintGrid = 129, kSheetHeadings = 128;
+constexpr int kSheetFormatBoxes[7] = {117, 122, 126, 118, 123, 120, 125};  // bits as kFormatNames
+constexpr int kSheetRtfBox = 122, kSheetAmiBox = 126;
+constexpr int kRtfRadios[3] = {106, 107, 108}, kAmiRadios[3] = {127, 111, 116};
+const char* const kLayoutNames[3] = {"tabs", "optimized-tabs", "table"};
+// The bitmap engine's: print 100, clipboard 200.
+constexpr int kBitmapOriginal = 110, kBitmapStretch = 111, kBitmapBorder = 103;
+constexpr int kBitmapBoxes[3] = {201, 202, 204};
+const char* const kBitmapNames[3] = {"bitmap", "dib", "palette"};
+constexpr int kMore = 4;  // "More..." of the view's dialogs
+
+const char* OnOff(HWND dlg, int id) { return IsDlgButtonChecked(dlg, id) ? "on" : "off"; }
+
+// A click on a button as the user gives it; false when the button is not there or is greyed.
+bool ClickButton(HWND dlg, int id) {
+  HWND b = GetDlgItem(dlg, id);
+  if (!b || !IsWindowEnabled(b)) return false;
+  SendMessage(b, BM_CLICK, 0, 0);
+  return true;
+}
+
+// Clicks a check box until it shows on (1) or off (0); -1 leaves it.
+bool SetBox(HWND dlg, int id, int on) {
+  if (on < 0 || (IsDlgButtonChecked(dlg, id) != 0) == (on != 0)) return true;
+  return ClickButton(dlg, id) && (IsDlgButtonChecked(dlg, id) != 0) == (on != 0);
+}
+
+// Ends an engine dialog: OK when change and every value was set, else Cancel with error said.
+void End(HWND dlg, bool ok, const char* caption) {
+  if (g_run.change && !ok && g_run.error.empty()) {
+    char text[80] = "";
+    GetWindowText(dlg, text, sizeof text);
+    g_run.error = std::string("the dialog \"") + (caption ? caption : text) + "\" refused a setting";
+  }
+  g_run.confirmed = g_run.change && ok;
+  Press(dlg, g_run.confirmed ? IDOK : IDCANCEL);
+}
+
+std::string Layout(HWND dlg, const int (&radios)[3]) {
+  for (int i = 0; i < 3; ++i)
+    if (IsDlgButtonChecked(dlg, radios[i])) return kLayoutNames[i];
+  return "?";
+}
+
+// A layout is chosen with its format's box checked (its buttons are greyed otherwise), and the
+// box then put back as it was: the layout is kept for a later copy with that format.
+bool SetLayout(HWND dlg, int box, const int (&radios)[3], int layout) {
+  if (!layout) return true;
+  bool was = IsDlgButtonChecked(dlg, box) != 0;
+  bool ok = SetBox(dlg, box, 1) && ClickButton(dlg, radios[layout - 1]) && IsDlgButtonChecked(dlg, radios[layout - 1]);
+  return SetBox(dlg, box, was) && ok;
+}
+
+// What the engine dialogs set: the request, or nothing while they are only read.
+const Request& Wanted() {
+  static const Request kNothing;
+  return g_run.change ? *g_run.req : kNothing;
+}
+
+void SheetDialog(HWND dlg, LPCSTR name) {
+  const Request& r = Wanted();
+  if (name == MAKEINTRESOURCE(100)) {
+    if (!g_run.change) g_run.lines.push_back(std::string("sheet-grid: ") + OnOff(dlg, kSheetGrid));
+    End(dlg, SetBox(dlg, kSheetGrid, r.sheetGrid), nullptr);
+  } else if (name == MAKEINTRESOURCE(200)) {
+    if (!g_run.change) {
+      g_run.lines.push_back(std::string("sheet-print-grid: ") + OnOff(dlg, kSheetPrintGrid));
+      g_run.lines.push_back(std::string("sheet-headings: ") + OnOff(dlg, kSheetHeadings));
+    }
+    End(dlg, SetBox(dlg, kSheetPrintGrid, r.sheetPrintGrid) && SetBox(dlg, kSheetHeadings, r.sheetHeadings), nullptr);
+  } else if (name == MAKEINTRESOURCE(300)) {
+    if (!g_run.change) {
+      Request& o = g_run.original;
+      o.sheetFormats = 0;
+      for (int i = 0; i < 7; ++i)
+        if (IsDlgButtonChecked(dlg, kSheetFormatBoxes[i])) o.sheetFormats |= 1 << i;
+      for (int i = 0; i < 3; ++i) {
+        if (IsDlgButtonChecked(dlg, kRtfRadios[i])) o.rtfLayout = i + 1;
+        if (IsDlgButtonChecked(dlg, kAmiRadios[i])) o.amiLayout = i + 1;
+      }
+      o.sheetFont = Current(dlg);
+      g_run.lines.push_back("sheet-clip-formats: " + BitNames(dlg, kSheetFormatBoxes, kFormatNames));
+      g_run.lines.push_back("sheet-rtf-layout: " + Layout(dlg, kRtfRadios));
+      g_run.lines.push_back("sheet-ami-layout: " + Layout(dlg, kAmiRadios));
+      g_run.lines.push_back("sheet-clip-font: " + Show(o.sheetFont));
+      End(dlg, true, nullptr);
+      return;
+    }
+    bool ok = SetLayout(dlg, kSheetRtfBox, kRtfRadios, r.rtfLayout) && SetLayout(dlg, kSheetAmiBox, kAmiRadios, r.amiLayout);
+    for (int i = 0; ok && r.sheetFormats >= 0 && i < 7; ++i) ok = SetBox(dlg, kSheetFormatBoxes[i], (r.sheetFormats >> i) & 1);
+    if (ok && !ChooseFont(dlg, r.sheetFont)) {
+      Press(dlg, IDCANCEL);
+      return;
+    }
+    End(dlg, ok, nullptr);
+  } else {
+    End(dlg, false, nullptr);
+  }
+}
+
+void BitmapDialog(HWND dlg, LPCSTR name) {
+  const Request& r = Wanted();
+  if (name == MAKEINTRESOURCE(100)) {
+    if (!g_run.change) {
+      g_run.lines.push_back(std::string("bitmap-aspect: ") + (IsDlgButtonChecked(dlg, kBitmapOriginal) ? "original" : "stretch"));
+      g_run.lines.push_back(std::string("bitmap-border: ") + OnOff(dlg, kBitmapBorder));
+    }
+    bool ok = true;
+    if (r.bitmapAspect >= 0) {
+      int radio = r.bitmapAspect ? kBitmapOriginal : kBitmapStretch;
+      ok = ClickButton(dlg, radio) && IsDlgButtonChecked(dlg, radio);
+    }
+    End(dlg, ok && SetBox(dlg, kBitmapBorder, r.bitmapBorder), nullptr);
+  } else if (name == MAKEINTRESOURCE(200)) {
+    if (!g_run.change) g_run.lines.push_back("bitmap-clip-formats: " + BitNames(dlg, kBitmapBoxes, kBitmapNames));
+    bool ok = true;
+    for (int i = 0; ok && r.bitmapFormats >= 0 && i < 3; ++i) ok = SetBox(dlg, kBitmapBoxes[i], (r.bitmapFormats >> i) & 1);
+    End(dlg, ok, nullptr);
+  } else {
+    End(dlg, false, nullptr);
+  }
+}
+
+// A view dialog shown for the spreadsheet or bitmap engine: its "More..." opens the engine's
+// own dialog. When that took changes the view's Cancel is greyed and OK ends the view dialog,
+// keeping the view's own values as they were.
+void ViaMore(HWND dlg) {
+  g_run.confirmed = false;
+  g_run.nested = true;
+  bool opened = ClickButton(dlg, kMore);
+  g_run.nested = false;
+  if (!opened && g_run.error.empty()) {
+    char text[80] = "";
+    GetWindowText(dlg, text, sizeof text);
+    g_run.error = std::string("the dialog \"") + text + "\" offers no engine options";
+  }
+  Press(dlg, g_run.confirmed && !IsWindowEnabled(GetDlgItem(dlg, IDCANCEL)) ? IDOK : IDCANCEL);
+}
+
 void Hook(HWND dlg, LPCSTR name) {
-  if (GetDlgItem(dlg, kFormatBoxes[0])) ClipDialog(dlg);  // the document engine's dialog 100
-  else if (name == MAKEINTRESOURCE(100)) DisplayDialog(dlg);
-  else if (name == MAKEINTRESOURCE(500)) PrintDialog(dlg);
-  else Press(dlg, IDCANCEL);
+  if (g_run.engine == Engine::kDocument) {
+    if (GetDlgItem(dlg, kFormatBoxes[0])) ClipDialog(dlg);  // the document engine's dialog 100
+    else if (name == MAKEINTRESOURCE(100)) DisplayDialog(dlg);
+    else if (name == MAKEINTRESOURCE(500)) PrintDialog(dlg);
+    else Press(dlg, IDCANCEL);
+  } else if (!g_run.nested && (name == MAKEINTRESOURCE(100) || name == MAKEINTRESOURCE(500))) {
+    ViaMore(dlg);
+  } else if (g_run.engine == Engine::kSheet) {
+    SheetDialog(dlg, name);
+  } else {
+    BitmapDialog(dlg, name);
+  }
 }
 
 bool ParseFont(const char* text, Font* out) {
@@ -221,7 +389,8 @@ bool ParseFont(const char* text, Font* out) {
 }
 
 // "text,rtf" -> bits of names; "none" -> 0; -1 for an unknown name.
-int ParseBits(const char* text, const char* const (&names)[7]) {
+template <size_t N>
+int ParseBits(const char* text, const char* const (&names)[N]) {
   if (!std::strcmp(text, "none")) return 0;
   int bits = 0;
   std::string s = text;
@@ -230,8 +399,8 @@ int ParseBits(const char* text, const char* const (&names)[7]) {
     size_t end = s.find(',', start);
     std::string word = s.substr(start, end == std::string::npos ? std::string::npos : end - start);
     int found = -1;
-    for (int i = 0; i < 7; ++i)
-      if (word == names[i]) found = i;
+    for (size_t i = 0; i < N; ++i)
+      if (word == names[i]) found = int(i);
     if (found < 0) return -1;
     bits |= 1 << found;
     if (end == std::string::npos) break;
@@ -254,32 +423,59 @@ bool ParseMargins(const char* text, long* out) {
   return true;
 }
 
-// A small text document the view shows with the document engine, removed afterwards.
-class TempDocument {
+// A small file the view shows so that an engine's dialogs can be reached, removed afterwards.
+class TempFile {
  public:
-  TempDocument() {
+  TempFile(const void* bytes, size_t size) {
     GetTempFileName(0, "PXO", 0, path_);
     if (FILE* f = std::fopen(path_, "wb")) {
-      std::fputs("plxview options\r\n", f);
+      std::fwrite(bytes, 1, size, f);
       std::fclose(f);
     }
   }
-  ~TempDocument() { std::remove(path_); }
-  TempDocument(const TempDocument&) = delete;
-  TempDocument& operator=(const TempDocument&) = delete;
+  ~TempFile() { std::remove(path_); }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
   const char* path() const { return path_; }
 
  private:
   char path_[PLX_MAXPATH] = {};
 };
 
-int Usage() {
+const char kDocument[] = "plxview options\r\n";
+// A worksheet of one label: the beginning record (Release 2), a label cell at A1, the end.
+const unsigned char kSheet[] = {0, 0, 2, 0, 0x06, 0x04, 15, 0, 14, 0, 0xFF, 0, 0, 0, 0,
+                                '\'', 'o', 'p', 't', 'i', 'o', 'n', 's', 0, 1, 0, 0, 0};
+// A 2 x 2 bitmap of 24 bits: file header, information header, two rows padded to 8 bytes.
+const unsigned char kBitmap[] = {
+    'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,                                         //
+    40, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 16, 0, 0, 0,              //
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                                         //
+    0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
+
+// "on"/"off" as 1/0, -1 for anything else.
+int OnOffValue(const char* v) { return !std::strcmp(v, "on") ? 1 : !std::strcmp(v, "off") ? 0 : -1; }
+
+int LayoutValue(const char* v) {
+  for (int i = 0; i < 3; ++i)
+    if (!std::strcmp(v, kLayoutNames[i])) return i + 1;
+  return 0;
+}
+
+int Usage(const std::string& flag = "") {
+  if (!flag.empty()) std::fprintf(stderr, "plxview: bad value for %s\n", flag.c_str());
   std::fprintf(stderr,
                "usage: plxview options [--unknown text|hex|none] [--font FACE,SIZE] [--print-font FACE,SIZE]\n"
                "                       [--header on|off] [--margins TOP,BOTTOM,LEFT,RIGHT (twips)]\n"
                "                       [--clip-formats text,rtf,ami,ami12,pwplus,wswin,legacy|none]\n"
                "                       [--clip-contents attributes,size,face,indents,spacing,tabs,breaks|none]\n"
-               "                       [--clip-font FACE,SIZE] [--mode draft|normal|preview]\n");
+               "                       [--clip-font FACE,SIZE] [--mode draft|normal|preview]\n"
+               "                       [--sheet-grid on|off] [--sheet-print-grid on|off] [--sheet-headings on|off]\n"
+               "                       [--sheet-clip-formats text,rtf,ami,ami12,pwplus,wswin,legacy|none]\n"
+               "                       [--sheet-rtf-layout tabs|optimized-tabs|table]\n"
+               "                       [--sheet-ami-layout tabs|optimized-tabs|table] [--sheet-clip-font FACE,SIZE]\n"
+               "                       [--bitmap-aspect original|stretch] [--bitmap-border on|off]\n"
+               "                       [--bitmap-clip-formats bitmap,dib,palette|none]\n");
   return kExitUsage;
 }
 
@@ -290,92 +486,170 @@ int RunOptions(int argc, char** argv) {
   bool display = false, print = false, engine = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (i + 1 >= argc) return Usage();
+    if (a.rfind("--", 0) != 0) return Usage();
+    if (i + 1 >= argc) return Usage(a);
     const char* v = argv[++i];
+    bool bad = false;
     if (a == "--unknown") {
       r.unknown = !std::strcmp(v, "text") ? 1 : !std::strcmp(v, "hex") ? 2 : !std::strcmp(v, "none") ? 3 : 0;
-      if (!r.unknown) return Usage();
+      bad = !r.unknown;
       display = true;
     } else if (a == "--font") {
-      if (!ParseFont(v, &r.font)) return Usage();
+      bad = !ParseFont(v, &r.font);
       display = true;
     } else if (a == "--print-font") {
-      if (!ParseFont(v, &r.printFont)) return Usage();
+      bad = !ParseFont(v, &r.printFont);
       print = true;
     } else if (a == "--header") {
-      r.header = !std::strcmp(v, "on") ? 1 : !std::strcmp(v, "off") ? 0 : -1;
-      if (r.header < 0) return Usage();
+      bad = (r.header = OnOffValue(v)) < 0;
       print = true;
     } else if (a == "--margins") {
-      if (!ParseMargins(v, r.margins)) return Usage();
+      bad = !ParseMargins(v, r.margins);
       print = true;
     } else if (a == "--clip-formats") {
-      if ((r.clipFormats = ParseBits(v, kFormatNames)) < 0) return Usage();
+      bad = (r.clipFormats = ParseBits(v, kFormatNames)) < 0;
       engine = true;
     } else if (a == "--clip-contents") {
-      if ((r.clipContents = ParseBits(v, kContentNames)) < 0) return Usage();
+      bad = (r.clipContents = ParseBits(v, kContentNames)) < 0;
       engine = true;
     } else if (a == "--clip-font") {
-      if (!ParseFont(v, &r.clipFont)) return Usage();
+      bad = !ParseFont(v, &r.clipFont);
       engine = true;
     } else if (a == "--mode") {
-      if (!(r.mode = PlxModeNumber(v))) return Usage();
+      bad = !(r.mode = PlxModeNumber(v));
       engine = true;
+    } else if (a == "--sheet-grid") {
+      bad = (r.sheetGrid = OnOffValue(v)) < 0;
+    } else if (a == "--sheet-print-grid") {
+      bad = (r.sheetPrintGrid = OnOffValue(v)) < 0;
+    } else if (a == "--sheet-headings") {
+      bad = (r.sheetHeadings = OnOffValue(v)) < 0;
+    } else if (a == "--sheet-clip-formats") {
+      bad = (r.sheetFormats = ParseBits(v, kFormatNames)) < 0;
+    } else if (a == "--sheet-rtf-layout") {
+      bad = !(r.rtfLayout = LayoutValue(v));
+    } else if (a == "--sheet-ami-layout") {
+      bad = !(r.amiLayout = LayoutValue(v));
+    } else if (a == "--sheet-clip-font") {
+      bad = !ParseFont(v, &r.sheetFont);
+    } else if (a == "--bitmap-aspect") {
+      r.bitmapAspect = !std::strcmp(v, "original") ? 1 : !std::strcmp(v, "stretch") ? 0 : -1;
+      bad = r.bitmapAspect < 0;
+    } else if (a == "--bitmap-border") {
+      bad = (r.bitmapBorder = OnOffValue(v)) < 0;
+    } else if (a == "--bitmap-clip-formats") {
+      bad = (r.bitmapFormats = ParseBits(v, kBitmapNames)) < 0;
     } else {
       return Usage();
     }
+    if (bad) return Usage(a);
   }
+  const bool sheet = r.SheetClip() || r.SheetDisplay() || r.SheetPrint();
+  const bool bitmap = r.BitmapPrint() || r.BitmapClip();
   PlxViewHost host;
   if (!host.Start(640, 480)) return kExitViewFailed;
   PLXDIALOGHOOK old = PlxSetDialogHook(Hook);
   g_run = Run{};
   g_run.req = &r;
-  // The document engine's options are reached with a small document shown.
-  TempDocument doc;
-  auto showDocument = [&] {
+  // The engines' options are reached with a small file of theirs shown; each engine is freed
+  // with its view (the next Start) and saves its options then.
+  TempFile doc(kDocument, sizeof kDocument - 1), sheetFile(kSheet, sizeof kSheet), bitmapFile(kBitmap, sizeof kBitmap);
+  auto showFile = [&](const TempFile& file, WORD id, Engine e) {
     host.Start(640, 480);
-    // Read as plain text whatever the unknown-file setting says, so the document engine shows it.
-    host.Send(PLXVW_VIEWFILE, FIID_ASCII, reinterpret_cast<LPARAM>(doc.path()));
+    g_run.engine = e;
+    // Read as the given format whatever the unknown-file setting says.
+    host.Send(PLXVW_VIEWFILE, id, reinterpret_cast<LPARAM>(file.path()));
+    host.ReadAll();
+  };
+  auto showDocument = [&] { showFile(doc, FIID_ASCII, Engine::kDocument); };
+  auto done = [&] {
+    host.Start(640, 480);
+    g_run.engine = Engine::kDocument;
+  };
+  // The spreadsheet engine's dialogs, from the view's display and print dialogs and its
+  // clipboard command; the clipboard dialog first, since only it can fail on a value.
+  auto sheetDialogs = [&](const Request& q, bool all) {
+    showFile(sheetFile, FIID_123R2, Engine::kSheet);
+    if (all || q.SheetClip()) host.Send(PLXVW_DOCOMMAND, 5300);
+    if (g_run.error.empty() && (all || q.SheetDisplay())) host.Send(PLXVW_DOCOMMAND, 5100);
+    if (g_run.error.empty() && (all || q.SheetPrint())) host.Send(PLXVW_DOCOMMAND, 5200);
+    done();
+  };
+  auto bitmapDialogs = [&](const Request& q, bool all) {
+    showFile(bitmapFile, FIID_BMP, Engine::kBitmap);
+    if (all || q.BitmapPrint()) host.Send(PLXVW_DOCOMMAND, 5200);
+    if (g_run.error.empty() && (all || q.BitmapClip())) host.Send(PLXVW_DOCOMMAND, 5300);
+    done();
   };
   auto show = [&] {
     g_run.change = false;
+    g_run.error.clear();
     g_run.lines.clear();
     host.Send(PLXVW_DOCOMMAND, 5100);
     host.Send(PLXVW_DOCOMMAND, 5200);
     showDocument();
     host.Send(PLXVW_DOCOMMAND, 5300);
     g_run.lines.push_back(std::string("mode: ") + PlxModeName(PlxShownMode(host.view())));
-    host.Start(640, 480);  // the engine is freed with the view and saves its options
+    done();
+    sheetDialogs(r, true);
+    bitmapDialogs(r, true);
   };
   show();
-  // Each dialog ends with OK only when all of its values could be set; when the display
-  // dialog fails after the print dialog took its values, those are put back.
-  int status = kExitOk;
-  if (display || print || engine) {
+  std::string failed = g_run.error;  // a dialog that could not even be read
+  // Each dialog ends with OK only when all of its values could be set. The dialogs that can
+  // fail on a value run first; when one fails, those confirmed before it are put back.
+  int status = failed.empty() ? kExitOk : kExitViewFailed;
+  if (failed.empty() && (display || print || engine || sheet || bitmap)) {
     g_run.change = true;
-    if (print) host.Send(PLXVW_DOCOMMAND, 5200);
-    if (g_run.error.empty() && display) host.Send(PLXVW_DOCOMMAND, 5100);
+    bool sheetClipDone = false, printDone = false, displayDone = false;
+    if (r.SheetClip()) {
+      Request clip;
+      clip.sheetFormats = r.sheetFormats, clip.rtfLayout = r.rtfLayout, clip.amiLayout = r.amiLayout;
+      clip.sheetFont = r.sheetFont;
+      g_run.req = &clip;
+      sheetDialogs(clip, false);
+      g_run.req = &r;
+      sheetClipDone = g_run.error.empty();
+    }
+    if (g_run.error.empty() && print) {
+      host.Send(PLXVW_DOCOMMAND, 5200);
+      printDone = g_run.error.empty();
+    }
+    if (g_run.error.empty() && display) {
+      host.Send(PLXVW_DOCOMMAND, 5100);
+      displayDone = g_run.error.empty();
+    }
     if (g_run.error.empty() && engine) {
       showDocument();
       if (r.clipFormats >= 0 || r.clipContents >= 0 || !r.clipFont.face.empty()) host.Send(PLXVW_DOCOMMAND, 5300);
       if (g_run.error.empty() && r.mode) PlxSetMode(host.view(), r.mode);
-      host.Start(640, 480);
+      done();
     }
+    if (g_run.error.empty() && (r.SheetDisplay() || r.SheetPrint())) {
+      Request rest = r;
+      rest.sheetFormats = -1, rest.rtfLayout = rest.amiLayout = 0, rest.sheetFont = Font{};
+      g_run.req = &rest;
+      sheetDialogs(rest, false);
+      g_run.req = &r;
+    }
+    if (g_run.error.empty() && bitmap) bitmapDialogs(r, false);
     if (!g_run.error.empty()) {
-      std::fprintf(stderr, "plxview: %s; nothing saved\n", g_run.error.c_str());
+      failed = g_run.error;
       status = kExitUsage;
-      if (print && (display || engine)) {
-        Request back = g_run.original;
-        std::string error = g_run.error;
-        g_run.req = &back;
-        host.Send(PLXVW_DOCOMMAND, 5200);
-        g_run.error = error;
-      }
+      g_run.error.clear();
+      Request back = g_run.original;
+      g_run.req = &back;
+      if (printDone) host.Send(PLXVW_DOCOMMAND, 5200);
+      if (displayDone) host.Send(PLXVW_DOCOMMAND, 5100);
+      if (sheetClipDone) sheetDialogs(back, false);
+      g_run.req = &r;
+      if (!g_run.error.empty()) failed += "; putting back: " + g_run.error;
     }
-    host.Start(640, 480);  // a fresh view takes the saved options
+    done();  // a fresh view takes the saved options
     show();
   }
   PlxSetDialogHook(old);
+  if (!failed.empty()) std::fprintf(stderr, "plxview: %s%s\n", failed.c_str(), status == kExitUsage ? "; nothing saved" : "");
   for (const std::string& l : g_run.lines) std::printf("%s\n", l.c_str());
   return status;
 }
