@@ -19,8 +19,8 @@ const PlxCommand kCommands[] = {
     {"find", "FILE TEXT [-i] [--section N]", "the places where TEXT is found, as line:column", RunFind},
     {"options",
      "[--unknown|--font|--print-font|--header|--margins|--clip-formats|--clip-contents|--clip-font|--mode VALUE]...\n"
-     "        [--sheet-grid|--sheet-print-grid|--sheet-headings|--sheet-clip-formats|--sheet-rtf-layout|\n"
-     "         --sheet-ami-layout|--sheet-clip-font|--bitmap-aspect|--bitmap-border|--bitmap-clip-formats VALUE]...",
+     "                  [--sheet-grid|--sheet-print-grid|--sheet-headings|--sheet-clip-formats|--sheet-rtf-layout|\n"
+     "                   --sheet-ami-layout|--sheet-clip-font|--bitmap-aspect|--bitmap-border|--bitmap-clip-formats VALUE]...",
      "the view's and the engines' saved options, set through their dialogs", RunOptions},
     {"readers", "[--rebuild]", "the installed readers as the information dialog shows them", RunReaders},
 };

@@ -1,6 +1,6 @@
-// plxview options: the view's saved options, printed and set through the view's own dialogs as
-// a user sets them (radio buttons, the font lists, the margin arrows), answered by the dialog
-// hook.
+// plxview options: the view's and its engines' saved options, printed and set through their own
+// dialogs as a user sets them (radio buttons, check boxes, the font lists, the margin arrows),
+// answered by the dialog hook.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -244,19 +244,23 @@ bool ClickButton(HWND dlg, int id) {
   return true;
 }
 
-// Clicks a check box until it shows on (1) or off (0); -1 leaves it.
+// Clicks a check box when it does not show on (1) or off (0) already; -1 leaves it.
 bool SetBox(HWND dlg, int id, int on) {
   if (on < 0 || (IsDlgButtonChecked(dlg, id) != 0) == (on != 0)) return true;
   return ClickButton(dlg, id) && (IsDlgButtonChecked(dlg, id) != 0) == (on != 0);
 }
 
-// Ends an engine dialog: OK when change and every value was set, else Cancel with error said.
-void End(HWND dlg, bool ok, const char* caption) {
-  if (g_run.change && !ok && g_run.error.empty()) {
-    char text[80] = "";
-    GetWindowText(dlg, text, sizeof text);
-    g_run.error = std::string("the dialog \"") + (caption ? caption : text) + "\" refused a setting";
-  }
+// The error of a dialog that could not be driven, with its caption.
+void Fail(HWND dlg, const char* what) {
+  if (!g_run.error.empty()) return;
+  char caption[80] = "";
+  GetWindowText(dlg, caption, sizeof caption);
+  g_run.error = std::string("the dialog \"") + caption + "\" " + what;
+}
+
+// Ends an engine dialog: OK when changing and every value was set, else Cancel.
+void End(HWND dlg, bool ok) {
+  if (g_run.change && !ok) Fail(dlg, "refused a setting");
   g_run.confirmed = g_run.change && ok;
   Press(dlg, g_run.confirmed ? IDOK : IDCANCEL);
 }
@@ -286,13 +290,13 @@ void SheetDialog(HWND dlg, LPCSTR name) {
   const Request& r = Wanted();
   if (name == MAKEINTRESOURCE(100)) {
     if (!g_run.change) g_run.lines.push_back(std::string("sheet-grid: ") + OnOff(dlg, kSheetGrid));
-    End(dlg, SetBox(dlg, kSheetGrid, r.sheetGrid), nullptr);
+    End(dlg, SetBox(dlg, kSheetGrid, r.sheetGrid));
   } else if (name == MAKEINTRESOURCE(200)) {
     if (!g_run.change) {
       g_run.lines.push_back(std::string("sheet-print-grid: ") + OnOff(dlg, kSheetPrintGrid));
       g_run.lines.push_back(std::string("sheet-headings: ") + OnOff(dlg, kSheetHeadings));
     }
-    End(dlg, SetBox(dlg, kSheetPrintGrid, r.sheetPrintGrid) && SetBox(dlg, kSheetHeadings, r.sheetHeadings), nullptr);
+    End(dlg, SetBox(dlg, kSheetPrintGrid, r.sheetPrintGrid) && SetBox(dlg, kSheetHeadings, r.sheetHeadings));
   } else if (name == MAKEINTRESOURCE(300)) {
     if (!g_run.change) {
       Request& o = g_run.original;
@@ -308,7 +312,7 @@ void SheetDialog(HWND dlg, LPCSTR name) {
       g_run.lines.push_back("sheet-rtf-layout: " + Layout(dlg, kRtfRadios));
       g_run.lines.push_back("sheet-ami-layout: " + Layout(dlg, kAmiRadios));
       g_run.lines.push_back("sheet-clip-font: " + Show(o.sheetFont));
-      End(dlg, true, nullptr);
+      End(dlg, true);
       return;
     }
     bool ok = SetLayout(dlg, kSheetRtfBox, kRtfRadios, r.rtfLayout) && SetLayout(dlg, kSheetAmiBox, kAmiRadios, r.amiLayout);
@@ -317,9 +321,9 @@ void SheetDialog(HWND dlg, LPCSTR name) {
       Press(dlg, IDCANCEL);
       return;
     }
-    End(dlg, ok, nullptr);
+    End(dlg, ok);
   } else {
-    End(dlg, false, nullptr);
+    End(dlg, false);
   }
 }
 
@@ -335,14 +339,14 @@ void BitmapDialog(HWND dlg, LPCSTR name) {
       int radio = r.bitmapAspect ? kBitmapOriginal : kBitmapStretch;
       ok = ClickButton(dlg, radio) && IsDlgButtonChecked(dlg, radio);
     }
-    End(dlg, ok && SetBox(dlg, kBitmapBorder, r.bitmapBorder), nullptr);
+    End(dlg, ok && SetBox(dlg, kBitmapBorder, r.bitmapBorder));
   } else if (name == MAKEINTRESOURCE(200)) {
     if (!g_run.change) g_run.lines.push_back("bitmap-clip-formats: " + BitNames(dlg, kBitmapBoxes, kBitmapNames));
     bool ok = true;
     for (int i = 0; ok && r.bitmapFormats >= 0 && i < 3; ++i) ok = SetBox(dlg, kBitmapBoxes[i], (r.bitmapFormats >> i) & 1);
-    End(dlg, ok, nullptr);
+    End(dlg, ok);
   } else {
-    End(dlg, false, nullptr);
+    End(dlg, false);
   }
 }
 
@@ -354,11 +358,7 @@ void ViaMore(HWND dlg) {
   g_run.nested = true;
   bool opened = ClickButton(dlg, kMore);
   g_run.nested = false;
-  if (!opened && g_run.error.empty()) {
-    char text[80] = "";
-    GetWindowText(dlg, text, sizeof text);
-    g_run.error = std::string("the dialog \"") + text + "\" offers no engine options";
-  }
+  if (!opened) Fail(dlg, "offers no engine options");
   Press(dlg, g_run.confirmed && !IsWindowEnabled(GetDlgItem(dlg, IDCANCEL)) ? IDOK : IDCANCEL);
 }
 
