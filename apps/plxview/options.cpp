@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fileid.h>
@@ -566,20 +568,26 @@ int RunOptions(int argc, char** argv) {
     host.Start(640, 480);
     g_run.engine = Engine::kDocument;
   };
-  // The spreadsheet engine's dialogs, from the view's display and print dialogs and its
-  // clipboard command; the clipboard dialog first, since only it can fail on a value.
-  auto sheetDialogs = [&](const Request& q, bool all) {
-    showFile(sheetFile, FIID_123R2, Engine::kSheet);
-    if (all || q.SheetClip()) host.Send(PLXVW_DOCOMMAND, 5300);
-    if (g_run.error.empty() && (all || q.SheetDisplay())) host.Send(PLXVW_DOCOMMAND, 5100);
-    if (g_run.error.empty() && (all || q.SheetPrint())) host.Send(PLXVW_DOCOMMAND, 5200);
+  // An engine's dialogs on a view of its file: the commands wanted, in order, until one fails;
+  // q is what the dialogs set while changing.
+  auto engineDialogs = [&](const TempFile& file, WORD id, Engine e, const Request& q,
+                           std::initializer_list<std::pair<bool, WPARAM>> commands) {
+    const Request* keep = g_run.req;
+    g_run.req = &q;
+    showFile(file, id, e);
+    for (const auto& [wanted, command] : commands)
+      if (wanted && g_run.error.empty()) host.Send(PLXVW_DOCOMMAND, command);
     done();
+    g_run.req = keep;
+  };
+  // The spreadsheet engine's from the view's display and print dialogs and its clipboard
+  // command, the clipboard dialog first: only it can fail on a value. all reads every dialog.
+  auto sheetDialogs = [&](const Request& q, bool all) {
+    engineDialogs(sheetFile, FIID_123R2, Engine::kSheet, q,
+                  {{all || q.SheetClip(), 5300}, {all || q.SheetDisplay(), 5100}, {all || q.SheetPrint(), 5200}});
   };
   auto bitmapDialogs = [&](const Request& q, bool all) {
-    showFile(bitmapFile, FIID_BMP, Engine::kBitmap);
-    if (all || q.BitmapPrint()) host.Send(PLXVW_DOCOMMAND, 5200);
-    if (g_run.error.empty() && (all || q.BitmapClip())) host.Send(PLXVW_DOCOMMAND, 5300);
-    done();
+    engineDialogs(bitmapFile, FIID_BMP, Engine::kBitmap, q, {{all || q.BitmapPrint(), 5200}, {all || q.BitmapClip(), 5300}});
   };
   auto show = [&] {
     g_run.change = false;
@@ -606,9 +614,7 @@ int RunOptions(int argc, char** argv) {
       Request clip;
       clip.sheetFormats = r.sheetFormats, clip.rtfLayout = r.rtfLayout, clip.amiLayout = r.amiLayout;
       clip.sheetFont = r.sheetFont;
-      g_run.req = &clip;
       sheetDialogs(clip, false);
-      g_run.req = &r;
       sheetClipDone = g_run.error.empty();
     }
     if (g_run.error.empty() && print) {
@@ -628,9 +634,7 @@ int RunOptions(int argc, char** argv) {
     if (g_run.error.empty() && (r.SheetDisplay() || r.SheetPrint())) {
       Request rest = r;
       rest.sheetFormats = -1, rest.rtfLayout = rest.amiLayout = 0, rest.sheetFont = Font{};
-      g_run.req = &rest;
       sheetDialogs(rest, false);
-      g_run.req = &r;
     }
     if (g_run.error.empty() && bitmap) bitmapDialogs(r, false);
     if (!g_run.error.empty()) {
