@@ -4,6 +4,7 @@
 //   SheetCells want;
 //   want[{row, column}] = SheetDataText(CHST_DOUBLE, &v, 8);   // or "t:" + text
 //   ExpectSheetCells(host, 0, want);
+//   ExpectSheetsRebuild(PLX_BIN_DIR "/rdxxx.so", path, FIID_XXX, {want});  // the whole check
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "restart_equivalence.h"
 
@@ -45,4 +47,19 @@ inline void ExpectSheetCells(ReaderHost& host, int section, const SheetCells& wa
       EXPECT_EQ(it->second, text) << at.first << "," << at.second;
     }
   }
+}
+
+// The sheet restart tests' whole check: every chunk of the file rebuilds from its spot, there is
+// one section per expected sheet and more chunks than sheets, and each section holds exactly
+// its sheet's cells.
+inline void ExpectSheetsRebuild(const std::string& module, const std::string& file, int16_t fileId,
+                                const std::vector<SheetCells>& want) {
+  const int sheets = int(want.size());
+  ReaderHost host(module, file, fileId);
+  ASSERT_TRUE(host.ok());
+  RestartReport rep = CheckRestartEquivalence(host);
+  EXPECT_EQ(rep.sections, sheets);
+  EXPECT_GT(rep.chunks, sheets);
+  for (auto& m : rep.mismatches) ADD_FAILURE() << m;
+  for (int k = 0; k < sheets && k < rep.sections; ++k) ExpectSheetCells(host, k, want[k]);
 }

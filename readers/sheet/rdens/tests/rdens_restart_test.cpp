@@ -58,14 +58,8 @@ TEST(RdEnsRestart, WideSheetsRebuildAndHoldTheirCells) {
       }
       if (k + 1 < sheets) e.Sheets();
     }
-    ReaderHost host(std::string(PLX_BIN_DIR) + "/rdens.so",
-                    e.WriteFile(dir.path(), "W" + std::to_string(columns) + ".SSF"), FIID_ENABLESS);
-    ASSERT_TRUE(host.ok());
-    RestartReport rep = CheckRestartEquivalence(host);
-    EXPECT_EQ(rep.sections, sheets);
-    EXPECT_GT(rep.chunks, sheets);
-    for (auto& m : rep.mismatches) ADD_FAILURE() << m;
-    for (int k = 0; k < sheets && k < rep.sections; ++k) ExpectSheetCells(host, k, want[k]);
+    ExpectSheetsRebuild(std::string(PLX_BIN_DIR) + "/rdens.so",
+                        e.WriteFile(dir.path(), "W" + std::to_string(columns) + ".SSF"), FIID_ENABLESS, want);
   }
 }
 

@@ -57,14 +57,8 @@ TEST(RdFcsRestart, WideSheetRebuildsAndHoldsItsCells) {
         }
       }
     }
-    ReaderHost host(std::string(PLX_BIN_DIR) + "/rdfcs.so", f.WriteFile(dir.path(), "W" + std::to_string(columns) + ".FCS"),
-                    FIID_FIRSTCHOICESS);
-    ASSERT_TRUE(host.ok());
-    RestartReport rep = CheckRestartEquivalence(host);
-    EXPECT_EQ(rep.sections, 1);
-    EXPECT_GT(rep.chunks, 1);
-    for (auto& m : rep.mismatches) ADD_FAILURE() << m;
-    ExpectSheetCells(host, 0, want);
+    ExpectSheetsRebuild(std::string(PLX_BIN_DIR) + "/rdfcs.so",
+                        f.WriteFile(dir.path(), "W" + std::to_string(columns) + ".FCS"), FIID_FIRSTCHOICESS, {want});
   }
 }
 

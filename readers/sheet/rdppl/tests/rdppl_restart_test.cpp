@@ -59,14 +59,8 @@ TEST(RdPplRestart, WideSheetsRebuildAndHoldTheirCells) {
         }
       }
     }
-    ReaderHost host(std::string(PLX_BIN_DIR) + "/rdppl.so", p.WriteFile(dir.path(), "W" + std::to_string(columns) + ".PLN"),
-                    FIID_PFSPLAN);
-    ASSERT_TRUE(host.ok());
-    RestartReport rep = CheckRestartEquivalence(host);
-    EXPECT_EQ(rep.sections, sheets);
-    EXPECT_GT(rep.chunks, sheets);
-    for (auto& m : rep.mismatches) ADD_FAILURE() << m;
-    for (int k = 0; k < sheets && k < rep.sections; ++k) ExpectSheetCells(host, k, want[k]);
+    ExpectSheetsRebuild(std::string(PLX_BIN_DIR) + "/rdppl.so",
+                        p.WriteFile(dir.path(), "W" + std::to_string(columns) + ".PLN"), FIID_PFSPLAN, want);
   }
 }
 

@@ -66,14 +66,8 @@ TEST(RdQpwRestart, WideSheetsRebuildAndHoldTheirCells) {
       }
       q.EndSheet();
     }
-    ReaderHost host(std::string(PLX_BIN_DIR) + "/rdqpw.so",
-                    q.WriteFile(dir.path(), "W" + std::to_string(columns) + ".WB1"), FIID_QUATTROPROWIN);
-    ASSERT_TRUE(host.ok());
-    RestartReport rep = CheckRestartEquivalence(host);
-    EXPECT_EQ(rep.sections, sheets);
-    EXPECT_GT(rep.chunks, sheets);
-    for (auto& m : rep.mismatches) ADD_FAILURE() << m;
-    for (int s = 0; s < sheets && s < rep.sections; ++s) ExpectSheetCells(host, s, want[s]);
+    ExpectSheetsRebuild(std::string(PLX_BIN_DIR) + "/rdqpw.so",
+                        q.WriteFile(dir.path(), "W" + std::to_string(columns) + ".WB1"), FIID_QUATTROPROWIN, want);
   }
 }
 

@@ -63,14 +63,8 @@ TEST(RdSc5Restart, WideSheetsRebuildAndHoldTheirCells) {
       }
       s.EndSheet();
     }
-    ReaderHost host(std::string(PLX_BIN_DIR) + "/rdsc5.so",
-                    s.WriteFile(dir.path(), "W" + std::to_string(columns) + ".CAL"), FIID_SUPERCALC5);
-    ASSERT_TRUE(host.ok());
-    RestartReport rep = CheckRestartEquivalence(host);
-    EXPECT_EQ(rep.sections, sheets);
-    EXPECT_GT(rep.chunks, sheets);
-    for (auto& m : rep.mismatches) ADD_FAILURE() << m;
-    for (int k = 0; k < sheets && k < rep.sections; ++k) ExpectSheetCells(host, k, want[k]);
+    ExpectSheetsRebuild(std::string(PLX_BIN_DIR) + "/rdsc5.so",
+                        s.WriteFile(dir.path(), "W" + std::to_string(columns) + ".CAL"), FIID_SUPERCALC5, want);
   }
 }
 

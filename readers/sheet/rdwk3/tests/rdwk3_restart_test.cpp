@@ -83,14 +83,8 @@ TEST(RdWk3Restart, WideSheetsRebuildAndHoldTheirCells) {
         }
       }
     }
-    ReaderHost host(std::string(PLX_BIN_DIR) + "/rdwk3.so",
-                    w.WriteFile(dir.path(), "W" + std::to_string(columns) + ".WK3"), FIID_123R3);
-    ASSERT_TRUE(host.ok());
-    RestartReport rep = CheckRestartEquivalence(host);
-    EXPECT_EQ(rep.sections, sheets);
-    EXPECT_GT(rep.chunks, sheets);
-    for (auto& m : rep.mismatches) ADD_FAILURE() << m;
-    for (int s = 0; s < sheets && s < rep.sections; ++s) ExpectSheetCells(host, s, want[s]);
+    ExpectSheetsRebuild(std::string(PLX_BIN_DIR) + "/rdwk3.so",
+                        w.WriteFile(dir.path(), "W" + std::to_string(columns) + ".WK3"), FIID_123R3, want);
   }
 }
 
