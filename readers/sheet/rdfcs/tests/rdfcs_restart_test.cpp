@@ -12,8 +12,6 @@
 #include <fileid.h>
 
 #include "fcsbuilder.h"
-#include "reader_host.h"
-#include "restart_equivalence.h"
 #include "sheet_cells.h"
 #include "test_env.h"
 

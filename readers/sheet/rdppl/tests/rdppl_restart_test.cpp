@@ -10,8 +10,6 @@
 #include <fileid.h>
 
 #include "pplbuilder.h"
-#include "reader_host.h"
-#include "restart_equivalence.h"
 #include "sheet_cells.h"
 #include "test_env.h"
 

@@ -13,8 +13,6 @@
 #include <fileid.h>
 
 #include "qpwbuilder.h"
-#include "reader_host.h"
-#include "restart_equivalence.h"
 #include "sheet_cells.h"
 #include "test_env.h"
 

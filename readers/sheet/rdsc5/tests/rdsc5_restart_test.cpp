@@ -12,8 +12,6 @@
 
 #include <fileid.h>
 
-#include "reader_host.h"
-#include "restart_equivalence.h"
 #include "sheet_cells.h"
 #include "sc5builder.h"
 #include "test_env.h"

@@ -4,9 +4,8 @@
 
 #include <string>
 
+#include "doc_restart.h"
 #include "enbuilder.h"
-#include "reader_host.h"
-#include "restart_equivalence.h"
 #include "test_env.h"
 
 namespace {
@@ -21,12 +20,7 @@ TEST(RdEnwRestart, LongDocumentRebuildsByteForByte) {
     if (i % 70 == 3) f.Line(0x20, "full width");
   }
   f.End();
-  ReaderHost host(PLX_BIN_DIR "/rdenw.so", f.WriteFile(dir.path(), "LONG.WPF"), 1046);
-  ASSERT_TRUE(host.ok());
-  RestartReport r = CheckRestartEquivalence(host);
-  EXPECT_EQ(r.sections, 1);
-  EXPECT_GT(r.chunks, 3);
-  EXPECT_TRUE(r.mismatches.empty()) << (r.mismatches.empty() ? "" : r.mismatches.front());
+  ExpectDocumentRebuilds(PLX_BIN_DIR "/rdenw.so", f.WriteFile(dir.path(), "LONG.WPF"), 1046);
 }
 
 }  // namespace

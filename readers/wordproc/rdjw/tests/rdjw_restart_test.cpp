@@ -4,9 +4,8 @@
 
 #include <string>
 
+#include "doc_restart.h"
 #include "jwbuilder.h"
-#include "reader_host.h"
-#include "restart_equivalence.h"
 #include "test_env.h"
 
 namespace {
@@ -24,12 +23,7 @@ TEST(RdJwRestart, LongDocumentRebuildsByteForByte) {
   }
   JwFile f;
   f.Font("Helv", 0x22).Style(1, {}).Style(2, {}).Text(text, records, 0).Split(8, 5);
-  ReaderHost host(PLX_BIN_DIR "/rdjw.so", f.WriteFile(dir.path(), "LONG.JW"), 1066);
-  ASSERT_TRUE(host.ok());
-  RestartReport r = CheckRestartEquivalence(host);
-  EXPECT_EQ(r.sections, 1);
-  EXPECT_GT(r.chunks, 3);
-  EXPECT_TRUE(r.mismatches.empty()) << (r.mismatches.empty() ? "" : r.mismatches.front());
+  ExpectDocumentRebuilds(PLX_BIN_DIR "/rdjw.so", f.WriteFile(dir.path(), "LONG.JW"), 1066);
 }
 
 }  // namespace

@@ -4,9 +4,8 @@
 
 #include <string>
 
+#include "doc_restart.h"
 #include "mnbuilder.h"
-#include "reader_host.h"
-#include "restart_equivalence.h"
 #include "test_env.h"
 
 namespace {
@@ -24,13 +23,7 @@ TEST(RdMmfnRestart, LongDocumentRebuildsByteForByte) {
     }
     f.Page(t, uint16_t(30 - i));
   }
-  RestartReport r;
-  ReaderHost host(PLX_BIN_DIR "/rdmmfn.so", f.WriteFile(dir.path(), "LONG.NTE"), 1041);
-  ASSERT_TRUE(host.ok());
-  r = CheckRestartEquivalence(host);
-  EXPECT_EQ(r.sections, 1);
-  EXPECT_GT(r.chunks, 3);
-  EXPECT_TRUE(r.mismatches.empty()) << (r.mismatches.empty() ? "" : r.mismatches.front());
+  ExpectDocumentRebuilds(PLX_BIN_DIR "/rdmmfn.so", f.WriteFile(dir.path(), "LONG.NTE"), 1041);
 }
 
 }  // namespace

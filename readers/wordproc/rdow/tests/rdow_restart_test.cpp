@@ -4,9 +4,8 @@
 
 #include <string>
 
+#include "doc_restart.h"
 #include "owbuilder.h"
-#include "reader_host.h"
-#include "restart_equivalence.h"
 #include "test_env.h"
 
 namespace {
@@ -24,12 +23,7 @@ TEST(RdOwRestart, LongDocumentRebuildsByteForByte) {
   }
   OwFile file;
   file.Header("Header\x11").Footer("Footer\x11").Body(body);
-  ReaderHost host(PLX_BIN_DIR "/rdow.so", file.WriteFile(dir.path(), "LONG.OW"), 1051);
-  ASSERT_TRUE(host.ok());
-  RestartReport r = CheckRestartEquivalence(host);
-  EXPECT_EQ(r.sections, 1);
-  EXPECT_GT(r.chunks, 3);
-  EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+  ExpectDocumentRebuilds(PLX_BIN_DIR "/rdow.so", file.WriteFile(dir.path(), "LONG.OW"), 1051);
 }
 
 }  // namespace

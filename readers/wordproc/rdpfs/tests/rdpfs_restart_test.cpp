@@ -4,9 +4,8 @@
 
 #include <string>
 
+#include "doc_restart.h"
 #include "pfsbuilder.h"
-#include "reader_host.h"
-#include "restart_equivalence.h"
 #include "test_env.h"
 
 namespace {
@@ -24,12 +23,7 @@ TEST(RdPfsRestart, LongDocumentsRebuildByteForByte) {
       else text += words + "\r" + std::string(30, 'z') + "\r";
     }
     doc.Text(text + "\x0E");
-    ReaderHost host(PLX_BIN_DIR "/rdpfs.so", doc.WriteFile(dir.path(), "LONG.PFS"), 1013);
-    ASSERT_TRUE(host.ok());
-    RestartReport r = CheckRestartEquivalence(host);
-    EXPECT_EQ(r.sections, 1);
-    EXPECT_GT(r.chunks, 3);
-    EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+    ExpectDocumentRebuilds(PLX_BIN_DIR "/rdpfs.so", doc.WriteFile(dir.path(), "LONG.PFS"), 1013);
   }
 }
 

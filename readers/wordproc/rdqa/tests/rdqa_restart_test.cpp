@@ -4,9 +4,8 @@
 
 #include <string>
 
+#include "doc_restart.h"
 #include "qabuilder.h"
-#include "reader_host.h"
-#include "restart_equivalence.h"
 #include "test_env.h"
 
 namespace {
@@ -23,12 +22,7 @@ TEST(RdQaRestart, LongDocumentRebuildsByteForByte) {
     if (i % 2 == 0) t += "\xFF\x01";
     doc.Line(t, uint8_t(i % 7 == 0 ? 0x20 : 0), int8_t(i % 4), int8_t(i % 3));
   }
-  ReaderHost host(PLX_BIN_DIR "/rdqa.so", doc.WriteFile(dir.path(), "LONG.QA"), 1040);
-  ASSERT_TRUE(host.ok());
-  RestartReport r = CheckRestartEquivalence(host);
-  EXPECT_EQ(r.sections, 1);
-  EXPECT_GT(r.chunks, 3);
-  EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+  ExpectDocumentRebuilds(PLX_BIN_DIR "/rdqa.so", doc.WriteFile(dir.path(), "LONG.QA"), 1040);
 }
 
 }  // namespace

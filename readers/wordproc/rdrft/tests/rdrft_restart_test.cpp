@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dcabuilder.h"
+#include "doc_restart.h"
 #include "reader_host.h"
 #include "restart_equivalence.h"
 #include "test_env.h"
@@ -28,12 +29,7 @@ TEST(RdRftRestart, LongDocumentRebuildsByteForByte) {
     doc.Text(t);
   }
   doc.End();
-  ReaderHost host(PLX_BIN_DIR "/rdrft.so", doc.WriteFile(dir.path(), "LONG.RFT"), 1008);
-  ASSERT_TRUE(host.ok());
-  RestartReport r = CheckRestartEquivalence(host);
-  EXPECT_EQ(r.sections, 1);
-  EXPECT_GT(r.chunks, 3);
-  EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+  ExpectDocumentRebuilds(PLX_BIN_DIR "/rdrft.so", doc.WriteFile(dir.path(), "LONG.RFT"), 1008);
 }
 
 // Indent tabs before any tab format, then a tab control: rebuilt chunks of the first part keep

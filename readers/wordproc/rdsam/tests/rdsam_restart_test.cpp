@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "doc_restart.h"
 #include "reader_host.h"
 #include "restart_equivalence.h"
 #include "sambuilder.h"
@@ -20,12 +21,7 @@ TEST(RdSamRestart, LongDocumentRebuildsByteForByte) {
            i % 7 ? "" : "\x40\x40\x40\x40\x40");
   }
   f.End().PerDirectory(20);
-  ReaderHost host(PLX_BIN_DIR "/rdsam.so", f.WriteFile(dir.path(), "LONG.SAM"), 1011);
-  ASSERT_TRUE(host.ok());
-  RestartReport r = CheckRestartEquivalence(host);
-  EXPECT_EQ(r.sections, 1);
-  EXPECT_GT(r.chunks, 3);
-  EXPECT_TRUE(r.mismatches.empty()) << (r.mismatches.empty() ? "" : r.mismatches.front());
+  ExpectDocumentRebuilds(PLX_BIN_DIR "/rdsam.so", f.WriteFile(dir.path(), "LONG.SAM"), 1011);
 }
 
 // Rulers read after the text started hold from there on: a chunk before them, rebuilt once

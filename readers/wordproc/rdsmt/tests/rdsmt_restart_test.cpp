@@ -5,8 +5,7 @@
 
 #include <string>
 
-#include "reader_host.h"
-#include "restart_equivalence.h"
+#include "doc_restart.h"
 #include "smtbuilder.h"
 #include "test_env.h"
 
@@ -27,12 +26,7 @@ TEST(RdSmtRestart, LongDocumentRebuildsByteForByte) {
     if (i % 40 == 0) body += S::Page("Header %P" + Z, "Footer" + Z) + S::Layout(144, 1440, 9000, i % 4) + "page" + Z;
   }
   doc.Body(body + "\xEE");
-  ReaderHost host(PLX_BIN_DIR "/rdsmt.so", doc.WriteFile(dir.path(), "LONG.SMT"), 1010);
-  ASSERT_TRUE(host.ok());
-  RestartReport r = CheckRestartEquivalence(host);
-  EXPECT_EQ(r.sections, 1);
-  EXPECT_GT(r.chunks, 3);
-  EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+  ExpectDocumentRebuilds(PLX_BIN_DIR "/rdsmt.so", doc.WriteFile(dir.path(), "LONG.SMT"), 1010);
 }
 
 }  // namespace

@@ -5,8 +5,7 @@
 #include <string>
 
 #include "dcabuilder.h"
-#include "reader_host.h"
-#include "restart_equivalence.h"
+#include "doc_restart.h"
 #include "test_env.h"
 
 namespace {
@@ -31,12 +30,7 @@ TEST(RdTxtRestart, LongDocumentOverChainedPiecesRebuildsByteForByte) {
   for (size_t at = 0; at < fields.size(); at += 777) pieces.push_back(777);
   DwFile file(fields, 4);
   file.Pieces(pieces).PerIndex(7);
-  ReaderHost host(PLX_BIN_DIR "/rdtxt.so", file.WriteFile(dir.path(), "LONG.DW"), 1036);
-  ASSERT_TRUE(host.ok());
-  RestartReport r = CheckRestartEquivalence(host);
-  EXPECT_EQ(r.sections, 1);
-  EXPECT_GT(r.chunks, 3);
-  EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+  ExpectDocumentRebuilds(PLX_BIN_DIR "/rdtxt.so", file.WriteFile(dir.path(), "LONG.DW"), 1036);
 }
 
 }  // namespace

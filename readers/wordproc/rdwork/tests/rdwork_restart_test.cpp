@@ -6,9 +6,8 @@
 
 #include <fileid.h>
 
+#include "doc_restart.h"
 #include "mswbuilder.h"
-#include "reader_host.h"
-#include "restart_equivalence.h"
 #include "test_env.h"
 
 namespace {
@@ -23,12 +22,7 @@ TEST(RdWorkRestart, LongDocumentWithPicturesRebuildsByteForByte) {
     w.Text("Works paragraph " + std::to_string(i) + " with enough words to fill the chunks.\r\n");
     if (i % 25 == 12) w.Picture(1440, 1440, 1440, 1440, i % 2 ? WorksDoc::OleData() : WorksDoc::MetafileData()).Text("\r\n");
   }
-  ReaderHost host(PLX_BIN_DIR "/RDWORK.DLL", w.WriteFile(dir.path(), "LONG.WPS"), FIID_WINWORKSWP);
-  ASSERT_TRUE(host.ok());
-  RestartReport r = CheckRestartEquivalence(host);
-  EXPECT_EQ(r.sections, 1);
-  EXPECT_GT(r.chunks, 3);
-  EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+  ExpectDocumentRebuilds(PLX_BIN_DIR "/RDWORK.DLL", w.WriteFile(dir.path(), "LONG.WPS"), FIID_WINWORKSWP);
 }
 
 }  // namespace

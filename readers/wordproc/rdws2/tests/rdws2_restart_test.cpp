@@ -6,8 +6,7 @@
 
 #include <fileid.h>
 
-#include "reader_host.h"
-#include "restart_equivalence.h"
+#include "doc_restart.h"
 #include "test_env.h"
 #include "ws2builder.h"
 
@@ -27,12 +26,7 @@ TEST(RdWs2Restart, LongDocumentRebuildsByteForByte) {
     if (i % 5 == 0) t.Italic();
     t.Text("paragraph ").Text(std::to_string(i)).Text(" with words enough to fill a line").Soft().Text("and more").Hard();
   }
-  ReaderHost host(PLX_BIN_DIR "/rdws2.so", t.WriteFile(dir.path(), "LONG.WS2"), FIID_WORDSTAR2000);
-  ASSERT_TRUE(host.ok());
-  RestartReport r = CheckRestartEquivalence(host);
-  EXPECT_EQ(r.sections, 1);
-  EXPECT_GT(r.chunks, 3);
-  EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+  ExpectDocumentRebuilds(PLX_BIN_DIR "/rdws2.so", t.WriteFile(dir.path(), "LONG.WS2"), FIID_WORDSTAR2000);
 }
 
 }  // namespace

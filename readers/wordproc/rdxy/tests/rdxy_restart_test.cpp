@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "reader_host.h"
-#include "restart_equivalence.h"
+#include "doc_restart.h"
 #include "test_env.h"
 #include "xybuilder.h"
 
@@ -27,12 +26,7 @@ TEST(RdXyRestart, LongDocumentRebuildsByteForByte) {
     if (i % 6 == 3) t.Cmd("MDNM");
     t.Text("paragraph ").Text(std::to_string(i)).Text(" words enough to fill a line or two").Para();
   }
-  ReaderHost host(PLX_BIN_DIR "/rdxy.so", t.WriteFile(dir.path(), "LONG.XY"), 1033);
-  ASSERT_TRUE(host.ok());
-  RestartReport r = CheckRestartEquivalence(host);
-  EXPECT_EQ(r.sections, 1);
-  EXPECT_GT(r.chunks, 3);
-  EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+  ExpectDocumentRebuilds(PLX_BIN_DIR "/rdxy.so", t.WriteFile(dir.path(), "LONG.XY"), 1033);
 }
 
 }  // namespace
