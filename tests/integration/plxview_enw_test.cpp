@@ -16,14 +16,8 @@ TEST(PlxviewEnable, TextRtfAndFind) {
   EnableFile f;
   f.Ruler("L----T----R").Line(0x02, "First \xF8\x04" "bold").Line(0x04, std::string("\xF8\x00 words", 8)).Line(0x04, "Second").End();
   std::string path = f.WriteFile(dir.path(), "DOC.WPF");
-  PlxviewRun id = RunPlxview("id " + path);
-  EXPECT_NE(id.out.find("1046 "), std::string::npos) << id.out;
-  PlxviewRun text = RunPlxview("text " + path);
-  EXPECT_EQ(text.status, 0);
-  EXPECT_EQ(text.out, "First bold words\r\nSecond\r\n");
-  EXPECT_EQ(RunPlxview("rtf " + path + " -o " + dir.File("doc.rtf")).status, 0);
-  EXPECT_NE(RunShell("cat " + dir.File("doc.rtf")).out.find("\\b bold"), std::string::npos);
-  EXPECT_EQ(RunPlxview("find " + path + " Second").out, "2:1: Second\n");
+  ExpectTextRtfAndFind(path, dir.File("doc.rtf"), "1046 ",
+                       "First bold words\r\nSecond\r\n", "Second", "2:1: Second\n");
 }
 
 TEST(PlxviewEnable, ANewerVersionIsRefused) {

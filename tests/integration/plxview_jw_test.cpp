@@ -16,14 +16,8 @@ TEST(PlxviewJustWrite, TextRtfAndFind) {
   JwFile f;
   f.Font("Helv", 0x22).Style(1, {}).Text("First bold words\rSecond\r", {{34, 4, 1}, {34, 19, 0}}, 6);
   std::string path = f.WriteFile(dir.path(), "DOC.JW");
-  PlxviewRun id = RunPlxview("id " + path);
-  EXPECT_NE(id.out.find("1066 JustWrite 1.0"), std::string::npos) << id.out;
-  PlxviewRun text = RunPlxview("text " + path);
-  EXPECT_EQ(text.status, 0);
-  EXPECT_EQ(text.out, "First bold words\r\nSecond\r\n");
-  EXPECT_EQ(RunPlxview("rtf " + path + " -o " + dir.File("doc.rtf")).status, 0);
-  EXPECT_NE(RunShell("cat " + dir.File("doc.rtf")).out.find("\\b bold"), std::string::npos);
-  EXPECT_EQ(RunPlxview("find " + path + " Second").out, "2:1: Second\n");
+  ExpectTextRtfAndFind(path, dir.File("doc.rtf"), "1066 JustWrite 1.0",
+                       "First bold words\r\nSecond\r\n", "Second", "2:1: Second\n");
 }
 
 }  // namespace

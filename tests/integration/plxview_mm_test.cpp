@@ -18,14 +18,8 @@ TEST(PlxviewMultiMate, TextRtfAndFind) {
   MmFile f;
   f.Page(kRuler + "First \xB2" "bold\xB2 words\xAE" "Second").Page(kRuler + "After the page\xAE");
   std::string path = f.WriteFile(dir.path(), "DOC.DOC");
-  PlxviewRun id = RunPlxview("id " + path);
-  EXPECT_NE(id.out.find("1039 MultiMate 4.0"), std::string::npos) << id.out;
-  PlxviewRun text = RunPlxview("text " + path);
-  EXPECT_EQ(text.status, 0);
-  EXPECT_EQ(text.out, "First bold words\r\nSecond\r\nAfter the page\r\n");
-  EXPECT_EQ(RunPlxview("rtf " + path + " -o " + dir.File("doc.rtf")).status, 0);
-  EXPECT_NE(RunShell("cat " + dir.File("doc.rtf")).out.find("\\b bold"), std::string::npos);
-  EXPECT_EQ(RunPlxview("find " + path + " page").out, "3:11: After the page\n");
+  ExpectTextRtfAndFind(path, dir.File("doc.rtf"), "1039 MultiMate 4.0",
+                       "First bold words\r\nSecond\r\nAfter the page\r\n", "page", "3:11: After the page\n");
 }
 
 TEST(PlxviewMultiMate, ALoopingChainEndsItsPage) {

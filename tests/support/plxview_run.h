@@ -3,6 +3,7 @@
 //   PlxviewRun r = RunPlxview("text doc.txt 2>/dev/null");
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -27,3 +28,17 @@ inline PlxviewRun RunShell(const std::string& cmd) {
 
 // args: shell words after the program's name, redirections included.
 inline PlxviewRun RunPlxview(const std::string& args) { return RunShell(std::string(PLX_BIN_DIR) + "/plxview " + args); }
+
+// A small word-processor document through plxview: id names its format (idPart), text gives its
+// lines, the RTF written to rtfPath carries the bold run, and finding word gives found.
+inline void ExpectTextRtfAndFind(const std::string& path, const std::string& rtfPath, const std::string& idPart,
+                                 const std::string& lines, const std::string& word, const std::string& found) {
+  PlxviewRun id = RunPlxview("id " + path);
+  EXPECT_NE(id.out.find(idPart), std::string::npos) << id.out;
+  PlxviewRun text = RunPlxview("text " + path);
+  EXPECT_EQ(text.status, 0);
+  EXPECT_EQ(text.out, lines);
+  EXPECT_EQ(RunPlxview("rtf " + path + " -o " + rtfPath).status, 0);
+  EXPECT_NE(RunShell("cat " + rtfPath).out.find("\\b bold"), std::string::npos);
+  EXPECT_EQ(RunPlxview("find " + path + " " + word).out, found);
+}
