@@ -19,6 +19,19 @@ inline std::string LogAfter(const std::vector<std::string>& log, const char* mar
   return s;
 }
 
+// The calls of a whole reading of file after the read's opening format and the first format
+// that follows it (each ends with ENDTABS), joined by " | ".
+inline std::string ReadBodyAfterFormats(VWGETRTNSPROC rtns, const std::string& file, int16_t id) {
+  ReaderDriver d(rtns);
+  EXPECT_EQ(d.Open(file, id), VWERR_OK);
+  d.Section();
+  d.Rec().Clear();
+  d.ReadToEnd(1000);
+  std::string log = LogAfter(d.Rec().Log(), "ENDTABS");
+  size_t at = log.find("ENDTABS | ");
+  return at == std::string::npos ? log : log.substr(at + 10);
+}
+
 // Reads the opened driver's whole input as the chunker's first pass does, a break answered 1
 // every breaksPerRead breaks; then puts the reader back at each pass's spot, last to first, on a
 // new handle: every call must come again. Answers the passes.

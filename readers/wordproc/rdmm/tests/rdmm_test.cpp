@@ -25,14 +25,7 @@ class RdMmTest : public ::testing::Test {
   }
   // The calls of a whole reading after the first page's format line.
   std::string Body(Mm36File f) {
-    ReaderDriver d(VWGETRTNS);
-    EXPECT_EQ(d.Open(f.WriteFile(dir_.path(), "TEST.DOC"), 1006), VWERR_OK);
-    d.Section();
-    d.Rec().Clear();
-    d.ReadToEnd(1000);
-    std::string log = LogAfter(d.Rec().Log(), "ENDTABS");
-    size_t at = log.find("ENDTABS | ");
-    return at == std::string::npos ? log : log.substr(at + 10);
+    return ReadBodyAfterFormats(VWGETRTNS, f.WriteFile(dir_.path(), "TEST.DOC"), 1006);
   }
   ScopedTempDir dir_;
 };

@@ -23,14 +23,7 @@ class RdMm4Test : public ::testing::Test {
   // The calls of a whole reading after the first page's format line (the read's opening format,
   // then the page's own).
   std::string Body(MmFile f) {
-    ReaderDriver d(VWGETRTNS);
-    EXPECT_EQ(d.Open(f.WriteFile(dir_.path(), "TEST.DOC"), 1039), VWERR_OK);
-    d.Section();
-    d.Rec().Clear();
-    d.ReadToEnd(1000);
-    std::string log = LogAfter(d.Rec().Log(), "ENDTABS");
-    size_t at = log.find("ENDTABS | ");
-    return at == std::string::npos ? log : log.substr(at + 10);
+    return ReadBodyAfterFormats(VWGETRTNS, f.WriteFile(dir_.path(), "TEST.DOC"), 1039);
   }
   std::string Body(const std::string& page) { return Body(MmFile().Page(kRuler + page)); }
   ScopedTempDir dir_;
