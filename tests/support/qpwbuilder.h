@@ -15,18 +15,11 @@
 #include <string>
 
 #include "bytebuilder.h"
+#include "record_file.h"
 
-class QpwFile {
+class QpwFile : public Le16RecordFile<QpwFile> {
  public:
   explicit QpwFile(uint16_t version = 0x1001) { Record(0, ByteBuilder().Le16(version)); }
-  QpwFile& Record(uint16_t type, const ByteBuilder& body) {
-    b_.Le16(type).Le16(static_cast<uint16_t>(body.Size())).Append(body);
-    return *this;
-  }
-  QpwFile& Raw(const ByteBuilder& bytes) {
-    b_.Append(bytes);
-    return *this;
-  }
   QpwFile& Password() { return Record(0x4B, ByteBuilder().Le16(0)); }
   // Font bits: 1 bold, 2 italic, 4 underline, 0x20 strike-out.
   QpwFile& Font(uint8_t bits) { return Record(0xCF, ByteBuilder().Le16(200).U8(bits).Repeat(0, 3)); }
@@ -74,18 +67,8 @@ class QpwFile {
   }
   QpwFile& EndSheet() { return Record(0xCB, ByteBuilder()); }
 
-  std::string Bytes(bool end = true) const {
-    ByteBuilder b = b_;
-    if (end) b.Le16(1).Le16(0);
-    return b.String();
-  }
-  std::string WriteFile(const std::string& dir, const std::string& name, bool end = true) const {
-    return ByteBuilder().Str(Bytes(end)).WriteFile(dir, name);
-  }
-
  private:
   static ByteBuilder Head(uint8_t c, uint16_t r, uint16_t style) {
     return ByteBuilder().U8(c).U8(0).Le16(r).Le16(static_cast<uint16_t>(style << 3));
   }
-  ByteBuilder b_;
 };

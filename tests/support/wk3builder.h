@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "bytebuilder.h"
+#include "record_file.h"
 
-class Wk3File {
+class Wk3File : public Le16RecordFile<Wk3File> {
  public:
   // version 0x1000 (Release 3) or 0x1002 (Release 4); flags bit 2: one default format.
   explicit Wk3File(uint8_t lastSheet = 0, uint8_t lastColumn = 0, uint16_t lastRow = 0,
@@ -33,10 +34,6 @@ class Wk3File {
                   .U8(charset)
                   .U8(flags)
                   .Repeat(0, 8));
-  }
-  Wk3File& Record(uint16_t type, const ByteBuilder& body) {
-    b_.Le16(type).Le16(static_cast<uint16_t>(body.Size())).Append(body);
-    return *this;
   }
   Wk3File& Password() { return Record(2, ByteBuilder().Le16(0)); }
   Wk3File& DefaultWidth(uint8_t sheet, uint8_t width) {
@@ -120,18 +117,8 @@ class Wk3File {
     return b.Le32(static_cast<uint32_t>(mantissa)).Le32(static_cast<uint32_t>(mantissa >> 32)).Le16(se);
   }
 
-  std::string Bytes(bool end = true) const {
-    ByteBuilder b = b_;
-    if (end) b.Le16(1).Le16(0);
-    return b.String();
-  }
-  std::string WriteFile(const std::string& dir, const std::string& name, bool end = true) const {
-    return ByteBuilder().Str(Bytes(end)).WriteFile(dir, name);
-  }
-
  private:
   static ByteBuilder Head(uint8_t sheet, uint16_t row, uint8_t column) {
     return ByteBuilder().Le16(row).U8(sheet).U8(column);
   }
-  ByteBuilder b_;
 };

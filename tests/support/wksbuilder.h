@@ -14,21 +14,14 @@
 #include <string>
 
 #include "bytebuilder.h"
+#include "record_file.h"
 
-class WksFile {
+class WksFile : public Le16RecordFile<WksFile> {
  public:
   // type 0 with version (0x404 to 0x406: 1-2-3; 0x5120: column-major), or the Works database
   // beginning record 0x5420 with version 0.
   explicit WksFile(uint16_t version = 0x406, uint16_t bofType = 0) {
     Record(bofType, ByteBuilder().Le16(version));
-  }
-  WksFile& Record(uint16_t type, const ByteBuilder& body) {
-    b_.Le16(type).Le16(static_cast<uint16_t>(body.Size())).Append(body);
-    return *this;
-  }
-  WksFile& Raw(const ByteBuilder& bytes) {
-    b_.Append(bytes);
-    return *this;
   }
   // Lengths of labels and strings written as a byte before the text (column-major files).
   WksFile& LengthBytes(bool on = true) {
@@ -80,19 +73,9 @@ class WksFile {
   }
   WksFile& WorksFormat(uint16_t word) { return Record(0x5402, ByteBuilder().Le16(word)); }
 
-  std::string Bytes() const {
-    ByteBuilder b = b_;
-    b.Le16(1).Le16(0);
-    return b.String();
-  }
-  std::string WriteFile(const std::string& dir, const std::string& name) const {
-    return ByteBuilder().Str(Bytes()).WriteFile(dir, name);
-  }
-
  private:
   static ByteBuilder Head(uint8_t format, uint16_t column, uint16_t row) {
     return ByteBuilder().U8(format).Le16(column).Le16(row);
   }
-  ByteBuilder b_;
   bool lengthBytes_ = false;
 };
