@@ -81,6 +81,13 @@ DisplayHost::~DisplayHost() {
 
 void DisplayHost::Attach() { SetWindowWord(display_, 0, WORD(hblock_)); }
 
+void DisplayHost::Init(HGLOBAL filter) {
+  header().filter = filter;
+  header().section = 0;
+  Attach();
+  Send(PLXD_INITDISPLAY);
+}
+
 LRESULT DisplayHost::Send(UINT msg, WPARAM wp, LPARAM lp) const { return SendMessage(display_, msg, wp, lp); }
 
 void DisplayHost::Repaint() {
@@ -94,3 +101,22 @@ COLORREF DisplayHost::Pixel(int x, int y) {
 }
 
 std::vector<std::string>& DisplayHost::viewLog() { return g_viewLog; }
+
+PLXFONTINFO CourierFont() {
+  PLXFONTINFO fi;
+  std::memset(&fi, 0, sizeof fi);
+  fi.textColour = RGB(0, 0, 0);
+  fi.backColour = RGB(255, 255, 255);
+  fi.halfPoints = 24;
+  std::strcpy(fi.face, "Courier");
+  return fi;
+}
+
+HGLOBAL GlobalBlock(const void* p, size_t n) {
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::max<size_t>(n, 1));
+  if (n) {
+    std::memcpy(GlobalLock(h), p, n);
+    GlobalUnlock(h);
+  }
+  return h;
+}

@@ -3,9 +3,8 @@
 // (of the size the engine asks for) kept in the display window's word 0.
 //
 //   DisplayHost host(LVMDEWNDPROC, 400, 300);
-//   host.header().filter = reader.filter();
-//   host.Attach();
-//   host.Send(PLXD_INITDISPLAY);
+//   host.Init(reader.filter());
+//   host.Send(WM_KEYDOWN, VK_NEXT);
 #pragma once
 
 #include <functional>
@@ -30,6 +29,8 @@ class DisplayHost {
 
   // Puts the block in the display window's word: from here on the engine hears its messages.
   void Attach();
+  // Attaches the block over section 0 of a reader's filter block and sends PLXD_INITDISPLAY.
+  void Init(HGLOBAL filter);
   LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0) const;
   // Paints what is invalid of the display window now.
   void Repaint();
@@ -60,3 +61,11 @@ class DisplayHost {
   void* block_ = nullptr;
   HDC dc_ = 0;
 };
+
+// The screen font the hosts give an engine that measures text: Courier, 12 points (16 pixels at
+// 96 dpi; with fixed metrics glyphs 8 wide, ascent 12), black on white.
+PLXFONTINFO CourierFont();
+
+// A moveable zeroed block (of one byte at least) holding a copy of n bytes: the blocks of a
+// section a test makes up.
+HGLOBAL GlobalBlock(const void* p, size_t n);

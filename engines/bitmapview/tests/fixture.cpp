@@ -32,10 +32,7 @@ void BitmapHost::Show(const std::string& script, int steps) {
   if (steps < 0) reader_->ReadAll();
   else
     for (int i = 0; i < steps; i++) reader_->Step();
-  block_->header.filter = reader_->filter();
-  block_->header.section = 0;
-  host_.Attach();
-  Send(PLXD_INITDISPLAY);
+  host_.Init(reader_->filter());
 }
 
 LRESULT BitmapHost::Send(UINT msg, WPARAM wp, LPARAM lp) { return host_.Send(msg, wp, lp); }

@@ -8,16 +8,6 @@ FakeSection* g_fake = nullptr;
 std::vector<HGLOBAL> g_blocks;       // the fake section's chunk buffers and tables
 HGLOBAL g_chunkTable = 0, g_tableData = 0, g_tableIndex = 0, g_fonts = 0, g_graphics = 0;
 
-HGLOBAL Block(const void* p, size_t n) {
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::max<size_t>(n, 1));
-  if (n) {
-    void* d = GlobalLock(h);
-    std::memcpy(d, p, n);
-    GlobalUnlock(h);
-  }
-  return h;
-}
-
 void FreeFake() {
   for (HGLOBAL h : g_blocks) GlobalFree(h);
   g_blocks.clear();
@@ -33,15 +23,15 @@ void BuildFake() {
   for (size_t i = 0; i < f.chunks.size(); i++) {
     std::memset(&entries[i], 0, sizeof entries[i]);
     entries[i].flags = CHCF_REMEASURE | ((i + 1 < f.chunks.size() || f.lastComplete) ? CHCF_COMPLETE : 0);
-    g_blocks.push_back(Block(f.chunks[i].data(), f.chunks[i].size()));
+    g_blocks.push_back(GlobalBlock(f.chunks[i].data(), f.chunks[i].size()));
   }
-  g_chunkTable = Block(entries.data(), entries.size() * sizeof(CHCHUNKENTRY));
-  if (!f.tableData.empty()) g_tableData = Block(f.tableData.data(), f.tableData.size());
+  g_chunkTable = GlobalBlock(entries.data(), entries.size() * sizeof(CHCHUNKENTRY));
+  if (!f.tableData.empty()) g_tableData = GlobalBlock(f.tableData.data(), f.tableData.size());
   std::vector<CHTABLEINDEX> idx;
   for (LONG s : f.tableStarts) idx.push_back(CHTABLEINDEX{s, {0, 0}});
-  if (!idx.empty()) g_tableIndex = Block(idx.data(), idx.size() * sizeof(CHTABLEINDEX));
-  if (!f.fonts.empty()) g_fonts = Block(f.fonts.data(), f.fonts.size() * sizeof(CHFONTENTRY));
-  if (!f.graphics.empty()) g_graphics = Block(f.graphics.data(), f.graphics.size() * sizeof(CHGRAPHICOBJECT));
+  if (!idx.empty()) g_tableIndex = GlobalBlock(idx.data(), idx.size() * sizeof(CHTABLEINDEX));
+  if (!f.fonts.empty()) g_fonts = GlobalBlock(f.fonts.data(), f.fonts.size() * sizeof(CHFONTENTRY));
+  if (!f.graphics.empty()) g_graphics = GlobalBlock(f.graphics.data(), f.graphics.size() * sizeof(CHGRAPHICOBJECT));
 }
 
 HGLOBAL FakeGetChunk(int16_t, int16_t chunk, HGLOBAL) {
@@ -97,13 +87,8 @@ EngineHost::EngineHost(int width, int height, WORD options)
   block_->hdr.options = options;
   block_->hdr.screenIC = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
   host_.Attach();
-  DVFONTINFO fi;
-  std::memset(&fi, 0, sizeof fi);
-  fi.textColour = RGB(0, 0, 0);
-  fi.backColour = RGB(255, 255, 255);
+  DVFONTINFO fi = CourierFont();
   fi.backBrush = HBRUSH(GetStockObject(WHITE_BRUSH));
-  fi.halfPoints = 24;  // 16 pixels at 96 dpi: glyphs 8 wide, ascent 12
-  std::strcpy(fi.face, "Courier");
   Send(PLXD_SETSCREENFONT, 1, reinterpret_cast<LPARAM>(&fi));
   Send(PLXD_SETPRINTERFONT, 1, reinterpret_cast<LPARAM>(&fi));
 }
@@ -153,10 +138,8 @@ void EngineHost::Show(ReaderHost& reader, bool all) {
   if (all) reader.ReadAll();
   else
     for (int i = 0; i < 4; i++) reader.Step();
-  block_->hdr.filter = reader.filter();
-  block_->hdr.section = 0;
   if (!all) onReadAhead = [r = &reader]() { r->Step(); };
-  Send(PLXD_INITDISPLAY);
+  host_.Init(reader.filter());
 }
 
 LRESULT EngineHost::Send(UINT msg, WPARAM wp, LPARAM lp) {

@@ -13,15 +13,6 @@ std::vector<HGLOBAL> g_chunks;
 HGLOBAL g_table = 0, g_columns = 0;
 SheetSection g_section;
 
-HGLOBAL Block(const void* p, size_t n) {
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::max<size_t>(n, 1));
-  if (n) {
-    std::memcpy(GlobalLock(h), p, n);
-    GlobalUnlock(h);
-  }
-  return h;
-}
-
 void FreeFake() {
   for (HGLOBAL h : g_chunks) GlobalFree(h);
   g_chunks.clear();
@@ -35,11 +26,11 @@ void BuildFake(const SheetSection& s) {
   std::vector<CHCHUNKENTRY> entries;
   for (const SheetChunk& c : s.chunks) {
     entries.push_back(c.Entry());
-    g_chunks.push_back(Block(c.bytes().data(), c.bytes().size()));
+    g_chunks.push_back(GlobalBlock(c.bytes().data(), c.bytes().size()));
   }
   if (entries.empty()) entries.push_back(CHCHUNKENTRY{});
-  g_table = Block(entries.data(), entries.size() * sizeof(CHCHUNKENTRY));
-  if (!s.columns.empty()) g_columns = Block(s.columns.data(), s.columns.size() * sizeof(CHCOLUMNINFO));
+  g_table = GlobalBlock(entries.data(), entries.size() * sizeof(CHCHUNKENTRY));
+  if (!s.columns.empty()) g_columns = GlobalBlock(s.columns.data(), s.columns.size() * sizeof(CHCOLUMNINFO));
 }
 
 HGLOBAL FakeGetChunk(int16_t, int16_t chunk, HGLOBAL) {
@@ -74,12 +65,7 @@ SheetHost::SheetHost(int width, int height)
   };
   block_->header.screenIC = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
   host_.Attach();
-  PLXFONTINFO fi;
-  std::memset(&fi, 0, sizeof fi);
-  fi.textColour = RGB(0, 0, 0);
-  fi.backColour = RGB(255, 255, 255);
-  fi.halfPoints = 24;  // 16 pixels at 96 dpi: glyphs 8 wide
-  std::strcpy(fi.face, "Courier");
+  PLXFONTINFO fi = CourierFont();
   Send(PLXD_SETSCREENFONT, 1, reinterpret_cast<LPARAM>(&fi));
 }
 
@@ -109,9 +95,7 @@ void SheetHost::ShowScript(const std::string& script, int steps) {
   if (steps < 0) reader_->ReadAll();
   else
     for (int i = 0; i < steps; i++) reader_->Step();
-  block_->header.filter = reader_->filter();
-  block_->header.section = 0;
-  Send(PLXD_INITDISPLAY);
+  host_.Init(reader_->filter());
 }
 
 LRESULT SheetHost::Send(UINT msg, WPARAM wp, LPARAM lp) { return host_.Send(msg, wp, lp); }

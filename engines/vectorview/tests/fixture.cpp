@@ -1,7 +1,5 @@
 #include "fixture.h"
 
-#include <cstring>
-#include <sstream>
 
 #include <background.h>
 #include <filterblock.h>
@@ -42,11 +40,8 @@ void VectorHost::ShowSection(const std::string& path, int steps, int16_t formatI
     fb->hFile = int16_t(swapped_);
     GlobalUnlock(reader_->filter());
   }
-  block_->header.filter = reader_->filter();
-  block_->header.section = 0;
   block_->header.formatId = formatId;
-  host_.Attach();
-  Send(PLXD_INITDISPLAY);
+  host_.Init(reader_->filter());
 }
 
 void VectorHost::Show(const std::string& script, int steps) {
