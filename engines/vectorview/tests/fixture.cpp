@@ -1,6 +1,5 @@
 #include "fixture.h"
 
-
 #include <background.h>
 #include <filterblock.h>
 #include <fileid.h>
