@@ -40,7 +40,6 @@ class DisplayHost {
   PLXDISPLAYHEADER& header() const { return *static_cast<PLXDISPLAYHEADER*>(block_); }
   template <class T>
   T* block() const { return static_cast<T*>(block_); }
-  HGLOBAL blockHandle() const { return hblock_; }
   HWND view() const { return view_; }
   HWND display() const { return display_; }
   HWND vbar() const { return vbar_; }
