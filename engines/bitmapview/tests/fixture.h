@@ -11,6 +11,7 @@
 
 #include <bitmapview.h>
 
+#include "display_host.h"
 #include "reader_host.h"
 #include "script_cells.h"
 #include "script_reader.h"
@@ -43,23 +44,21 @@ class BitmapHost {
   // One more read-ahead step followed by the engine's notice.
   void Step();
   LVBDISPLAYINFO* block() const { return block_; }
-  HWND display() const { return display_; }
+  HWND display() const { return host_.display(); }
   ReaderHost& reader() { return *reader_; }
   // Messages the view window received, as "number wParam".
-  static std::vector<std::string>& viewLog();
+  static std::vector<std::string>& viewLog() { return DisplayHost::viewLog(); }
   // The window's pixel after painting everything.
-  COLORREF Pixel(int x, int y);
-  void Repaint();
+  COLORREF Pixel(int x, int y) { return host_.Pixel(x, y); }
+  void Repaint() { host_.Repaint(); }
   // Whether PLXVW_READAHEAD to the stand-in view reads a step (else it answers 0).
   bool readsOnRequest = false;
 
  private:
   ScopedTempDir dir_;
   std::unique_ptr<ReaderHost> reader_;
-  HWND view_ = 0, display_ = 0, vbar_ = 0, hbar_ = 0;
-  HGLOBAL hblock_ = 0;
+  DisplayHost host_;
   LVBDISPLAYINFO* block_ = nullptr;
-  HDC dc_ = 0;
 };
 
 // The size mode for one scope.

@@ -4,21 +4,9 @@
 
 namespace {
 
-EngineHost* g_host = nullptr;
 FakeSection* g_fake = nullptr;
 std::vector<HGLOBAL> g_blocks;       // the fake section's chunk buffers and tables
 HGLOBAL g_chunkTable = 0, g_tableData = 0, g_tableIndex = 0, g_fonts = 0, g_graphics = 0;
-std::vector<std::string> g_viewLog;
-
-HGLOBAL Block(const void* p, size_t n) {
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::max<size_t>(n, 1));
-  if (n) {
-    void* d = GlobalLock(h);
-    std::memcpy(d, p, n);
-    GlobalUnlock(h);
-  }
-  return h;
-}
 
 void FreeFake() {
   for (HGLOBAL h : g_blocks) GlobalFree(h);
@@ -35,15 +23,15 @@ void BuildFake() {
   for (size_t i = 0; i < f.chunks.size(); i++) {
     std::memset(&entries[i], 0, sizeof entries[i]);
     entries[i].flags = CHCF_REMEASURE | ((i + 1 < f.chunks.size() || f.lastComplete) ? CHCF_COMPLETE : 0);
-    g_blocks.push_back(Block(f.chunks[i].data(), f.chunks[i].size()));
+    g_blocks.push_back(GlobalBlock(f.chunks[i].data(), f.chunks[i].size()));
   }
-  g_chunkTable = Block(entries.data(), entries.size() * sizeof(CHCHUNKENTRY));
-  if (!f.tableData.empty()) g_tableData = Block(f.tableData.data(), f.tableData.size());
+  g_chunkTable = GlobalBlock(entries.data(), entries.size() * sizeof(CHCHUNKENTRY));
+  if (!f.tableData.empty()) g_tableData = GlobalBlock(f.tableData.data(), f.tableData.size());
   std::vector<CHTABLEINDEX> idx;
   for (LONG s : f.tableStarts) idx.push_back(CHTABLEINDEX{s, {0, 0}});
-  if (!idx.empty()) g_tableIndex = Block(idx.data(), idx.size() * sizeof(CHTABLEINDEX));
-  if (!f.fonts.empty()) g_fonts = Block(f.fonts.data(), f.fonts.size() * sizeof(CHFONTENTRY));
-  if (!f.graphics.empty()) g_graphics = Block(f.graphics.data(), f.graphics.size() * sizeof(CHGRAPHICOBJECT));
+  if (!idx.empty()) g_tableIndex = GlobalBlock(idx.data(), idx.size() * sizeof(CHTABLEINDEX));
+  if (!f.fonts.empty()) g_fonts = GlobalBlock(f.fonts.data(), f.fonts.size() * sizeof(CHFONTENTRY));
+  if (!f.graphics.empty()) g_graphics = GlobalBlock(f.graphics.data(), f.graphics.size() * sizeof(CHGRAPHICOBJECT));
 }
 
 HGLOBAL FakeGetChunk(int16_t, int16_t chunk, HGLOBAL) {
@@ -68,54 +56,6 @@ void FakeSecInfo(HGLOBAL, int16_t, CHSECTIONINFO* d) {
 
 int16_t FakeTotal(int16_t, HGLOBAL) { return int16_t(g_fake->chunks.size()); }
 
-LRESULT CALLBACK ViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg >= WM_USER) {
-    g_viewLog.push_back(std::to_string(msg) + " " + std::to_string(wp));
-    if (g_host && g_host->onMessage) g_host->onMessage(msg, wp, lp);
-    // The receiver owns an announced chunk's text and map.
-    if (msg == PLXVN_CHUNKTEXT && lp) {
-      auto* info = reinterpret_cast<const PLXCHUNKTEXTINFO*>(lp);
-      GlobalFree(info->text);
-      GlobalFree(info->map);
-    }
-    // As the view: 1 after a step, 0 when there is nothing to read.
-    if (msg == PLXVW_READAHEAD) {
-      if (!g_host || !g_host->onReadAhead) return 0;
-      g_host->onReadAhead();
-      g_host->Send(PLXD_READAHEADDONE);
-      return 1;
-    }
-    return 0;
-  }
-  return DefWindowProc(hwnd, msg, wp, lp);
-}
-
-LRESULT CALLBACK DisplayProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  HGLOBAL h = HGLOBAL(GetWindowWord(hwnd, 0));
-  if (!h) return DefWindowProc(hwnd, msg, wp, lp);
-  void* b = GlobalLock(h);
-  LRESULT r = LVWORDWNDPROC(hwnd, msg, wp, lp, b);
-  GlobalUnlock(h);
-  return r;
-}
-
-void Register() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  WNDCLASS wc;
-  std::memset(&wc, 0, sizeof wc);
-  wc.lpfnWndProc = ViewProc;
-  wc.lpszClassName = "DVTESTVIEW";
-  wc.hbrBackground = HBRUSH(GetStockObject(WHITE_BRUSH));
-  RegisterClass(&wc);
-  wc.lpfnWndProc = DisplayProc;
-  wc.lpszClassName = "DVTESTDISPLAY";
-  wc.cbWndExtra = 2;
-  wc.style = CS_DBLCLKS;
-  RegisterClass(&wc);
-}
-
 }  // namespace
 
 void FakeSection::AddRow(LONG left, WORD height, WORD rule, WORD gap, WORD align, WORD rows,
@@ -139,53 +79,47 @@ void FakeSection::AddRow(LONG left, WORD height, WORD rule, WORD gap, WORD align
   }
 }
 
-EngineHost::EngineHost(int width, int height, WORD options) : width_(width), height_(height) {
+EngineHost::EngineHost(int width, int height, WORD options)
+    : host_(LVWORDWNDPROC, width, height, CS_DBLCLKS), block_(host_.block<DVBLOCK>()) {
   PlxSetFixedMetricFonts(TRUE);
   _UTINITFONTCACHE();
-  Register();
-  g_host = this;
-  g_viewLog.clear();
-  Create(options);
-}
-
-void EngineHost::Create(WORD options) {
-  view_ = CreateWindow("DVTESTVIEW", "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, width_ + 40, height_ + 40, 0, 0, 0, nullptr);
-  display_ = CreateWindow("DVTESTDISPLAY", "", WS_CHILD | WS_VISIBLE, 0, 0, width_, height_, view_, 0, 0, nullptr);
-  vbar_ = CreateWindow("SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT, width_, 0, 16, height_, view_, 0, 0, nullptr);
-  hbar_ = CreateWindow("SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_HORZ, 0, height_, width_, 16, view_, 0, 0, nullptr);
-  hblock_ = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, LVWORDWNDPROC(0, PLXD_GETINFO, PLXDGI_INSTANCESIZE, 0, nullptr));
-  block_ = static_cast<DVBLOCK*>(GlobalLock(hblock_));
-  block_->hdr.display = display_;
-  block_->hdr.hScroll = hbar_;
-  block_->hdr.vScroll = vbar_;
+  host_.onViewMessage = [this](UINT msg, WPARAM wp, LPARAM lp) { return OnViewMessage(msg, wp, lp); };
   block_->hdr.options = options;
   block_->hdr.screenIC = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
-  SetWindowWord(display_, 0, WORD(hblock_));
-  DVFONTINFO fi;
-  std::memset(&fi, 0, sizeof fi);
-  fi.textColour = RGB(0, 0, 0);
-  fi.backColour = RGB(255, 255, 255);
+  host_.Attach();
+  DVFONTINFO fi = CourierFont();
   fi.backBrush = HBRUSH(GetStockObject(WHITE_BRUSH));
-  fi.halfPoints = 24;  // 16 pixels at 96 dpi: glyphs 8 wide, ascent 12
-  std::strcpy(fi.face, "Courier");
   Send(PLXD_SETSCREENFONT, 1, reinterpret_cast<LPARAM>(&fi));
   Send(PLXD_SETPRINTERFONT, 1, reinterpret_cast<LPARAM>(&fi));
 }
 
 EngineHost::~EngineHost() {
   Send(PLXD_CLOSEDISPLAY);
-  SetWindowWord(display_, 0, 0);
   DeleteDC(block_->hdr.screenIC);
-  GlobalUnlock(hblock_);
-  GlobalFree(hblock_);
-  DestroyWindow(view_);
   g_dvChunker = DvChunkerCalls{_CHGETCHUNK, _CHGETSECINFO, _CHTOTALCHUNKS};
   if (g_fake) {
     FreeFake();
     delete g_fake;
     g_fake = nullptr;
   }
-  g_host = nullptr;
+}
+
+LRESULT EngineHost::OnViewMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if (onMessage) onMessage(msg, wp, lp);
+  // The receiver owns an announced chunk's text and map.
+  if (msg == PLXVN_CHUNKTEXT && lp) {
+    auto* info = reinterpret_cast<const PLXCHUNKTEXTINFO*>(lp);
+    GlobalFree(info->text);
+    GlobalFree(info->map);
+  }
+  // As the view: 1 after a step, 0 when there is nothing to read.
+  if (msg == PLXVW_READAHEAD) {
+    if (!onReadAhead) return 0;
+    onReadAhead();
+    Send(PLXD_READAHEADDONE);
+    return 1;
+  }
+  return 0;
 }
 
 void EngineHost::Show(FakeSection section) {
@@ -204,10 +138,8 @@ void EngineHost::Show(ReaderHost& reader, bool all) {
   if (all) reader.ReadAll();
   else
     for (int i = 0; i < 4; i++) reader.Step();
-  block_->hdr.filter = reader.filter();
-  block_->hdr.section = 0;
   if (!all) onReadAhead = [r = &reader]() { r->Step(); };
-  Send(PLXD_INITDISPLAY);
+  host_.Init(reader.filter());
 }
 
 LRESULT EngineHost::Send(UINT msg, WPARAM wp, LPARAM lp) {
@@ -216,17 +148,15 @@ LRESULT EngineHost::Send(UINT msg, WPARAM wp, LPARAM lp) {
     g_dvChunker = DvChunkerCalls{FakeGetChunk, FakeSecInfo, FakeTotal};
     BuildFake();
   }
-  return SendMessage(display_, msg, wp, lp);
+  return host_.Send(msg, wp, lp);
 }
 
 const WPCHUNKLAYOUT& EngineHost::Layout(int chunk) { return WPMAKECURRENT(int16_t(chunk), view(), nullptr); }
 
-std::vector<std::string>& EngineHost::viewLog() { return g_viewLog; }
-
 std::string EngineHost::PaintTrace() {
-  InvalidateRect(display_, nullptr, TRUE);
+  InvalidateRect(display(), nullptr, TRUE);
   // What WM_PAINT draws, into a traced DC the engine borrows.
-  HDC dc = GetDC(display_);
+  HDC dc = GetDC(display());
   PlxSetTrace(dc, TRUE);
   DocView* v = view();
   v->paint.curDC = dc;
@@ -237,8 +167,8 @@ std::string EngineHost::PaintTrace() {
   v->paint.curDC = 0;
   v->paint.dcCount = 0;
   PlxSetTrace(dc, FALSE);
-  ReleaseDC(display_, dc);
-  ValidateRect(display_, nullptr);
+  ReleaseDC(display(), dc);
+  ValidateRect(display(), nullptr);
   return t;
 }
 

@@ -20,6 +20,7 @@
 #include <view.h>
 
 #include "chunk_builder.h"
+#include "display_host.h"
 #include "reader_host.h"
 
 // A section of the test's own making, served in place of the chunker's.
@@ -49,11 +50,11 @@ class EngineHost {
 
   LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0);
   DocView* view() const { return block_->view; }
-  HWND display() const { return display_; }
-  HWND vbar() const { return vbar_; }
+  HWND display() const { return host_.display(); }
+  HWND vbar() const { return host_.vbar(); }
   const WPCHUNKLAYOUT& Layout(int chunk);
   // Messages the view window received, as "number wParam".
-  std::vector<std::string>& viewLog();
+  std::vector<std::string>& viewLog() { return DisplayHost::viewLog(); }
   // Paints the whole window into a traced DC and answers the trace.
   std::string PaintTrace();
   // Every message the view window receives from the engine.
@@ -63,11 +64,9 @@ class EngineHost {
   FakeSection& section();
 
  private:
-  void Create(WORD options);
-  HWND view_ = 0, display_ = 0, vbar_ = 0, hbar_ = 0;
-  HGLOBAL hblock_ = 0;
+  LRESULT OnViewMessage(UINT msg, WPARAM wp, LPARAM lp);
+  DisplayHost host_;
   DVBLOCK* block_ = nullptr;
-  int width_, height_;
   ReaderHost* reader_ = nullptr;
 };
 

@@ -8,21 +8,10 @@
 
 namespace {
 
-SheetHost* g_host = nullptr;
-std::vector<std::string> g_viewLog;
 // The made-up section's blocks.
 std::vector<HGLOBAL> g_chunks;
 HGLOBAL g_table = 0, g_columns = 0;
 SheetSection g_section;
-
-HGLOBAL Block(const void* p, size_t n) {
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, std::max<size_t>(n, 1));
-  if (n) {
-    std::memcpy(GlobalLock(h), p, n);
-    GlobalUnlock(h);
-  }
-  return h;
-}
 
 void FreeFake() {
   for (HGLOBAL h : g_chunks) GlobalFree(h);
@@ -37,11 +26,11 @@ void BuildFake(const SheetSection& s) {
   std::vector<CHCHUNKENTRY> entries;
   for (const SheetChunk& c : s.chunks) {
     entries.push_back(c.Entry());
-    g_chunks.push_back(Block(c.bytes().data(), c.bytes().size()));
+    g_chunks.push_back(GlobalBlock(c.bytes().data(), c.bytes().size()));
   }
   if (entries.empty()) entries.push_back(CHCHUNKENTRY{});
-  g_table = Block(entries.data(), entries.size() * sizeof(CHCHUNKENTRY));
-  if (!s.columns.empty()) g_columns = Block(s.columns.data(), s.columns.size() * sizeof(CHCOLUMNINFO));
+  g_table = GlobalBlock(entries.data(), entries.size() * sizeof(CHCHUNKENTRY));
+  if (!s.columns.empty()) g_columns = GlobalBlock(s.columns.data(), s.columns.size() * sizeof(CHCOLUMNINFO));
 }
 
 HGLOBAL FakeGetChunk(int16_t, int16_t chunk, HGLOBAL) {
@@ -62,84 +51,29 @@ void FakeSecInfo(HGLOBAL, int16_t, CHSECTIONINFO* d) {
 
 HGLOBAL FakeSecData(HGLOBAL, int16_t) { return g_columns; }
 
-LRESULT CALLBACK ViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg >= WM_USER) {
-    g_viewLog.push_back(std::to_string(msg) + " " + std::to_string(wp));
-    if (msg == PLXVW_READAHEAD && g_host && g_host->reader()) {
-      int16_t r = g_host->reader()->Step();
-      g_host->Send(PLXD_READAHEADDONE);
-      return r > 0 ? 1 : 0;
-    }
-    return 0;
-  }
-  return DefWindowProc(hwnd, msg, wp, lp);
-}
-
-LRESULT CALLBACK DisplayProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  HGLOBAL h = HGLOBAL(GetWindowWord(hwnd, 0));
-  if (!h) return DefWindowProc(hwnd, msg, wp, lp);
-  void* b = GlobalLock(h);
-  LRESULT r = LVSHEETWNDPROC(hwnd, msg, wp, lp, b);
-  GlobalUnlock(h);
-  return r;
-}
-
-void Register() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  WNDCLASS wc;
-  std::memset(&wc, 0, sizeof wc);
-  wc.lpfnWndProc = ViewProc;
-  wc.lpszClassName = "SSTESTVIEW";
-  wc.hbrBackground = HBRUSH(GetStockObject(WHITE_BRUSH));
-  RegisterClass(&wc);
-  wc.lpfnWndProc = DisplayProc;
-  wc.lpszClassName = "SSTESTDISPLAY";
-  wc.cbWndExtra = 2;
-  wc.style = CS_DBLCLKS;
-  RegisterClass(&wc);
-}
-
 }  // namespace
 
-SheetHost::SheetHost(int width, int height) {
+SheetHost::SheetHost(int width, int height)
+    : host_(LVSHEETWNDPROC, width, height, CS_DBLCLKS, WS_CLIPCHILDREN), block_(host_.block<SSINFO>()) {
   PlxSetFixedMetricFonts(TRUE);
   _UTINITFONTCACHE();
-  Register();
-  g_host = this;
-  g_viewLog.clear();
-  view_ = CreateWindow("SSTESTVIEW", "", WS_OVERLAPPED | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, width + 40, height + 40, 0, 0, 0, nullptr);
-  display_ = CreateWindow("SSTESTDISPLAY", "", WS_CHILD | WS_VISIBLE, 0, 0, width, height, view_, 0, 0, nullptr);
-  vbar_ = CreateWindow("SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT, width, 0, 16, height, view_, 0, 0, nullptr);
-  hbar_ = CreateWindow("SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_HORZ, 0, height, width, 16, view_, 0, 0, nullptr);
-  hblock_ = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, LVSHEETWNDPROC(0, PLXD_GETINFO, PLXDGI_INSTANCESIZE, 0, nullptr));
-  block_ = static_cast<SSINFO*>(GlobalLock(hblock_));
-  block_->header.display = display_;
-  block_->header.hScroll = hbar_;
-  block_->header.vScroll = vbar_;
+  host_.onViewMessage = [this](UINT msg, WPARAM, LPARAM) -> LRESULT {
+    if (msg != PLXVW_READAHEAD || !reader_) return 0;
+    int16_t r = reader_->Step();
+    Send(PLXD_READAHEADDONE);
+    return r > 0 ? 1 : 0;
+  };
   block_->header.screenIC = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
-  SetWindowWord(display_, 0, WORD(hblock_));
-  PLXFONTINFO fi;
-  std::memset(&fi, 0, sizeof fi);
-  fi.textColour = RGB(0, 0, 0);
-  fi.backColour = RGB(255, 255, 255);
-  fi.halfPoints = 24;  // 16 pixels at 96 dpi: glyphs 8 wide
-  std::strcpy(fi.face, "Courier");
+  host_.Attach();
+  PLXFONTINFO fi = CourierFont();
   Send(PLXD_SETSCREENFONT, 1, reinterpret_cast<LPARAM>(&fi));
 }
 
 SheetHost::~SheetHost() {
   Send(PLXD_CLOSEDISPLAY);
-  SetWindowWord(display_, 0, 0);
   DeleteDC(block_->header.screenIC);
-  GlobalUnlock(hblock_);
-  GlobalFree(hblock_);
-  DestroyWindow(view_);
   g_ssChunker = SsChunkerCalls{_CHGETCHUNK, _CHGETSECINFO, _CHGETSECDATA};
   FreeFake();
-  reader_.reset();
-  g_host = nullptr;
 }
 
 void SheetHost::Show(const SheetSection& section) {
@@ -161,25 +95,21 @@ void SheetHost::ShowScript(const std::string& script, int steps) {
   if (steps < 0) reader_->ReadAll();
   else
     for (int i = 0; i < steps; i++) reader_->Step();
-  block_->header.filter = reader_->filter();
-  block_->header.section = 0;
-  Send(PLXD_INITDISPLAY);
+  host_.Init(reader_->filter());
 }
 
-LRESULT SheetHost::Send(UINT msg, WPARAM wp, LPARAM lp) { return SendMessage(display_, msg, wp, lp); }
+LRESULT SheetHost::Send(UINT msg, WPARAM wp, LPARAM lp) { return host_.Send(msg, wp, lp); }
 
 std::string SheetHost::PaintTrace() {
-  HDC dc = GetDC(display_);
+  HDC dc = GetDC(display());
   PlxSetTrace(dc, TRUE);
   RECT all{0, 0, block_->clientWidth, block_->clientHeight};
   SsPaintArea(block_, dc, all);
   std::string t = PlxGetTrace(dc);
   PlxSetTrace(dc, FALSE);
-  ReleaseDC(display_, dc);
+  ReleaseDC(display(), dc);
   return t;
 }
-
-std::vector<std::string>& SheetHost::viewLog() { return g_viewLog; }
 
 std::vector<std::string> TraceLines(const std::string& trace, const std::string& call) {
   std::vector<std::string> out;

@@ -10,6 +10,7 @@
 
 #include <sheetview.h>
 
+#include "display_host.h"
 #include "reader_host.h"
 #include "sheet_builder.h"
 #include "tempfiles.h"
@@ -31,19 +32,18 @@ class SheetHost {
 
   LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0);
   SSINFO* ss() const { return block_; }
-  HWND display() const { return display_; }
+  HWND display() const { return host_.display(); }
   ReaderHost* reader() const { return reader_.get(); }
   // Paints the whole client area into a traced DC and answers the trace.
   std::string PaintTrace();
   // Messages the view window received from the engine, as "number wParam".
-  std::vector<std::string>& viewLog();
+  std::vector<std::string>& viewLog() { return DisplayHost::viewLog(); }
 
  private:
-  HWND view_ = 0, display_ = 0, vbar_ = 0, hbar_ = 0;
-  HGLOBAL hblock_ = 0;
-  SSINFO* block_ = nullptr;
   ScopedTempDir dir_;
   std::unique_ptr<ReaderHost> reader_;
+  DisplayHost host_;
+  SSINFO* block_ = nullptr;
 };
 
 // What the grid shows for a cell: "none" when there is none, else its text ("Bad Type" for a

@@ -12,6 +12,7 @@
 #include <player.h>
 #include <vectorview.h>
 
+#include "display_host.h"
 #include "reader_host.h"
 #include "script_reader.h"
 #include "tempfiles.h"
@@ -40,23 +41,24 @@ class VectorHost {
   // One more read-ahead step followed by the engine's notice.
   void Step();
   LVMDISPLAYINFO* block() const { return block_; }
-  HWND display() const { return display_; }
+  HWND display() const { return host_.display(); }
   ReaderHost& reader() { return *reader_; }
   // Paints the whole window and runs background ticks until the paint is done.
   void Repaint();
   COLORREF Pixel(int x, int y);
   // How many pixels of the client area are not white.
   int Ink();
-  static std::vector<std::string>& viewLog();
+  static std::vector<std::string>& viewLog() { return DisplayHost::viewLog(); }
 
  private:
+  // Shows section 0 of the script in `path` read through the chunker, as formatId; the viewed
+  // file, when given, stands in for the script in the filter block (the engine reads it itself).
+  void ShowSection(const std::string& path, int steps, int16_t formatId, const std::string& viewed);
   ScopedTempDir dir_;
   std::unique_ptr<ReaderHost> reader_;
-  HWND view_ = 0, display_ = 0, vbar_ = 0, hbar_ = 0;
-  HGLOBAL hblock_ = 0;
-  LVMDISPLAYINFO* block_ = nullptr;
-  HDC dc_ = 0;
   HFILE swapped_ = HFILE_ERROR, saved_ = HFILE_ERROR;
+  DisplayHost host_;
+  LVMDISPLAYINFO* block_ = nullptr;
 };
 
 // The options for one scope.
