@@ -1,6 +1,8 @@
 // The word-processing token stream: characters, attributes, paragraph properties placed at
 // the paragraph's start, paragraph and section breaks, the cutting of the stream into chunks
 // and the rebuild of a chunk, including one that starts inside a paragraph.
+#include <byterun.h>
+
 #include <algorithm>
 
 #include "wp.h"
@@ -10,17 +12,6 @@ namespace chunker {
 namespace {
 
 inline BYTE Translate(const ChState& st, uint16_t c) { return c < 256 ? st.xlat[c] : 1; }
-
-// Sixteen bytes at once: whether every one is 32 to 126 (what most tables leave as it is).
-typedef BYTE Bytes16 __attribute__((vector_size(16)));
-inline bool AllPlainAscii(const BYTE* p) {
-  Bytes16 v;
-  memcpy(&v, p, 16);
-  auto other = (v < 32) | (v > 126);
-  uint64_t lanes[2];
-  memcpy(lanes, &other, 16);
-  return (lanes[0] | lanes[1]) == 0;
-}
 
 void PutSpecial(ChState& st, uint16_t kind, uint16_t flags) {
   if (WpRoom(st, 4)) {
@@ -508,27 +499,16 @@ int16_t _SOPUTSTRING(LPCSTR text, uint16_t count, int32_t user1, int32_t user2) 
       const BYTE* in = p + i;
       uint16_t k = 0;
       while (k < run) {
-        if (st->asciiSame && run >= 16) {
-          if (run - k >= 16) {
-            if (AllPlainAscii(in + k)) {
-              memcpy(out + k, in + k, 16);
-              k = uint16_t(k + 16);
-              continue;
-            }
-          } else if (AllPlainAscii(in + run - 16)) {
-            // The last few: the run's last sixteen bytes, some of them stored already.
-            memcpy(out + run - 16, in + run - 16, 16);
-            k = run;
-            break;
-          }
+        if (st->asciiSame) {
+          // A stretch of 32 to 126 is stored as it stands.
+          size_t n = ByteRun(in + k, run - k, [](auto b) { return (b < 32) | (b > 126); });
+          memcpy(out + k, in + k, n);
+          k = uint16_t(k + n);
+          if (k == run) break;
         }
-        uint16_t end = run - k < 16 ? run : uint16_t(k + 16);
-        for (; k < end; k++) {
-          BYTE t = st->xlat[in[k]];
-          if (t < 2) break;
-          out[k] = t;
-        }
-        if (k < end) break;
+        BYTE t = st->xlat[in[k]];
+        if (t < 2) break;
+        out[k++] = t;
       }
       if (k) {
         st->fill = static_cast<WORD>(st->fill + k);

@@ -3,11 +3,11 @@
 // The whole state is the spot: the stream position (the frame's default tell and seek keep it)
 // and the previous byte, so a chunk rebuilt from a spot taken between CR and LF swallows the LF
 // exactly as the first reading did.
+#include <byterun.h>
 #include <chunker.h>
 #include <fileid.h>
 #include <frame.h>
 
-#include <bit>
 #include <cstring>
 
 #include "rdasc.h"
@@ -41,22 +41,10 @@ int16_t AscStreamSection(HFILE, HPROC proc) {
   return 0;
 }
 
-// Bytes that are text: 32 to 126, and 128 to 255 in the DOS code page.
-inline bool IsText(int c) { return c >= 32 && c != 127; }
-
-// Sixteen bytes at once: how many of them are text before the first that is not (below 32,
-// or 127).
-typedef BYTE Bytes16 __attribute__((vector_size(16)));
-inline int TextPrefix(const BYTE* p) {
-  Bytes16 v;
-  std::memcpy(&v, p, 16);
-  auto other = (v < 32) | (v == 127);
-  uint64_t lanes[2];  // little-endian: the first byte is the lowest
-  std::memcpy(lanes, &other, 16);
-  if (lanes[0]) return std::countr_zero(lanes[0]) / 8;
-  if (lanes[1]) return 8 + std::countr_zero(lanes[1]) / 8;
-  return 16;
-}
+// Bytes that are not text (text: 32 to 126, and 128 to 255 in the DOS code page), for a byte
+// or for sixteen at once.
+constexpr auto kNotText = [](auto b) { return (b < 32) | (b == 127); };
+inline bool IsText(int c) { return !kNotText(c); }
 
 int16_t AscStreamRead(HFILE, HPROC proc) {
   RDASCPROC* p = VwProc<RDASCPROC>(proc);
@@ -82,19 +70,8 @@ int16_t AscStreamRead(HFILE, HPROC proc) {
         int room = kLineChars + 1 - chars;
         int avail = vx->count < room ? vx->count : room;
         const BYTE* q = vx->next;
-        int k = 0;
-        bool stopped = false;
-        while (!stopped && k + 16 <= avail) {
-          // The whole block is copied: what lies past the text is overwritten or never sent.
-          int n = TextPrefix(q + k);
-          std::memcpy(run + pending + k, q + k, 16);
-          k += n;
-          stopped = n < 16;
-        }
-        while (!stopped && k < avail && IsText(q[k])) {
-          run[pending + k] = static_cast<char>(q[k]);
-          ++k;
-        }
+        int k = int(ByteRun(q, size_t(avail), kNotText));
+        std::memcpy(run + pending, q, size_t(k));
         if (k) {
           vx->next += k;
           vx->count = static_cast<int16_t>(vx->count - k);

@@ -1,9 +1,7 @@
 // The open check, groups, the font table and the main loop of a read.
-#include <cstring>
+#include <byterun.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <cstring>
 
 #include "rdrtf.h"
 
@@ -104,35 +102,15 @@ RtfFlow Control(RTFPROC* p) {
   return RtfFlow::Go;
 }
 
-// A byte of text that goes to the chunker as itself.
-inline bool PlainByte(int c) {
-  switch (c) {
-    case 0: case '\r': case '\n': case '\t': case '{': case '}': case '\\': case 255: return false;
-    default: return true;
-  }
-}
+// Bytes that do not go to the chunker as themselves, for a byte or for sixteen at once.
+constexpr auto kNotPlain = [](auto b) {
+  return (b == 0) | (b == '\r') | (b == '\n') | (b == '\t') | (b == '{') | (b == '}') | (b == '\\') |
+         (b == 255);
+};
+inline bool PlainByte(int c) { return !kNotPlain(c); }
 
 // How many of the n bytes at s are plain, counted from the first.
-int32_t PlainBytes(const BYTE* s, int32_t n) {
-  int32_t i = 0;
-#if defined(__SSE2__)
-  // Sixteen at a time: each byte that is not plain sets its bit of the mask.
-  const __m128i nul = _mm_setzero_si128(), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'),
-                tab = _mm_set1_epi8('\t'), open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}'),
-                backslash = _mm_set1_epi8('\\'), ff = _mm_set1_epi8(char(255));
-  for (; i + 16 <= n; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    __m128i a = _mm_or_si128(_mm_cmpeq_epi8(v, nul), _mm_cmpeq_epi8(v, cr));
-    __m128i b = _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, tab));
-    __m128i c = _mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close));
-    __m128i d = _mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, ff));
-    if (int m = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))))
-      return i + __builtin_ctz(unsigned(m));
-  }
-#endif
-  while (i < n && PlainByte(s[i])) ++i;
-  return i;
-}
+int32_t PlainBytes(const BYTE* s, int32_t n) { return int32_t(ByteRun(s, n > 0 ? size_t(n) : 0, kNotPlain)); }
 
 // The plain byte just taken, with the plain bytes buffered after it, in one call: the chunker
 // stores a string exactly as its characters one by one.

@@ -1,10 +1,8 @@
 // The code stream: framing of functions and groups, characters, attributes, fonts and the
 // sub-documents read inline.
-#include <cstring>
+#include <byterun.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <cstring>
 
 #include "rdwp5.h"
 
@@ -114,23 +112,10 @@ void Char(WP5PROC* p, int c) {
   Wp5Put<SORTN_PUTCHAR>(p, uint16_t(c));
 }
 
-// A character code that is sent as itself (0x2D is the hard hyphen).
-inline bool PlainChar(int c) { return c >= 0x20 && c <= 0x7F && c != 0x2D; }
-
-// How many of the n bytes at s are plain characters, counted from the first.
+// How many of the n bytes at s are character codes sent as themselves, counted from the first
+// (0x2D is the hard hyphen).
 int32_t PlainChars(const uint8_t* s, int32_t n) {
-  int32_t i = 0;
-#if defined(__SSE2__)
-  // Sixteen at a time: as signed bytes, codes 0x80 and above are below 0x20 too.
-  const __m128i space = _mm_set1_epi8(0x20), hyphen = _mm_set1_epi8(0x2D);
-  for (; i + 16 <= n; i += 16) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    __m128i stop = _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, hyphen));
-    if (int m = _mm_movemask_epi8(stop)) return i + __builtin_ctz(unsigned(m));
-  }
-#endif
-  while (i < n && PlainChar(s[i])) ++i;
-  return i;
+  return int32_t(ByteRun(s, n > 0 ? size_t(n) : 0, [](auto b) { return (b < 0x20) | (b > 0x7F) | (b == 0x2D); }));
 }
 
 // The plain character just taken, with the plain characters buffered after it, in one call:
