@@ -62,15 +62,8 @@ PLXAPI BOOL LVWPOPDLGPROC(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case WM_MEASUREITEM:
-      if (wParam == kFaceList || wParam == kSizeList) PLXFONTLISTMEASURE(dlg, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
-      return FALSE;
     case WM_DRAWITEM:
-      PLXFONTLISTDRAW(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
-      return FALSE;
-    case WM_COMPAREITEM: {
-      LONG r = 0;
-      return PLXFONTLISTCOMPARE(reinterpret_cast<const COMPAREITEMSTRUCT*>(lParam), &r) ? BOOL(SHORT(LOWORD(r))) : 0;
-    }
+    case WM_COMPAREITEM: return PlxFontListItemMessage(dlg, msg, wParam, lParam, kFaceList, kSizeList);
     case WM_COMMAND:
       if (PLXFONTLISTCOMMAND(HWND(LOWORD(lParam)), HIWORD(lParam))) return FALSE;
       if (!g_clip.block) return FALSE;

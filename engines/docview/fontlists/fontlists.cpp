@@ -259,6 +259,22 @@ int PLXFONTLISTCOMPARE(const COMPAREITEMSTRUCT* item, LONG* result) {
   return 0;
 }
 
+BOOL PlxFontListItemMessage(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam, int faceId, int sizeId) {
+  switch (msg) {
+    case WM_MEASUREITEM:
+      if (int(wParam) == faceId || int(wParam) == sizeId) PLXFONTLISTMEASURE(dlg, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+      return FALSE;
+    case WM_DRAWITEM:
+      PLXFONTLISTDRAW(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return FALSE;
+    case WM_COMPAREITEM: {
+      LONG r = 0;
+      return PLXFONTLISTCOMPARE(reinterpret_cast<const COMPAREITEMSTRUCT*>(lParam), &r) ? BOOL(SHORT(LOWORD(r))) : 0;
+    }
+    default: return FALSE;
+  }
+}
+
 void PLXFONTLISTGETSEL(LPSTR face, WORD* points) {
   FontListState& s = g_lists;
   if (!s.faces) return;

@@ -22,6 +22,9 @@ int PLXFONTLISTCOMMAND(HWND control, WORD code);
 void PLXFONTLISTMEASURE(HWND window, MEASUREITEMSTRUCT* item);
 int PLXFONTLISTDRAW(const DRAWITEMSTRUCT* item);
 int PLXFONTLISTCOMPARE(const COMPAREITEMSTRUCT* item, LONG* result);
+// An option dialog's answer to WM_MEASUREITEM, WM_DRAWITEM or WM_COMPAREITEM for its lists
+// (measured only for the two ids given: it comes before WM_INITDIALOG).
+BOOL PlxFontListItemMessage(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam, int faceId, int sizeId);
 // Each output is left as it was when its list has no selection; face holds 32 bytes.
 void PLXFONTLISTGETSEL(LPSTR face, WORD* points);
 

@@ -160,11 +160,16 @@ const BYTE kLics[128] = {
 
 BYTE SheetLicsTo437(BYTE c) { return c < 0x80 ? c : kLics[c - 0x80]; }
 
-int16_t SheetWalk(VWPROCFRAME* f, const SheetWalker& w, uint16_t* rowIo, bool moreSheets) {
+void SheetBand(VWPROCFRAME* f, int* first, int* last) {
   WORD band[2] = {0, SHEET_MAXCOL};
   VwSortn<SORTN_GETINFO>(f, int16_t(1), static_cast<void*>(band));
-  int first = band[0] > SHEET_MAXCOL ? SHEET_MAXCOL : band[0];
-  int last = band[1] > SHEET_MAXCOL ? SHEET_MAXCOL : band[1];
+  *first = band[0] > SHEET_MAXCOL ? SHEET_MAXCOL : band[0];
+  *last = band[1] > SHEET_MAXCOL ? SHEET_MAXCOL : band[1];
+}
+
+int16_t SheetWalk(VWPROCFRAME* f, const SheetWalker& w, uint16_t* rowIo, bool moreSheets) {
+  int first, last;
+  SheetBand(f, &first, &last);
   int16_t endBreak = moreSheets ? SOBREAK_SECTION : SOBREAK_EOF;
   if (last < first) {
     VwSortn<SORTN_PUTBREAK>(f, endBreak, int32_t(0));

@@ -48,6 +48,9 @@ void SheetMapLotusFormat(CHCELL* cell, BYTE format, int special);
 // the byte is dropped, '@' that it has no equivalent.
 BYTE SheetLicsTo437(BYTE c);
 
+// The column band the chunker asks for, each end held to SHEET_MAXCOL.
+void SheetBand(VWPROCFRAME* f, int* first, int* last);
+
 // ---- The walk of one read call ----------------------------------------------------------------
 // The reader's side of the walk. find: the next cell of the current sheet inside the band
 // [first, last] at or after (row, column): 0 with its row and column stored, -1 for none.

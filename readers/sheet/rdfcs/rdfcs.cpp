@@ -385,9 +385,8 @@ int16_t FcsStreamRead(HFILE file, HPROC proc) {
   if (!p) return 0;
   VWPROCFRAME* f = &p->frame;
   p->rec.handle = static_cast<int16_t>(file);
-  WORD band[2] = {0, SHEET_MAXCOL};
-  VwSortn<SORTN_GETINFO>(f, int16_t(1), static_cast<void*>(band));
-  int first = std::min<int>(band[0], SHEET_MAXCOL), last = std::min<int>(band[1], SHEET_MAXCOL);
+  int first, last;
+  SheetBand(f, &first, &last);
   if (last < first) {
     VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_EOF), int32_t(0));
     return 0;

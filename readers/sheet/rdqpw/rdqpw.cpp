@@ -480,10 +480,9 @@ int16_t QpwStreamRead(HFILE file, HPROC proc) {
     FinishSheet(p);
     return 0;
   }
-  WORD band[2] = {0, SHEET_MAXCOL};
-  VwSortn<SORTN_GETINFO>(f, int16_t(1), static_cast<void*>(band));
-  int first = std::min<int>(band[0], SHEET_MAXCOL);
-  int last = std::min<int>(std::min<int>(band[1], SHEET_MAXCOL), s.highColumn);
+  int first, last;
+  SheetBand(f, &first, &last);
+  last = std::min<int>(last, s.highColumn);
   if (last < first) {
     VwSortn<SORTN_PUTBREAK>(f, int16_t(SOBREAK_EOF), int32_t(0));
     return 0;
