@@ -17,7 +17,7 @@ inline constexpr int kExitUsage = 1;        // a bad command line
 inline constexpr int kExitCannotOpen = 2;   // a file could not be opened, or an output written
 inline constexpr int kExitViewFailed = 3;   // the view could not show the file (its status text)
 inline constexpr int kExitNotFound = 4;     // find: the text is not in the document
-inline constexpr int kExitInterrupted = 130;  // pdf: stopped by Ctrl-C; nothing written
+inline constexpr int kExitSignalBase = 128;  // + the signal that stopped the run (130 for Ctrl-C)
 
 int RunId(int argc, char** argv);
 int RunInfo(int argc, char** argv);

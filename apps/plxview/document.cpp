@@ -19,6 +19,7 @@
 
 #include "commands.h"
 #include "files.h"
+#include "signals.h"
 #include "viewhost.h"
 
 namespace {
@@ -273,12 +274,16 @@ int WriteTextWhileReading(DocumentHost& host, const std::string& path, const std
     }
     return true;
   });
+  if (failure) {
+    out.Commit(false);  // a failed write is reported with its cause
+    return failure;
+  }
   if (int s = host.Check(path)) return s;
-  if (failure) return failure;
   if (!opened && !out.Open(outPath, inputs)) return kExitCannotOpen;
-  if (!out.Write(pending)) return kExitCannotOpen;
+  if (!out.Write(pending)) return out.Commit(false), kExitCannotOpen;
   pending = std::string();
-  return WriteText(host, &out, next) && out.Commit() ? kExitOk : kExitCannotOpen;
+  const bool whole = WriteText(host, &out, next);
+  return out.Commit(whole) ? kExitOk : kExitCannotOpen;
 }
 
 // FILE [-o OUT] [extra flags]: false on anything else.
@@ -356,7 +361,10 @@ int RunText(int argc, char** argv) {
     int s = host.Open(a.plain[i], PLXVWO_COPYTEXTONLY, a.section);
     PlxOutput out;
     if (s == kExitOk && !out.Open(outs[i], inputs)) s = kExitCannotOpen;
-    if (s == kExitOk && !(WriteText(host, &out) && out.Commit())) s = kExitCannotOpen;
+    if (s == kExitOk) {
+      const bool whole = WriteText(host, &out);
+      if (!out.Commit(whole)) s = kExitCannotOpen;
+    }
     status = PlxWorse(status, s);
   }
   return status;
@@ -378,9 +386,10 @@ int RunRtf(int argc, char** argv) {
     PlxOutput out;
     if (s == kExitOk && !out.Open(outs[i], inputs, true)) s = kExitCannotOpen;
     if (s == kExitOk) {
+      errno = 0;
       LRESULT r = host.Send(PLXVW_SAVEASRTF, 0, reinterpret_cast<LPARAM>(out.WritePath().c_str()));
       if (r != 0) {
-        std::fprintf(stderr, "plxview: %s: the RTF file could not be written\n", outs[i].c_str());
+        out.Failed("the RTF file", errno);
         s = kExitCannotOpen;
       } else if (!out.Commit()) {
         s = kExitCannotOpen;
@@ -397,10 +406,13 @@ int RunCopy(int argc, char** argv) {
     std::fprintf(stderr, "usage: plxview copy FILE -o DIR [--section N]\n");
     return kExitUsage;
   }
-  if (::mkdir(a.out.c_str(), 0777) != 0 && errno != EEXIST) {
-    std::fprintf(stderr, "plxview: %s: %s\n", a.out.c_str(), std::strerror(errno));
-    return kExitCannotOpen;
-  }
+  bool made = false;
+  if (!PlxMakeDirectory(a.out, &made)) return kExitCannotOpen;
+  // A folder made for this run goes again if a signal stops it before anything is in it.
+  struct Made {
+    int slot;
+    ~Made() { PlxUntrackTemp(slot); }
+  } tracked{made ? PlxTrackTemp(a.out.c_str()) : -1};
   const std::vector<PlxInputId> inputs = PlxInputIds(a.plain);
   DocumentHost host;
   if (int s = host.Open(a.plain[0], 0, a.section)) return s;
@@ -420,7 +432,7 @@ int RunCopy(int argc, char** argv) {
     std::string data;
     if (!PictureData(f, host.window(), &data)) data = ClipData(f);
     PlxOutput out;
-    if (!out.Open(path, inputs) || !out.Write(data) || !out.Commit()) {
+    if (!out.Open(path, inputs) || !out.Commit(out.Write(data))) {
       status = kExitCannotOpen;
       continue;
     }

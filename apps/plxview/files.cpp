@@ -13,6 +13,8 @@
 
 #include <viewwin.h>
 
+#include "signals.h"
+
 namespace {
 
 void Report(const std::string& path, const char* why) { std::fprintf(stderr, "plxview: %s: %s\n", path.c_str(), why); }
@@ -68,61 +70,82 @@ PlxOutput::~PlxOutput() { Abandon(); }
 void PlxOutput::Abandon() {
   if (fd_ > 2) ::close(fd_);
   fd_ = -1;
+  if (relay_ > 2) ::close(relay_);
+  relay_ = -1;
   if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
+  PlxUntrackTemp(tempSlot_);
+  tempSlot_ = -1;
 }
 
-bool PlxOutput::Open(const std::string& path, const std::vector<PlxInputId>& inputs, bool byPath) {
-  Abandon();
-  path_ = path;
-  failed_ = false;
-  if (path.empty()) {
-    fd_ = 1;
-    return true;
-  }
-  struct stat st;
-  final_ = path;
-  mode_ = NewFileMode();
-  if (::stat(path.c_str(), &st) == 0) {
-    for (const PlxInputId& in : inputs)
-      if (in.known && in.dev == st.st_dev && in.ino == st.st_ino) {
-        Report(path, "is the input file; it is not overwritten");
-        return false;
-      }
-    if (S_ISDIR(st.st_mode)) {
-      Report(path, std::strerror(EISDIR));
-      return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-      // A device or a pipe is written as it stands: it cannot be replaced, nor should it be.
-      fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-      if (fd_ < 0) {
-        Report(path, std::strerror(errno));
-        return false;
-      }
-      if (byPath) {
-        ::close(fd_);
-        fd_ = -1;
-      }
-      return true;
-    }
-    mode_ = st.st_mode & 07777;
-    struct stat lst;
-    if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-      // The file a link names is replaced, not the link.
-      char resolved[PATH_MAX];
-      if (::realpath(path.c_str(), resolved)) final_ = resolved;
-    }
-  }
-  std::string temp = DirectoryOf(final_) + "/.plxXXXXXX";
+bool PlxOutput::MakeTemp(const std::string& dir) {
+  std::string temp = dir + "/.plxXXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back(0);
   fd_ = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd_ < 0) {
-    Report(path, std::strerror(errno));
+    Report(path_, std::strerror(errno));
     return false;
   }
   temp_ = name.data();
+  tempSlot_ = PlxTrackTemp(temp_.c_str());
+  return true;
+}
+
+bool PlxOutput::Open(const std::string& path, const std::vector<PlxInputId>& inputs, bool byPath) {
+  Abandon();
+  path_ = path == "-" ? "" : path;
+  failed_ = false;
+  error_ = 0;
+  if (path_.empty() && !byPath) {
+    fd_ = 1;
+    return true;
+  }
+  struct stat st;
+  final_ = path_;
+  mode_ = NewFileMode();
+  if (path_.empty()) {
+    relay_ = 1;
+  } else if (::stat(path_.c_str(), &st) == 0) {
+    for (const PlxInputId& in : inputs)
+      if (in.known && in.dev == st.st_dev && in.ino == st.st_ino) {
+        Report(path_, "is the input file; it is not overwritten");
+        return false;
+      }
+    if (S_ISDIR(st.st_mode)) {
+      Report(path_, std::strerror(EISDIR));
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      // A device or a pipe is written as it stands: it cannot be replaced, nor should it be.
+      int fd = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      if (fd < 0) {
+        Report(path_, std::strerror(errno));
+        return false;
+      }
+      if (!byPath) {
+        fd_ = fd;
+        return true;
+      }
+      relay_ = fd;
+    } else {
+      mode_ = st.st_mode & 07777;
+      struct stat lst;
+      if (::lstat(path_.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        // The file a link names is replaced, not the link.
+        char resolved[PATH_MAX];
+        if (::realpath(path_.c_str(), resolved)) final_ = resolved;
+      }
+    }
+  }
+  // A writer that takes a path writes a stream (standard output, a device) through a private
+  // file, copied there once whole: its failures are then ours to see, with their causes.
+  if (relay_ >= 0) {
+    const char* dir = std::getenv("TMPDIR");
+    if (!MakeTemp(dir && *dir ? dir : "/tmp")) return false;
+  } else if (!MakeTemp(DirectoryOf(final_))) {
+    return false;
+  }
   if (byPath) {
     ::close(fd_);
     fd_ = -1;
@@ -137,26 +160,72 @@ bool PlxOutput::Write(const void* data, size_t size) {
     if (n < 0) {
       if (errno == EINTR) continue;
       failed_ = true;
+      error_ = errno;
       break;
     }
     p += n;
     size -= size_t(n);
   }
-  if (fd_ < 0) failed_ = true;
+  if (fd_ < 0 && !failed_) failed_ = true, error_ = EBADF;
   return !failed_;
 }
 
-bool PlxOutput::Commit() {
+void PlxOutput::Failed(const char* what, int err) {
+  if (err) std::fprintf(stderr, "plxview: %s: %s could not be written: %s\n", Shown().c_str(), what, std::strerror(err));
+  else std::fprintf(stderr, "plxview: %s: %s could not be written\n", Shown().c_str(), what);
+  Abandon();
+}
+
+bool PlxOutput::Relay(int* err) {
+  int in = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    *err = errno;
+    return false;
+  }
+  fd_ = relay_;
+  relay_ = -1;
+  std::vector<char> buf(1 << 16);
+  ssize_t n;
+  while ((n = ::read(in, buf.data(), buf.size())) != 0) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *err = errno;
+      break;
+    }
+    if (!Write(buf.data(), size_t(n))) break;
+  }
+  ::close(in);
+  if (failed_) *err = error_;
+  if (*err) return false;
+  if (fd_ > 2 && ::close(fd_) != 0) *err = errno;
+  fd_ = -1;
+  return *err == 0;
+}
+
+bool PlxOutput::Commit(bool whole) {
+  if (!whole && !failed_) {
+    Abandon();
+    return false;
+  }
   bool ok = !failed_;
-  int err = failed_ ? EIO : 0;
+  int err = failed_ ? error_ : 0;
   if (fd_ > 2) {
     if (!temp_.empty() && ::fchmod(fd_, mode_) != 0 && ok) ok = false, err = errno;
     if (::close(fd_) != 0 && ok) ok = false, err = errno;
   }
   fd_ = -1;
+  const bool relayed = relay_ >= 0;
+  if (ok && relayed) ok = Relay(&err);
   if (ok && !temp_.empty()) {
-    if (::chmod(temp_.c_str(), mode_) != 0 || ::rename(temp_.c_str(), final_.c_str()) != 0) ok = false, err = errno;
-    else temp_.clear();
+    const bool placed = relayed ? ::unlink(temp_.c_str()) == 0
+                                       : ::chmod(temp_.c_str(), mode_) == 0 && ::rename(temp_.c_str(), final_.c_str()) == 0;
+    if (!placed) {
+      ok = false, err = errno;
+    } else {
+      temp_.clear();
+      PlxUntrackTemp(tempSlot_);
+      tempSlot_ = -1;
+    }
   }
   if (!ok) {
     std::fprintf(stderr, "plxview: %s: write failed: %s\n", Shown().c_str(), std::strerror(err));
@@ -187,6 +256,26 @@ std::vector<PlxInputId> PlxInputIds(const std::vector<std::string>& files) {
   return ids;
 }
 
+bool PlxMakeDirectory(const std::string& path, bool* made) {
+  if (made) *made = false;
+  if (PlxIsDirectory(path)) return true;
+  // Missing parents first, as mkdir -p makes them.
+  const size_t slash = path.find_last_of('/', path.find_last_not_of('/'));
+  if (slash != std::string::npos && slash > 0 && !PlxIsDirectory(path.substr(0, slash)) &&
+      !PlxMakeDirectory(path.substr(0, slash), nullptr))
+    return false;
+  if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+    Report(path, std::strerror(errno));
+    return false;
+  }
+  if (!PlxIsDirectory(path)) {
+    Report(path, "is not a directory");
+    return false;
+  }
+  if (made) *made = true;
+  return true;
+}
+
 int PlxOutputsFor(const std::vector<std::string>& files, const std::string& out, const char* ext,
                   std::vector<std::string>* outs) {
   outs->clear();
@@ -201,10 +290,7 @@ int PlxOutputsFor(const std::vector<std::string>& files, const std::string& out,
       std::fprintf(stderr, "plxview: %s: with several files, -o names a directory\n", out.c_str());
       return 1;
     }
-    if (::mkdir(out.c_str(), 0777) != 0 && errno != EEXIST) {
-      Report(out, std::strerror(errno));
-      return 2;
-    }
+    if (!PlxMakeDirectory(out, nullptr)) return 2;
   }
   for (const std::string& f : files) {
     std::string o = out.empty() ? "" : PlxOutputIn(out, f, ext);

@@ -22,7 +22,7 @@ bool PlxCheckInput(const std::string& path, PlxInputId* id);
 
 // One output. A regular file is written to a temporary file beside it and renamed into place by
 // Commit, so a failed run leaves no partial file and an existing one is untouched; a device or
-// a pipe (/dev/null, /dev/stdout) is written as it stands; "" is standard output.
+// a pipe (/dev/null, /dev/stdout) is written as it stands; "" and "-" are standard output.
 class PlxOutput {
  public:
   PlxOutput() = default;
@@ -37,19 +37,28 @@ class PlxOutput {
   bool Write(const std::string& s) { return Write(s.data(), s.size()); }
   // Where a writer that takes a path writes: the temporary file, or the device itself.
   const std::string& WritePath() const { return temp_.empty() ? path_ : temp_; }
-  // Puts the output in place; false (reported) when any write failed.
-  bool Commit();
+  // Puts the output in place; false (reported, with the cause) when any write failed. A writer
+  // that stopped for a reason of its own (reported) passes whole false: nothing is put in place.
+  bool Commit(bool whole = true);
+  // A writer that took WritePath() failed: the output is abandoned and the failure reported
+  // with the cause the writer left in errno when it left one.
+  void Failed(const char* what, int err);
   // The name shown in messages.
   std::string Shown() const { return path_.empty() ? "standard output" : path_; }
 
  private:
   void Abandon();
+  bool MakeTemp(const std::string& dir);
+  bool Relay(int* err);
 
   std::string path_;   // the output as named ("" standard output)
   std::string final_;  // where the temporary file goes (links resolved)
   std::string temp_;   // "" when writing in place
+  int tempSlot_ = -1;  // the signal handler's hold on temp_
   int fd_ = -1;
+  int relay_ = -1;     // standard output or a device, written from temp_ by Commit
   bool failed_ = false;
+  int error_ = 0;      // the errno of the first failed write
   bool replaceMode_ = false;
   mode_t mode_ = 0;
 };
@@ -60,6 +69,10 @@ std::string PlxOutputIn(const std::string& dir, const std::string& input, const 
 
 // Whether path names an existing directory.
 bool PlxIsDirectory(const std::string& path);
+
+// Makes the directory path, and its missing parents (reported when it cannot); *made says
+// whether path itself was made.
+bool PlxMakeDirectory(const std::string& path, bool* made);
 
 // The identities of the inputs of a run, where they can be had (silently: each input is
 // checked and reported when its turn comes).

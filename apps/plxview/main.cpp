@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "commands.h"
+#include "signals.h"
 
 namespace {
 
@@ -47,12 +48,14 @@ void PrintUsage(FILE* out) {
                "     144 bytes) or an output could not be written\n"
                "  3  the view could not show the file (its status text is printed)\n"
                "  4  find: the text was not found\n"
-               "  130  pdf: stopped by Ctrl-C (nothing is written)\n");
+               "  128+N  stopped by signal N: 130 Ctrl-C (SIGINT), 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT\n"
+               "     (no partial output is left)\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  PlxHandleSignals();
   if (argc < 2) {
     PrintUsage(stderr);
     return kExitUsage;

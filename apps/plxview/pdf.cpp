@@ -1,10 +1,9 @@
 // plxview pdf: the document printed by the view (PLXVW_PRINTEX) to the PDF printer, with the
-// print options as flags for this run only. Ctrl-C stops the print through the abort routine.
+// print options as flags for this run only.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,16 +16,10 @@
 
 #include "commands.h"
 #include "files.h"
+#include "signals.h"
 #include "viewhost.h"
 
 namespace {
-
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void OnInterrupt(int) { g_interrupted = 1; }
-
-// The host's abort routine: the view's banding calls it between bands.
-BOOL AbortPrint(HDC, int) { return g_interrupted ? FALSE : TRUE; }
 
 struct PdfArgs {
   std::vector<std::string> files;
@@ -151,11 +144,13 @@ class PrintFile {
     if (fd >= 0) {
       ::close(fd);
       path_ = name.data();
+      slot_ = PlxTrackTemp(path_.c_str());
     }
   }
   ~PrintFile() {
     PlxSetPrintFile(nullptr);
     if (!path_.empty()) ::unlink(path_.c_str());
+    PlxUntrackTemp(slot_);
   }
   PrintFile(const PrintFile&) = delete;
   PrintFile& operator=(const PrintFile&) = delete;
@@ -173,12 +168,12 @@ class PrintFile {
 
  private:
   std::string path_;
+  int slot_ = -1;
 };
 
 int PrintOne(PlxViewHost& host, const PdfArgs& a, const std::string& input, const std::string& output,
              const std::vector<PlxInputId>& inputs) {
   if (int s = PlxOpenAndRead(host, input, 0)) return s;
-  if (g_interrupted) return kExitInterrupted;
   PlxOutput out;
   if (!out.Open(output, inputs)) return kExitCannotOpen;
   PrintFile file;
@@ -189,8 +184,6 @@ int PrintOne(PlxViewHost& host, const PdfArgs& a, const std::string& input, cons
   PlxSetPrintFile(file.path().c_str());
 
   PLXVWPRINTREQ req{};
-  req.flags = PLXVWPR_ABORT;
-  req.abort = AbortPrint;
   if (a.margins) {
     req.flags |= PLXVWPR_MARGINS;
     std::memcpy(req.margins, a.margin, sizeof req.margins);
@@ -242,10 +235,6 @@ int PrintOne(PlxViewHost& host, const PdfArgs& a, const std::string& input, cons
   }
   const LRESULT started = host.Send(PLXVW_PRINTEX, 0, reinterpret_cast<LPARAM>(&req));
   if (dc) DeleteDC(dc);
-  if (g_interrupted) {
-    std::fprintf(stderr, "plxview: %s: interrupted; nothing written\n", input.c_str());
-    return kExitInterrupted;
-  }
   std::string caption, message;
   if (!host.Status(&caption, &message)) {
     std::fprintf(stderr, "plxview: %s: %s\n", input.c_str(), message.empty() ? caption.c_str() : message.c_str());
@@ -256,7 +245,7 @@ int PrintOne(PlxViewHost& host, const PdfArgs& a, const std::string& input, cons
     std::fprintf(stderr, "plxview: %s: the document could not be printed\n", input.c_str());
     return kExitViewFailed;
   }
-  return out.Write(pdf) && out.Commit() ? kExitOk : kExitCannotOpen;
+  return out.Commit(out.Write(pdf)) ? kExitOk : kExitCannotOpen;
 }
 
 }  // namespace
@@ -273,15 +262,8 @@ int RunPdf(int argc, char** argv) {
   std::vector<std::string> outs;
   if (int refused = PlxOutputsFor(a.files, a.out, ".pdf", &outs)) return refused;
   const std::vector<PlxInputId> inputs = PlxInputIds(a.files);
-  struct sigaction sa {};
-  sa.sa_handler = OnInterrupt;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
   PlxViewHost host;
   int status = kExitOk;
-  for (size_t i = 0; i < a.files.size() && !g_interrupted; ++i)
-    status = PlxWorse(status, PrintOne(host, a, a.files[i], outs[i], inputs));
-  if (g_interrupted) status = kExitInterrupted;
+  for (size_t i = 0; i < a.files.size(); ++i) status = PlxWorse(status, PrintOne(host, a, a.files[i], outs[i], inputs));
   return status;
 }

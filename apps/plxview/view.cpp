@@ -16,6 +16,7 @@
 
 #include "commands.h"
 #include "files.h"
+#include "signals.h"
 #include "viewhost.h"
 
 namespace {
@@ -49,6 +50,7 @@ class SampleFile {
   SampleFile() = default;
   ~SampleFile() {
     if (!path_.empty()) std::remove(path_.c_str());
+    PlxUntrackTemp(slot_);
   }
   SampleFile(const SampleFile&) = delete;
   SampleFile& operator=(const SampleFile&) = delete;
@@ -57,6 +59,7 @@ class SampleFile {
     if (!file.empty()) return file;
     char name[PLX_MAXPATH];
     GetTempFileName(0, "PXS", 0, name);
+    slot_ = PlxTrackTemp(name);
     if (FILE* f = std::fopen(name, "wb")) {
       std::fwrite(kSample, 1, sizeof kSample - 1, f);
       std::fclose(f);
@@ -67,6 +70,7 @@ class SampleFile {
 
  private:
   std::string path_;
+  int slot_ = -1;
 };
 
 const char* ShownName(DWORD shown) {
@@ -232,10 +236,12 @@ int PngOne(PlxViewHost& host, const Args& a, const std::string& file, const std:
   }
   PlxPumpUntilIdle();
   FinishPaint(host.view(), a.firstScreen);
+  errno = 0;
   const bool shot = PlxSnapshot(host.view(), output.WritePath().c_str());
+  const int err = errno;
   if (savedMode) PlxSetMode(host.view(), savedMode);
   if (!shot) {
-    std::fprintf(stderr, "plxview: %s: cannot write\n", out.c_str());
+    output.Failed("the picture", err);
     return kExitCannotOpen;
   }
   // The picture is whole even when the view shows its status instead of the file.
