@@ -20,6 +20,7 @@
 #include "script_reader.h"
 #include "test_env.h"
 #include "view_kit.h"
+#include "peers.h"
 
 namespace {
 
@@ -460,7 +461,7 @@ TEST(DocviewPrint, ScreenLayoutScrollAndSelectionStayAfterAPrint) {
 }
 
 TEST(DocviewPrint, SelectionPrintsWholeLines) {
-  if (!HavePoppler()) GTEST_SKIP() << "pdftotext is not installed";
+  PLX_REQUIRE_TOOLS("pdftotext", "pdfinfo");
   Kit k(Numbered(100));
   ASSERT_EQ(Select(k.kit.view(), "41 wo"), 0);
   PlxSetFixedMetricFonts(FALSE);
@@ -526,7 +527,7 @@ TEST(DocviewPrint, PrintDialogPrintsCancelsAndChangesTheJobsMargins) {
     EXPECT_EQ(SendMessage(k.kit.view(), PLXVW_PRINT, 0, 0), 1);
     EXPECT_TRUE(Exists(k.pdf));
   }
-  if (!HavePoppler()) GTEST_SKIP() << "pdftotext is not installed";
+  PLX_REQUIRE_TOOLS("pdftotext", "pdfinfo");
   PlxSetFixedMetricFonts(FALSE);
   SendMessage(k.kit.view(), PLXVW_PRINT, 0, 1);  // no dialog
   const double before = FirstBodyTop(k.pdf);

@@ -11,6 +11,7 @@
 #include "plxview_run.h"
 #include "tempfiles.h"
 #include "test_env.h"
+#include "peers.h"
 
 namespace fs = std::filesystem;
 
@@ -24,9 +25,7 @@ class PlxviewBitmaps : public ::testing::Test {
     for (const char* m : {"rdgif.so", "rdpcx.so", "rdtga.so", "rdimg.so", "rdbmp.so", "bitmapview.so"}) {
       if (!Built(m)) GTEST_SKIP() << m << " not built";
     }
-    for (const char* t : {"convert", "pamtogif", "ppmtopcx", "pamtotga", "pbmtogem", "gemtopnm"}) {
-      if (!ToolPresent(t)) GTEST_SKIP() << t << " absent";
-    }
+    PLX_REQUIRE_TOOLS("convert", "pamtogif", "ppmtopcx", "pamtotga", "pbmtogem", "gemtopnm");
     ASSERT_EQ(Sh("convert -size 203x151 gradient:red-blue -swirl 200 -fill yellow -draw 'circle 100,75 100,40' "
                  "src.ppm"),
               0);

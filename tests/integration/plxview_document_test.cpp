@@ -15,6 +15,7 @@
 
 #include "plxview_run.h"
 #include "test_env.h"
+#include "peers.h"
 
 namespace fs = std::filesystem;
 
@@ -169,7 +170,7 @@ TEST(PlxviewSample, WordPerfectTextMatchesWpd2text) {
   const std::string sample = PLX_SAMPLES_DIR "/testWordPerfect_51_52.doc";
   if (!fs::exists(sample)) GTEST_SKIP() << "sample absent";
   if (!Built("rdwp5.so") || !Built("docview.so") || !Built("filterhub.so")) GTEST_SKIP() << "the WordPerfect reader is not built";
-  if (std::system("command -v wpd2text >/dev/null 2>&1") != 0) GTEST_SKIP() << "wpd2text absent";
+  PLX_REQUIRE_TOOLS("wpd2text");
   Result t = Plxview("text " + sample);
   ASSERT_EQ(t.status, 0);
   std::string other;

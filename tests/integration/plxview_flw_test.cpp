@@ -9,6 +9,7 @@
 #include "bitmap_pixels.h"
 #include "plxview_run.h"
 #include "test_env.h"
+#include "peers.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST(PlxviewFlw, InfoListsThePages) {
 
 TEST(PlxviewFlw, EachPageShown) {
   if (!Built()) GTEST_SKIP() << "the reader or the vector engine is not built";
-  if (!ToolPresent("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  PLX_REQUIRE_TOOLS("convert");
   ScopedTempDir dir;
   const std::string path = FlwShowcase(5).WriteFile(dir.path(), "FIVE.PRS");
   const struct {

@@ -15,12 +15,9 @@
 #include "test_env.h"
 #include "wpbuilder.h"
 #include "wpgbuilder.h"
+#include "peers.h"
 
 namespace {
-
-bool HaveTool(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " > /dev/null 2>&1").c_str()) == 0;
-}
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -81,7 +78,7 @@ const char kInsideBox[] = "80x80+18+8";
 class PlxviewGraphics : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveTool("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+    PLX_REQUIRE_TOOLS("convert");
   }
   ScopedTempDir dir_;
 };
@@ -226,7 +223,7 @@ namespace {
 
 // Printing draws each picture straight into the printer's context, on every page it is on.
 TEST_F(PlxviewGraphics, PrintedOnEveryPage) {
-  if (!HaveTool("pdfimages")) GTEST_SKIP() << "pdfimages is not installed";
+  PLX_REQUIRE_TOOLS("pdfimages");
   ASSERT_NE(MakePicture(dir_.path(), "P.BMP", "-type TrueColor", "BMP3:"), "");
   Wp5Codes::Box box;
   box.flags = 2;

@@ -12,6 +12,7 @@
 #include "plxview_run.h"
 #include "tempfiles.h"
 #include "test_env.h"
+#include "peers.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ DrwBuilder BlackDrawing(uint8_t coding) {
 
 TEST(HarvardAndMicrografx, EachKindIsShown) {
   if (!Built()) GTEST_SKIP() << "the readers or the vector engine are not built";
-  if (!ToolPresent("convert")) GTEST_SKIP() << "ImageMagick absent";
+  PLX_REQUIRE_TOOLS("convert");
   ScopedTempDir dir;
   const std::string files[] = {
       BlackChart3().Bytes().WriteFile(dir.path(), "BLACK.CH3"),

@@ -14,6 +14,7 @@
 #include "mswbuilder.h"
 #include "plxview_run.h"
 #include "test_env.h"
+#include "peers.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ namespace fs = std::filesystem;
 
 bool Built(const char* module) { return fs::exists(std::string(PLX_BIN_DIR) + "/" + module); }
 
-bool HaveWps2text() { return std::system("command -v wps2text >/dev/null 2>&1") == 0; }
 
 std::string Wps2text(const std::string& path) {
   std::string out;
@@ -52,7 +52,7 @@ class PlxviewMsw : public ::testing::Test {
 TEST_F(PlxviewMsw, WriteSampleGivesTheWordsOfAnotherConverter) {
   const std::string sample = PLX_SAMPLES_DIR "/testWindowsWrite.wri";
   if (!fs::exists(sample)) GTEST_SKIP() << "sample absent: testWindowsWrite.wri";
-  if (!HaveWps2text()) GTEST_SKIP() << "wps2text absent";
+  PLX_REQUIRE_TOOLS("wps2text");
   PlxviewRun id = RunPlxview("id '" + sample + "'");
   EXPECT_NE(id.out.find(": 1000 "), std::string::npos) << id.out;
   PlxviewRun t = RunPlxview("text '" + sample + "'");
@@ -65,7 +65,7 @@ TEST_F(PlxviewMsw, WriteSampleGivesTheWordsOfAnotherConverter) {
 }
 
 TEST_F(PlxviewMsw, BuilderDocumentsGiveTheWordsOfAnotherConverter) {
-  if (!HaveWps2text()) GTEST_SKIP() << "wps2text absent";
+  PLX_REQUIRE_TOOLS("wps2text");
   struct Case {
     const char* name;
     MswDoc doc;

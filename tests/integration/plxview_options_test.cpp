@@ -10,6 +10,7 @@
 #include "tempfiles.h"
 #include "test_env.h"
 #include "wksbuilder.h"
+#include "peers.h"
 
 namespace {
 
@@ -255,8 +256,7 @@ TEST_F(PlxviewOptions, EnginesUseTheSavedSettings) {
 }
 
 TEST_F(PlxviewOptions, EnginePrintOptionsReachThePage) {
-  if (RunShell("command -v pdftotext >/dev/null && command -v pdftoppm >/dev/null").status != 0)
-    GTEST_SKIP() << "poppler-utils not installed";
+  PLX_REQUIRE_TOOLS("pdftotext", "pdftoppm");
   PlxviewEngineFiles files(dir_);
   std::string sheet = files.Sheet(), bitmap = files.Bitmap();
   auto text = [&](const std::string& name) {

@@ -19,6 +19,7 @@
 #include "legbuilder.h"
 #include "plxview_run.h"
 #include "test_env.h"
+#include "peers.h"
 
 namespace {
 
@@ -29,10 +30,7 @@ bool Exists(const std::string& path) {
 }
 
 #define NEED_POPPLER()                                                                          \
-  if (!Have("pdftotext") || !Have("pdfinfo")) GTEST_SKIP() << "poppler-utils is not installed"
-
-std::vector<std::string> Words(const std::string& s) {
-  std::vector<std::string> w;
+  PLX_REQUIRE_TOOLS("pdftotext", "pdfinfo");
   std::istringstream in(s);
   for (std::string x; in >> x;) w.push_back(x);
   return w;
@@ -292,7 +290,7 @@ TEST_F(PlxviewPdf, SheetsPrintEveryCell) {
 // own pictures: at 300 dots an inch, 7.5 inches wide and as tall as its proportions give.
 TEST_F(PlxviewPdf, BitmapPrintsAcrossThePageWidth) {
   NEED_POPPLER();
-  if (!Have("convert") || !Have("pdfimages")) GTEST_SKIP() << "ImageMagick or pdfimages is not installed";
+  PLX_REQUIRE_TOOLS("convert", "pdfimages");
   const std::string bmp = dir_.File("image.bmp"), pdf = dir_.File("image.pdf");
   ASSERT_EQ(RunShell("convert -size 300x200 gradient:red-blue -type truecolor BMP3:" + bmp + " && echo ok").out, "ok\n");
   ASSERT_EQ(RunPlxview("pdf " + bmp + " -o " + pdf + " 2>/dev/null").status, 0);

@@ -9,12 +9,9 @@
 
 #include "plxview_run.h"
 #include "test_env.h"
+#include "peers.h"
 
 namespace {
-
-bool Have(const char* program) {
-  return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // Lines of text, blank ones dropped.
 std::string Lines(const std::string& text) {
@@ -28,7 +25,7 @@ std::string Lines(const std::string& text) {
 }
 
 TEST(PlxviewPeerRtf, PandocRtfKeepsEveryPunctuationMark) {
-  if (!Have("pandoc")) GTEST_SKIP() << "pandoc absent (scripts/deps installs it)";
+  PLX_REQUIRE_TOOLS("pandoc");
   if (!std::filesystem::exists(std::string(PLX_BIN_DIR) + "/rdrtf.so")) GTEST_SKIP() << "the RTF reader is not built";
   // Punctuation straight after words and formatting, and characters pandoc writes as \uN with
   // a fallback (the quotes), which the reader shows as the fallback.

@@ -13,6 +13,7 @@
 #include "sdwbuilder.h"
 #include "tempfiles.h"
 #include "test_env.h"
+#include "peers.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ bool InkBox(const std::string& png, int* w, int* h) {
 
 TEST_F(PlxviewPlots, EachFormatShows) {
   if (!EngineThere()) GTEST_SKIP() << "the vector engine is not built";
-  if (!ToolPresent("convert")) GTEST_SKIP() << "ImageMagick absent";
+  PLX_REQUIRE_TOOLS("convert");
   const std::string files[] = {Chart().Bytes().WriteFile(dir_.path(), "CHART.PIC"),
                                Drawing().Bytes().WriteFile(dir_.path(), "DRAW.SDW"),
                                ByteBuilder().Str(Plot()).WriteFile(dir_.path(), "PLOT.PGL")};
@@ -76,7 +77,7 @@ TEST_F(PlxviewPlots, EachFormatShows) {
 
 TEST_F(PlxviewPlots, HpglHasTheShapeHp2xxGives) {
   if (!EngineThere()) GTEST_SKIP() << "the vector engine is not built";
-  if (!ToolPresent("convert") || !ToolPresent("hp2xx")) GTEST_SKIP() << "ImageMagick or hp2xx absent";
+  PLX_REQUIRE_TOOLS("convert", "hp2xx");
   // No label: hp2xx draws its own stroke font.
   std::string plot = Plot();
   plot.erase(plot.find("LB"));

@@ -11,6 +11,7 @@
 #include "plxview_run.h"
 #include "tempfiles.h"
 #include "test_env.h"
+#include "peers.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ class PlxviewTiffFaxPict : public ::testing::Test {
   void SetUp() override {
     for (const char* m : {"rdtiff.so", "rdfax.so", "rdpict.so", "bitmapview.so"})
       if (!std::filesystem::exists(std::string(PLX_BIN_DIR) + "/" + m)) GTEST_SKIP() << m << " is not built";
-    for (const char* t : {"convert", "tiffcp", "pbmtog3", "g3topbm", "python3"})
-      if (!ToolPresent(t)) GTEST_SKIP() << t << " absent";
+    PLX_REQUIRE_TOOLS("convert", "tiffcp", "pbmtog3", "g3topbm", "python3");
     ASSERT_EQ(Sh("convert -size 301x203 gradient:red-blue -swirl 200 -fill yellow -draw 'circle 150,100 150,60' "
                  "-depth 8 src.ppm && convert src.ppm -colorspace gray -threshold 50% -depth 1 -compress none bw.tif"),
               0);

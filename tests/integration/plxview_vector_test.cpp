@@ -12,6 +12,7 @@
 
 #include "plxview_run.h"
 #include "test_env.h"
+#include "peers.h"
 
 namespace {
 
@@ -39,7 +40,6 @@ std::string WriteMetafile(const std::string& path) {
 }
 
 bool HaveMetafileReader() { return std::filesystem::exists(std::string(PLX_BIN_DIR) + "/rdwmf.so"); }
-bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " > /dev/null 2>&1").c_str()) == 0; }
 
 // The colour at (x, y) of an image file, as "R,G,B", through ImageMagick.
 std::string PixelOf(const std::string& image, int x, int y) {
@@ -51,7 +51,7 @@ std::string PixelOf(const std::string& image, int x, int y) {
 
 TEST(PlxviewVector, MetafileShownAndCopied) {
   if (!HaveMetafileReader()) GTEST_SKIP() << "the metafile reader is not built";
-  if (!Have("convert")) GTEST_SKIP() << "ImageMagick is not installed";
+  PLX_REQUIRE_TOOLS("convert");
   ScopedTempDir dir;
   std::string wmf = WriteMetafile(dir.File("box.wmf"));
   PlxviewRun png = RunPlxview("png '" + wmf + "' -o '" + dir.File("box.png") + "' --size 400x300 2>&1");
@@ -64,7 +64,7 @@ TEST(PlxviewVector, MetafileShownAndCopied) {
   ASSERT_EQ(copy.status, 0) << copy.out;
   for (const char* f : {"picture.wmf", "bitmap.bmp", "dib.bmp"}) EXPECT_TRUE(std::filesystem::exists(out + "/" + f)) << f;
   EXPECT_EQ(PixelOf(out + "/dib.bmp", 10, 10), "220,0,0");
-  if (!Have("wmf2gd")) GTEST_SKIP() << "wmf2gd is not installed";
+  PLX_REQUIRE_TOOLS("wmf2gd");
   ASSERT_EQ(std::system(("wmf2gd -t png --maxwidth=200 --maxheight=100 -o '" + dir.File("gd.png") + "' '" + out +
                          "/picture.wmf' > /dev/null 2>&1").c_str()),
             0);

@@ -12,13 +12,13 @@
 #include "tempfiles.h"
 #include "test_env.h"
 #include "wwbuilder.h"
+#include "peers.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 bool Built(const char* module) { return fs::exists(std::string(PLX_BIN_DIR) + "/" + module); }
-bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 std::vector<std::string> Words(const std::string& text) {
   std::istringstream in(text);
@@ -80,7 +80,7 @@ TEST_F(WinWordDocs, PlxviewShowsTheirWords) {
 }
 
 TEST_F(WinWordDocs, AntiwordReadsThePlainOnesAlike) {
-  if (!Have("antiword")) GTEST_SKIP() << "antiword absent";
+  PLX_REQUIRE_TOOLS("antiword");
   for (const Sample& s : Samples()) {
     if (s.fastSaved) continue;  // antiword reads plain files only
     std::string path = s.doc.Build().WriteFile(dir_.path(), s.name);
@@ -93,18 +93,27 @@ TEST_F(WinWordDocs, AntiwordReadsThePlainOnesAlike) {
   }
 }
 
+std::string Joined(const std::vector<std::string>& words) {
+  std::string all;
+  for (const std::string& w : words) all += w;
+  return all;
+}
+
 TEST_F(WinWordDocs, LibreOfficeReadsThemAlike) {
-  const char* office = Have("soffice") ? "soffice" : Have("libreoffice") ? "libreoffice" : nullptr;
-  if (!office) GTEST_SKIP() << "LibreOffice absent";
+  PLX_REQUIRE_TOOLS("soffice");
   for (const Sample& s : Samples()) {
+    // LibreOffice reads a fast-saved Word 2 file's text area in file order, past its piece table.
+    if (s.fastSaved) continue;
     std::string path = s.doc.Build().WriteFile(dir_.path(), s.name);
-    std::string out = dir_.path() + "/lo";
-    RunShell(std::string(office) + " --headless --convert-to txt:Text --outdir '" + out + "' '" + path + "' >/dev/null 2>&1");
-    std::string txt = out + "/" + fs::path(s.name).stem().string() + ".txt";
-    if (!fs::exists(txt)) continue;
-    PlxviewRun ours = RunPlxview("text '" + path + "' 2>/dev/null");
-    PlxviewRun theirs = RunShell("cat '" + txt + "'");
-    EXPECT_EQ(Words(ours.out), Words(theirs.out)) << s.name;
+    std::string txt = SofficeConvert(path, "txt:Text (encoded):UTF8", dir_.path() + "/lo");
+    ASSERT_FALSE(txt.empty()) << "LibreOffice wrote no text of " << s.name;
+    std::vector<std::string> theirs = Words(ReadTextFile(txt));
+    std::vector<std::string> ours = Words(RunPlxview("text '" + path + "' 2>/dev/null").out);
+    // It runs a table's cells together ("northsouth"): there the characters must agree in order.
+    EXPECT_EQ(Joined(ours), Joined(theirs)) << s.name;
+    if (s.doc.MainText().find('\x07') == std::string::npos) {
+      EXPECT_EQ(ours, theirs) << s.name;
+    }
   }
 }
 

@@ -14,15 +14,13 @@
 #include "tempfiles.h"
 #include "test_env.h"
 #include "wksbuilder.h"
+#include "peers.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 bool Built(const char* module) { return fs::exists(std::string(PLX_BIN_DIR) + "/" + module); }
-bool Have(const char* tool) {
-  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // The fields of a CSV text that are labels or whole numbers, unquoted.
 std::vector<std::string> CsvWords(const std::string& csv) {
@@ -81,22 +79,16 @@ TEST_F(WksDocs, PlxviewShowsTheCells) {
 }
 
 TEST_F(WksDocs, LibreOfficeReadsThemAlike) {
-  const char* office = Have("soffice") ? "soffice" : Have("libreoffice") ? "libreoffice" : nullptr;
-  if (!office) GTEST_SKIP() << "LibreOffice absent";
+  PLX_REQUIRE_TOOLS("soffice");
   std::vector<std::string> files = {Builder()};
   for (const char* s : {"PF.WK1", "testLotus123.wks", "KSBASE.WQ1"}) {
     std::string path = std::string(PLX_SAMPLES_DIR) + "/" + s;
     if (fs::exists(path)) files.push_back(path);
   }
   for (const std::string& path : files) {
-    std::string out = dir_.path() + "/lo";
-    RunShell(std::string(office) + " --headless --convert-to csv --outdir '" + out + "' '" + path +
-             "' >/dev/null 2>&1");
-    std::string csv = out + "/" + fs::path(path).stem().string() + ".csv";
-    if (!fs::exists(csv)) continue;
-    std::ifstream in(csv, std::ios::binary);
-    std::stringstream theirs;
-    theirs << in.rdbuf();
+    std::string csv = SofficeConvert(path, "csv", dir_.path() + "/lo");
+    ASSERT_FALSE(csv.empty()) << "LibreOffice wrote no CSV of " << path;
+    std::stringstream theirs(ReadTextFile(csv));
     PlxviewRun ours = RunPlxview("text '" + path + "' 2>/dev/null");
     EXPECT_EQ(ours.status, 0) << path;
     // Labels and whole numbers only: fractions and dates are formatted differently by each.

@@ -16,6 +16,7 @@
 #include "tempfiles.h"
 #include "test_env.h"
 #include "wpbuilder.h"
+#include "peers.h"
 
 namespace {
 
@@ -33,7 +34,6 @@ std::string Output(const std::string& command) {
   return out;
 }
 
-bool Have(const char* program) { return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0; }
 
 std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> w;
@@ -47,7 +47,7 @@ TEST(PlxviewWp6Sample, IdentifiedAndTextMatchesWpd2text) {
   if (!fs::exists(PLX_BIN_DIR "/rdwp6.so")) GTEST_SKIP() << "the WordPerfect 6 reader is not built";
   PlxviewRun id = RunPlxview("id " + kSample);
   EXPECT_NE(id.out.find(": 1075 WordPerfect 6.0"), std::string::npos) << id.out;
-  if (std::system("command -v wpd2text >/dev/null 2>&1") != 0) GTEST_SKIP() << "wpd2text absent";
+  PLX_REQUIRE_TOOLS("wpd2text");
   PlxviewRun t = RunPlxview("text " + kSample);
   ASSERT_EQ(t.status, 0);
   std::string other = Output("wpd2text " + kSample + " 2>/dev/null");
@@ -59,7 +59,7 @@ TEST(PlxviewWp6Sample, IdentifiedAndTextMatchesWpd2text) {
 // tables: the same words as the other converter reads in it (its text in UTF-8, ours in ANSI).
 TEST(PlxviewWp6Builder, TextMatchesWpd2text) {
   if (!fs::exists(PLX_BIN_DIR "/rdwp6.so")) GTEST_SKIP() << "the WordPerfect 6 reader is not built";
-  if (!Have("wpd2text") || !Have("iconv")) GTEST_SKIP() << "wpd2text or iconv absent";
+  PLX_REQUIRE_TOOLS("wpd2text", "iconv");
   ScopedTempDir dir;
   Wp6Doc doc;
   doc.Font("Times New Roman").Font("Arial Bold", 200, 0x01);

@@ -12,6 +12,7 @@
 #include "test_env.h"
 #include "wpgbuilder.h"
 #include "wpgchecks.h"
+#include "peers.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST(WpgFiles, IdentifiedByTheirBytes) {
 
 TEST(WpgFiles, BitmapsShownAsWpg2svgDecodesThem) {
   if (!Built({"rdwpg.so", "rdwpg2.so", "bitmapview.so"})) GTEST_SKIP() << "the readers or the bitmap engine are not built";
-  if (!ToolPresent("wpg2svg") || !ToolPresent("convert")) GTEST_SKIP() << "wpg2svg or ImageMagick absent";
+  PLX_REQUIRE_TOOLS("wpg2svg", "convert");
   ScopedTempDir dir;
   Wpg1File one;
   one.Start(16, 6).ColourMap(0, Colours());
@@ -89,7 +90,7 @@ double DarkShare(const std::string& png) {
 // Drawings need the vector engine: a box filled black shows as ink over much of the picture.
 TEST(WpgFiles, DrawingsShownByTheVectorEngine) {
   if (!Built({"rdwpg.so", "rdwpg2.so", "vectorview.so"})) GTEST_SKIP() << "the readers or the vector engine are not built";
-  if (!ToolPresent("convert")) GTEST_SKIP() << "ImageMagick absent";
+  PLX_REQUIRE_TOOLS("convert");
   ScopedTempDir dir;
   Wpg1File one;
   one.Start(2400, 1200).Line(1, 0, 1).Fill(1, 0).Rectangle(0, 0, 2400, 1200).End();

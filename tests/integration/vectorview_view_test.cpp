@@ -16,6 +16,7 @@
 #include "tempfiles.h"
 #include "vector_builder.h"
 #include "view_kit.h"
+#include "peers.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST(VectorviewInView, CopyGivesEveryFormatAndTheMetafileReplaysAsTheBitmap) {
   DeleteObject(replay);
   DeleteDC(mem);
   ReleaseDC(0, screen);
-  if (std::system("command -v wmf2gd > /dev/null 2>&1") != 0) GTEST_SKIP() << "wmf2gd is not installed";
+  PLX_REQUIRE_TOOLS("wmf2gd");
   std::string png = dir.File("picture.png");
   std::string cmd = "wmf2gd -t png --maxwidth=200 --maxheight=160 -o '" + png + "' '" + dir.File("picture.wmf") + "' 2>/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);

@@ -14,6 +14,7 @@
 #include "bitmap_pixels.h"
 #include "restart_equivalence.h"
 #include "tempfiles.h"
+#include "peers.h"
 
 inline void CheckBitmapRestart(const std::string& module, const std::string& path, int16_t id) {
   ReaderHost host(module, path, id);
@@ -52,7 +53,7 @@ class BitmapToolsTest : public ::testing::Test {
     const char* decode = nullptr;  // the tool decoding it (CheckBitmapPixels' form); null: the default
   };
   void SetUp() override {
-    if (!ToolPresent("convert") || !ToolPresent("pnmquant")) GTEST_SKIP() << "ImageMagick or netpbm absent";
+    PLX_REQUIRE_TOOLS("convert", "pnmquant");
     ASSERT_EQ(Sh("convert -size 301x203 gradient:red-blue -swirl 200 -fill yellow -draw 'circle 150,100 150,60' "
                  "src.ppm && convert src.ppm -resize 97x61! small.ppm"),
               0);

@@ -7,6 +7,8 @@
 //   RgbImage theirs = ParsePpm(RunTool("convert 'FILE' ppm:-"));
 #pragma once
 
+#include "peers.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -120,10 +122,6 @@ inline RgbImage ParsePpm(const std::string& bytes) {
   return img;
 }
 
-// Whether a command is on the PATH.
-inline bool ToolPresent(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // A shell command's standard output (empty when it fails).
 inline std::string RunTool(const std::string& command) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "fixture.h"
+#include "peers.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST(VectorOutput, PrintFitsTheDrawingOrItsSelectionToThePage) {
 }
 
 TEST(VectorOutput, PrintedPageReadBack) {
-  if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) GTEST_SKIP() << "pdftoppm is not installed";
+  PLX_REQUIRE_TOOLS("pdftoppm");
   ScopedOptions mode(LVMS_FIT);
   VectorHost host(200, 200);
   host.Show(Square());

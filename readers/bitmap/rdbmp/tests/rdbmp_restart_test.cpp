@@ -11,6 +11,7 @@
 #include "dibbuilder.h"
 #include "restart_equivalence.h"
 #include "test_env.h"
+#include "peers.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void CheckPixels(const std::string& path, int16_t id, int tolerance = 0) {
 class RdBmpTools : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!ToolPresent("convert")) GTEST_SKIP() << "ImageMagick absent";
+    PLX_REQUIRE_TOOLS("convert");
     // A picture with gradients and curves, so every palette and run length is exercised.
     ASSERT_EQ(Sh("convert -size 301x203 gradient:red-blue -swirl 200 -fill yellow -draw 'circle 150,100 150,60' "
                  "src.ppm"), 0);
@@ -78,7 +79,7 @@ TEST_F(RdBmpTools, BitmapsMadeByImageMagick) {
 }
 
 TEST_F(RdBmpTools, BitmapsMadeByNetpbm) {
-  if (!ToolPresent("ppmtobmp") || !ToolPresent("pnmquant")) GTEST_SKIP() << "netpbm absent";
+  PLX_REQUIRE_TOOLS("ppmtobmp", "pnmquant");
   ASSERT_EQ(Sh("pnmquant 2 src.ppm > q1.ppm && pnmquant 16 src.ppm > q4.ppm && pnmquant 256 src.ppm > q8.ppm"), 0);
   const struct {
     const char* file;
@@ -107,7 +108,7 @@ TEST_F(RdBmpTools, IconsAndCursors) {
   CheckPixels(File("multi.ico"), 1515, 1);
   CheckRestart(File("one.cur"), 1516);
   CheckPixels(File("one.cur"), 1516, 1);
-  if (!ToolPresent("pamtowinicon")) GTEST_SKIP() << "netpbm absent";
+  PLX_REQUIRE_TOOLS("pamtowinicon");
   // Palette icons: 16-pixel rows of 1 bit pad to 4 bytes, as do their masks.
   ASSERT_EQ(Sh("pamcut -width 16 -height 16 src.ppm | pnmquant 2 | pamtowinicon > i1.ico && "
                "pamcut -width 32 -height 32 -left 40 src.ppm | pnmquant 16 | pamtowinicon > i4.ico && "

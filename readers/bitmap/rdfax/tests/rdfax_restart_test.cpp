@@ -8,6 +8,7 @@
 #include "bitmap_pixels.h"
 #include "restart_equivalence.h"
 #include "test_env.h"
+#include "peers.h"
 
 namespace {
 
@@ -16,8 +17,7 @@ std::string RdfaxModule() { return std::string(PLX_BIN_DIR) + "/rdfax.so"; }
 class RdFaxTools : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!ToolPresent("convert") || !ToolPresent("pbmtog3") || !ToolPresent("g3topbm"))
-      GTEST_SKIP() << "ImageMagick or netpbm absent";
+    PLX_REQUIRE_TOOLS("convert", "pbmtog3", "g3topbm");
   }
   int Sh(const std::string& command) {
     return std::system(("cd '" + dir_.path() + "' && " + command + " 2>/dev/null").c_str());

@@ -7,13 +7,14 @@
 #include "bitmap_check.h"
 #include "bytebuilder.h"
 #include "test_env.h"
+#include "peers.h"
 
 namespace {
 
 class RdGifTools : public BitmapToolsTest {};
 
 TEST_F(RdGifTools, PicturesMadeByNetpbmAndImageMagick) {
-  if (!ToolPresent("pamtogif")) GTEST_SKIP() << "netpbm absent";
+  PLX_REQUIRE_TOOLS("pamtogif");
   CheckMade(std::string(PLX_BIN_DIR) + "/rdgif.so", 1503,
             {
                 {"p256.gif", "pnmquant 256 src.ppm | pamtogif"},

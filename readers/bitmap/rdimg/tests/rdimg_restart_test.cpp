@@ -8,13 +8,14 @@
 #include "bitmap_check.h"
 #include "bytebuilder.h"
 #include "test_env.h"
+#include "peers.h"
 
 namespace {
 
 std::string Module() { return std::string(PLX_BIN_DIR) + "/rdimg.so"; }
 
 TEST(RdImgTools, MonochromeImagesMadeByNetpbm) {
-  if (!ToolPresent("pbmtogem") || !ToolPresent("gemtopnm") || !ToolPresent("convert")) GTEST_SKIP() << "netpbm absent";
+  PLX_REQUIRE_TOOLS("pbmtogem", "gemtopnm", "convert");
   ScopedTempDir dir;
   auto sh = [&](const std::string& c) { return std::system(("cd '" + dir.path() + "' && " + c + " 2>/dev/null").c_str()); };
   // Stripes repeat whole lines (vertical replication); the swirl gives literal and solid runs.

@@ -7,13 +7,14 @@
 #include "bitmap_check.h"
 #include "bytebuilder.h"
 #include "test_env.h"
+#include "peers.h"
 
 namespace {
 
 class RdPcxTools : public BitmapToolsTest {};
 
 TEST_F(RdPcxTools, PicturesMadeByNetpbmAndImageMagick) {
-  if (!ToolPresent("ppmtopcx")) GTEST_SKIP() << "netpbm absent";
+  PLX_REQUIRE_TOOLS("ppmtopcx");
   // The standard palette's 16 colours, as ppmtopcx writes them into a header.
   ASSERT_EQ(Sh("ppmmake black 1 1 | ppmtopcx -stdpalette > black.pcx && "
                "(printf 'P6\\n16 1\\n255\\n'; dd if=black.pcx bs=1 skip=16 count=48) > std.ppm"),

@@ -8,6 +8,7 @@
 #include "bitmap_pixels.h"
 #include "restart_equivalence.h"
 #include "test_env.h"
+#include "peers.h"
 
 namespace {
 
@@ -16,8 +17,7 @@ std::string RdpictModule() { return std::string(PLX_BIN_DIR) + "/rdpict.so"; }
 class RdPictTools : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!ToolPresent("convert") || !ToolPresent("ppmtopict") || !ToolPresent("pnmquant"))
-      GTEST_SKIP() << "ImageMagick or netpbm absent";
+    PLX_REQUIRE_TOOLS("convert", "ppmtopict", "pnmquant");
     ASSERT_EQ(Sh("convert -size 301x403 gradient:red-blue -swirl 200 -fill yellow -draw 'circle 150,100 150,60' "
                  "-depth 8 src.ppm"),
               0);

@@ -7,13 +7,14 @@
 #include "bitmap_check.h"
 #include "bytebuilder.h"
 #include "test_env.h"
+#include "peers.h"
 
 namespace {
 
 class RdTgaTools : public BitmapToolsTest {};
 
 TEST_F(RdTgaTools, PicturesMadeByNetpbmAndImageMagick) {
-  if (!ToolPresent("pamtotga")) GTEST_SKIP() << "netpbm absent";
+  PLX_REQUIRE_TOOLS("pamtotga");
   // ImageMagick keeps a file's rows in stored order with the origin aside: -auto-orient applies it.
   CheckMade(std::string(PLX_BIN_DIR) + "/rdtga.so", 1512,
             {

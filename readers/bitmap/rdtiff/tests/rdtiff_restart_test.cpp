@@ -10,6 +10,7 @@
 #include "bytebuilder.h"
 #include "restart_equivalence.h"
 #include "test_env.h"
+#include "peers.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void CheckPixels(const std::string& path, int sections = 1, int16_t id = 1501, i
 class RdTiffTools : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!ToolPresent("convert") || !ToolPresent("tiffcp")) GTEST_SKIP() << "ImageMagick or libtiff-tools absent";
+    PLX_REQUIRE_TOOLS("convert", "tiffcp");
     ASSERT_EQ(Sh("convert -size 301x203 gradient:red-blue -swirl 200 -fill yellow -draw 'circle 150,100 150,60' "
                  "-depth 8 src.ppm && convert src.ppm -colorspace gray -threshold 50% -depth 1 -compress none bw.tif"),
               0);
@@ -136,7 +137,7 @@ TEST_F(RdTiffTools, LastChunkOfOneLine) {
 }
 
 TEST_F(RdTiffTools, EpsPreview) {
-  if (!ToolPresent("python3")) GTEST_SKIP() << "python3 absent";
+  PLX_REQUIRE_TOOLS("python3");
   // An EPS file with a preview header: the TIFF preview lies behind the PostScript.
   ASSERT_EQ(Sh("tiffcp -c lzw bw.tif pv.tif && printf '%%!PS-Adobe-3.0 EPSF-3.0\\n%%%%EOF\\n' > ps.eps && "
                "python3 -c \"import struct,sys; ps=open('ps.eps','rb').read(); tf=open('pv.tif','rb').read(); "

@@ -17,6 +17,7 @@
 #include "rdpgl.h"
 #include "reader_driver.h"
 #include "test_env.h"
+#include "peers.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ void ExpectSameShape(const Ink& ours, const Ink& theirs, const char* what) {
 class RdPglPlots : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!ToolPresent("hp2xx")) GTEST_SKIP() << "hp2xx absent";
+    PLX_REQUIRE_TOOLS("hp2xx");
   }
   int Sh(const std::string& command) {
     return std::system(("cd '" + dir_.path() + "' && " + command + " 2>/dev/null").c_str());
@@ -139,7 +140,7 @@ class RdPglPlots : public ::testing::Test {
 };
 
 TEST_F(RdPglPlots, PlotutilsCurvesOfEveryVersion) {
-  if (!ToolPresent("graph")) GTEST_SKIP() << "plotutils absent";
+  PLX_REQUIRE_TOOLS("graph");
   ASSERT_EQ(Sh("awk 'BEGIN{for(i=0;i<300;i++) print i/10, sin(i/20)*i}' > data"), 0);
   for (const char* v : {"1", "1.5", "2"})
     ASSERT_EQ(Sh(std::string("HPGL_VERSION=") + v + " graph -T hpgl -g 0 -m 1 data > C" + v + ".PGL"), 0);
@@ -152,7 +153,7 @@ TEST_F(RdPglPlots, PlotutilsCurvesOfEveryVersion) {
 }
 
 TEST_F(RdPglPlots, GnuplotCurves) {
-  if (!ToolPresent("gnuplot")) GTEST_SKIP() << "gnuplot absent";
+  PLX_REQUIRE_TOOLS("gnuplot");
   ASSERT_EQ(Sh("gnuplot -e \"set terminal hpgl; set output 'GP.PGL'; unset border; unset tics; unset key; "
                "set samples 400; plot sin(x)*x; set output\""),
             0);
@@ -164,7 +165,7 @@ TEST_F(RdPglPlots, GnuplotCurves) {
 
 TEST_F(RdPglPlots, GnuplotEncodedPolylines) {
   // gnuplot's PCL 5 terminal writes HP-GL/2 with its lines as PE data, behind a PCL switch.
-  if (!ToolPresent("gnuplot")) GTEST_SKIP() << "gnuplot absent";
+  PLX_REQUIRE_TOOLS("gnuplot");
   ASSERT_EQ(Sh("gnuplot -e \"set terminal pcl5; set output 'P5.PGL'; unset border; unset tics; unset key; "
                "set samples 400; plot sin(x)*x; set output\""),
             0);

@@ -11,6 +11,7 @@
 #include "bytebuilder.h"
 #include "restart_equivalence.h"
 #include "test_env.h"
+#include "peers.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ int Sh(const ScopedTempDir& dir, const std::string& command) {
 }
 
 TEST(RdPglRestart, PlotutilsPlots) {
-  if (!ToolPresent("graph")) GTEST_SKIP() << "plotutils absent";
+  PLX_REQUIRE_TOOLS("graph");
   ScopedTempDir dir;
   ASSERT_EQ(Sh(dir, "awk 'BEGIN{for(i=0;i<2000;i++) print i/100, sin(i/50)*i/20}' > data"), 0);
   for (const char* version : {"1", "1.5", "2"}) {
@@ -39,7 +40,7 @@ TEST(RdPglRestart, PlotutilsPlots) {
 }
 
 TEST(RdPglRestart, GnuplotPlots) {
-  if (!ToolPresent("gnuplot")) GTEST_SKIP() << "gnuplot absent";
+  PLX_REQUIRE_TOOLS("gnuplot");
   ScopedTempDir dir;
   for (const char* terminal : {"hpgl", "pcl5"}) {
     SCOPED_TRACE(terminal);

@@ -11,6 +11,7 @@
 #include "test_env.h"
 #include "wpgbuilder.h"
 #include "wpgchecks.h"
+#include "peers.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST(RdWpgRestart, BitmapWithRepeatsOfManyChunks) {
 }
 
 TEST(RdWpgPixels, BitmapsAgreeWithWpg2svg) {
-  if (!ToolPresent("wpg2svg") || !ToolPresent("convert")) GTEST_SKIP() << "wpg2svg or ImageMagick absent";
+  PLX_REQUIRE_TOOLS("wpg2svg", "convert");
   ScopedTempDir dir;
   std::vector<uint32_t> colours;
   for (uint32_t i = 0; i < 256; ++i) colours.push_back((i * 0x3F1D27u) & 0xFFFFFF);

@@ -12,6 +12,7 @@
 #include "spotcheck.h"
 #include "test_env.h"
 #include "wpgbuilder.h"
+#include "peers.h"
 
 namespace {
 
@@ -273,7 +274,7 @@ TEST_F(RdWpg, FigureStartsReadTheRecordsInside) {
 
 // The same file through wpg2svg: the same shapes at the same places.
 TEST_F(RdWpg, ShapesAgreeWithWpg2svg) {
-  if (!ToolPresent("wpg2svg")) GTEST_SKIP() << "wpg2svg (libwpg-tools) absent";
+  PLX_REQUIRE_TOOLS("wpg2svg");
   Wpg1File f;
   f.Start(4800, 2400);
   f.Line(1, 1, 4).Fill(1, 2);

@@ -12,6 +12,7 @@
 #include "spotcheck.h"
 #include "test_env.h"
 #include "wpgbuilder.h"
+#include "peers.h"
 
 namespace {
 
@@ -325,7 +326,7 @@ TEST_F(RdWpg2, ObjectCapsuleShowsItsLastImageOfTypeTwo) {
 
 // The same file through wpg2svg: the same shapes at the same places, at both precisions.
 TEST_F(RdWpg2, ShapesAgreeWithWpg2svg) {
-  if (!ToolPresent("wpg2svg")) GTEST_SKIP() << "wpg2svg (libwpg-tools) absent";
+  PLX_REQUIRE_TOOLS("wpg2svg");
   for (uint8_t precision : {0, 1}) {
     Wpg2File f;
     f.Start(1200, 1200, precision, 0, 0, 4800, 4800);

@@ -24,6 +24,7 @@
 #include "spotcheck.h"
 #include "test_env.h"
 #include "wpbuilder.h"
+#include "peers.h"
 
 namespace {
 
@@ -679,7 +680,7 @@ TEST(RdWp5Sample, SameWordsAsWpd2text) {
   } else {
     GTEST_SKIP() << "sample absent: testWordPerfect_51_52.doc";
   }
-  if (std::system("command -v wpd2text >/dev/null 2>&1") != 0) GTEST_SKIP() << "wpd2text absent";
+  PLX_REQUIRE_TOOLS("wpd2text");
   std::string expected;
   if (FILE* p = popen(("wpd2text '" + sample + "' 2>/dev/null").c_str(), "r")) {
     char buf[4096];
