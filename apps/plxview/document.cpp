@@ -53,12 +53,26 @@ class DocumentHost {
   PlxViewHost host_;
 };
 
-// One clipboard format's bytes, up to the zero byte that ends the writers' text.
+// The bytes of a word-processor clipboard format's head (a lead byte and a binary length
+// field), which may hold zero bytes; 0 for formats that are text from their first byte.
+size_t ClipHeadSize(UINT format) {
+  char name[80] = {};
+  if (!GetClipboardFormatName(format, name, sizeof name)) return 0;
+  if (std::strcmp(name, "ProWrite Plus Text Format") == 0) return 5;
+  if (std::strcmp(name, "Ami Frame Format") == 0) return 4;
+  if (std::strcmp(name, "Ami Text Format") == 0 || std::strcmp(name, "Am\xED Text Format") == 0) return 3;
+  return 0;
+}
+
+// One clipboard format's bytes within its block: the head whole, then the text up to the zero
+// byte that ends the writers' output.
 std::string ClipData(UINT format) {
   std::string out;
   if (HGLOBAL h = GetClipboardData(format)) {
     if (auto* p = static_cast<const char*>(GlobalLock(h))) {
-      out.assign(p, strnlen(p, GlobalSize(h)));
+      size_t size = GlobalSize(h);
+      size_t head = std::min(ClipHeadSize(format), size);
+      out.assign(p, head + strnlen(p + head, size - head));
       GlobalUnlock(h);
     }
   }

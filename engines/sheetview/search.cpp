@@ -1,5 +1,5 @@
-// Search: text cells in reading order from the cell next to the anchor; a match becomes the
-// selection and is scrolled into view.
+// Search: text cells in reading order from the anchor cell (a new search) or the cell next to
+// it (find next); a match becomes the selection and is scrolled into view.
 #include <algorithm>
 #include <cstring>
 
@@ -43,22 +43,24 @@ LRESULT Found(SSINFO* ss, DWORD row, WORD col) {
   return 0;
 }
 
-LRESULT Forward(SSINFO* ss) {
+// A new search tests the anchor cell too: a match in the cell where the search starts (A1 of a
+// fresh view) is found; find next steps past it.
+LRESULT Forward(SSINFO* ss, bool fromAnchor) {
   if (ss->lastCol < 0) return 1;
   uint64_t row = ss->sel.anchorRow;
-  LONG col = ss->sel.anchorCol + 1;
-  if (LONG(ss->sel.anchorCol) >= ss->lastCol) row++, col = 0;
+  LONG col = ss->sel.anchorCol + (fromAnchor ? 0 : 1);
+  if (col > ss->lastCol) row++, col = 0;
   for (; row <= ss->lastRow; row++, col = 0)
     for (; col <= ss->lastCol; col++)
       if (Matches(ss, DWORD(row), WORD(col))) return Found(ss, DWORD(row), WORD(col));
   return 1;
 }
 
-LRESULT Backward(SSINFO* ss) {
+LRESULT Backward(SSINFO* ss, bool fromAnchor) {
   if (ss->lastCol < 0) return 1;
   int64_t row = ss->sel.anchorRow;
-  LONG col = LONG(ss->sel.anchorCol) - 1;
-  if (ss->sel.anchorCol == 0) row--, col = ss->lastCol;
+  LONG col = LONG(ss->sel.anchorCol) - (fromAnchor ? 0 : 1);
+  if (col < 0) row--, col = ss->lastCol;
   // An anchor beyond the columns of a sheet that grew narrower starts at the last column.
   col = std::min(col, ss->lastCol);
   for (; row >= 0; row--, col = ss->lastCol)
@@ -74,15 +76,15 @@ LRESULT SSFINDTEXT(SSINFO* ss, const PLXSEARCHINFO* request) {
   std::memcpy(&ss->search, request, sizeof ss->search);
   // The length never reaches past the 80-byte text.
   ss->search.length = WORD(std::min<size_t>(ss->search.length, sizeof ss->search.text));
-  if (ss->search.direction == 1) return Forward(ss);
-  if (ss->search.direction == 2) return Backward(ss);
+  if (ss->search.direction == 1) return Forward(ss, true);
+  if (ss->search.direction == 2) return Backward(ss, true);
   return 0;
 }
 
 LRESULT SSFINDNEXT(SSINFO* ss, WPARAM direction) {
   WPARAM d = direction ? direction : ss->search.direction;
   if (!ss->search.length) return -1;
-  if (d == 1) return Forward(ss);
-  if (d == 2) return Backward(ss);
+  if (d == 1) return Forward(ss, false);
+  if (d == 2) return Backward(ss, false);
   return -1;
 }

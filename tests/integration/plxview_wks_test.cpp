@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,3 +99,52 @@ TEST_F(WksDocs, LibreOfficeReadsThemAlike) {
 }
 
 }  // namespace
+
+// Every word-processor block that plxview copy writes is whole: its binary length field (which
+// holds zero bytes for a short copy) is followed by the text, up to the length it states.
+TEST_F(WksDocs, CopyWritesEveryBlockWhole) {
+  // Options of its own, so no other test sees them.
+  fs::create_directories(dir_.File("win"));
+  auto run = [&](const std::string& args) {
+    return RunShell("PLX_WINDIR='" + dir_.File("win") + "' " + PLX_BIN_DIR + "/plxview " + args);
+  };
+  const struct {
+    const char* layout;
+    const char* file;
+    size_t head;      // bytes before the length field
+    size_t lengthBytes;
+  } kCases[] = {
+      {"tabs", "Ami_Text_Format.txt", 1, 2},
+      {"tabs", "Am__Text_Format.txt", 1, 2},
+      {"tabs", "ProWrite_Plus_Text_Format.txt", 1, 4},
+      {"table", "Ami_Frame_Format.txt", 2, 2},
+  };
+  std::string sheet = Builder();
+  for (const char* layout : {"tabs", "table"}) {
+    ASSERT_EQ(run(std::string("options --sheet-clip-formats text,ami,ami12,pwplus --sheet-ami-layout ") +
+                         layout + " >/dev/null 2>&1")
+                  .status,
+              0);
+    std::string out = dir_.File(std::string("copy-") + layout);
+    ASSERT_EQ(run("copy '" + sheet + "' -o '" + out + "' >/dev/null 2>&1").status, 0) << layout;
+    for (const auto& c : kCases) {
+      if (std::string(c.layout) != layout) continue;
+      std::ifstream in(out + "/" + c.file, std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      ASSERT_GT(bytes.size(), c.head + c.lengthBytes) << c.file;
+      size_t length = 0;
+      for (size_t i = 0; i < c.lengthBytes; ++i)
+        length |= size_t(static_cast<unsigned char>(bytes[c.head + i])) << (8 * i);
+      EXPECT_EQ(length, bytes.size()) << c.file;
+      for (const char* word : {"north", "south", "east", "west", "42"})
+        EXPECT_NE(bytes.find(word), std::string::npos) << c.file << ": " << word;
+    }
+  }
+}
+
+// A match in the first cell, where the search starts, is found with the others.
+TEST_F(WksDocs, FindStartsInTheFirstCell) {
+  PlxviewRun r = RunPlxview("find '" + Builder() + "' -i -- T 2>/dev/null");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "1:1: north\n1:2: south\n2:1: east\n3:1: west\n");
+}

@@ -1,4 +1,5 @@
-// Search: text cells only, in reading order from the cell after the anchor, no wrapping.
+// Search: text cells only, in reading order from the anchor (find) or the cell after it (find
+// next), no wrapping.
 #include <cstring>
 
 #include <gtest/gtest.h>
@@ -38,8 +39,10 @@ TEST(SheetSearch, ForwardVisitsTextCellsOnceThenStops) {
   SSINFO* ss = host.ss();
   EXPECT_EQ(host.Send(PLXVW_FINDNEXT, 0), -1);  // nothing searched yet
   PLXSEARCHINFO s = Request("12");
-  // The anchor cell A1 itself is skipped; the number 12 never matches.
+  // A new search finds the anchor cell A1 itself; the number 12 never matches.
   EXPECT_EQ(host.Send(PLXVW_FINDTEXT, 0, reinterpret_cast<LPARAM>(&s)), 0);
+  EXPECT_EQ(Anchor(ss), "0:0");
+  EXPECT_EQ(host.Send(PLXVW_FINDNEXT, 0), 0);
   EXPECT_EQ(Anchor(ss), "5:1");
   EXPECT_EQ(host.Send(PLXVW_FINDNEXT, 0), 0);
   EXPECT_EQ(Anchor(ss), "30:0");

@@ -364,8 +364,9 @@ int16_t WksStreamSection(HFILE file, HPROC proc) {
   if (!p) return 0;
   p->rec.handle = static_cast<int16_t>(file);
   VWPROCFRAME* f = &p->frame;
-  bool noLeap = p->variant & (WKS_COLUMNMAJOR | WKS_MULTISHEET);
-  SheetStartSection(f, SHEET_DATEBASE1900, noLeap ? 0 : SODATE_1900LEAP);
+  // Every variant counts 1900 as a leap year, as the programs that write them do: without it
+  // each date after February 1900 shows one day late.
+  SheetStartSection(f, SHEET_DATEBASE1900, SODATE_1900LEAP);
   p->declaredSheet = std::max<int32_t>(p->declaredSheet, p->spot.sheet);
   int32_t saved = Tell(p);
   // Both runs are read alternately: small blocks keep each jump cheap.

@@ -302,7 +302,7 @@ TEST_F(RdWksTest, ColumnMajorFile) {
   ASSERT_EQ(s.open, VWERR_OK);
   EXPECT_EQ(Kinds(s), "D..TDD");
   EXPECT_EQ(IntValue(s.cells[4].cell), 2);
-  EXPECT_EQ(s.dateFlags, "DATEBASE 2415020 0");
+  EXPECT_EQ(s.dateFlags, "DATEBASE 2415020 1");
 }
 
 TEST_F(RdWksTest, PackedSheets) {
@@ -315,7 +315,7 @@ TEST_F(RdWksTest, PackedSheets) {
   EXPECT_EQ(s.breaks, "BREAK SECTION;BREAK EOF;");
   EXPECT_EQ(s.headings.size(), 4u);  // both sections as wide as the widest sheet
   EXPECT_EQ(Kinds(s), "D." ".D");
-  EXPECT_EQ(s.dateFlags, "DATEBASE 2415020 0");
+  EXPECT_EQ(s.dateFlags, "DATEBASE 2415020 1");
 
   // A split record with no columns is ignored: the default split stays.
   WksFile z;
