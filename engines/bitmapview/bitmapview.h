@@ -158,6 +158,9 @@ LRESULT BitmapPrint(LVBDISPLAYINFO* bv, PLXPRINTINFO* pi, HDC dc);
 void BitmapClearSelection(HWND hwnd, LVBDISPLAYINFO* bv);
 void BitmapMouse(HWND hwnd, LVBDISPLAYINFO* bv, UINT msg, LPARAM lParam);
 void BitmapPaintBand(HDC dc, const LVBDISPLAYINFO* bv);
+// After a half turn: the selection moved to where its image pixels now are, its band with it
+// (a drag still going on is given up).
+void BitmapMirrorSelection(HWND hwnd, LVBDISPLAYINFO* bv);
 // PLXBK_TICK while dragging past the edge: the cursor's place as a left-button mouse move.
 void BitmapAutoScrollTick(HWND hwnd, LVBDISPLAYINFO* bv);
 void BitmapStopAutoScroll(HWND hwnd, LVBDISPLAYINFO* bv);
@@ -171,6 +174,9 @@ void BitmapTurn180(BYTE* rows, LONG rowBytes, LONG width, LONG n, int bpp);
 void BitmapUnrotateRect(const LVBDISPLAYINFO* bv, RECT* r);
 // An unturned tile's entry moved to its place in the turned picture.
 void BitmapTurnTileEntry(const LVBDISPLAYINFO* bv, LVBTILE* t);
+// A tile's bitmap reversed in both directions in place and its entry moved to the mirrored
+// place; false (the tile unchanged) when it could not be done.
+bool BitmapMirrorTile(const LVBDISPLAYINFO* bv, LVBTILE* t, HDC dc);
 void BitmapSetRotation(HWND hwnd, LVBDISPLAYINFO* bv, int rotation, HMENU menu);
 
 // Full screen (fullscreen.cpp): modal until a key or a button ends it.

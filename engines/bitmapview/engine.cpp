@@ -178,29 +178,6 @@ void Copy(HWND hwnd, LVBDISPLAYINFO* bv) {
   }
 }
 
-// Every tile is made again from the chunks in the new turn (a half turn too: the chunks are
-// cheaper to trust than mirrored device bitmaps).
-void SetRotation(HWND hwnd, LVBDISPLAYINFO* bv, int rotation, HMENU menu) {
-  if (rotation == bv->rotation) return;
-  WORD first = bv->header.firstCommand;
-  if (menu) {
-    CheckMenuItem(menu, first + 8 + bv->rotation, MF_BYCOMMAND | MF_UNCHECKED);
-    CheckMenuItem(menu, first + 8 + rotation, MF_BYCOMMAND | MF_CHECKED);
-  }
-  InvalidateRect(hwnd, nullptr, TRUE);
-  BitmapClearSelection(hwnd, bv);
-  bv->flags &= BYTE(~LVBF_READY);
-  if ((rotation ^ bv->rotation) & 1) std::swap(bv->displayWidth, bv->displayHeight);
-  bv->rotation = WORD(rotation);
-  bv->scrollX = bv->scrollY = 0;
-  _UTSETCURSOR(UTCURSOR_WAIT);
-  BitmapFreeTiles(bv);
-  // The error of the diffusion starts again with the first chunk.
-  bv->carryColumn = 0;
-  BitmapDisableScrollBars(bv);
-  BitmapConvertAfterReset(bv);
-}
-
 // The view's palette realized (in the foreground, or behind another window's); what changed is
 // painted again. Answers the number of colours realized.
 LRESULT RealizeOwn(HWND hwnd, LVBDISPLAYINFO* bv, bool background) {
@@ -283,7 +260,7 @@ void DoMenuItem(HWND hwnd, LVBDISPLAYINFO* bv, HMENU menu, int offset) {
   } else if (offset == 6) {
     BitmapFullScreen(bv);
   } else if (offset >= 8 && offset <= 11) {
-    SetRotation(hwnd, bv, offset - 8, menu);
+    BitmapSetRotation(hwnd, bv, offset - 8, menu);
   } else if (offset == 13) {
     BitmapToggleDither(hwnd, bv, menu);
   } else if (offset >= 15 && offset <= 24 && (bv->flags & LVBF_READY)) {

@@ -1,7 +1,9 @@
-// Rotation: rows turned by quarter and half turns at any depth, and rectangles of the turned
-// picture mapped back to the image.
+// Rotation: rows turned by quarter and half turns at any depth, rectangles of the turned
+// picture mapped back to the image, and the Rotation command.
 #include <algorithm>
 #include <cstring>
+
+#include <utils.h>
 
 #include "bitmapview.h"
 
@@ -73,4 +75,74 @@ void BitmapTurnTileEntry(const LVBDISPLAYINFO* bv, LVBTILE* t) {
     t->x = WORD(w - t->x - t->width);
     t->y = WORD(h - t->y - t->height);
   }
+}
+
+bool BitmapMirrorTile(const LVBDISPLAYINFO* bv, LVBTILE* t, HDC dc) {
+  if (!t->bitmap) return true;  // a chunk that did not fit the image: nothing shown
+  const int w = t->width, h = t->height;
+  BITMAP bm = {};
+  GetObject(t->bitmap, sizeof bm, &bm);
+  HDC mem = CreateCompatibleDC(dc);
+  if (!mem) return false;
+  HPALETTE oldPal = bv->palette ? SelectPalette(mem, bv->palette, FALSE) : 0;
+  if (bv->palette) RealizePalette(mem);
+  HGDIOBJ old = SelectObject(mem, t->bitmap);
+  // A monochrome tile is copied on whole bytes: the source starts p pixels before the tile,
+  // and those pixels land past its right edge.
+  const int p = bm.bmBitsPixel * bm.bmPlanes == 1 ? (8 - w % 8) % 8 : 0;
+  BOOL ok = old && StretchBlt(mem, w + p - 1, h - 1, -(w + p), -h, mem, -p, 0, w + p, h, SRCCOPY);
+  if (old) SelectObject(mem, old);
+  if (oldPal) SelectPalette(mem, oldPal, FALSE);
+  DeleteDC(mem);
+  if (!ok) return false;
+  t->x = WORD(bv->displayWidth - t->x - w);
+  t->y = WORD(bv->displayHeight - t->y - h);
+  return true;
+}
+
+namespace {
+
+// Every tile made so far turned by half a turn where it stands; false when one could not be.
+bool MirrorTiles(HWND hwnd, LVBDISPLAYINFO* bv) {
+  if (!bv->tiles) return true;
+  HDC dc = GetDC(hwnd);
+  if (!dc) return false;
+  bool ok = true;
+  for (WORD i = 0; i < bv->tileCount && ok; i++) ok = BitmapMirrorTile(bv, &bv->tiles[i], dc);
+  ReleaseDC(hwnd, dc);
+  return ok;
+}
+
+}  // namespace
+
+// A half turn keeps the tiles, mirrored, with the selection and the ready state; a quarter turn
+// makes every tile again from the chunks. Either way the chunks are not changed.
+void BitmapSetRotation(HWND hwnd, LVBDISPLAYINFO* bv, int rotation, HMENU menu) {
+  if (rotation == bv->rotation) return;
+  WORD first = bv->header.firstCommand;
+  if (menu) {
+    CheckMenuItem(menu, first + 8 + bv->rotation, MF_BYCOMMAND | MF_UNCHECKED);
+    CheckMenuItem(menu, first + 8 + rotation, MF_BYCOMMAND | MF_CHECKED);
+  }
+  InvalidateRect(hwnd, nullptr, TRUE);
+  const bool quarter = (rotation ^ bv->rotation) & 1;
+  bv->rotation = WORD(rotation);
+  _UTSETCURSOR(UTCURSOR_WAIT);
+  if (!quarter && MirrorTiles(hwnd, bv)) {
+    // Tiles still to come are turned as they are made; the diffusion's carried error goes on.
+    BitmapMirrorSelection(hwnd, bv);
+    UpdateWindow(hwnd);
+    if (bv->flags & LVBF_READY) _UTSETCURSOR(UTCURSOR_ARROW);
+    return;
+  }
+  // A tile that could not be mirrored leaves some turned and some not: all are made again.
+  BitmapClearSelection(hwnd, bv);
+  bv->flags &= BYTE(~LVBF_READY);
+  if (quarter) std::swap(bv->displayWidth, bv->displayHeight);
+  bv->scrollX = bv->scrollY = 0;
+  BitmapFreeTiles(bv);
+  // The error of the diffusion starts again with the first chunk.
+  bv->carryColumn = 0;
+  BitmapDisableScrollBars(bv);
+  BitmapConvertAfterReset(bv);
 }

@@ -145,3 +145,21 @@ void BitmapAutoScrollTick(HWND hwnd, LVBDISPLAYINFO* bv) {
 void BitmapPaintBand(HDC dc, const LVBDISPLAYINFO* bv) {
   if (bv->selecting || bv->selectionExists) DrawBand(dc, bv);
 }
+
+void BitmapMirrorSelection(HWND hwnd, LVBDISPLAYINFO* bv) {
+  if (bv->selecting) {
+    BitmapClearSelection(hwnd, bv);
+    return;
+  }
+  if (!bv->selectionExists) return;
+  int16_t s[4];
+  std::memcpy(s, bv->selection, sizeof s);
+  const LONG w = bv->displayWidth, h = bv->displayHeight;
+  const int16_t m[4] = {int16_t(w - s[2]), int16_t(h - s[3]), int16_t(w - s[0]), int16_t(h - s[1])};
+  std::memcpy(bv->selection, m, sizeof m);
+  // The whole picture stays the whole picture, band and all.
+  if (bv->flags & LVBF_SELALL) return;
+  // The band runs through the first and the last display pixel of each side, as a drag puts it.
+  SetBand(bv, POINT{BitmapToWindow(bv, m[0]) - bv->scrollX, BitmapToWindow(bv, m[1]) - bv->scrollY},
+          POINT{BitmapToWindow(bv, m[2] - 1) - bv->scrollX, BitmapToWindow(bv, m[3] - 1) - bv->scrollY});
+}

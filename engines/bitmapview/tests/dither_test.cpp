@@ -6,11 +6,6 @@
 
 namespace {
 
-struct ScopedScreen {
-  explicit ScopedScreen(int bits) { PlxSetScreen(1024, 768, 96, bits); }
-  ~ScopedScreen() { PlxSetScreen(1024, 768, 96, 32); }
-};
-
 TEST(BitmapDither, NearestVGA) {
   struct Case {
     int r, g, b, index;

@@ -41,3 +41,10 @@ void BitmapHost::Step() {
   reader_->Step();
   Send(PLXD_READAHEADDONE);
 }
+
+void Drag(BitmapHost& host, POINT from, POINT to) {
+  host.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+  host.Send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from.x + to.x) / 2, to.y));
+  host.Send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  host.Send(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+}

@@ -61,6 +61,15 @@ class BitmapHost {
   LVBDISPLAYINFO* block_ = nullptr;
 };
 
+// A left-button drag from one window point to another, through a point between them.
+void Drag(BitmapHost& host, POINT from, POINT to);
+
+// The virtual screen at that many bits per pixel for one scope (then 32 again).
+struct ScopedScreen {
+  explicit ScopedScreen(int bits) { PlxSetScreen(1024, 768, 96, bits); }
+  ~ScopedScreen() { PlxSetScreen(1024, 768, 96, 32); }
+};
+
 // The size mode for one scope.
 class ScopedSizeMode {
  public:

@@ -1,9 +1,10 @@
-// Rotation: the turning routines at every depth, rectangles mapped back, and the turned
-// picture and its copy checked pixel by pixel.
+// Rotation: the turning routines at every depth, rectangles mapped back, the turned picture
+// and its copy checked pixel by pixel, and half turns that keep the tiles and the selection.
 #include <cstring>
 #include <random>
 
 #include "fixture.h"
+#include "wake_count.h"
 
 namespace {
 
@@ -142,6 +143,245 @@ TEST(BitmapRotate, TurnedPictureAndItsCopy) {
     GlobalUnlock(h);
     CloseClipboard();
     DestroyMenu(menu);
+  }
+}
+
+struct ScopedDither {
+  explicit ScopedDither(WORD on) : saved_(g_lvbOptions) { g_lvbOptions.dither = on; }
+  ~ScopedDither() { g_lvbOptions = saved_; }
+  LVBOPTIONS saved_;
+};
+
+void Turn(BitmapHost& host, int rotation) { host.Send(PLXD_DOMENUITEM, 0, 8 + rotation); }
+
+// Brought to a rotation by quarter turns only, so that every tile is made from the chunks.
+void TurnFresh(BitmapHost& host, int rotation) {
+  if (rotation == 2) Turn(host, 1);
+  if (rotation) Turn(host, rotation);
+}
+
+std::vector<COLORREF> Screen(BitmapHost& host, int w, int h) {
+  host.Repaint();
+  std::vector<COLORREF> px;
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) px.push_back(host.Pixel(x, y));
+  return px;
+}
+
+void ExpectSameScreen(const std::vector<COLORREF>& got, const std::vector<COLORREF>& want, int w,
+                      const std::string& what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  int bad = 0;
+  for (size_t i = 0; i < got.size() && bad < 5; i++)
+    if (got[i] != want[i]) {
+      ADD_FAILURE() << what << " at (" << i % size_t(w) << ", " << i / size_t(w) << "): " << std::hex << got[i]
+                    << " for " << want[i];
+      bad++;
+    }
+}
+
+const char kBlackAndWhite[] = "palette\npal 0 0 0\npal 255 255 255\nendpalette\n";
+const char kTwoColours[] = "palette\npal 0 0 128\npal 255 255 160\nendpalette\n";
+
+std::string Palette16() {
+  std::string s = "palette\n";
+  for (int i = 0; i < 16; i++)
+    s += "pal " + std::to_string(i * 17) + " " + std::to_string(255 - i * 13) + " " + std::to_string(i * 7) + "\n";
+  return s + "endpalette\n";
+}
+
+struct HalfTurnCase {
+  const char* what;
+  TestImage im;
+  std::string palette;
+  int screenBits;
+  WORD dither;
+};
+
+std::vector<HalfTurnCase> HalfTurnCases() {
+  return {
+      {"24-bit", {0, 130, 70, 50, 1, 24}, "", 32, 0},
+      // Monochrome tiles 13 pixels wide (and 20 and 5): mirrored on whole bytes.
+      {"1-bit black and white", {CHBF_BOTTOMUP, 45, 33, 20, 1, 1}, kBlackAndWhite, 32, 0},
+      {"1-bit black and white, 13 wide", {0, 13, 40, 13, 1, 1}, kBlackAndWhite, 32, 0},
+      {"1-bit in two colours", {0, 29, 21, 16, 1, 1}, kTwoColours, 32, 0},
+      {"4-bit", {0, 37, 50, 37, 1, 4}, Palette16(), 32, 0},
+      {"24-bit on the 256-colour screen", {0, 90, 60, 40, 1, 24}, "", 8, 0},
+      {"24-bit dithered on the 16-colour screen", {0, 90, 60, 40, 1, 24}, "", 4, 1},
+  };
+}
+
+// A half turn shows what a view brought to that turn by quarter turns shows, without reading a
+// chunk: every chunk is evicted first, so a read would wake the reader.
+TEST(BitmapRotate, HalfTurnMirrorsTheTilesAndReadsNothing) {
+  const int kClient = 160;
+  for (const HalfTurnCase& c : HalfTurnCases()) {
+    ScopedScreen screen(c.screenBits);
+    ScopedDither dither(c.dither);
+    for (int from : {0, 1, 2, 3}) {
+      const int to = from ^ 2;
+      std::string what = std::string(c.what) + ", " + std::to_string(from) + " to " + std::to_string(to);
+      std::vector<COLORREF> turned, fresh;
+      {
+        BitmapHost host(kClient, kClient);
+        host.Show(ImageScript(c.im, c.palette));
+        TurnFresh(host, from);
+        LVBDISPLAYINFO* bv = host.block();
+        ASSERT_TRUE(bv->flags & LVBF_READY) << what;
+        const WORD tiles = bv->tileCount;
+        host.reader().EvictAll();
+        host.reader().SetSleepAndWake(&NoReaderSleep, &CountReaderWake);
+        g_readerWakes = 0;
+        Turn(host, to);
+        EXPECT_EQ(bv->rotation, to) << what;
+        EXPECT_TRUE(bv->flags & LVBF_READY) << what;
+        EXPECT_EQ(bv->tileCount, tiles) << what;
+        turned = Screen(host, kClient, kClient);
+        EXPECT_EQ(g_readerWakes, 0) << what << ": chunks read again";
+        // A quarter turn does make the tiles again from the chunks.
+        Turn(host, to ^ 1);
+        EXPECT_GT(g_readerWakes, 0) << what;
+      }
+      {
+        BitmapHost host(kClient, kClient);
+        host.Show(ImageScript(c.im, c.palette));
+        TurnFresh(host, to);
+        fresh = Screen(host, kClient, kClient);
+      }
+      ExpectSameScreen(turned, fresh, kClient, what);
+    }
+  }
+}
+
+// Turned by half while the image is still coming: the tiles made so far are mirrored, the rest
+// are made in the new turn, and the diffusion's error runs on across the turn.
+TEST(BitmapRotate, HalfTurnWhileReadingTurnsTheTilesStillToCome) {
+  const int kClient = 420;
+  const TestImage im{0, 150, 400, 100, 1, 24};  // a few chunks in each of two tile columns
+  const struct {
+    const char* what;
+    int screenBits;
+    WORD dither;
+  } cases[] = {{"true colour", 32, 0}, {"diffused to the cube", 8, 1}, {"diffused to VGA", 4, 1}};
+  for (const auto& c : cases) {
+    ScopedScreen screen(c.screenBits);
+    ScopedDither dither(c.dither);
+    for (int from : {0, 3}) {
+      const int to = from ^ 2;
+      std::string what = std::string(c.what) + ", " + std::to_string(from) + " to " + std::to_string(to);
+      std::vector<COLORREF> turned, fresh;
+      {
+        BitmapHost host(kClient, kClient);
+        host.Show(ImageScript(im), 0);
+        TurnFresh(host, from);
+        LVBDISPLAYINFO* bv = host.block();
+        host.Step();
+        ASSERT_FALSE(bv->flags & LVBF_READY) << what;
+        ASSERT_GT(bv->tileCount, 0) << what;
+        ASSERT_LT(bv->tileCount, host.reader().Section(0).tableCapacity) << what;
+        Turn(host, to);
+        EXPECT_FALSE(bv->flags & LVBF_READY) << what;
+        for (int i = 0; i < 1000 && !(bv->flags & LVBF_READY); i++) host.Step();
+        ASSERT_TRUE(bv->flags & LVBF_READY) << what;
+        turned = Screen(host, kClient, kClient);
+      }
+      {
+        BitmapHost host(kClient, kClient);
+        host.Show(ImageScript(im));
+        TurnFresh(host, to);
+        fresh = Screen(host, kClient, kClient);
+      }
+      ExpectSameScreen(turned, fresh, kClient, what);
+    }
+  }
+}
+
+// The window points whose drag selects display rectangle s at a whole-number scale.
+void DragOver(BitmapHost& host, const int16_t s[4], int scale) {
+  Drag(host, POINT{s[0] * scale, s[1] * scale}, POINT{(s[2] - 1) * scale, (s[3] - 1) * scale});
+}
+
+RECT ImageRect(const LVBDISPLAYINFO* bv) {
+  RECT r = {bv->selection[0], bv->selection[1], bv->selection[2], bv->selection[3]};
+  BitmapUnrotateRect(bv, &r);
+  return r;
+}
+
+std::vector<BYTE> CopiedDIB(BitmapHost& host) {
+  std::vector<BYTE> out;
+  if (!OpenClipboard(host.display())) return out;
+  EmptyClipboard();
+  CloseClipboard();
+  host.Send(PLXVW_COPY);
+  if (!OpenClipboard(host.display())) return out;
+  if (HGLOBAL h = GetClipboardData(CF_DIB)) {
+    auto* p = static_cast<const BYTE*>(GlobalLock(h));
+    out.assign(p, p + GlobalSize(h));
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return out;
+}
+
+// The selection stays on the same pixels of the image: its band is drawn where a drag over
+// those pixels in the turned picture draws it, and the copy is the same.
+TEST(BitmapRotate, HalfTurnKeepsTheSelectionOnTheSameImagePixels) {
+  const TestImage im{0, 100, 60, 40, 1, 24};
+  const int kClient = 200;
+  struct Case {
+    WORD mode;
+    int scale, from;
+    int16_t sel[4];  // display pixels before the turn; all zero: select all
+  } cases[] = {
+      {LVBS_ORIGINAL, 1, 0, {10, 5, 41, 26}},
+      {LVBS_ORIGINAL, 1, 1, {3, 70, 50, 99}},
+      {LVBS_ORIGINAL, 1, 2, {0, 0, 2, 2}},
+      {LVBS_FITWIDTH, 2, 0, {5, 3, 16, 11}},
+      {LVBS_ORIGINAL, 1, 3, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    ScopedSizeMode mode(c.mode);
+    const int to = c.from ^ 2;
+    const bool all = c.sel[2] == 0;
+    std::string what = "mode " + std::to_string(c.mode) + ", " + std::to_string(c.from) + " to " + std::to_string(to);
+    std::vector<COLORREF> turned, fresh;
+    std::vector<BYTE> turnedCopy, freshCopy;
+    int16_t mapped[4];
+    {
+      BitmapHost host(kClient, kClient);
+      host.Show(ImageScript(im));
+      TurnFresh(host, c.from);
+      LVBDISPLAYINFO* bv = host.block();
+      host.Repaint();
+      if (all) host.Send(PLXVW_SELECTALL);
+      else DragOver(host, c.sel, c.scale);
+      ASSERT_EQ(bv->selectionExists, 1) << what;
+      const RECT before = ImageRect(bv);
+      Turn(host, to);
+      ASSERT_EQ(bv->selectionExists, 1) << what;
+      EXPECT_TRUE(bv->flags & LVBF_READY) << what;
+      EXPECT_EQ(bool(bv->flags & LVBF_SELALL), all) << what;
+      const RECT after = ImageRect(bv);
+      EXPECT_TRUE(EqualRect(&before, &after)) << what << ": " << after.left << " " << after.top << " " << after.right
+                                              << " " << after.bottom;
+      std::memcpy(mapped, bv->selection, sizeof mapped);
+      turned = Screen(host, kClient, kClient);
+      turnedCopy = CopiedDIB(host);
+    }
+    {
+      BitmapHost host(kClient, kClient);
+      host.Show(ImageScript(im));
+      TurnFresh(host, to);
+      host.Repaint();
+      if (all) host.Send(PLXVW_SELECTALL);
+      else DragOver(host, mapped, c.scale);
+      for (int i = 0; i < 4; i++) EXPECT_EQ(host.block()->selection[i], mapped[i]) << what << " side " << i;
+      fresh = Screen(host, kClient, kClient);
+      freshCopy = CopiedDIB(host);
+    }
+    ExpectSameScreen(turned, fresh, kClient, what);
+    EXPECT_FALSE(turnedCopy.empty()) << what;
+    EXPECT_EQ(turnedCopy, freshCopy) << what;
   }
 }
 

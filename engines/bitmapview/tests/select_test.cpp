@@ -11,13 +11,6 @@ COLORREF Expected24(const TestImage& im, int x, int y) {
 
 COLORREF Inverted(COLORREF c) { return RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c)); }
 
-void Drag(BitmapHost& host, POINT from, POINT to) {
-  host.Send(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
-  host.Send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM((from.x + to.x) / 2, to.y));
-  host.Send(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
-  host.Send(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
-}
-
 TEST(BitmapSelect, DragSelectsDisplayPixelsAndCopiesThem) {
   const TestImage im{0, 100, 60, 40, 1, 24};
   struct Case {
