@@ -93,18 +93,15 @@ void FindDirectories() {
   module[cut] = 0;
   VwCopy(g_lib.viewerDir, module, sizeof g_lib.viewerDir);
 
+  // The user's own directory, never the viewer's: the modules' folder is shared by every user
+  // of the installation, and options written there would reach them all.
+  char windows[PLXVW_PATHSIZE];
+  GetWindowsDirectory(windows, sizeof windows);
+  EnsureTrailingSeparator(windows, sizeof windows);
   char dir[PLXVW_PATHSIZE];
-  GetPrivateProfileString(g_lib.viewClass, "userdir", g_lib.viewerDir, dir, sizeof dir, "PLX.INI");
+  GetPrivateProfileString(g_lib.viewClass, "userdir", windows, dir, sizeof dir, "PLX.INI");
   EnsureTrailingSeparator(dir, sizeof dir);
-  if (UsableDirectory(dir)) {
-    VwCopy(g_lib.userDir, dir, sizeof g_lib.userDir);
-  } else if (UsableDirectory(g_lib.viewerDir)) {
-    VwCopy(g_lib.userDir, g_lib.viewerDir, sizeof g_lib.userDir);
-  } else {
-    GetWindowsDirectory(dir, sizeof dir);
-    EnsureTrailingSeparator(dir, sizeof dir);
-    VwCopy(g_lib.userDir, dir, sizeof g_lib.userDir);
-  }
+  VwCopy(g_lib.userDir, UsableDirectory(dir) ? dir : windows, sizeof g_lib.userDir);
 }
 
 int g_lockFd = -1;

@@ -127,4 +127,24 @@ TEST_F(PlxviewHost, AWriteFailureNamesItsCause) {
   EXPECT_EQ(Names(small), std::vector<std::string>{"kept.txt"});
 }
 
+// The saved options live in the user's Windows directory: two users (two PLX_WINDIRs) of one
+// build never see each other's, and PLX.INI's userdir still decides where they go when set.
+TEST_F(PlxviewHost, OptionsArePerWindowsDirectory) {
+  const std::string a = dir_.File("a"), b = dir_.File("b"), user = dir_.File("user");
+  for (const std::string& d : {a, b, user}) fs::create_directory(d);
+  auto options = [&](const std::string& windir, const std::string& args) {
+    return RunShell("PLX_WINDIR=" + windir + " " + kPlxview + " options " + args + " 2>&1");
+  };
+  ASSERT_EQ(options(a, "--unknown hex").status, 0);
+  EXPECT_NE(options(a, "").out.find("unknown: hex"), std::string::npos);
+  EXPECT_NE(options(b, "").out.find("unknown: text"), std::string::npos);
+  EXPECT_TRUE(fs::exists(a + "/viewwin.CA"));
+  EXPECT_TRUE(fs::exists(b + "/viewwin.CA"));
+  Put(b + "/PLX.INI", "[VAREVIRAZ67]\nuserdir=" + user + "\n");
+  ASSERT_EQ(options(b, "--unknown none").status, 0);
+  EXPECT_TRUE(fs::exists(user + "/viewwin.CA"));
+  EXPECT_NE(options(b, "").out.find("unknown: none"), std::string::npos);
+  EXPECT_NE(options(a, "").out.find("unknown: hex"), std::string::npos);
+}
+
 }  // namespace

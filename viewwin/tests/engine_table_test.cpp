@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "script_reader.h"
+#include "test_env.h"
 #include "view_kit.h"
 
 namespace fs = std::filesystem;
@@ -53,7 +54,7 @@ TEST(EngineTable, AnUnchangedSetIsNotLoadedUntilAViewBindsOne) {
   ViewKit kit;
   const std::string first = Table();
   ASSERT_EQ(first, "HEXVIEW.DLL 3 0 0 0 Hex\nSPYVIEW.DLL 1 0 1 0 SPYVIEW\n");
-  const std::string cache = kit.dir() + "/viewer/viewwin.CA";
+  const std::string cache = std::string(PlxTestWinDir()) + "/viewwin.CA";
   kit.Restart();
   EXPECT_EQ(Table(), first);
   EXPECT_FALSE(Loaded("SPYVIEW"));

@@ -668,15 +668,22 @@ TEST(ViewEngines, EngineOptionsLiveInTheChainFileUnderItsName) {
 
 namespace {
 
-TEST(ViewStartup, MissingUserDirFallsBackToTheViewersDirectory) {
-  WritePrivateProfileString(PLXVW_VIEWCLASS, "userdir", "/nonexistent/plx/user", "PLX.INI");
-  {
-    ViewKit kit;
-    ASSERT_TRUE(kit.loaded());
-    EXPECT_TRUE(std::filesystem::exists(kit.dir() + "/viewer/viewwin.CA"));
-    EXPECT_FALSE(std::filesystem::exists("/nonexistent/plx/user"));
+// The viewer's folder is shared by every user of the installation: the cache never goes there,
+// whether userdir is unset or names a directory that cannot be used.
+TEST(ViewStartup, TheUserDirectoryIsTheWindowsDirectoryUnlessUserdirNamesAUsableOne) {
+  for (const char* userdir : {static_cast<const char*>(nullptr), "/nonexistent/plx/user"}) {
+    SCOPED_TRACE(userdir ? userdir : "(unset)");
+    WritePrivateProfileString(PLXVW_VIEWCLASS, "userdir", userdir, "PLX.INI");
+    std::filesystem::remove(std::string(PlxTestWinDir()) + "/viewwin.CA");
+    {
+      ViewKit kit;
+      ASSERT_TRUE(kit.loaded());
+      EXPECT_TRUE(std::filesystem::exists(std::string(PlxTestWinDir()) + "/viewwin.CA"));
+      EXPECT_FALSE(std::filesystem::exists(kit.dir() + "/viewer/viewwin.CA"));
+      EXPECT_FALSE(std::filesystem::exists("/nonexistent/plx/user"));
+    }
+    WritePrivateProfileString(PLXVW_VIEWCLASS, "userdir", nullptr, "PLX.INI");
   }
-  WritePrivateProfileString(PLXVW_VIEWCLASS, "userdir", nullptr, "PLX.INI");
 }
 
 }  // namespace
