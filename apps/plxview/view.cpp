@@ -167,7 +167,7 @@ int InfoOne(PlxViewHost& host, const Args& a, const std::string& file) {
   SampleFile sample;  // outlives the view that shows it
   if (!host.Start(a.width, a.height)) return kExitViewFailed;
   const std::string& path = sample.PathFor(file);
-  LRESULT result = host.Send(PLXVW_VIEWFILE, a.hex ? FIID_HEX : 0, reinterpret_cast<LPARAM>(path.c_str()));
+  LRESULT result = host.ViewFile(path, a.hex ? FIID_HEX : 0, file);
   host.ReadAll();
   std::string caption, message;
   bool ok = host.Status(&caption, &message);
@@ -222,7 +222,7 @@ int PngOne(PlxViewHost& host, const Args& a, const std::string& file, const std:
   SampleFile sample;  // outlives the view that shows it
   if (!host.Start(a.width, a.height, true)) return kExitViewFailed;
   const std::string& path = sample.PathFor(file);
-  host.Send(PLXVW_VIEWFILE, a.hex ? FIID_HEX : 0, reinterpret_cast<LPARAM>(path.c_str()));
+  host.ViewFile(path, a.hex ? FIID_HEX : 0, file);
   if (!a.firstScreen) host.ReadAll();
   if (a.section > 0) PlxGoToSection(host.view(), a.section);
   // A mode for this run only: the one saved is put back after the picture.

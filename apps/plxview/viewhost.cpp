@@ -22,7 +22,23 @@ std::string ExeDir() {
   return s.substr(0, s.find_last_of('/'));
 }
 
+std::vector<std::string> g_messages;
+std::string g_shown;  // the file the view shows, named in its messages
+
+int OnMessageBox(HWND, LPCSTR text, LPCSTR, UINT) {
+  const std::string t = text ? text : "";
+  std::fprintf(stderr, "plxview: %s%s%s\n", g_shown.c_str(), g_shown.empty() ? "" : ": ", t.c_str());
+  g_messages.push_back(t);
+  return 0;  // the box's default answer
+}
+
 }  // namespace
+
+std::vector<std::string> PlxTakeMessages() {
+  std::vector<std::string> m;
+  m.swap(g_messages);
+  return m;
+}
 
 PlxViewHost::~PlxViewHost() {
   if (host_) DestroyWindow(host_);
@@ -32,6 +48,7 @@ PlxViewHost::~PlxViewHost() {
 bool PlxViewHost::Start(int width, int height, bool visible) {
   if (!lib_) {
     PlxSetHeadless(TRUE);
+    PlxSetMessageBoxHook(OnMessageBox);
     HINSTANCE lib = LoadLibrary((ExeDir() + "/VIEWWIN.DLL").c_str());
     if (lib < 32) {
       std::fprintf(stderr, "plxview: the view library cannot be loaded\n");
@@ -58,6 +75,12 @@ bool PlxViewHost::Start(int width, int height, bool visible) {
   view_ = CreateWindow(PLXVW_VIEWCLASS, "", WS_CHILD | shown, 0, 0, width, height, host_, 0, 0, nullptr);
   if (!view_) std::fprintf(stderr, "plxview: no view window\n");
   return view_ != 0;
+}
+
+LRESULT PlxViewHost::ViewFile(const std::string& path, WPARAM id, const std::string& name) {
+  g_shown = name;
+  PlxTakeMessages();
+  return Send(PLXVW_VIEWFILE, id, reinterpret_cast<LPARAM>(path.c_str()));
 }
 
 WORD PlxViewHost::Flags() const { return WORD(Send(PLXVW_GETFLAGS)); }
@@ -150,7 +173,7 @@ int PlxOpen(PlxViewHost& host, const std::string& path, WORD options) {
   if (!PlxCheckInput(path, nullptr)) return kExitCannotOpen;
   if (!host.Start(800, 600)) return kExitViewFailed;
   host.Send(PLXVW_SETOPTIONFLAGS, options);
-  host.Send(PLXVW_VIEWFILE, 0, reinterpret_cast<LPARAM>(path.c_str()));
+  host.ViewFile(path, 0, path);
   return kExitOk;
 }
 

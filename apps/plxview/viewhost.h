@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -21,6 +22,11 @@ void PlxSetMode(HWND view, int mode);
 // Steps the view to section n with the section bar's next button, as a user would (stops at
 // the last section).
 void PlxGoToSection(HWND view, int n);
+
+// The texts of the message boxes the view and its engines showed since the last call, in order
+// (a headless host has no one to show them to: each is also printed on standard error, after
+// the name of the file the view shows, as it comes).
+std::vector<std::string> PlxTakeMessages();
 
 class PlxViewHost;
 // kExitOk while the view shows path without error, else kExitViewFailed with the view's status
@@ -46,6 +52,8 @@ class PlxViewHost {
   // standard error, when that fails.
   bool Start(int width, int height, bool visible = false);
   LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const { return SendMessage(view_, msg, wParam, lParam); }
+  // PLXVW_VIEWFILE of path (id as its wParam); the view's messages from now on are about name.
+  LRESULT ViewFile(const std::string& path, WPARAM id, const std::string& name);
   WORD Flags() const;
   // Background reading as a host drives it, until the input is over (or a limit), with a
   // progress line on standard error when it is a terminal. afterStep runs after each step;
