@@ -31,6 +31,9 @@ bool Exists(const std::string& path) {
 
 #define NEED_POPPLER()                                                                          \
   PLX_REQUIRE_TOOLS("pdftotext", "pdfinfo");
+
+std::vector<std::string> Words(const std::string& s) {
+  std::vector<std::string> w;
   std::istringstream in(s);
   for (std::string x; in >> x;) w.push_back(x);
   return w;
