@@ -1,4 +1,4 @@
-// Loading cairo, fontconfig and FreeType on first use: each library once, every function it is
+// Loading cairo, fontconfig, FreeType and libpng on first use: each library once, every function it is
 // asked for resolved at that moment, so a missing one is found at once and named.
 #define PLX_GDI_LIBS_LOADER 1
 #include "gdi/libs.h"
@@ -49,5 +49,6 @@ void* Resolve(void* h, const char* soname, const char* name) {
 PLX_LIB_LOADER(Cairo, CairoLib, "libcairo.so.2", PLX_CAIRO_FUNCTIONS)
 PLX_LIB_LOADER(Fontconfig, FontconfigLib, "libfontconfig.so.1", PLX_FONTCONFIG_FUNCTIONS)
 PLX_LIB_LOADER(FreeType, FreeTypeLib, "libfreetype.so.6", PLX_FREETYPE_FUNCTIONS)
+PLX_LIB_LOADER(Png, PngLib, "libpng16.so.16", PLX_PNG_FUNCTIONS)
 
 }  // namespace plx::gdi::libs

@@ -1,5 +1,5 @@
-// cairo, fontconfig and FreeType, each loaded when first called (internal to GDI). Most runs
-// never draw, and linking the three costs every process their 19 libraries at start-up. Include
+// cairo, fontconfig, FreeType and libpng, each loaded when first called (internal to GDI). Most
+// runs never draw, and linking them costs every process their 19 libraries at start-up. Include
 // this header instead of the libraries' own: it declares their types, then maps each function
 // name to its pointer, so call sites read as plain calls.
 #pragma once
@@ -8,6 +8,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <png.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
@@ -32,7 +33,7 @@
   X(cairo_surface_destroy) X(cairo_surface_finish) X(cairo_surface_flush) X(cairo_surface_get_type) \
   X(cairo_surface_mark_dirty) X(cairo_surface_reference) X(cairo_surface_set_device_scale) \
   X(cairo_surface_set_fallback_resolution) X(cairo_surface_show_page) X(cairo_surface_status) \
-  X(cairo_surface_write_to_png) X(cairo_translate)
+  X(cairo_translate)
 
 #define PLX_FONTCONFIG_FUNCTIONS(X) \
   X(FcConfigSubstitute) X(FcDefaultSubstitute) X(FcFontList) X(FcFontMatch) X(FcFontSetDestroy) \
@@ -44,12 +45,20 @@
   X(FT_Done_Face) X(FT_Get_Advance) X(FT_Get_Char_Index) X(FT_Get_Sfnt_Table) X(FT_Init_FreeType) \
   X(FT_Load_Glyph) X(FT_New_Face) X(FT_Select_Charmap) X(FT_Set_Char_Size)
 
+// PNG files are written with libpng itself, which sets the compression cairo's writer leaves at
+// its slow default.
+#define PLX_PNG_FUNCTIONS(X) \
+  X(png_create_info_struct) X(png_create_write_struct) X(png_destroy_write_struct) X(png_init_io) \
+  X(png_set_bgr) X(png_set_compression_level) X(png_set_filler) X(png_set_filter) X(png_set_IHDR) \
+  X(png_set_longjmp_fn) X(png_write_end) X(png_write_info) X(png_write_row)
+
 namespace plx::gdi::libs {
 
 #define PLX_LIB_POINTER(name) decltype(&::name) name;
 struct Cairo { PLX_CAIRO_FUNCTIONS(PLX_LIB_POINTER) };
 struct Fontconfig { PLX_FONTCONFIG_FUNCTIONS(PLX_LIB_POINTER) };
 struct FreeType { PLX_FREETYPE_FUNCTIONS(PLX_LIB_POINTER) };
+struct Png { PLX_PNG_FUNCTIONS(PLX_LIB_POINTER) };
 #undef PLX_LIB_POINTER
 
 // Each loads its library on the first call (a library that cannot be loaded ends the process
@@ -57,12 +66,14 @@ struct FreeType { PLX_FREETYPE_FUNCTIONS(PLX_LIB_POINTER) };
 const Cairo& CairoLib();
 const Fontconfig& FontconfigLib();
 const FreeType& FreeTypeLib();
+const Png& PngLib();
 
 }  // namespace plx::gdi::libs
 
 #define PLX_CAIRO(name) (::plx::gdi::libs::CairoLib().name)
 #define PLX_FC(name) (::plx::gdi::libs::FontconfigLib().name)
 #define PLX_FT(name) (::plx::gdi::libs::FreeTypeLib().name)
+#define PLX_PNG(name) (::plx::gdi::libs::PngLib().name)
 
 
 // The loader itself (libs.cpp) sees the libraries' own names.
@@ -127,7 +138,6 @@ const FreeType& FreeTypeLib();
 #define cairo_surface_set_fallback_resolution PLX_CAIRO(cairo_surface_set_fallback_resolution)
 #define cairo_surface_show_page PLX_CAIRO(cairo_surface_show_page)
 #define cairo_surface_status PLX_CAIRO(cairo_surface_status)
-#define cairo_surface_write_to_png PLX_CAIRO(cairo_surface_write_to_png)
 #define cairo_translate PLX_CAIRO(cairo_translate)
 
 #define FcConfigSubstitute PLX_FC(FcConfigSubstitute)
@@ -154,4 +164,18 @@ const FreeType& FreeTypeLib();
 #define FT_New_Face PLX_FT(FT_New_Face)
 #define FT_Select_Charmap PLX_FT(FT_Select_Charmap)
 #define FT_Set_Char_Size PLX_FT(FT_Set_Char_Size)
+#define png_create_info_struct PLX_PNG(png_create_info_struct)
+#define png_create_write_struct PLX_PNG(png_create_write_struct)
+#define png_destroy_write_struct PLX_PNG(png_destroy_write_struct)
+#define png_init_io PLX_PNG(png_init_io)
+#define png_set_bgr PLX_PNG(png_set_bgr)
+#define png_set_compression_level PLX_PNG(png_set_compression_level)
+#define png_set_filler PLX_PNG(png_set_filler)
+#define png_set_filter PLX_PNG(png_set_filter)
+#define png_set_IHDR PLX_PNG(png_set_IHDR)
+#define png_set_longjmp_fn PLX_PNG(png_set_longjmp_fn)
+#define png_write_end PLX_PNG(png_write_end)
+#define png_write_info PLX_PNG(png_write_info)
+#define png_write_row PLX_PNG(png_write_row)
+
 #endif

@@ -1,4 +1,5 @@
 // Icons drawn from USER's pixels, flood fills, and snapshots of what the screen shows.
+#include <cstdio>
 #include <cstring>
 
 #include "gdi/gdiobj.h"
@@ -12,24 +13,52 @@ IconHook g_iconHook = nullptr;
 
 void SetIconHook(IconHook hook) { g_iconHook = hook; }
 
-// A PNG of a surface rectangle (cut to the surface).
-bool WritePng(cairo_surface_t* s, RECT r, const char* path) {
-  if (!s || !path) return false;
-  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+namespace {
+
+// Encodes rows of pixels (B, G, R, unused bytes) as an RGB PNG. libpng reports errors by longjmp
+// back here: nothing between needs unwinding.
+bool EncodePng(png_structp png, png_infop info, FILE* f, const uint8_t* first, int stride, int w, int h) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_init_io(png, f);
+  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // The fastest deflate level without row filters: a few times faster than the default on
+  // screens of text and pictures, for files up to twice the size.
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_write_info(png, info);
+  png_set_bgr(png);
+  png_set_filler(png, 0, PNG_FILLER_AFTER);
+  for (int y = 0; y < h; ++y) png_write_row(png, first + size_t(y) * stride);
+  png_write_end(png, info);
+  return true;
+}
+
+// The rows as a PNG file; false on any error.
+bool WritePngRows(const uint8_t* first, int stride, int w, int h, const char* path) {
+  FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = info && EncodePng(png, info, f, first, stride, w, h);
+  if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+  return std::fclose(f) == 0 && ok;
+}
+
+// A PNG of a rectangle of pixels (cut to them).
+bool WritePng(const Pixels* px, RECT r, const char* path) {
+  if (!px || px->Empty() || !path) return false;
   r.left = PlxMax(r.left, 0);
   r.top = PlxMax(r.top, 0);
-  r.right = PlxMin(r.right, w);
-  r.bottom = PlxMin(r.bottom, h);
+  r.right = PlxMin(r.right, px->Width());
+  r.bottom = PlxMin(r.bottom, px->Height());
   if (r.right <= r.left || r.bottom <= r.top) return false;
-  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_RGB24, r.right - r.left, r.bottom - r.top);
-  cairo_t* cr = cairo_create(out);
-  cairo_set_source_surface(cr, s, -r.left, -r.top);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  bool ok = cairo_surface_write_to_png(out, path) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(out);
-  return ok;
+  const uint8_t* data = px->Data();
+  return WritePngRows(data + size_t(r.top) * px->Stride() + size_t(r.left) * 4, px->Stride(), r.right - r.left,
+                      r.bottom - r.top, path);
 }
+
+}  // namespace
 
 }  // namespace plx::gdi
 
@@ -112,14 +141,13 @@ PLXAPI BOOL PlxSnapshot(HWND hwnd, LPCSTR path) {
   Gdi& g = G();
   RECT r{0, 0, g.screenW, g.screenH};
   if (hwnd) GetWindowRect(hwnd, &r);
-  if (g.Screen().Empty()) return FALSE;
-  return WritePng(g.Screen().Cairo(), r, path);
+  return WritePng(&g.Screen(), r, path);
 }
 
 PLXAPI BOOL PlxSnapshotDC(HDC hdc, LPCSTR path) {
   DC* dc = GetDC_(hdc);
-  if (!dc || !dc->Target()) return FALSE;
-  if (dc->kind == DcKind::Memory) return WritePng(dc->Target(), RECT{0, 0, dc->TargetWidth(), dc->TargetHeight()}, path);
+  if (!dc || !dc->Buffer()) return FALSE;
+  if (dc->kind == DcKind::Memory) return WritePng(dc->Buffer(), RECT{0, 0, dc->TargetWidth(), dc->TargetHeight()}, path);
   // A screen DC: the part of the screen its clip covers.
-  return WritePng(dc->Target(), EffectiveClip(dc).Box(), path);
+  return WritePng(dc->Buffer(), EffectiveClip(dc).Box(), path);
 }

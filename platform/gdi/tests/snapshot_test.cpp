@@ -41,4 +41,42 @@ TEST(GdiSnapshot, WindowAndMemoryDC) {
   EXPECT_FALSE(PlxSnapshotDC(0, path.c_str()));
 }
 
+// Every pixel of a noisy picture, colour and monochrome, comes back from the file as drawn
+// (read by cairo's own PNG reader).
+TEST(GdiSnapshot, NoisyPicturesReadBackExactly) {
+  for (int bits : {0, 1}) {
+    SCOPED_TRACE(bits);
+    const int w = 61, h = 37;  // odd sizes: no row is a whole number of words of anything
+    MemDC m(w, h, bits);
+    uint32_t seed = 12345;
+    std::vector<COLORREF> drawn;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        SetPixel(m.dc, x, y, COLORREF(seed >> 8) & 0xFFFFFF);
+        drawn.push_back(GetPixel(m.dc, x, y));
+      }
+    std::string path = std::string(PlxTestWinDir()) + "/noise.png";
+    ASSERT_TRUE(PlxSnapshotDC(m.dc, path.c_str()));
+    cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    ASSERT_EQ(cairo_image_surface_get_width(png), w);
+    ASSERT_EQ(cairo_image_surface_get_height(png), h);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        COLORREF c = drawn[size_t(y) * w + x];
+        uint32_t want = (uint32_t(GetRValue(c)) << 16) | (uint32_t(GetGValue(c)) << 8) | GetBValue(c);
+        wrong += SurfacePixel(png, x, y) != want;
+      }
+    EXPECT_EQ(wrong, 0);
+    cairo_surface_destroy(png);
+  }
+}
+
+TEST(GdiSnapshot, AFileThatCannotBeWrittenFails) {
+  MemDC m(4, 4);
+  EXPECT_FALSE(PlxSnapshotDC(m.dc, (std::string(PlxTestWinDir()) + "/no-such-dir/x.png").c_str()));
+}
+
 }  // namespace

@@ -121,6 +121,11 @@ TEST(GdiOnDemand, WindowsPixelsAndFixedMetricTextLoadNoneOfTheThree) {
     EXPECT_EQ(calc.right, 45);
     SelectObject(c.dc, old);
     DeleteObject(f);
+    // A snapshot is written by libpng alone.
+    std::string png = std::string(PlxTestWinDir()) + "/snap.png";
+    EXPECT_TRUE(PlxSnapshotDC(d.dc, png.c_str()));
+    EXPECT_TRUE(PlxSnapshot(w, png.c_str()));
+    EXPECT_TRUE(Mapped("libpng16.so.16"));
   }
   DestroyWindow(w);
   PlxPumpUntilIdle();
