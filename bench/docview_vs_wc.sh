@@ -18,19 +18,13 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 export PLX_WINDIR=$dir/windir
 mkdir -p "$PLX_WINDIR"
-
-peak() {  # peak resident KB of a command, from GNU time when present
-  if [ -x /usr/bin/time ]; then /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; else echo "?"; fi
-}
+. "$root/bench/timing.sh"
 for mb in "${sizes[@]}"; do
   f=$dir/doc$mb.txt
   awk -v n=$((mb * 1024 * 1024)) 'BEGIN {
     l = "The quick brown fox jumps over the lazy dog; the dog sleeps on in the sun.";
     for (s = 0; s < n; s += length(l) + 2) printf "%s\r\n", l }' >"$f"
   "$prog" "$f"
-  start=$(date +%s.%N)
-  wc -l "$f" >/dev/null
-  end=$(date +%s.%N)
-  awk -v s="$start" -v e="$end" -v m="$mb" -v p="$(peak wc -l "$f")" \
-    'BEGIN { printf "wc -l %d MB: %.1f ms, peak memory %s KB\n", m, (e - s) * 1000, p }'
+  t=$(seconds wc -l "$f")
+  awk -v t="$t" -v m="$mb" -v p="$(peak_kib wc -l "$f")" 'BEGIN { printf "wc -l %d MB: %.1f ms, peak memory %s KB\n", m, t * 1000, p }'
 done

@@ -21,6 +21,7 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 export PLX_WINDIR=$dir/windir
 mkdir -p "$PLX_WINDIR"
+. "$root/bench/timing.sh"
 ${CXX:-c++} -std=c++20 -O2 -I "$root/tests/support" -I "$root/include" -I "$root/platform/include" \
   "$root/bench/flw_write.cpp" "$root/tests/support/bytebuilder.cpp" "$root/tests/support/tempfiles.cpp" -o "$dir/flw_write"
 : >"$dir/report"
@@ -30,9 +31,7 @@ for n in "${pages[@]}"; do
   grep -q "^sections: $n\$" "$dir/info" || { echo "$n pages: $(tail -1 "$dir/info")" >&2; exit 1; }
   best_s="" best_kb=""
   for _ in 1 2 3; do
-    start=$(date +%s.%N)
-    /usr/bin/time -f "%M" -o "$dir/t" "$bin/plxview" info "$f" >/dev/null
-    s=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.4f", b - a }')
+    s=$(seconds /usr/bin/time -f "%M" -o "$dir/t" "$bin/plxview" info "$f")
     read -r kb <"$dir/t"
     if [ -z "$best_s" ] || awk -v a="$s" -v b="$best_s" 'BEGIN { exit !(a < b) }'; then best_s=$s; fi
     if [ -z "$best_kb" ] || [ "$kb" -lt "$best_kb" ]; then best_kb=$kb; fi

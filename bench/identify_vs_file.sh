@@ -32,14 +32,12 @@ for i in $(seq "$copies"); do mkdir "$dir/$i"; make_set "$dir/$i"; done
 files=("$dir"/*/*)
 echo "files: ${#files[@]}"
 
+. "$root/bench/timing.sh"
 time_it() {
-  local label=$1; shift
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null
-  end=$(date +%s.%N)
-  awk -v l="$label" -v s="$start" -v e="$end" -v n="${#files[@]}" \
-    'BEGIN { t = e - s; printf "%-14s %8.3f s  %10.0f files/s\n", l, t, n / t }'
+  local label=$1 t
+  shift
+  t=$(seconds "$@")
+  awk -v l="$label" -v t="$t" -v n="${#files[@]}" 'BEGIN { printf "%-14s %8.3f s  %10.0f files/s\n", l, t, n / t }'
 }
 time_it "plxview id" "$build/bin/plxview" id "${files[@]}"
 time_it "file -b" file -b "${files[@]}"

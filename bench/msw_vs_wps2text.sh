@@ -17,24 +17,13 @@ trap 'rm -rf "$dir"' EXIT
 export PLX_WINDIR="$dir/win"
 mkdir -p "$PLX_WINDIR"
 
-best() {  # the fastest of $runs runs of a command, in seconds
-  local t best=
-  for _ in $(seq "$runs"); do
-    local s e
-    s=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || true
-    e=$(date +%s.%N)
-    t=$(awk -v s="$s" -v e="$e" 'BEGIN { printf "%.4f", e - s }')
-    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
-  done
-  echo "$best"
-}
+. "$root/bench/timing.sh"
 for kind in word5 works; do
   doc="$dir/LONG-$kind.DOC"
   "$build/bench/bench_msw" --write "$kind" "$doc" "$paragraphs"
   echo "$kind document: $(stat -c %s "$doc") bytes"
-  ours=$(best "$build/bench/bench_msw" --read "$kind" "$doc")
-  theirs=$(best wps2text "$doc")
+  ours=$(best "$runs" "$build/bench/bench_msw" --read "$kind" "$doc")
+  theirs=$(best "$runs" wps2text "$doc")
   # wps2text does not take every Works variant: a refusal is reported, not timed.
   if ! wps2text "$doc" >/dev/null 2>&1; then
     printf '%-6s reader %8.3f s   wps2text refused the file\n' "$kind" "$ours"

@@ -3,14 +3,7 @@
 #   paired LABEL RUNS -- COMMAND_A ... -- COMMAND_B ...
 # The commands' output goes to /dev/null. Sets PAIRED_A, PAIRED_B (median seconds), PAIRED_RATIO.
 
-_paired_secs() {  # wall seconds of one run of "$@"
-  local s=$EPOCHREALTIME
-  "$@" >/dev/null 2>&1 || true
-  local e=$EPOCHREALTIME
-  awk -v s="$s" -v e="$e" 'BEGIN { printf "%.6f", e - s }'
-}
-
-_paired_median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.6f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. "$(dirname "${BASH_SOURCE[0]}")/timing.sh"
 
 paired() {
   local label=$1 runs=$2
@@ -20,19 +13,19 @@ paired() {
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do a+=("$1"); shift; done
   shift
   b=("$@")
-  _paired_secs "${a[@]}" >/dev/null
-  _paired_secs "${b[@]}" >/dev/null
+  seconds "${a[@]}" >/dev/null
+  seconds "${b[@]}" >/dev/null
   local ta=() tb=() r=()
   for _ in $(seq "$runs"); do
     local x y
-    x=$(_paired_secs "${a[@]}")
-    y=$(_paired_secs "${b[@]}")
+    x=$(seconds "${a[@]}")
+    y=$(seconds "${b[@]}")
     ta+=("$x") tb+=("$y")
     r+=("$(awk -v x="$x" -v y="$y" 'BEGIN { printf "%.4f", (y > 0) ? (x / y) : 0 }')")
   done
-  PAIRED_A=$(printf '%s\n' "${ta[@]}" | _paired_median)
-  PAIRED_B=$(printf '%s\n' "${tb[@]}" | _paired_median)
-  PAIRED_RATIO=$(printf '%s\n' "${r[@]}" | _paired_median)
+  PAIRED_A=$(printf '%s\n' "${ta[@]}" | median)
+  PAIRED_B=$(printf '%s\n' "${tb[@]}" | median)
+  PAIRED_RATIO=$(printf '%s\n' "${r[@]}" | median)
   printf '%-28s A %8.2f ms   B %8.2f ms   A/B %6.2f  (medians of %d pairs)\n' "$label" \
     "$(awk -v t="$PAIRED_A" 'BEGIN { print t * 1000 }')" "$(awk -v t="$PAIRED_B" 'BEGIN { print t * 1000 }')" \
     "$PAIRED_RATIO" "$runs"

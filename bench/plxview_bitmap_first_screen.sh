@@ -37,9 +37,9 @@ bmp 6000 4000 "$dir/BIG.BMP"
 bmp 600 400 "$dir/SMALL.BMP"
 "$bin/plxview" id "$dir/SMALL.BMP" >/dev/null  # the cache is built before anything is measured
 peak() {  # file: peak RSS in MiB of one run
-  /usr/bin/time -f "%M" -o "$dir/rss" "$bin/plxview" png "$1" --first-screen -o "$dir/out.png" >/dev/null 2>&1 ||
-    { echo "plxview png $1 failed" >&2; exit 1; }
-  awk '{ printf "%.1f", $1 / 1024 }' "$dir/rss"
+  local kb
+  kb=$(peak_kib "$bin/plxview" png "$1" --first-screen -o "$dir/out.png") || { echo "plxview png $1 failed" >&2; exit 1; }
+  awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }'
 }
 echo "BIG.BMP 6000x4000x24 ($(stat -c %s "$dir/BIG.BMP") bytes), SMALL.BMP 600x400x24 ($(stat -c %s "$dir/SMALL.BMP") bytes)"
 paired "png --first-screen BIG/SMALL" "$runs" -- "$bin/plxview" png "$dir/BIG.BMP" --first-screen -o "$dir/a.png" \

@@ -20,19 +20,17 @@ for i in $(seq 1 "$count"); do
   awk -v i="$i" 'BEGIN { for (n = 0; n < 70; ++n) printf "Document %d, line %d: the quick brown fox jumps over the dog.\r\n", i, n }' >"$dir/in/doc$i.txt"
 done
 "$bin/plxview" id "$dir/in/doc1.txt" >/dev/null  # the cache is built before anything is timed
-now() { date +%s.%N; }
+. "$root/bench/timing.sh"
 each() { for f in "$dir"/in/*.txt; do "$bin/plxview" text "$f" -o "$dir/a/$(basename "$f").txt"; done; }
 once() { "$bin/plxview" text "$dir"/in/*.txt -o "$dir/b"; }
 ta=() tb=()
 for p in $(seq 1 "$pairs"); do
-  s=$(now); each; m=$(now); once; e=$(now)
-  ta+=("$(awk -v s="$s" -v e="$m" 'BEGIN { print e - s }')")
-  tb+=("$(awk -v s="$m" -v e="$e" 'BEGIN { print e - s }')")
+  ta+=("$(seconds each)")
+  tb+=("$(seconds once)")
 done
 diff -r "$dir/a" "$dir/b" >/dev/null || echo "the outputs of the two ways differ" >&2
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-a=$(median "${ta[@]}")
-b=$(median "${tb[@]}")
+a=$(printf '%s\n' "${ta[@]}" | median)
+b=$(printf '%s\n' "${tb[@]}" | median)
 awk -v n="$count" -v a="$a" -v b="$b" 'BEGIN {
   printf "%d files: a process each %.3f s (%.2f ms a file), one process %.3f s (%.2f ms a file); ratio %.1f\n",
     n, a, 1000 * a / n, b, 1000 * b / n, a / (b > 0 ? b : 1e-9) }'

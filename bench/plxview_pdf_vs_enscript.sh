@@ -34,6 +34,6 @@ theirs=$(pdfinfo "$dir/enscript.pdf" | awk '/^Pages:/ { print $2 }')
 awk -v p="$ours" -v q="$theirs" -v a="$PAIRED_A" -v b="$PAIRED_B" 'BEGIN {
   printf "plxview: %d pages, %.0f pages/s   enscript | ps2pdf: %d pages, %.0f pages/s\n", p, p / a, q, q / b }'
 if [ -x /usr/bin/time ]; then
-  /usr/bin/time -f "%M" -o "$dir/rss" "$bin/plxview" pdf "$f" -o "$dir/plxview.pdf" >/dev/null
-  awk -v k="$(cat "$dir/rss")" 'BEGIN { printf "plxview pdf peak memory: %.1f MiB\n", k / 1024 }'
+  kb=$(peak_kib "$bin/plxview" pdf "$f" -o "$dir/plxview.pdf")
+  awk -v k="$kb" 'BEGIN { printf "plxview pdf peak memory: %.1f MiB\n", k / 1024 }'
 fi

@@ -17,23 +17,15 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 export PLX_WINDIR=$dir/windir
 mkdir -p "$PLX_WINDIR"
-
-seconds() {  # wall time of a command whose standard output goes to the file $1, in seconds
-  local s e out=$1
-  shift
-  s=$(date +%s.%N)
-  "$@" >"$out"
-  e=$(date +%s.%N)
-  awk -v s="$s" -v e="$e" 'BEGIN { printf "%.3f", e - s }'
-}
+. "$root/bench/timing.sh"
 for mb in "${sizes[@]}"; do
   f=$dir/doc$mb.txt
   awk -v n=$((mb * 1024 * 1024)) 'BEGIN {
     l = "The quick brown fox jumps over the lazy dog; the dog sleeps on in the sun.";
     for (s = 0; s < n; s += length(l) + 2) printf "%s\r\n", l }' >"$f"
-  t=$(seconds /dev/null "$bin/plxview" text "$f" -o "$dir/out.txt")
+  t=$(seconds "$bin/plxview" text "$f" -o "$dir/out.txt")
   cmp -s "$f" "$dir/out.txt" || echo "plxview text $mb MB: the output differs from the input" >&2
-  c=$(seconds "$dir/cat.txt" cat "$f")
+  c=$(seconds -o "$dir/cat.txt" cat "$f")
   awk -v m="$mb" -v t="$t" -v c="$c" 'BEGIN {
     printf "plxview text %d MB: %.3f s, %.1f MB/s   cat: %.3f s, %.1f MB/s\n", m, t, m / (t > 0 ? t : 1e-9), c, m / (c > 0 ? c : 1e-9) }'
   rm -f "$dir/out.txt" "$dir/cat.txt"

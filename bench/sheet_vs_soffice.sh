@@ -36,8 +36,8 @@ else
 fi
 
 peak() {  # file: the peak RSS of png --first-screen in MiB
-  /usr/bin/time -f "%M" -o "$dir/rss" "$bin/plxview" png "$1" --first-screen -o "$dir/out.png" >/dev/null 2>&1 &&
-    awk '{ printf "%.1f", $1 / 1024 }' "$dir/rss"
+  local kb
+  kb=$(peak_kib "$bin/plxview" png "$1" --first-screen -o "$dir/out.png") && awk -v k="$kb" 'BEGIN { printf "%.1f", k / 1024 }'
 }
 # First Choice and PFS: Plan scan the whole file at their first section: their ratios show it.
 for ext in wk1 xls wk3 wb1 fcs pln; do

@@ -28,8 +28,8 @@ awk -v n="$n" 'BEGIN { printf "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Rom
 for f in "$dir/doc.txt" "$dir/DOC.WP5" "$dir/doc.rtf"; do
   "$build/bin/plxview" text "$f" -o /dev/null  # warm the page cache
   ts=()
-  for _ in $(seq "$runs"); do ts+=("$(_paired_secs "$build/bin/plxview" text "$f" -o /dev/null)"); done
-  t=$(printf '%s\n' "${ts[@]}" | _paired_median)
+  for _ in $(seq "$runs"); do ts+=("$(seconds "$build/bin/plxview" text "$f" -o /dev/null)"); done
+  t=$(printf '%s\n' "${ts[@]}" | median)
   size=$(stat -c %s "$f")
   goal=100
   [ "$f" = "$dir/doc.txt" ] && goal=200

@@ -18,24 +18,13 @@ trap 'rm -rf "$dir"' EXIT
 export PLX_WINDIR="$dir/win"
 mkdir -p "$PLX_WINDIR"
 
-best() {  # the fastest of $runs runs of a command, in seconds
-  local t best=
-  for _ in $(seq "$runs"); do
-    local s e
-    s=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    e=$(date +%s.%N)
-    t=$(awk -v s="$s" -v e="$e" 'BEGIN { printf "%.4f", e - s }')
-    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
-  done
-  echo "$best"
-}
+. "$root/bench/timing.sh"
 for n in $((paragraphs / 2)) "$paragraphs"; do
   "$build/bench/bench_winword" --write "$dir/PLAIN$n.DOC" "$n"
   "$build/bench/bench_winword" --write "$dir/FAST$n.DOC" "$n" fast
-  plain=$(best "$build/bench/bench_winword" --read "$dir/PLAIN$n.DOC")
-  fast=$(best "$build/bench/bench_winword" --read "$dir/FAST$n.DOC")
-  theirs=$(best antiword "$dir/PLAIN$n.DOC")
+  plain=$(best "$runs" "$build/bench/bench_winword" --read "$dir/PLAIN$n.DOC")
+  fast=$(best "$runs" "$build/bench/bench_winword" --read "$dir/FAST$n.DOC")
+  theirs=$(best "$runs" antiword "$dir/PLAIN$n.DOC")
   printf '%6d paragraphs, %9d bytes: rdwind plain %7.3f s, fast-saved %7.3f s; antiword %7.3f s; ratio %6.2f (antiword / rdwind)\n' \
     "$n" "$(stat -c %s "$dir/PLAIN$n.DOC")" "$plain" "$fast" "$theirs" \
     "$(awk -v a="$plain" -v b="$theirs" 'BEGIN { printf "%.2f", b / a }')"

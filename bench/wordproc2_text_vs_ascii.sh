@@ -17,14 +17,7 @@ trap 'rm -rf "$dir"' EXIT
 export PLX_WINDIR=$dir/windir
 mkdir -p "$PLX_WINDIR"
 export LC_ALL=C
-
-seconds() {  # wall time of a command, in seconds
-  local s e
-  s=$(date +%s.%N)
-  "$@" >/dev/null
-  e=$(date +%s.%N)
-  awk -v s="$s" -v e="$e" 'BEGIN { printf "%.3f", e - s }'
-}
+. "$root/bench/timing.sh"
 n=$((mb * 1024 * 1024))
 one="The quick brown fox jumps over the lazy dog; the dog sleeps on in the sun "
 two="while the fox runs off into the woods and is not seen again."

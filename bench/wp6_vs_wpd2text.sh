@@ -20,19 +20,8 @@ echo "document: $(stat -c %s "$doc") bytes"
 export PLX_WINDIR="$dir/win"
 mkdir -p "$PLX_WINDIR"
 
-best() {  # the fastest of $runs runs of a command, in seconds
-  local t best=
-  for _ in $(seq "$runs"); do
-    local s e
-    s=$(date +%s.%N)
-    "$@" >/dev/null 2>&1
-    e=$(date +%s.%N)
-    t=$(awk -v s="$s" -v e="$e" 'BEGIN { printf "%.4f", e - s }')
-    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
-  done
-  echo "$best"
-}
-ours=$(best "$build/bench/bench_wp6" --read "$doc")
-theirs=$(best wpd2text "$doc")
+. "$root/bench/timing.sh"
+ours=$(best "$runs" "$build/bench/bench_wp6" --read "$doc")
+theirs=$(best "$runs" wpd2text "$doc")
 printf 'rdwp6     %8.3f s\nwpd2text  %8.3f s\nratio     %8.2f (wpd2text time / rdwp6 time)\n' \
   "$ours" "$theirs" "$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", b / a }')"
