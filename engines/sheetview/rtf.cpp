@@ -42,8 +42,10 @@ std::string Number(const char* fmt, long v) {
   return b;
 }
 
-void Attributes(std::string* out, const PLXDOPTIONS& f, WORD attributes) {
-  *out += "\\plain";
+// A table cell's paragraph has just been reset with \pard\plain: a second \plain after \intbl
+// takes some readers out of the table.
+void Attributes(std::string* out, const PLXDOPTIONS& f, WORD attributes, bool plain = true) {
+  if (plain) *out += "\\plain";
   *out += Number("\\f0\\fs%li ", long(f.pointSize) * 2);
   if (attributes & CHCA_BOLD) *out += "\\b ";
   if (attributes & CHCA_ITALIC) *out += "\\i ";
@@ -64,7 +66,7 @@ bool Source(SSINFO* ss, DWORD row, WORD col, SSCELLSOURCE* src) {
 void TableCell(std::string* out, SSINFO* ss, const PLXDOPTIONS& f, DWORD row, WORD col) {
   SSCELLSOURCE src;
   if (!Source(ss, row, col, &src) || src.text.empty()) return;
-  Attributes(out, f, src.attributes);
+  Attributes(out, f, src.attributes, false);
   switch (src.align) {
     case CHALIGN_LEFT:
     case CHALIGN_FILL: *out += "\\ql "; break;
@@ -132,16 +134,20 @@ std::string SsRtfText(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2, bool lis
   out += FamilyWord(f.textMetric.tmPitchAndFamily);
   out += std::string(f.faceName, strnlen(f.faceName, sizeof f.faceName));
   out += ";}\r\n";
+  // Each table row carries its own definition and each cell its own paragraph reset, as RTF
+  // readers expect of a table: a definition written once leaves the later rows undefined.
+  std::string rowDef;
   if (table) {
-    out += "\\trowd \\trgaph108 \\trleft-108 \r\n";
+    rowDef = "\\trowd \\trgaph108 \\trleft-108 \r\n";
     long edge = 0;
     for (DWORD c = c1; c <= c2; c++) {
       edge += SSRTFWIDTH(ss, colAt(c));
-      out += Number("\\cellx%li", edge);
+      rowDef += Number("\\cellx%li", edge);
     }
-    out += "\r\n";
+    rowDef += "\r\n";
+  } else {
+    out += "\\par \r\n";
   }
-  out += table ? "\\pard \\intbl \r\n" : "\\par \r\n";
   size_t lastDef = std::string::npos, lastDefLength = 0;
   for (uint64_t r = r1; r <= r2; r++) {
     DWORD row = rowAt(DWORD(r));
@@ -161,15 +167,17 @@ std::string SsRtfText(SSINFO* ss, DWORD r1, DWORD r2, WORD c1, WORD c2, bool lis
         lastDefLength = length;
       }
     }
+    out += rowDef;
     for (DWORD c = c1; c <= c2; c++) {
       if (table) {
+        out += "\\pard\\plain \\intbl ";
         TableCell(&out, ss, f, row, colAt(c));
-        out += "\\cell \\pard \\intbl \r\n";
+        out += "\\cell \r\n";
       } else {
         TabCell(&out, ss, f, layout, row, colAt(c));
       }
     }
-    out += table ? "\\row \\pard \\intbl \r\n" : "\\par \r\n";
+    out += table ? "\\row \r\n" : "\\par \r\n";
   }
   out += "\\pard\\plain}";
   return out;

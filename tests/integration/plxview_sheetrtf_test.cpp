@@ -1,5 +1,6 @@
-// Sheets saved as RTF through plxview, then read back by our own RTF reader: every cell's text
-// the plain-text copy shows is in the RTF's text.
+// Sheets saved as RTF through plxview, then read back by our own RTF reader, by pandoc and by
+// LibreOffice: every cell's text the plain-text copy shows is in the RTF, at its grid position
+// for the other programs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "peers.h"
 #include "plxview_run.h"
+#include "sheet_grid.h"
+#include "wksbuilder.h"
 #include "tempfiles.h"
 #include "test_env.h"
 
@@ -59,6 +63,40 @@ TEST(SheetRtfSave, SamplesReadBackCellForCell) {
     }
   }
   if (!seen) GTEST_SKIP() << "no sheet samples";
+}
+
+// pandoc and LibreOffice find every cell of the saved RTF in its row and column.
+TEST(SheetRtfSave, PandocAndLibreOfficeReadItCellForCell) {
+  if (!Built("rdwks.so") || !Built("sheetview.so")) GTEST_SKIP() << "reader or engine not built";
+  PLX_REQUIRE_TOOLS("pandoc");
+  if (OfficeCommand().empty()) PLX_REQUIRE_TOOLS("soffice");
+  ScopedTempDir dir;
+  WksFile w;
+  w.Label(0, 0, "{a\\b}").Label(2, 0, "right").Integer(1, 1, 42).Number(2, 2, 1.5, 0x02);
+  std::vector<std::string> files = {w.WriteFile(dir.path(), "BUILT.WK1")};
+  for (const char* s : {"PF.WK1", "testLotus123.wks", "KSBASE.WQ1"})
+    if (fs::exists(SamplePath(s))) files.push_back(SamplePath(s));
+  for (const std::string& path : files) {
+    const std::string name = fs::path(path).filename().string();
+    std::string rtf = dir.File(name + ".rtf");
+    ASSERT_EQ(RunPlxview("rtf '" + path + "' -o '" + rtf + "' 2>/dev/null").status, 0) << name;
+    SheetGrid ours = GridFromText(RunPlxview("text '" + path + "' 2>/dev/null").out);
+    ASSERT_FALSE(ours.empty()) << name;
+    PlxviewRun html = RunShell("timeout 60 pandoc -f rtf -t html '" + rtf + "'");
+    ASSERT_EQ(html.status, 0) << name << ": pandoc failed or hung";
+    std::string outdir = dir.File(name + ".lo");
+    // Opened as a text document: its table, converted to HTML.
+    std::string table = SofficeConvert(rtf, "html", outdir);
+    ASSERT_FALSE(table.empty()) << name << ": LibreOffice wrote nothing";
+    for (const auto& [peer, grid] : {std::pair<const char*, SheetGrid>{"pandoc", GridFromHtml(html.out)},
+                                     {"LibreOffice", GridFromHtml(ReadTextFile(table))}}) {
+      GridComparison c = CompareGrids(ours, grid);
+      EXPECT_GT(c.cells, 0) << name << " " << peer;
+      std::string misses;
+      for (const std::string& m : c.misses) misses += "\n  " + m;
+      EXPECT_EQ(c.matched, c.cells) << name << " read by " << peer << misses;
+    }
+  }
 }
 
 }  // namespace

@@ -32,17 +32,18 @@ TEST(SheetRtf, TableLayoutAcrossChunks) {
   SSINFO* ss = host.ss();
   // Widths in the host's fixed-metric font: characters x 15 twips x 6 x 3 / 2, made even.
   const std::string head = "{\\rtf1\\ansi \\deff0 \r\n{\\fonttbl\\f0\\fswiss Helv;}\r\n";
+  // Every row its definition, every cell its paragraph reset.
+  const std::string row = "\\trowd \\trgaph108 \\trleft-108 \r\n\\cellx270\\cellx676\\cellx946\r\n";
+  const std::string p = "\\pard\\plain \\intbl ";
   EXPECT_EQ(SsRtfText(ss, 0, 1, 0, 2, false),
-            head + "\\trowd \\trgaph108 \\trleft-108 \r\n\\cellx270\\cellx676\\cellx946\r\n"
-                "\\pard \\intbl \r\n"
-                "\\plain\\f0\\fs20 \\b \\ql \\{a\\\\b\\}\\cell \\pard \\intbl \r\n"
-                "\\plain\\f0\\fs20 \\ql 5\\cell \\pard \\intbl \r\n"
-                "\\plain\\f0\\fs20 \\ql Bad Type\\cell \\pard \\intbl \r\n"
-                "\\row \\pard \\intbl \r\n"
-                "\\cell \\pard \\intbl \r\n"
-                "\\plain\\f0\\fs20 \\i \\ul \\qc \\'E9t\\'E9\\cell \\pard \\intbl \r\n"
-                "\\cell \\pard \\intbl \r\n"
-                "\\row \\pard \\intbl \r\n"
+            head + row + p + "\\f0\\fs20 \\b \\ql \\{a\\\\b\\}\\cell \r\n" +
+                p + "\\f0\\fs20 \\ql 5\\cell \r\n" +
+                p + "\\f0\\fs20 \\ql Bad Type\\cell \r\n"
+                "\\row \r\n" +
+                row + p + "\\cell \r\n" +
+                p + "\\f0\\fs20 \\i \\ul \\qc \\'E9t\\'E9\\cell \r\n" +
+                p + "\\cell \r\n"
+                "\\row \r\n"
                 "\\pard\\plain}");
 }
 
@@ -90,7 +91,8 @@ TEST(SheetRtf, ListedColumnsCloseUp) {
   std::string rtf = SsRtfText(ss, r1, r2, c1, c2, true);
   LONG a = SSRTFWIDTH(ss, 0), c = SSRTFWIDTH(ss, 2);
   EXPECT_NE(rtf.find("\\cellx" + std::to_string(a) + "\\cellx" + std::to_string(a + c) + "\r\n"), std::string::npos);
-  EXPECT_NE(rtf.find("\\{a\\\\b\\}\\cell \\pard \\intbl \r\n\\plain\\f0\\fs20 \\ql Bad Type\\cell"), std::string::npos);
+  EXPECT_NE(rtf.find("\\{a\\\\b\\}\\cell \r\n\\pard\\plain \\intbl \\f0\\fs20 \\ql Bad Type\\cell"),
+            std::string::npos);
   EXPECT_EQ(rtf.find("5\\cell"), std::string::npos);
 }
 
