@@ -209,11 +209,14 @@ inline bool SameShown(const std::string& a, const std::string& b) {
 struct GridComparison {
   int cells = 0;    // cells that are not empty on either side
   int matched = 0;
-  std::vector<std::string> misses;  // "R3C2: ours | theirs", the first few
+  int excused = 0;  // disagreements the caller's rule accepts
+  std::vector<std::string> misses;  // "R3C2: 'ours' | 'theirs'", the first few
 };
 
-// Every cell not empty on either side, compared at its grid position.
-inline GridComparison CompareGrids(const SheetGrid& ours, const SheetGrid& theirs) {
+// Every cell not empty on either side, compared at its grid position. `excuse` (ours, theirs),
+// when given, names disagreements that are known and accepted; they are counted apart.
+inline GridComparison CompareGrids(const SheetGrid& ours, const SheetGrid& theirs,
+                                   bool (*excuse)(const std::string&, const std::string&) = nullptr) {
   GridComparison r;
   size_t rows = std::max(ours.size(), theirs.size());
   for (size_t i = 0; i < rows; ++i) {
@@ -224,6 +227,8 @@ inline GridComparison CompareGrids(const SheetGrid& ours, const SheetGrid& their
       r.cells++;
       if (SameShown(a, b)) {
         r.matched++;
+      } else if (excuse && excuse(a, b)) {
+        r.excused++;
       } else if (r.misses.size() < 12) {
         r.misses.push_back("R" + std::to_string(i + 1) + "C" + std::to_string(j + 1) + ": '" + a + "' | '" + b + "'");
       }
