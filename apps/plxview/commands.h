@@ -17,6 +17,7 @@ inline constexpr int kExitUsage = 1;        // a bad command line
 inline constexpr int kExitCannotOpen = 2;   // a file could not be opened, or an output written
 inline constexpr int kExitViewFailed = 3;   // the view could not show the file (its status text)
 inline constexpr int kExitNotFound = 4;     // find: the text is not in the document
+inline constexpr int kExitCut = 5;          // the view cut the file: the output holds what it shows
 inline constexpr int kExitSignalBase = 128;  // + the signal that stopped the run (130 for Ctrl-C)
 
 int RunId(int argc, char** argv);

@@ -33,7 +33,7 @@ class DocumentHost {
   int Open(const std::string& path, WORD options, int section = 0) {
     int s = PlxOpenAndRead(host_, path, options);
     if (s != kExitOk || section <= 0) return s;
-    PlxGoToSection(host_.view(), section);
+    if (int missing = PlxGoToSection(host_, path, section)) return missing;
     return PlxCheckShown(host_, path);
   }
   // Open without the reading, which Read then drives (afterStep as PlxViewHost::ReadAll's);
@@ -48,6 +48,8 @@ class DocumentHost {
 
   LRESULT Send(UINT msg, WPARAM wp = 0, LPARAM lp = 0) const { return host_.Send(msg, wp, lp); }
   HWND window() const { return host_.window(); }
+  HWND view() const { return host_.view(); }
+  const PlxViewHost& host() const { return host_; }
 
  private:
   PlxViewHost host_;
@@ -162,17 +164,61 @@ bool PictureData(UINT format, HWND owner, std::string* out) {
   return false;
 }
 
-// The CF_TEXT of the current selection after a copy; empty when nothing was copied.
-std::string CopiedText(const DocumentHost& host) {
+// The CF_TEXT of the current selection after a copy; empty when nothing was copied (*had says
+// whether the view put any text on the clipboard at all).
+std::string CopiedText(const DocumentHost& host, bool* had = nullptr) {
+  if (had) *had = false;
   if (!OpenClipboard(host.window())) return "";
   EmptyClipboard();
   CloseClipboard();
   host.Send(PLXVW_COPY);
   if (!OpenClipboard(host.window())) return "";
+  if (had) *had = GetClipboardData(CF_TEXT) != 0;
   std::string t = ClipData(CF_TEXT);
   CloseClipboard();
   return t;
 }
+
+// A section that has no text (a picture, a drawing) gives no text file: that is a failure, told
+// in the view's own message boxes when it showed any, else named here.
+int NoText(const DocumentHost& host, const std::string& path) {
+  if (PlxTakeMessages().empty())
+    std::fprintf(stderr, "plxview: %s: the section shown has no text (the view shows it as %s)\n", path.c_str(),
+                 PlxShownName(PlxShown(host.view())));
+  return kExitViewFailed;
+}
+
+// Text on its way to the output, written up to its last line end: a section the view cut
+// (the chunk limit) ends at its last whole line instead of in the middle of one.
+class TextOutput {
+ public:
+  explicit TextOutput(PlxOutput* out) : out_(out) {}
+  bool Write(const std::string& s) {
+    const size_t end = s.rfind('\n');
+    if (end == std::string::npos) {
+      tail_ += s;
+      // A "line" this long is no line: it goes as it is.
+      if (tail_.size() < kLongestLine) return true;
+      bool ok = out_->Write(tail_);
+      tail_.clear();
+      return ok;
+    }
+    if (!tail_.empty() && !out_->Write(tail_)) return false;
+    tail_.assign(s, end + 1, std::string::npos);
+    return out_->Write(s.data(), end + 1);
+  }
+  // The last line: written, or dropped when the view cut it.
+  bool Finish(bool cut) {
+    bool ok = cut || out_->Write(tail_);
+    tail_.clear();
+    return ok;
+  }
+
+ private:
+  static constexpr size_t kLongestLine = 1 << 20;
+  PlxOutput* out_;
+  std::string tail_;
+};
 
 // Ranges taken once the reading is over are read from the file again: large ones (up to 1 MB
 // of text each) keep the messages few while the memory stays flat.
@@ -195,40 +241,64 @@ bool SelectChunks(const DocumentHost& host, DWORD first, DWORD end, bool last) {
   return host.Send(PLXVW_FINDHIGHLIGHT, PLXHLF_FIRST | PLXHLF_EXACT, 1) == 3;
 }
 
-void CannotSelect(DWORD first) {
-  std::fprintf(stderr, "plxview: the text from chunk %lu on cannot be selected\n", static_cast<unsigned long>(first));
+void CannotSelect(const std::string& path, DWORD first) {
+  std::fprintf(stderr, "plxview: %s: the text from chunk %lu on cannot be selected\n", path.c_str(),
+               static_cast<unsigned long>(first));
 }
 
 // The text of a single word-processing section from chunk `from` on, written range by range
 // (selected as a highlight through the view and copied), so no block ever holds the whole
-// document. False when the section cannot be taken that way and nothing was written (from 0).
-bool WriteTextByRanges(const DocumentHost& host, DWORD from, PlxOutput* out, bool* ok) {
+// document. False when the section cannot be taken that way and nothing was written (from 0);
+// else *status is the outcome.
+bool WriteTextByRanges(const DocumentHost& host, const std::string& path, DWORD from, TextOutput* out, int* status) {
   PLXVWSECTIONINFO info = {};
   if (host.Send(PLXVW_GETSECTIONINFO) < 1) return false;
   host.Send(PLXVW_GETSECTIONINFO, 0, reinterpret_cast<LPARAM>(&info));
   if (from == 0 && (host.Send(PLXVW_GETSECTIONINFO) != 1 || info.type != 0 || info.chunks == 0 || info.chunks > 0x7FFF))
     return false;
+  *status = kExitOk;
   for (DWORD first = from; first == from || first < info.chunks; first += kChunksPerRange) {
     const bool last = first + kChunksPerRange >= info.chunks;
     if (!SelectChunks(host, first, first + kChunksPerRange, last)) {
       if (first == 0) return false;  // nothing written yet: the whole copy serves
-      CannotSelect(first);
-      *ok = false;
-      return true;
+      CannotSelect(path, first);
+      *status = kExitCannotOpen;
+      break;
     }
-    if (!out->Write(CopiedText(host))) break;
+    bool had = false;
+    const std::string text = CopiedText(host, &had);
+    if (!had && first == 0) {
+      *status = NoText(host, path);
+      break;
+    }
+    if (!out->Write(text)) {
+      *status = kExitCannotOpen;
+      break;
+    }
   }
   host.Send(PLXVW_CLEARHIGHLIGHTS);
-  *ok = true;
   return true;
 }
 
-// The document's plain text into out, from chunk `from` of its section on.
-bool WriteText(const DocumentHost& host, PlxOutput* out, DWORD from = 0) {
-  bool ok = false;
-  if (WriteTextByRanges(host, from, out, &ok)) return ok;
-  host.Send(PLXVW_SELECTALL);
-  return out->Write(CopiedText(host));
+// The document's plain text into out, from chunk `from` of its section on: kExitOk, or the
+// failure (reported, or a failed write out reports).
+int WriteText(const DocumentHost& host, const std::string& path, TextOutput* out, DWORD from = 0) {
+  int status = kExitOk;
+  if (!WriteTextByRanges(host, path, from, out, &status)) {
+    host.Send(PLXVW_SELECTALL);
+    bool had = false;
+    const std::string text = CopiedText(host, &had);
+    if (!had && from == 0) return NoText(host, path);
+    if (!out->Write(text)) return kExitCannotOpen;
+  }
+  if (status == kExitOk && !out->Finish(PlxFinished(host.host()) == kExitCut)) status = kExitCannotOpen;
+  return status;
+}
+
+// Puts the text in place after WriteText's status: the run's exit status.
+int CommitText(const DocumentHost& host, PlxOutput* out, int status) {
+  if (!out->Commit(status == kExitOk)) return status == kExitOk ? kExitCannotOpen : status;
+  return PlxFinished(host.host());
 }
 
 // Text copied as the reading goes is written in pieces of about this size.
@@ -243,6 +313,7 @@ int WriteTextWhileReading(DocumentHost& host, const std::string& path, const std
                           const std::vector<PlxInputId>& inputs) {
   if (int s = host.Start(path, PLXVWO_COPYTEXTONLY)) return s;
   PlxOutput out;
+  TextOutput text(&out);
   DWORD next = 0;  // the first chunk not yet copied
   bool taking = true, opened = false;
   int failure = kExitOk;
@@ -272,14 +343,14 @@ int WriteTextWhileReading(DocumentHost& host, const std::string& path, const std
       if (!SelectChunks(host, next, next + kChunksPerPiece, false)) {
         taking = false;
         if (next == 0) return true;  // the whole copy serves, once the reading is over
-        CannotSelect(next);
+        CannotSelect(path, next);
         failure = kExitCannotOpen;
         return false;
       }
       pending += CopiedText(host);
       next += kChunksPerPiece;
       if (pending.size() >= kWriteAt) {
-        if (!out.Write(pending)) {
+        if (!text.Write(pending)) {
           failure = kExitCannotOpen;
           return false;
         }
@@ -294,10 +365,9 @@ int WriteTextWhileReading(DocumentHost& host, const std::string& path, const std
   }
   if (int s = host.Check(path)) return s;
   if (!opened && !out.Open(outPath, inputs)) return kExitCannotOpen;
-  if (!out.Write(pending)) return out.Commit(false), kExitCannotOpen;
+  if (!text.Write(pending)) return CommitText(host, &out, kExitCannotOpen);
   pending = std::string();
-  const bool whole = WriteText(host, &out, next);
-  return out.Commit(whole) ? kExitOk : kExitCannotOpen;
+  return CommitText(host, &out, WriteText(host, path, &text, next));
 }
 
 // FILE [-o OUT] [extra flags]: false on anything else.
@@ -376,8 +446,8 @@ int RunText(int argc, char** argv) {
     PlxOutput out;
     if (s == kExitOk && !out.Open(outs[i], inputs)) s = kExitCannotOpen;
     if (s == kExitOk) {
-      const bool whole = WriteText(host, &out);
-      if (!out.Commit(whole)) s = kExitCannotOpen;
+      TextOutput text(&out);
+      s = CommitText(host, &out, WriteText(host, a.plain[i], &text));
     }
     status = PlxWorse(status, s);
   }
@@ -402,11 +472,15 @@ int RunRtf(int argc, char** argv) {
     if (s == kExitOk) {
       errno = 0;
       LRESULT r = host.Send(PLXVW_SAVEASRTF, 0, reinterpret_cast<LPARAM>(out.WritePath().c_str()));
+      struct stat st;
       if (r != 0) {
         out.Failed("the RTF file", errno);
         s = kExitCannotOpen;
-      } else if (!out.Commit()) {
-        s = kExitCannotOpen;
+      } else if (::stat(out.WritePath().c_str(), &st) == 0 && st.st_size == 0) {
+        out.Commit(false);
+        s = NoText(host, a.plain[i]);
+      } else {
+        s = out.Commit() ? PlxFinished(host.host()) : kExitCannotOpen;
       }
     }
     status = PlxWorse(status, s);
@@ -440,6 +514,13 @@ int RunCopy(int argc, char** argv) {
     std::fprintf(stderr, "plxview: the clipboard cannot be opened\n");
     return kExitViewFailed;
   }
+  if (!EnumClipboardFormats(0)) {
+    CloseClipboard();
+    // The engine's message box said why (on standard error), when it showed one.
+    if (PlxTakeMessages().empty())
+      std::fprintf(stderr, "plxview: %s: the view put nothing on the clipboard (are all its clipboard formats off? plxview options lists them)\n", a.plain[0].c_str());
+    return kExitViewFailed;
+  }
   int status = kExitOk;
   for (UINT f = EnumClipboardFormats(0); f; f = EnumClipboardFormats(f)) {
     std::string path = a.out + "/" + FormatFileName(f);
@@ -453,7 +534,7 @@ int RunCopy(int argc, char** argv) {
     std::printf("%s: %zu bytes\n", path.c_str(), data.size());
   }
   CloseClipboard();
-  return status;
+  return PlxWorse(status, PlxFinished(host.host()));
 }
 
 int RunFind(int argc, char** argv) {
@@ -502,5 +583,5 @@ int RunFind(int argc, char** argv) {
     from = at + match.size();
   }
   std::fprintf(stderr, "%d match%s\n", found, found == 1 ? "" : "es");
-  return found ? kExitOk : kExitNotFound;
+  return PlxWorse(found ? kExitOk : kExitNotFound, PlxFinished(host.host()));
 }

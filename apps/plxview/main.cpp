@@ -46,8 +46,11 @@ void PrintUsage(FILE* out) {
                "  1  usage: a bad command line\n"
                "  2  a file could not be opened (missing, not a regular file, a path over the view's\n"
                "     144 bytes) or an output could not be written\n"
-               "  3  the view could not show the file (its status text is printed)\n"
+               "  3  the view could not show the file, or has nothing of what was asked (no text in a\n"
+               "     picture, no such section, nothing to print or copy): its own text, else the reason\n"
                "  4  find: the text was not found\n"
+               "  5  output cut: the file is larger than the view shows whole; the output holds what it\n"
+               "     shows (text up to its last whole line)\n"
                "  128+N  stopped by signal N: 130 Ctrl-C (SIGINT), 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT\n"
                "     (no partial output is left)\n");
 }

@@ -174,6 +174,13 @@ class PrintFile {
 int PrintOne(PlxViewHost& host, const PdfArgs& a, const std::string& input, const std::string& output,
              const std::vector<PlxInputId>& inputs) {
   if (int s = PlxOpenAndRead(host, input, 0)) return s;
+  // Engines that do not print would give pages with the header and nothing else.
+  const DWORD shown = PlxShown(host.view());
+  if (shown == PLXVWSHOWN_HEX || shown == PLXVWSHOWN_NOTHING) {
+    std::fprintf(stderr, "plxview: %s: the view cannot print this file: it shows it as %s (its format is not known)\n",
+                 input.c_str(), PlxShownName(shown));
+    return kExitViewFailed;
+  }
   PlxOutput out;
   if (!out.Open(output, inputs)) return kExitCannotOpen;
   PrintFile file;
@@ -242,10 +249,11 @@ int PrintOne(PlxViewHost& host, const PdfArgs& a, const std::string& input, cons
   }
   const std::string pdf = started ? file.Read() : std::string();
   if (pdf.empty()) {
-    std::fprintf(stderr, "plxview: %s: the document could not be printed\n", input.c_str());
+    // The view's message box ("No printer has been installed" ...) said why, when it showed one.
+    if (PlxTakeMessages().empty()) std::fprintf(stderr, "plxview: %s: the document could not be printed\n", input.c_str());
     return kExitViewFailed;
   }
-  return out.Commit(out.Write(pdf)) ? kExitOk : kExitCannotOpen;
+  return out.Commit(out.Write(pdf)) ? PlxFinished(host) : kExitCannotOpen;
 }
 
 }  // namespace

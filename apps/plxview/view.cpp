@@ -1,5 +1,6 @@
 // plxview info and png: the real view window, headless, driven through its messages as a host
 // drives it.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -72,20 +73,6 @@ class SampleFile {
   std::string path_;
   int slot_ = -1;
 };
-
-const char* ShownName(DWORD shown) {
-  switch (shown) {
-    case PLXVWSHOWN_NOTHING: return "nothing";
-    case PLXVWSHOWN_WP: return "word processing";
-    case PLXVWSHOWN_SHEET: return "spreadsheet";
-    case PLXVWSHOWN_DATABASE: return "database";
-    case PLXVWSHOWN_HEX: return "hex view";
-    case PLXVWSHOWN_BITMAP: return "bitmap";
-    case PLXVWSHOWN_ARCHIVE: return "archive";
-    case PLXVWSHOWN_VECTOR: return "vector drawing";
-    default: return "other";
-  }
-}
 
 // The sections the view has read, as it reports them (at most 1000 listed).
 void PrintSections(HWND view) {
@@ -190,7 +177,7 @@ int InfoOne(PlxViewHost& host, const Args& a, const std::string& file) {
   }
   PLXVWENGINEINFO ei = {};
   SendMessage(host.view(), PLXVW_GETENGINEINFO, 0, reinterpret_cast<LPARAM>(&ei));
-  std::printf("engine: %s (%s)\n", ei.name[0] ? ei.name : "none", ShownName(ei.shown));
+  std::printf("engine: %s (%s)\n", ei.name[0] ? ei.name : "none", PlxShownName(ei.shown));
   PrintSections(host.view());
   std::fflush(stdout);
   if (!ok) {
@@ -198,7 +185,7 @@ int InfoOne(PlxViewHost& host, const Args& a, const std::string& file) {
                  message.empty() ? caption.c_str() : message.c_str());
     return kExitViewFailed;
   }
-  return kExitOk;
+  return PlxFinished(host);
 }
 
 // A drawing paints chunk by chunk on background ticks: the paint is let run to its end (for the
@@ -224,7 +211,12 @@ int PngOne(PlxViewHost& host, const Args& a, const std::string& file, const std:
   const std::string& path = sample.PathFor(file);
   host.ViewFile(path, a.hex ? FIID_HEX : 0, file);
   if (!a.firstScreen) host.ReadAll();
-  if (a.section > 0) PlxGoToSection(host.view(), a.section);
+  // With the first screen only, the sections after it may not be known yet.
+  if (a.section > 0 && (!a.firstScreen || (host.Flags() & PLXVWF_READCOMPLETE))) {
+    if (int s = PlxGoToSection(host, file, a.section)) return s;
+  } else if (a.section > 0) {
+    PlxGoToSection(host, file, std::min(a.section, int(host.Send(PLXVW_GETSECTIONINFO)) - 1));
+  }
   // A mode for this run only: the one saved is put back after the picture.
   const int savedMode = a.mode ? PlxShownMode(host.view()) : 0;
   if (a.mode) PlxSetMode(host.view(), a.mode);
@@ -252,7 +244,7 @@ int PngOne(PlxViewHost& host, const Args& a, const std::string& file, const std:
                  message.empty() ? caption.c_str() : message.c_str());
     return kExitViewFailed;
   }
-  return kExitOk;
+  return PlxFinished(host);
 }
 
 }  // namespace

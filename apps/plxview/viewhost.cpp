@@ -157,16 +157,48 @@ std::string PlxDrawnItem(HWND dlg, int id, UINT type, int index) {
   return trace;
 }
 
-void PlxGoToSection(HWND view, int n) {
+int PlxGoToSection(const PlxViewHost& host, const std::string& path, int n) {
+  const int count = int(host.Send(PLXVW_GETSECTIONINFO));
+  std::string caption, message;
+  // A view that failed shows no section; its caller reports its status instead.
+  if (n >= count && host.Status(&caption, &message)) {
+    // Stepping would stop at the last section and show that one instead.
+    if (count <= 1)
+      std::fprintf(stderr, "plxview: %s: there is no section %d: the file has one section, 0\n", path.c_str(), n);
+    else
+      std::fprintf(stderr, "plxview: %s: there is no section %d: the file has %d, 0 to %d\n", path.c_str(), n, count, count - 1);
+    return kExitViewFailed;
+  }
   RECT rc;
-  GetClientRect(view, &rc);
+  GetClientRect(host.view(), &rc);
   int c = GetSystemMetrics(SM_CYHSCROLL);
   int x = c + 1 + c / 2, y = rc.bottom - c + 1 + c / 2;
   for (int i = 0; i < n; ++i) {
-    if (!(SendMessage(view, PLXVW_GETFLAGS, 0, 0) & PLXVWF_SECTIONTABS)) return;
-    SendMessage(view, WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
-    SendMessage(view, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    if (!(host.Flags() & PLXVWF_SECTIONTABS)) break;
+    host.Send(WM_LBUTTONDOWN, 0, MAKELPARAM(x, y));
+    host.Send(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
   }
+  return kExitOk;
+}
+
+const char* PlxShownName(DWORD shown) {
+  switch (shown) {
+    case PLXVWSHOWN_NOTHING: return "nothing";
+    case PLXVWSHOWN_WP: return "word processing";
+    case PLXVWSHOWN_SHEET: return "spreadsheet";
+    case PLXVWSHOWN_DATABASE: return "database";
+    case PLXVWSHOWN_HEX: return "hex view";
+    case PLXVWSHOWN_BITMAP: return "bitmap";
+    case PLXVWSHOWN_ARCHIVE: return "archive";
+    case PLXVWSHOWN_VECTOR: return "vector drawing";
+    default: return "other";
+  }
+}
+
+DWORD PlxShown(HWND view) {
+  PLXVWENGINEINFO ei = {};
+  SendMessage(view, PLXVW_GETENGINEINFO, 0, reinterpret_cast<LPARAM>(&ei));
+  return ei.shown;
 }
 
 int PlxOpen(PlxViewHost& host, const std::string& path, WORD options) {
@@ -190,6 +222,14 @@ int PlxCheckShown(const PlxViewHost& host, const std::string& path) {
     return kExitViewFailed;
   }
   // A file past what a section can hold is shown and written up to there: say so.
-  if (!message.empty()) std::fprintf(stderr, "plxview: %s: %s\n", path.c_str(), message.c_str());
+  if (!message.empty()) {
+    const bool cut = HIWORD(DWORD(host.Send(PLXVW_GETSTATUS))) == PLXVWE_CUT;
+    std::fprintf(stderr, "plxview: %s: %s%s\n", path.c_str(), message.c_str(),
+                 cut ? "; output cut (exit status 5): it holds what is shown, text up to its last whole line" : "");
+  }
   return kExitOk;
+}
+
+int PlxFinished(const PlxViewHost& host) {
+  return HIWORD(DWORD(host.Send(PLXVW_GETSTATUS))) == PLXVWE_CUT ? kExitCut : kExitOk;
 }

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+class PlxViewHost;
+
 // The document engine's display modes through the items it adds to the view's engine menu:
 // "draft", "normal", "preview" are 1 to 3 (0 for any other name); the mode whose item is
 // checked (0 without the menu); choosing one as the user does.
@@ -19,18 +21,22 @@ const char* PlxModeName(int mode);
 int PlxShownMode(HWND view);
 void PlxSetMode(HWND view, int mode);
 
-// Steps the view to section n with the section bar's next button, as a user would (stops at
-// the last section).
-void PlxGoToSection(HWND view, int n);
+// Steps the view to section n with the section bar's next button, as a user would: kExitOk,
+// or kExitViewFailed (reported) when the file the view shows has no section n.
+int PlxGoToSection(const PlxViewHost& host, const std::string& path, int n);
+
+// What the view's engine shows, in words ("word processing", "hex view" ...).
+const char* PlxShownName(DWORD shown);
+// PLXVWSHOWN_* of the engine showing the file.
+DWORD PlxShown(HWND view);
 
 // The texts of the message boxes the view and its engines showed since the last call, in order
 // (a headless host has no one to show them to: each is also printed on standard error, after
 // the name of the file the view shows, as it comes).
 std::vector<std::string> PlxTakeMessages();
 
-class PlxViewHost;
-// kExitOk while the view shows path without error, else kExitViewFailed with the view's status
-// text reported.
+// kExitOk while the view shows path without error (a cut file is shown: its message is printed,
+// and the output is cut there), else kExitViewFailed with the view's status text reported.
 int PlxCheckShown(const PlxViewHost& host, const std::string& path);
 // Shows path in a fresh view of host with the host option flags given and reads it to its end:
 // kExitOk, or the exit status of the failure (reported with the view's status text).
@@ -38,6 +44,9 @@ int PlxOpenAndRead(PlxViewHost& host, const std::string& path, WORD options);
 // The same without the reading: kExitOk once the view has the file (its status is checked
 // after the reading).
 int PlxOpen(PlxViewHost& host, const std::string& path, WORD options);
+// The status of a run whose output is written: kExitCut when the view cut the file (it said so
+// when the reading ended), else kExitOk.
+int PlxFinished(const PlxViewHost& host);
 
 class PlxViewHost {
  public:

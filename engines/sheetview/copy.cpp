@@ -34,7 +34,8 @@ LRESULT SSCOPY(SSINFO* ss) {
     if (formats & SSCF_WSWIN) SSWRITEWS(ss, r1, r2, c1, c2, 0);
     if (formats & SSCF_LEGACY) SSWRITEWS(ss, r1, r2, c1, c2, 1);
   }
-  if (formats & SSCF_TEXT) SSWRITETEXT(ss, r1, r2, c1, c2);
+  // A host that asks for the text alone gets it, whatever formats the user chose to copy.
+  if ((formats & SSCF_TEXT) || (ss->header.options & PLXVWO_COPYTEXTONLY)) SSWRITETEXT(ss, r1, r2, c1, c2);
   CloseClipboard();
   return 0;
 }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "peers.h"
 #include "plxview_run.h"
 #include "test_env.h"
 
@@ -145,6 +146,86 @@ TEST_F(PlxviewHost, OptionsArePerWindowsDirectory) {
   EXPECT_TRUE(fs::exists(user + "/viewwin.CA"));
   EXPECT_NE(options(b, "").out.find("unknown: none"), std::string::npos);
   EXPECT_NE(options(a, "").out.find("unknown: hex"), std::string::npos);
+}
+
+// What the view cannot give is an error with its reason, never an empty or blank output that
+// exits 0; and no output is left behind.
+TEST_F(PlxviewHost, FailuresAreFailures) {
+  PLX_REQUIRE_TOOLS("convert");
+  const std::string pic = dir_.File("pic.bmp"), unknown = dir_.File("noise.bin");
+  ASSERT_EQ(RunShell("convert -size 40x30 gradient:red-blue -type truecolor BMP3:" + pic + " && echo ok").out, "ok\n");
+  std::string noise;
+  for (int i = 0; i < 5000; ++i) noise += char((i * 7919 + i / 13) & 0xFF);
+  Put(unknown, noise);
+  const std::string out = dir_.File("out"), outFile = out + "/result";
+  struct Case {
+    std::string setUp;  // options set before the run ("" none)
+    std::string args;   // the output is outFile
+    const char* says;
+  } cases[] = {
+      {"--unknown hex", "pdf " + unknown, "noise.bin: the view cannot print this file: it shows it as hex view"},
+      {"--unknown none", "pdf " + unknown, "noise.bin: the view cannot print this file: it shows it as nothing"},
+      {"--unknown text", "text " + pic, "pic.bmp: the section shown has no text (the view shows it as bitmap)"},
+      {"", "rtf " + pic, "pic.bmp: the section shown has no text (the view shows it as bitmap)"},
+      {"", "text " + doc_ + " --section 3", "doc.txt: there is no section 3: the file has one section, 0"},
+      {"", "png " + doc_ + " --section 1", "doc.txt: there is no section 1"},
+      {"", "rtf " + doc_ + " --section 2", "doc.txt: there is no section 2"},
+      {"--clip-formats none", "copy " + doc_, "doc.txt: the view put nothing on the clipboard"},
+      {"--bitmap-clip-formats none", "copy " + pic, "pic.bmp: No clipboard formats have been chosen."},  // the engine says
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    if (!c.setUp.empty()) {
+      ASSERT_EQ(Run("options " + c.setUp).status, 0);
+    }
+    fs::remove_all(out);
+    fs::create_directory(out);
+    PlxviewRun r = Run(c.args + " -o " + (c.args.rfind("copy", 0) == 0 ? out : outFile));
+    EXPECT_EQ(r.status, 3) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    EXPECT_EQ(Names(out), std::vector<std::string>{});
+  }
+  // Text alone is what `text` asks for: it comes whatever clipboard formats are chosen.
+  ASSERT_EQ(Run("options --clip-formats none").status, 0);
+  PlxviewRun text = Run("text " + doc_);
+  EXPECT_EQ(text.status, 0) << text.out;
+  EXPECT_NE(text.out.find("The second line."), std::string::npos) << text.out;
+
+  // With no printer, the view's own message is the one reason given.
+  const std::string noPrinter = dir_.File("noprinter");
+  fs::create_directory(noPrinter);
+  Put(noPrinter + "/WIN.INI", "[windows]\ndevice=\n");
+  PlxviewRun pdf = RunShell("PLX_WINDIR=" + noPrinter + " " + kPlxview + " pdf " + doc_ + " -o " + outFile + " 2>&1");
+  EXPECT_EQ(pdf.status, 3);
+  EXPECT_EQ(pdf.out, "plxview: " + doc_ + ": No printer has been installed\n");
+  EXPECT_EQ(Names(out), std::vector<std::string>{});
+}
+
+// A file past what a section holds is shown up to the cut: the text ends at its last whole line,
+// the message says the output is cut, and the run exits 5.
+TEST_F(PlxviewHost, ACutSectionEndsAtAWholeLineAndExitsFive) {
+  const std::string big = dir_.File("huge.txt"), out = dir_.File("huge.out");
+  {
+    std::ofstream f(big, std::ios::binary);
+    const std::string block = Numbered(20000);  // about 1 MB, lines of odd lengths
+    for (int i = 0; i < 150; ++i) f << block;
+  }
+  for (const std::string& to : {std::string(" -o ") + out, std::string(" > ") + out}) {
+    PlxviewRun r = RunShell(kPlxview + " text " + big + to + " 2>" + dir_.File("err"));
+    EXPECT_EQ(r.status, 5) << to;
+    EXPECT_NE(Slurp(dir_.File("err")).find("is cut; output cut (exit status 5)"), std::string::npos) << Slurp(dir_.File("err"));
+    const std::string text = Slurp(out);
+    EXPECT_GT(text.size(), 100u << 20) << to;
+    EXPECT_LT(text.size(), fs::file_size(big)) << to;
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << to;
+    // Whole lines of the document, in order, from its start.
+    std::ifstream f(big, std::ios::binary);
+    std::string head(text.size(), '\0');
+    f.read(head.data(), std::streamsize(head.size()));
+    EXPECT_TRUE(head == text) << to;
+  }
+  PlxviewRun help = RunShell(kPlxview + " --help");
+  EXPECT_NE(help.out.find("5  output cut"), std::string::npos) << help.out;
 }
 
 }  // namespace

@@ -126,7 +126,8 @@ void WrCopy(WRJOB* job, WRPOS anchor, WRPOS activeEnd) {
         note();
       }
   }
-  if (formats & WRFMT_TEXT) {
+  // A host that asks for the text alone gets it, whatever formats the user chose to copy.
+  if ((formats & WRFMT_TEXT) || job->options.copyTextOnly) {
     WrWriteText(job, start, end);
     note();
   }

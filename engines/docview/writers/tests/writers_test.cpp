@@ -537,9 +537,10 @@ TEST(WritersCopy, OffersEveryChosenFormatInOrder) {
   s.job.options.copyTextOnly = TRUE;
   WrCopy(&s.job, {0, 2}, {0, 4});
   EXPECT_EQ(Formats(), (std::vector<std::string>{"CF_TEXT"}));
+  // A copy of the text alone gives it even when the user's chosen formats leave it out.
   s.job.options.formats = WRFMT_RTF;
   WrCopy(&s.job, {0, 2}, {0, 4});
-  EXPECT_TRUE(Formats().empty());
+  EXPECT_EQ(Formats(), (std::vector<std::string>{"CF_TEXT"}));
   s.job.options.copyTextOnly = FALSE;
   s.job.options.formats = 0;
   WrCopy(&s.job, {0, 2}, {0, 4});
