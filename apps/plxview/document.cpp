@@ -494,6 +494,10 @@ int RunCopy(int argc, char** argv) {
     std::fprintf(stderr, "usage: plxview copy FILE -o DIR [--section N]\n");
     return kExitUsage;
   }
+  if (a.out == "-") {
+    std::fprintf(stderr, "plxview: copy writes a file for each clipboard format: -o names a directory, not standard output\n");
+    return kExitUsage;
+  }
   bool made = false;
   if (!PlxMakeDirectory(a.out, &made)) return kExitCannotOpen;
   // A folder made for this run goes again if a signal stops it before anything is in it.

@@ -33,19 +33,73 @@ std::string DirectoryOf(const std::string& path) {
 
 }  // namespace
 
-bool PlxCheckInput(const std::string& path, PlxInputId* id) {
-  if (path.size() >= PLXVW_PATHSIZE) {
-    std::fprintf(stderr, "plxview: %s: the path is %zu bytes long; the view takes at most %d (its limit of %d bytes holds the ending zero)\n",
-                 path.c_str(), path.size(), PLXVW_PATHSIZE - 1, PLXVW_PATHSIZE);
+const std::string& PlxStartDir() {
+  static const std::string dir = [] {
+    std::vector<char> buf(PATH_MAX);
+    while (!::getcwd(buf.data(), buf.size())) {
+      if (errno != ERANGE) return std::string();
+      buf.resize(buf.size() * 2);
+    }
+    return std::string(buf.data());
+  }();
+  return dir;
+}
+
+std::string PlxAbsolute(const std::string& path) {
+  if (path.empty() || path[0] == '/' || PlxStartDir().empty()) return path;
+  return PlxStartDir() + "/" + path;
+}
+
+bool PlxViewNameFor(const std::string& path, PlxViewName* out) {
+  out->folder.clear();
+  if (path == "-") {
+    out->name = "/dev/stdin";  // a regular file (PlxCheckInput): the view opens it again from its start
+    return true;
+  }
+  if (path.size() < PLXVW_PATHSIZE) {
+    out->name = path;
+    return true;
+  }
+  // The view names a file in 144 bytes: a longer path is reached from the file's own folder,
+  // where the view also finds what the document links to beside it.
+  const std::string full = PlxAbsolute(path);
+  const size_t slash = full.find_last_of('/');
+  out->folder = slash == 0 ? "/" : full.substr(0, slash);
+  out->name = full.substr(slash + 1);
+  if (out->name.size() >= PLXVW_PATHSIZE) {
+    std::fprintf(stderr, "plxview: %s: the file name is %zu bytes long; the view names a file in %d bytes (%d and the ending zero)\n",
+                 path.c_str(), out->name.size(), PLXVW_PATHSIZE, PLXVW_PATHSIZE - 1);
     return false;
   }
+  return true;
+}
+
+bool PlxEnterFolder(const PlxViewName& name) {
+  const std::string& dir = name.folder.empty() ? PlxStartDir() : name.folder;
+  if (dir.empty() || ::chdir(dir.c_str()) == 0) return true;
+  Report(dir, std::strerror(errno));
+  return false;
+}
+
+bool PlxCheckInput(const std::string& path, PlxInputId* id) {
+  PlxViewName name;
+  if (!PlxViewNameFor(path, &name)) return false;
+  struct stat st;
+  if (path == "-") {
+    // Standard input is viewed only when it is a file the view can open again and seek in.
+    if (::fstat(0, &st) != 0 || !S_ISREG(st.st_mode)) {
+      Report(path, "standard input is not a regular file: a pipe or a terminal cannot be viewed (give the file, or '< FILE')");
+      return false;
+    }
+    if (id) *id = PlxInputId{st.st_dev, st.st_ino, true};
+    return true;
+  }
   // Non-blocking, so that opening a pipe nobody writes to does not wait.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int fd = ::open(PlxAbsolute(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     Report(path, std::strerror(errno));
     return false;
   }
-  struct stat st;
   bool ok = ::fstat(fd, &st) == 0;
   ::close(fd);
   if (!ok) {
@@ -102,11 +156,12 @@ bool PlxOutput::Open(const std::string& path, const std::vector<PlxInputId>& inp
     return true;
   }
   struct stat st;
-  final_ = path_;
+  // Named from the start directory, also while the run works in a document's folder.
+  final_ = PlxAbsolute(path_);
   mode_ = NewFileMode();
   if (path_.empty()) {
     relay_ = 1;
-  } else if (::stat(path_.c_str(), &st) == 0) {
+  } else if (::stat(final_.c_str(), &st) == 0) {
     for (const PlxInputId& in : inputs)
       if (in.known && in.dev == st.st_dev && in.ino == st.st_ino) {
         Report(path_, "is the input file; it is not overwritten");
@@ -118,7 +173,7 @@ bool PlxOutput::Open(const std::string& path, const std::vector<PlxInputId>& inp
     }
     if (!S_ISREG(st.st_mode)) {
       // A device or a pipe is written as it stands: it cannot be replaced, nor should it be.
-      int fd = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      int fd = ::open(final_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
       if (fd < 0) {
         Report(path_, std::strerror(errno));
         return false;
@@ -131,10 +186,10 @@ bool PlxOutput::Open(const std::string& path, const std::vector<PlxInputId>& inp
     } else {
       mode_ = st.st_mode & 07777;
       struct stat lst;
-      if (::lstat(path_.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+      if (::lstat(final_.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
         // The file a link names is replaced, not the link.
         char resolved[PATH_MAX];
-        if (::realpath(path_.c_str(), resolved)) final_ = resolved;
+        if (::realpath(final_.c_str(), resolved)) final_ = resolved;
       }
     }
   }
@@ -236,7 +291,7 @@ bool PlxOutput::Commit(bool whole) {
 
 std::string PlxOutputIn(const std::string& dir, const std::string& input, const char* ext) {
   size_t slash = input.find_last_of('/');
-  std::string base = slash == std::string::npos ? input : input.substr(slash + 1);
+  std::string base = input == "-" ? "stdin" : slash == std::string::npos ? input : input.substr(slash + 1);
   std::string d = dir;
   if (!d.empty() && d.back() != '/') d += '/';
   return d + base + ext;
@@ -251,7 +306,8 @@ std::vector<PlxInputId> PlxInputIds(const std::vector<std::string>& files) {
   std::vector<PlxInputId> ids;
   for (const std::string& f : files) {
     struct stat st;
-    if (::stat(f.c_str(), &st) == 0) ids.push_back(PlxInputId{st.st_dev, st.st_ino, true});
+    if (f == "-" ? ::fstat(0, &st) == 0 : ::stat(PlxAbsolute(f).c_str(), &st) == 0)
+      ids.push_back(PlxInputId{st.st_dev, st.st_ino, true});
   }
   return ids;
 }
@@ -279,6 +335,15 @@ bool PlxMakeDirectory(const std::string& path, bool* made) {
 int PlxOutputsFor(const std::vector<std::string>& files, const std::string& out, const char* ext,
                   std::vector<std::string>* outs) {
   outs->clear();
+  if (out == "-") {
+    // Standard output takes one document, or the texts of several one after another.
+    if (files.size() > 1 && std::strcmp(ext, ".txt") != 0) {
+      std::fprintf(stderr, "plxview: -o -: standard output takes one file's %s; give a directory for several\n", ext + 1);
+      return 1;
+    }
+    outs->assign(files.empty() ? 1 : files.size(), "");
+    return 0;
+  }
   if (files.size() <= 1) {
     const bool intoDir = files.size() == 1 && !out.empty() && PlxIsDirectory(out);
     outs->push_back(intoDir ? PlxOutputIn(out, files[0], ext) : out);

@@ -16,9 +16,26 @@ struct PlxInputId {
   bool known = false;
 };
 
-// Whether path can be handed to the view: a regular file that opens for reading, named in the
-// view's 144 bytes. Reports the reason on standard error when it cannot; fills *id otherwise.
+// Whether path can be handed to the view: a regular file that opens for reading ("-" standard
+// input, when it is one), whose name fits the view's 144 bytes. Reports the reason on standard
+// error when it cannot; fills *id otherwise.
 bool PlxCheckInput(const std::string& path, PlxInputId* id);
+
+// The directory the run started in, and a path named from there (absolute paths as they are):
+// the run works in a document's folder while the view shows a long path.
+const std::string& PlxStartDir();
+std::string PlxAbsolute(const std::string& path);
+
+// How the view is handed an input: the name it opens, from the folder the run works in
+// ("" the start directory). A path over the view's 144 bytes is its file name, from its folder.
+struct PlxViewName {
+  std::string name;
+  std::string folder;
+};
+bool PlxViewNameFor(const std::string& path, PlxViewName* out);
+// Makes name's folder the current directory (the start directory for ""); false, reported,
+// when it cannot be entered.
+bool PlxEnterFolder(const PlxViewName& name);
 
 // One output. A regular file is written to a temporary file beside it and renamed into place by
 // Commit, so a failed run leaves no partial file and an existing one is untouched; a device or
@@ -80,7 +97,7 @@ std::vector<PlxInputId> PlxInputIds(const std::vector<std::string>& files);
 
 // The output path of each input: out itself for one input (or, when out is a directory, the
 // input's name in it); for several, their names in the directory out, made when missing ("" for
-// each when out is "": standard output). Answers 0, or the exit status of a refusal (reported).
+// each when out is "" or "-": standard output, which takes several files only as text). Answers 0, or the exit status of a refusal (reported).
 int PlxOutputsFor(const std::vector<std::string>& files, const std::string& out, const char* ext,
                   std::vector<std::string>* outs);
 

@@ -20,13 +20,15 @@ std::string FormatName(int16_t id) {
 // Identifies one file; false (with the reason on standard error) when it cannot be opened.
 bool IdentifyOne(const char* path) {
   if (!PlxCheckInput(path, nullptr)) return false;
-  HFILE file = _lopen(path, OF_READ);
+  PlxViewName name;
+  if (!PlxViewNameFor(path, &name) || !PlxEnterFolder(name)) return false;
+  HFILE file = _lopen(name.name.c_str(), OF_READ);
   if (file == HFILE_ERROR) {
     std::fprintf(stderr, "plxview: %s: %s\n", path, std::strerror(errno ? errno : ENOENT));
     return false;
   }
   int16_t id = FIID_UNKNOWN;
-  _FIIDHANDLE(file, path, &id);
+  _FIIDHANDLE(file, name.name.c_str(), &id);
   _lclose(file);
   std::printf("%s: %d %s\n", path, id, FormatName(id).c_str());
   return true;

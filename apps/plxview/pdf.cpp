@@ -71,7 +71,7 @@ bool Parse(int argc, char** argv, PdfArgs* a) {
       return true;
     };
     std::string v;
-    if (!options || arg.empty() || arg[0] != '-') {
+    if (!options || arg.size() < 2 || arg[0] != '-') {
       a->files.push_back(arg);
     } else if (arg == "--") {
       options = false;

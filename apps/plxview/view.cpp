@@ -133,7 +133,7 @@ bool Parse(int argc, char** argv, Args* a, bool png) {
       if (!a->mode) return false;
     } else if (arg == "--hex") {
       a->hex = true;
-    } else if (!arg.empty() && arg[0] == '-') {
+    } else if (arg.size() > 1 && arg[0] == '-') {
       return false;
     } else {
       a->files.push_back(arg);

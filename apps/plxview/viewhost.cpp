@@ -65,6 +65,8 @@ bool PlxViewHost::Start(int width, int height, bool visible) {
     view_ = 0;
     PlxPumpUntilIdle();
   }
+  // The last file's folder is left: each file is named from the start directory.
+  PlxEnterFolder(PlxViewName{});
   const DWORD shown = visible ? WS_VISIBLE : 0;
   if (host_) {
     MoveWindow(host_, 0, 0, width, height, FALSE);
@@ -80,7 +82,9 @@ bool PlxViewHost::Start(int width, int height, bool visible) {
 LRESULT PlxViewHost::ViewFile(const std::string& path, WPARAM id, const std::string& name) {
   g_shown = name;
   PlxTakeMessages();
-  return Send(PLXVW_VIEWFILE, id, reinterpret_cast<LPARAM>(path.c_str()));
+  PlxViewName given;
+  if (!PlxViewNameFor(path, &given) || !PlxEnterFolder(given)) return PLXVWR_OPENFAILED;
+  return Send(PLXVW_VIEWFILE, id, reinterpret_cast<LPARAM>(given.name.c_str()));
 }
 
 WORD PlxViewHost::Flags() const { return WORD(Send(PLXVW_GETFLAGS)); }

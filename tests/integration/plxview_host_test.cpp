@@ -228,4 +228,70 @@ TEST_F(PlxviewHost, ACutSectionEndsAtAWholeLineAndExitsFive) {
   EXPECT_NE(help.out.find("5  output cut"), std::string::npos) << help.out;
 }
 
+// "-o -" is standard output for every command that writes one file, and the same bytes as a
+// file gets; "-" as the input is standard input when that is a regular file, else refused.
+TEST_F(PlxviewHost, DashIsStandardOutputAndInput) {
+  const std::string in = "cd " + dir_.path() + " && " + kPlxview + " ";
+  for (const char* cmd : {"text", "rtf", "png"}) {
+    SCOPED_TRACE(cmd);
+    const std::string file = dir_.File(std::string("o.") + cmd);
+    ASSERT_EQ(RunShell(in + cmd + " doc.txt -o " + file).status, 0);
+    PlxviewRun piped = RunShell(in + cmd + " doc.txt -o - 2>/dev/null | cat");
+    EXPECT_TRUE(piped.out == Slurp(file)) << piped.out.size() << " against " << Slurp(file).size();
+    PlxviewRun fromStdin = RunShell(in + cmd + " - -o - < doc.txt 2>/dev/null");
+    EXPECT_EQ(fromStdin.status, 0);
+    EXPECT_TRUE(fromStdin.out == Slurp(file));
+  }
+  PlxviewRun pdf = RunShell(in + "pdf doc.txt -o - 2>/dev/null | head -c 5");
+  EXPECT_EQ(pdf.out, "%PDF-");
+  EXPECT_EQ(RunShell(in + "id - < doc.txt").out, "-: 1999 Unknown format\n");
+  EXPECT_EQ(Names(dir_.path()), (std::vector<std::string>{"doc.txt", "o.png", "o.rtf", "o.text", "tmp"}));
+
+  struct Refused {
+    std::string args;
+    int status;
+    const char* says;
+  } refused[] = {
+      {"cat doc.txt | " + kPlxview + " text -", 2, "-: standard input is not a regular file"},
+      {kPlxview + " info - < /dev/null", 2, "-: standard input is not a regular file"},
+      {kPlxview + " copy doc.txt -o -", 1, "-o names a directory, not standard output"},
+      {kPlxview + " png doc.txt doc.txt -o -", 1, "standard output takes one file's png"},
+  };
+  for (const Refused& r : refused) {
+    PlxviewRun run = RunShell("cd " + dir_.path() + " && " + r.args + " 2>&1");
+    EXPECT_EQ(run.status, r.status) << r.args << ": " << run.out;
+    EXPECT_NE(run.out.find(r.says), std::string::npos) << r.args << ": " << run.out;
+  }
+}
+
+// A path longer than the view's 144 bytes is viewed from its own folder; the outputs and the
+// other inputs of the run are still named from where it started.
+TEST_F(PlxviewHost, ALongPathIsViewedFromItsFolder) {
+  std::string deep = dir_.path();
+  for (char c : {'a', 'b', 'c'}) deep += "/" + std::string(60, c);
+  fs::create_directories(deep);
+  const std::string longDoc = deep + "/long.txt";
+  Put(longDoc, "A document in a deep folder.\r\n");
+  ASSERT_GT(longDoc.size(), 144u);
+  const std::string in = "cd " + dir_.path() + " && " + kPlxview + " ";
+  PlxviewRun text = RunShell(in + "text " + longDoc + " doc.txt -o outs 2>&1");
+  EXPECT_EQ(text.status, 0) << text.out;
+  EXPECT_EQ(Slurp(dir_.File("outs/long.txt.txt")), "A document in a deep folder.\r\n");
+  EXPECT_EQ(Slurp(dir_.File("outs/doc.txt.txt")), Slurp(doc_));
+  for (const char* cmd : {"rtf", "png", "pdf"}) {
+    PlxviewRun r = RunShell(in + cmd + " " + longDoc + " -o out." + cmd + " 2>&1");
+    EXPECT_EQ(r.status, 0) << cmd << ": " << r.out;
+    EXPECT_GT(fs::file_size(dir_.File(std::string("out.") + cmd)), 100u) << cmd;
+  }
+  EXPECT_NE(Slurp(dir_.File("out.rtf")).find("A document in a deep folder."), std::string::npos);
+  EXPECT_NE(RunShell(in + "info " + longDoc).out.find("status: No Error"), std::string::npos);
+  EXPECT_EQ(RunShell(in + "id " + longDoc).out, longDoc + ": 1999 Unknown format\n");
+  // A file name itself over the limit still cannot be given to the view.
+  const std::string longName = dir_.File(std::string(150, 'n') + ".txt");
+  Put(longName, "x");
+  PlxviewRun r = RunShell(in + "text " + longName + " 2>&1");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("the file name is 154 bytes long"), std::string::npos) << r.out;
+}
+
 }  // namespace
