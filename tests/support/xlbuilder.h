@@ -36,6 +36,12 @@ class XlFile {
     return Record(v_ == 3 ? 0x243 : 0x443,
                   ByteBuilder().U8(font).U8(format).Le16(0).Le16(align).Le16(0));
   }
+  // A FORMAT record; version 4 names the index, the earlier ones count the records.
+  XlFile& Format(const std::string& text, uint16_t index = 0) {
+    ByteBuilder b;
+    if (v_ == 4) b.Le16(index);
+    return Record(v_ == 4 ? 0x41E : 0x1E, b.U8(uint8_t(text.size())).Str(text));
+  }
   XlFile& ColumnWidth(uint16_t first, uint16_t last, uint16_t width) {
     if (v_ == 2) return Record(0x24, ByteBuilder().U8(uint8_t(first)).U8(uint8_t(last)).Le16(width));
     return Record(0x7D, ByteBuilder().Le16(first).Le16(last).Le16(width).Le16(0).Le16(0));

@@ -103,7 +103,9 @@ int16_t QpwStreamOpen(HFILE file, int16_t, LPCSTR, VWOPENINFO* info, HPROC proc)
             if (n < 255) text[n++] = static_cast<char>(c);
           }
           text[n] = 0;
-          QpwParseUserFormat(text, e);
+          SHEETUSERFORMAT u;
+          SheetParseUserFormat(text, &u);
+          e->display = u.display, e->order = u.order, e->flags = u.flags, e->dateTime = u.dateTime;
         }
         break;
       case kFixed75:

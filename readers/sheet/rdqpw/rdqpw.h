@@ -14,6 +14,16 @@
 #define QPW_MAXFONTS 128
 
 #pragma pack(push, 1)
+// A user format (record 0xE6) as the cells use it.
+struct QPWUSERFORMAT {
+  uint16_t id;
+  uint16_t display;   // CHDT_*
+  uint16_t order;     // the cell's +10: decimals, or the date order word
+  uint16_t flags;     // the cell's +6 word: number flags, date flags in the high byte
+  uint16_t dateTime;  // the cell's +8
+};
+static_assert(sizeof(QPWUSERFORMAT) == 10);
+
 struct RDQPWSPOT {
   int32_t pos;          // stream position
   uint16_t row;         // current row

@@ -43,6 +43,35 @@ constexpr int kCellHead = 4;
 
 // ---- Open -----------------------------------------------------------------------------------
 
+// A FORMAT record: version 4 names its index, the earlier ones number the records in order.
+// Answers the bytes read.
+int32_t ReadFormat(RDXLPROC* p, const Header& h) {
+  int32_t used = 0;
+  int index = p->formatCount;
+  if (h.type == 0x41E) {
+    if (h.length < 2) return 0;
+    index = Word(p), used = 2;
+  }
+  p->formatCount++;
+  if (used >= h.length) return used;
+  int n = std::min<int32_t>(Byte(p), h.length - used - 1);
+  used++;
+  char text[256];
+  int k = 0;
+  for (; k < n; ++k) {
+    int b = Byte(p);
+    if (b < 0) break;
+    text[k] = b ? static_cast<char>(b) : ' ';
+  }
+  text[k] = 0;
+  used += k;
+  if (index >= 0 && index < 256) {
+    SheetParseUserFormat(text, &p->formats[index]);
+    p->formatRead[index] = p->formats[index].readable;
+  }
+  return used;
+}
+
 int16_t XlStreamOpen(HFILE file, int16_t formatId, LPCSTR, VWOPENINFO* info, HPROC proc) {
   RDXLPROC* p = VwProc<RDXLPROC>(proc);
   if (!p) return VWERR_NOMEMORY;
@@ -61,6 +90,8 @@ int16_t XlStreamOpen(HFILE file, int16_t formatId, LPCSTR, VWOPENINFO* info, HPR
   p->date1904 = 0;
   p->widthPos = -1;
   p->lastColumn = -1;
+  p->formatCount = 0;
+  std::memset(p->formatRead, 0, sizeof p->formatRead);
   for (;;) {
     Header h = ReadHeader(p);
     if (h.type == -1) return VWERR_BADFILE;
@@ -107,6 +138,8 @@ int16_t XlStreamOpen(HFILE file, int16_t formatId, LPCSTR, VWOPENINFO* info, HPR
         break;
       }
       case 0x55: p->defaultWidth = Word(p), used = 2; break;
+      case 0x1E:
+      case 0x41E: used = ReadFormat(p, h); break;
       case 0x243:
       case 0x443: {
         int font = Byte(p), format = Byte(p);
@@ -290,6 +323,24 @@ void MapFormat(int version, int k, CHCELL* cell) {
   cell->decimals = r.decimals;
 }
 
+// Formats 0 to this count less 1 are the built-in ones, which the index map shows.
+int BuiltInFormats(int version) { return version == 2 ? 21 : version == 3 ? 23 : 27; }
+
+// The file's own format for a stored index, null for a built-in or unreadable one.
+const SHEETUSERFORMAT* OwnFormat(const RDXLPROC* p, int raw) {
+  if (raw < BuiltInFormats(p->version) || raw >= 256 || !p->formatRead[raw]) return nullptr;
+  return &p->formats[raw];
+}
+
+bool IsZero(const CHCELL& c) {
+  if (c.storage == CHST_INT16 || c.storage == CHST_INT32)
+    return c.value[0] == 0 && c.value[1] == 0 && c.value[2] == 0 && c.value[3] == 0;
+  if (c.storage != CHST_DOUBLE) return false;
+  double d;
+  std::memcpy(&d, c.value, sizeof d);
+  return d == 0;
+}
+
 int16_t Put(void* ctx, int32_t row, int column) {
   RDXLPROC* p = static_cast<RDXLPROC*>(ctx);
   VWPROCFRAME* f = &p->frame;
@@ -308,6 +359,7 @@ int16_t Put(void* ctx, int32_t row, int column) {
   }
   int32_t used = kCellHead;
   int16_t format = 0;
+  int raw = 0;  // the number-format index as stored
   int code = 0;
   uint16_t attributes = 0;
   if (p->version == 2) {
@@ -315,6 +367,7 @@ int16_t Put(void* ctx, int32_t row, int column) {
     int b1 = Byte(p), b2 = Byte(p);
     used += 3;
     format = static_cast<int16_t>(b1 & 0x3F);
+    raw = format;
     attributes = p->xf[(b1 >> 6) & 3];
     code = b2 & 7;
     if (code == 4) code = 1;
@@ -323,6 +376,7 @@ int16_t Put(void* ctx, int32_t row, int column) {
     used += 2;
     uint16_t e = index < p->xfCount ? p->xf[index] : p->xf[0];
     format = static_cast<int16_t>(e >> 8);
+    raw = format;
     int base = p->version == 3 ? 12 : 16;
     if (format >= base + 2 && format <= base + 10) {
       format = static_cast<int16_t>(format - 2);
@@ -332,6 +386,11 @@ int16_t Put(void* ctx, int32_t row, int column) {
     code = (e >> 4) & 0x0F;
     attributes = e & 0x0F;
   }
+  const SHEETUSERFORMAT* own = OwnFormat(p, raw);
+  auto mapFormat = [&](CHCELL* cell) {
+    if (own) SheetSetFlags(cell, own->display, own->flags, own->dateTime, own->order);
+    else MapFormat(p->version, format, cell);
+  };
   CHCELL cell = SheetCell(CHST_EMPTY);
   bool sendText = false;
   uint16_t length = 0;
@@ -344,7 +403,7 @@ int16_t Put(void* ctx, int32_t row, int column) {
         cell.storage = CHST_INT16;
         SheetSetInt(&cell, Word(p));
         used += 2;
-        MapFormat(p->version, format, &cell);
+        mapFormat(&cell);
       }
       break;
     case 3:
@@ -374,7 +433,7 @@ int16_t Put(void* ctx, int32_t row, int column) {
         } else {
           cell.storage = CHST_DOUBLE;
           SheetSetDouble(&cell, v);
-          MapFormat(p->version, format, &cell);
+          mapFormat(&cell);
         }
       }
       break;
@@ -393,7 +452,7 @@ int16_t Put(void* ctx, int32_t row, int column) {
           cell.storage = CHST_DOUBLE;
           SheetSetDouble(&cell, d);
         }
-        MapFormat(p->version, format, &cell);
+        mapFormat(&cell);
         if (v & 1) cell.numberFlags |= 0x10;
       }
       break;
@@ -438,6 +497,12 @@ int16_t Put(void* ctx, int32_t row, int column) {
   }
   if (cell.storage == CHST_EMPTY) {
     SheetPutEmpty(f);
+    return 0;
+  }
+  // A zero under a format whose zero section is text (an accounting dash) shows that text.
+  if (own && own->zeroLiteral && IsZero(cell)) {
+    SheetPutText(f, Alignment(code, false), attributes, own->zeroText,
+                 static_cast<uint16_t>(std::strlen(own->zeroText)));
     return 0;
   }
   cell.alignment = Alignment(code, false);

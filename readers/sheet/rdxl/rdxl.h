@@ -8,6 +8,8 @@
 #include <frame.h>
 #include <input.h>
 
+#include "userformat.h"
+
 #define RDXL_SAVESIZE 12
 
 #pragma pack(push, 1)
@@ -35,6 +37,10 @@ struct RDXLPROC {
   int32_t widthPos;   // first column-width record, -1 none
   int32_t lastColumn;
   char text[257];
+  // FORMAT records by number-format index: those past the built-in ones are the file's own.
+  SHEETUSERFORMAT formats[256];
+  uint8_t formatRead[256];
+  uint16_t formatCount;
   VWPROCFRAME frame;
 };
 static_assert(VwProcLayoutOk<RDXLPROC>());

@@ -144,7 +144,9 @@ TEST_F(RdQpwTest, UserFormatGrammar) {
       {"#,##0", CHDT_FIXED, 0, 8, 0},
       {"0.0%", CHDT_PERCENT, 1, 0, 0},
       {"0.00E+00", CHDT_EXPONENTIAL, 2, 0, 0},
-      {"$#,##0.00;($#,##0.00)", CHDT_CURRENCY, 2, 8, 0},
+      {"$#,##0.00;($#,##0.00)", CHDT_CURRENCY, 2, 8 | 1, 0},
+      {"#,##0_);[Red](#,##0)", CHDT_FIXED, 0, 8 | 4, 0},
+      {"[Red]0.0", CHDT_FIXED, 1, 0, 0},
       {"\"units\" 0", CHDT_FIXED, 0, 0, 0},
       {"dd-mmm-yy", CHDT_DATE, 64 * 1 + 8 * 2 + 512 * 3, 0x2200, 0x21},
       {"mm/dd/yyyy", CHDT_DATE, 8 * 1 + 64 * 2 + 512 * 3, 0xC100, 0x20},
@@ -156,11 +158,9 @@ TEST_F(RdQpwTest, UserFormatGrammar) {
       {"General", CHDT_GENERAL, 0, 0, 0},
   };
   for (auto& c : cases) {
-    QPWUSERFORMAT e{};
-    e.id = 5;
-    QpwParseUserFormat(c.text, &e);
+    SHEETUSERFORMAT e;
+    SheetParseUserFormat(c.text, &e);
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(e.id, 5);
     EXPECT_EQ(e.display, c.display);
     EXPECT_EQ(e.order, c.order);
     EXPECT_EQ(e.flags, c.flags);

@@ -195,3 +195,36 @@ TEST_F(RdXlTest, FaultyOrderAndShortData) {
 }
 
 }  // namespace
+
+namespace {
+
+// The parts of the shared format grammar that only the Excel formats use: the zero section's
+// text and the formats it cannot read.
+TEST(XlFormatGrammar, ZeroSectionsAndUnreadableFormats) {
+  const struct {
+    const char* text;
+    bool readable, zeroLiteral;
+    const char* zeroText;
+  } cases[] = {
+      {"_(* #,##0_);_(* (#,##0);_(* \"--\"_);_(@_)", true, true, " -- "},
+      {"0.00;-0.00;\"nil\"", true, true, "nil"},
+      {"0.00;-0.00;0", true, false, ""},
+      {"# ?/?", false, false, ""},
+      {"@", false, false, ""},
+      {"[Red]d-mmm", true, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SHEETUSERFORMAT e;
+    SheetParseUserFormat(c.text, &e);
+    EXPECT_EQ(e.readable, c.readable);
+    EXPECT_EQ(e.zeroLiteral, c.zeroLiteral);
+    EXPECT_STREQ(e.zeroText, c.zeroText);
+  }
+  SHEETUSERFORMAT red;
+  SheetParseUserFormat("[Red]d-mmm", &red);
+  EXPECT_EQ(red.display, CHDT_DATE);  // the colour's letters are no day
+  EXPECT_EQ(red.dateTime, 0x20);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 #include "userformat.h"
 
 #include <cctype>
+#include <cstring>
 
 #include <chunker.h>
 
@@ -22,6 +23,84 @@ bool StartsWithNoCase(const char* s, const char* word) {
   return true;
 }
 
+// Past a quoted text, an escaped character, "_x", "*x" or a bracketed code at s; s itself when
+// none starts there.
+const char* SkipLiteral(const char* s) {
+  switch (*s) {
+    case '"':
+      for (++s; *s && *s != '"'; ++s) {
+      }
+      return *s ? s + 1 : s;
+    case '\\':
+    case '_':
+    case '*': return s[1] ? s + 2 : s + 1;
+    case '[':
+      while (*s && *s != ']') ++s;
+      return *s ? s + 1 : s;
+    default: return s;
+  }
+}
+
+// The start of the section after the one at s, or null when s is the last.
+const char* NextSection(const char* s) {
+  while (*s) {
+    const char* t = SkipLiteral(s);
+    if (t != s) {
+      s = t;
+      continue;
+    }
+    if (*s == ';') return s + 1;
+    ++s;
+  }
+  return nullptr;
+}
+
+// Whether the section at s holds c outside quotes and codes, and whether it is shown red.
+bool SectionHas(const char* s, char c, bool* red) {
+  bool found = false;
+  for (; *s && *s != ';';) {
+    if (*s == '[' && std::tolower(static_cast<unsigned char>(s[1])) == 'r') *red = true;
+    const char* t = SkipLiteral(s);
+    if (t != s) {
+      s = t;
+      continue;
+    }
+    if (*s == c) found = true;
+    ++s;
+  }
+  return found;
+}
+
+// A section with no digit placeholder is text: its literal characters, "_x" as a blank. False
+// when the section holds digits or date and time codes.
+bool LiteralSection(const char* s, char* out, size_t size) {
+  size_t n = 0;
+  auto put = [&](char c) {
+    if (n + 1 < size) out[n++] = c;
+  };
+  for (; *s && *s != ';';) {
+    char c = *s;
+    if (c == '"') {
+      for (++s; *s && *s != '"'; ++s) put(*s);
+      if (*s) ++s;
+    } else if (c == '\\' || c == '_' || c == '*') {
+      if (c == '\\' && s[1]) put(s[1]);
+      if (c == '_' && s[1]) put(' ');
+      s += s[1] ? 2 : 1;
+    } else if (c == '[') {
+      while (*s && *s != ']') ++s;
+      if (*s) ++s;
+    } else if (std::strchr("0#?@", c) || std::strchr("dmyhsDMYHS", c)) {
+      return false;
+    } else {
+      put(c);
+      ++s;
+    }
+  }
+  out[n] = 0;
+  return true;
+}
+
 // True when a seconds element follows before the section ends (mm is then minutes).
 bool SecondsAhead(const char* s) {
   for (; *s && *s != ';'; ++s) {
@@ -34,10 +113,10 @@ bool SecondsAhead(const char* s) {
 
 }  // namespace
 
-void QpwParseUserFormat(const char* text, QPWUSERFORMAT* e) {
-  uint16_t id = e->id;
-  *e = QPWUSERFORMAT{};
-  e->id = id;
+void SheetParseUserFormat(const char* text, SHEETUSERFORMAT* e) {
+  *e = SHEETUSERFORMAT{};
+  e->readable = true;
+  bool fraction = false, textOnly = false;
   bool digits = false, point = false, percent = false, exponent = false, currency = false;
   bool thousands = false;
   int decimals = 0;
@@ -50,14 +129,8 @@ void QpwParseUserFormat(const char* text, QPWUSERFORMAT* e) {
   };
   for (const char* s = text; *s && *s != ';';) {
     char c = static_cast<char>(std::tolower(static_cast<unsigned char>(*s)));
-    if (c == '"') {
-      for (++s; *s && *s != '"'; ++s) {
-      }
-      if (*s) ++s;
-      continue;
-    }
-    if (c == '\\') {
-      s += s[1] ? 2 : 1;
+    if (const char* t = SkipLiteral(s); t != s) {
+      s = t;
       continue;
     }
     if (StartsWithNoCase(s, "am/pm") || StartsWithNoCase(s, "a/p")) {
@@ -87,7 +160,10 @@ void QpwParseUserFormat(const char* text, QPWUSERFORMAT* e) {
         // The exponent's digits are no decimals.
         if (s[1] == '+' || s[1] == '-') exponent = true, point = false, n = 2;
         break;
+      case '@': textOnly = !digits; break;
       case '/':
+        if (digits && !dateParts) fraction = true;
+        [[fallthrough]];
       case '-':
       case ' ':
         if (dateParts && !separator) {
@@ -149,11 +225,18 @@ void QpwParseUserFormat(const char* text, QPWUSERFORMAT* e) {
     e->order = order;
     return;
   }
+  if (fraction || textOnly) e->readable = false;
+  const char* negative = NextSection(text);
+  uint16_t negativeFlags = 0;
+  bool red = false;
+  if (negative && SectionHas(negative, '(', &red)) negativeFlags = red ? 0x04 : 0x01;
+  const char* zero = negative ? NextSection(negative) : nullptr;
+  if (zero) e->zeroLiteral = LiteralSection(zero, e->zeroText, sizeof e->zeroText);
   e->display = exponent ? CHDT_EXPONENTIAL
                : percent ? CHDT_PERCENT
                : currency ? CHDT_CURRENCY
                : digits ? CHDT_FIXED
                         : CHDT_GENERAL;
-  e->flags = thousands ? 8 : 0;
+  e->flags = static_cast<uint16_t>((thousands ? 8 : 0) | negativeFlags);
   e->order = static_cast<uint16_t>(e->display == CHDT_GENERAL ? 0 : decimals);
 }
