@@ -3,9 +3,16 @@
 // refusal.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <windows.h>
 
 #include "plxview_run.h"
 #include "tempfiles.h"
@@ -101,6 +108,66 @@ TEST(WpgFiles, DrawingsShownByTheVectorEngine) {
     ASSERT_EQ(RunPlxview("png '" + path + "' -o '" + png + "' 2>/dev/null").status, 0) << path;
     EXPECT_GT(DarkShare(png), 0.05) << path;
   }
+}
+
+// The drawing records of a placeable metafile, and the colours of its solid brushes.
+struct MetafileDrawing {
+  int drawn = 0;
+  std::set<std::string> brushes;
+};
+MetafileDrawing ReadMetafile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto word = [&](size_t at) { return at + 2 <= b.size() ? unsigned(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8) : 0u; };
+  static const std::set<unsigned> kDrawing = {0x0213, 0x0324, 0x0325, 0x041B, 0x0418, 0x061C, 0x0538,
+                                              0x0817, 0x081A, 0x0830, 0x0521, 0x0A32};
+  MetafileDrawing out;
+  size_t at = 22 + 18;  // the placeable header, the metafile header
+  while (at + 6 <= b.size()) {
+    const size_t words = word(at) | size_t(word(at + 2)) << 16;
+    const unsigned function = word(at + 4);
+    if (words < 3 || function == 0) break;
+    if (kDrawing.count(function)) ++out.drawn;
+    if (function == 0x02FC && word(at + 6) == BS_SOLID) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "#%02x%02x%02x", unsigned(uint8_t(b[at + 8])), unsigned(uint8_t(b[at + 9])),
+                    unsigned(uint8_t(b[at + 10])));
+      out.brushes.insert(hex);
+    }
+    at += 2 * words;
+  }
+  return out;
+}
+
+// A drawing of 16-bit precision whose pen size and pen colour records are shorter than the
+// reads they were once given: the metafile copy holds every shape wpg2svg draws, in its fills.
+TEST(WpgFiles, CopiedMetafileHoldsWhatWpg2svgDraws) {
+  if (!Built({"rdwpg2.so", "vectorview.so"})) GTEST_SKIP() << "the reader or the vector engine are not built";
+  if (!ToolPresent("wpg2svg")) GTEST_SKIP() << "wpg2svg absent";
+  ScopedTempDir dir;
+  Wpg2File f;
+  f.Start(1200, 1200, 0, 0, 0, 4800, 4800);
+  f.PenSizeShort(24, 24).Record(37, ByteBuilder().U8(0).U8(0).U8(160));
+  const uint32_t fills[] = {0x2080C0, 0xC03010, 0x10A040, 0xE0E020};
+  for (int i = 0; i < 12; ++i) {
+    f.BrushColour(uint8_t(fills[i % 4] >> 16), uint8_t(fills[i % 4] >> 8), uint8_t(fills[i % 4]));
+    const int x = 100 + (i % 4) * 1100, y = 100 + (i / 4) * 1500;
+    if (i % 3 == 0) f.Rectangle(Wpg2Attr(0xA000), x, y, x + 900, y + 700);
+    else if (i % 3 == 1) f.Ellipse(Wpg2Attr(0xA000), x + 450, y + 400, 400, 300);
+    else f.Polyline(Wpg2Attr(0xE000), {{x, y}, {x + 900, y + 300}, {x + 400, y + 1200}});
+  }
+  f.End();
+  const std::string path = f.WriteFile(dir.path(), "SHAPES.WPG");
+  const std::string svg = RunTool("wpg2svg '" + path + "'");
+  const size_t theirs = SvgShapes(svg).size();
+  ASSERT_EQ(theirs, 12u);
+  PlxviewRun copy = RunPlxview("copy '" + path + "' -o '" + dir.File("copy") + "' 2>&1");
+  ASSERT_EQ(copy.status, 0) << copy.out;
+  const MetafileDrawing ours = ReadMetafile(dir.File("copy") + "/picture.wmf");
+  EXPECT_GE(size_t(ours.drawn), theirs);
+  std::regex fill("fill: (#[0-9a-f]{6})");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), fill); it != std::sregex_iterator(); ++it)
+    EXPECT_TRUE(ours.brushes.count((*it)[1])) << (*it)[1];
 }
 
 TEST(WpgFiles, BadFilesGetTheirRefusal) {

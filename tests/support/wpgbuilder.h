@@ -189,6 +189,17 @@ class Wpg2File {
   }
   // 43: pen size: width and height as 16.16 values.
   Wpg2File& PenSize(int w, int h) { return Record(43, ByteBuilder().Le32(uint32_t(w) << 16).Le32(uint32_t(h) << 16)); }
+  // 43 as a file of 16-bit precision writes it: width and height as 16-bit values.
+  Wpg2File& PenSizeShort(int w, int h) { return Record(43, ByteBuilder().Le16(uint16_t(w)).Le16(uint16_t(h))); }
+  // 49: brush colour: type 0, then red, green, blue, alpha.
+  Wpg2File& BrushColour(uint8_t r, uint8_t g, uint8_t b) { return Record(49, ByteBuilder().U8(0).U8(r).U8(g).U8(b).U8(0)); }
+  // 49 with a gradient: a non-zero type, a count, then the colours (red, green, blue, alpha).
+  Wpg2File& BrushGradient(const std::vector<uint32_t>& rgb) {
+    ByteBuilder b;
+    b.U8(1).Le16(static_cast<uint16_t>(rgb.size()));
+    for (uint32_t c : rgb) b.U8(uint8_t(c >> 16)).U8(uint8_t(c >> 8)).U8(uint8_t(c)).U8(0);
+    return Record(49, b);
+  }
   // 53: brush pattern: the pattern number.
   Wpg2File& BrushPattern(uint16_t pattern) { return Record(53, ByteBuilder().Le16(pattern)); }
   // 51: brush back colour: red, green, blue, alpha.

@@ -60,8 +60,10 @@ void End(Wpg1& r) {
   r.st->ended = 1;
 }
 
+// The next record starts at this one's body end, whether the reads fell short of it or ran past
+// it: one record shorter than its reads must not put the rest of the stream out of step.
 void SkipRest(Wpg1& r, const Record& rec) {
-  if (r.Tell() < rec.bodyEnd) r.Seek(rec.bodyEnd);
+  if (r.Tell() != rec.bodyEnd) r.Seek(rec.bodyEnd);
 }
 
 void ColourMap(Wpg1& r, const Record& rec) {
@@ -267,7 +269,9 @@ void Ellipse(Wpg1& r) {
   if (start == 0 && end == 360) {
     WpgObjectRec(r.f, SOVO_ELLIPSE, box);
   } else {
-    const SOVARCANGLES a{box, int16_t(start * 10), int16_t(end * 10)};
+    // The page is y-up: its top is the larger y, so the angles turn counter-clockwise on it.
+    const SOVRECT upright{box.left, box.bottom, box.right, box.top};
+    const SOVARCANGLES a{upright, int16_t(start * 10), int16_t(end * 10)};
     WpgObjectRec(r.f, flags & 1 ? SOVO_PIEANGLES : flags & 2 ? SOVO_CHORDANGLES : SOVO_ARCANGLES, a);
   }
   if (turned) {

@@ -69,8 +69,10 @@ void End(Wpg2& r) {
   r.st->ended = 1;
 }
 
+// The next record starts at this one's body end, whether the reads fell short of it or ran past
+// it: one record read at the wrong width must not put the rest of the stream out of step.
 void SkipRest(Wpg2& r, const Record& rec) {
-  if (r.Tell() < rec.bodyEnd) r.Seek(rec.bodyEnd);
+  if (r.Tell() != rec.bodyEnd) r.Seek(rec.bodyEnd);
 }
 
 // A 16.16 value as a ratio numerator over den (100 or 1000).
@@ -445,6 +447,35 @@ void TextData(Wpg2& r, const Record& rec) {
   SendText(r, n);
 }
 
+// A colour as red, green, blue and alpha: bytes, or 16-bit values whose high bytes count.
+COLORREF ReadColour(Wpg2& r, bool wide) {
+  uint8_t c[4];
+  for (uint8_t& v : c) v = static_cast<uint8_t>(wide ? r.Word() >> 8 : r.Byte());
+  return RGB(c[0], c[1], c[2]);
+}
+
+// The brush's colour: a type byte, then one colour (type 0) or a count and the colours of a
+// gradient, which is drawn solid in the mean of its colours.
+void BrushColour(Wpg2& r, const Record& rec, bool wide) {
+  LOGBRUSH& b = r.s->brush;
+  const int entry = wide ? 8 : 4;
+  if (r.Byte() == 0) {
+    if (rec.Left(r) < entry) return;
+    b.lbColor = ReadColour(r, wide);
+  } else {
+    const uint32_t count = r.Word();
+    uint32_t sum[3] = {0, 0, 0}, n = 0;
+    for (; n < count && rec.Left(r) >= entry; ++n) {
+      const COLORREF c = ReadColour(r, wide);
+      for (int k = 0; k < 3; ++k) sum[k] += (c >> (8 * k)) & 0xFF;
+    }
+    if (n == 0) return;
+    b.lbColor = RGB(sum[0] / n, sum[1] / n, sum[2] / n);
+    if (b.lbStyle == BS_HOLLOW) b.lbStyle = BS_SOLID;
+  }
+  WpgAttrRec(r.f, SOVA_BRUSH, b);
+}
+
 void BrushPattern(Wpg2& r) {
   const uint16_t p = r.Word();
   LOGBRUSH& b = r.s->brush;
@@ -581,28 +612,27 @@ bool VectorRecord(Wpg2& r, const Record& rec) {
       WpgAttrRec(f, SOVA_FONT, s->font);
       return false;
     }
-    case 37: {
-      const uint8_t red = static_cast<uint8_t>(r.Byte()), green = static_cast<uint8_t>(r.Byte()),
-                    blue = static_cast<uint8_t>(r.Byte());
-      s->pen.lopnColor = RGB(red, green, blue);
+    case 37:
+      s->pen.lopnColor = ReadColour(r, false);
+      WpgAttrRec(f, SOVA_PEN, s->pen);
       return false;
-    }
     case 43: case 44: {
-      const uint32_t w = r.Long(), h = r.Long();
-      s->pen.lopnWidth.x = static_cast<int16_t>(w >> 16);
-      s->pen.lopnWidth.y = static_cast<int16_t>(h >> 16);
+      // Two 16-bit values, or two 16.16 values whose integer halves count: the body says which
+      // (a file of 16-bit precision writes the short form).
+      const bool wide = rec.bodyEnd - rec.bodyStart >= 8;
+      const int16_t w = wide ? static_cast<int16_t>(r.Long() >> 16) : static_cast<int16_t>(r.Word());
+      const int16_t h = wide ? static_cast<int16_t>(r.Long() >> 16) : static_cast<int16_t>(r.Word());
+      s->pen.lopnWidth.x = w;
+      s->pen.lopnWidth.y = h;
+      WpgAttrRec(f, SOVA_PEN, s->pen);
       return false;
     }
-    case 49:
-      if (r.Byte() != 0) r.Word();
+    case 49: case 50:
+      BrushColour(r, rec, rec.type == 50);
       return false;
     case 51: {
-      const uint8_t red = static_cast<uint8_t>(r.Byte()), green = static_cast<uint8_t>(r.Byte()),
-                    blue = static_cast<uint8_t>(r.Byte());
-      if (s->brush.lbStyle == BS_HATCHED) {
-        const COLORREF c = RGB(red, green, blue);
-        WpgAttrRec(f, SOVA_BKCOLOR, c);
-      }
+      const COLORREF c = ReadColour(r, false);
+      if (s->brush.lbStyle == BS_HATCHED) WpgAttrRec(f, SOVA_BKCOLOR, c);
       return false;
     }
     case 53:

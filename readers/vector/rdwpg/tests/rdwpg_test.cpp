@@ -1,6 +1,7 @@
 // rdwpg through its routine table, as the chunker drives it.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -195,8 +196,8 @@ TEST_F(RdWpg, ShapesAndEllipses) {
   f.End();
   EXPECT_EQ(Only(Items(f.Bytes()), {"SOVO_", "SOVA_TRANSFORM"}),
             (Lines{"SOVO_LINE 1,2 3,4", "SOVO_RECTANGLE 10,20,40,60", "SOVO_BEGINPOINTS 2", "SOVO_POINTS 0,0 5,5 9,0",
-                   "SOVO_ENDPOINTS", "SOVO_ELLIPSE 90,180,110,220", "SOVO_PIEANGLES 90,180,110,220 0 900",
-                   "SOVO_CHORDANGLES 90,180,110,220 450 900", "SOVO_ARCANGLES 90,180,110,220 450 900",
+                   "SOVO_ENDPOINTS", "SOVO_ELLIPSE 90,180,110,220", "SOVO_PIEANGLES 90,220,110,180 0 900",
+                   "SOVO_CHORDANGLES 90,220,110,180 450 900", "SOVO_ARCANGLES 90,220,110,180 450 900",
                    "SOVA_TRANSFORM 1 [02 ref 100,200 rot 300]", "SOVO_ELLIPSE 90,180,110,220",
                    "SOVA_TRANSFORM 1 [01 ref 0,0]", "SOVO_ELLIPSE 90,180,110,220", "SOVO_BEGINPOINTS 3",
                    "SOVO_POINTS 1,2 3,4", "SOVO_ENDPOINTS"}));
@@ -287,6 +288,40 @@ TEST_F(RdWpg, ShapesAgreeWithWpg2svg) {
   const std::vector<WpgShape> theirs = SvgShapes(RunTool("wpg2svg '" + Write(f.Bytes(), "SHAPES.WPG") + "'"));
   ASSERT_EQ(theirs.size(), 5u);
   EXPECT_EQ(CompareShapes(ItemShapes(Items(f.Bytes()), 1200), theirs), "");
+}
+
+// Records shorter than their reads (text attributes cut after the colour, a line attribute
+// without its width) do not put the stream out of step: what follows them is drawn where, and
+// in the fill colours, wpg2svg draws it.
+TEST_F(RdWpg, RecordsShorterThanTheirReadsAgreeWithWpg2svg) {
+  Wpg1File f;
+  f.Start(4800, 2400);
+  // Colours of its own: the two programs' default tables differ.
+  f.ColourMap(0, {0x000000, 0x102030, 0x20A040, 0x3040F0, 0xC03010});
+  ByteBuilder attributes;
+  attributes.Le16(60).Le16(120).Repeat(0, 10).Le16(3408).U8(0).U8(0).U8(0).U8(1);  // no rotation word
+  f.Record(13, attributes);
+  f.Record(2, ByteBuilder().U8(1).U8(1));  // style and colour only
+  f.Fill(1, 2);
+  f.Rectangle(300, 400, 1200, 600);
+  f.Fill(1, 4);
+  f.Points(8, {{3000, 300}, {4000, 900}, {3500, 2000}, {2900, 1500}});
+  f.Fill(0, 4);
+  f.Ellipse(2400, 1200, 600, 300);
+  f.End();
+  const Lines items = Items(f.Bytes());
+  EXPECT_EQ(Only(items, {"SOVA_BRUSH"}), (Lines{"SOVA_BRUSH 0 0x01000002 0", "SOVA_BRUSH 0 0x01000004 0",
+                                                "SOVA_BRUSH 1 0x01000004 0"}));
+  if (!ToolPresent("wpg2svg")) GTEST_SKIP() << "wpg2svg (libwpg-tools) absent";
+  const std::string svg = RunTool("wpg2svg '" + Write(f.Bytes(), "SHORT.WPG") + "'");
+  const std::vector<WpgShape> theirs = SvgShapes(svg);
+  ASSERT_EQ(theirs.size(), 3u);
+  EXPECT_EQ(CompareShapes(ItemShapes(items, 1200), theirs), "");
+  std::vector<std::string> fills;
+  std::regex fill("fill: ([^;\"]*)");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), fill); it != std::sregex_iterator(); ++it)
+    fills.push_back((*it)[1]);
+  EXPECT_EQ(fills, (std::vector<std::string>{"#20a040", "#c03010", "none"}));
 }
 
 // ---- Bitmaps --------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // rdwpg2 through its routine table, as the chunker drives it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,8 @@ TEST_F(RdWpg2, DrawingHeaderAndShapes) {
                           "SOVA_BKMODE 1",
                           "SOVA_BRUSH 0 0x00000000 0",
                           "SOVA_PEN 0 5,5 0x00000000",
+                          "SOVA_PEN 0 5,5 0x000000FF",
+                          "SOVA_PEN 0 7,3 0x000000FF",
                           "SOVO_RECTANGLE 100,200,900,700",
                           "BREAK VECTORGROUP",
                           "SOVO_BEGINPOINTS 1",
@@ -170,10 +174,10 @@ TEST_F(RdWpg2, CompoundPolygonTakesTheNextRecordsWhateverTheyAre) {
   f.Rectangle(Wpg2Attr(0xA000), 5, 6, 7, 8);  // after the polygon
   const Lines items = Items(f);
   const Lines expected = {
-      "SOVA_BKMODE 1", "SOVA_BRUSH 0 0x00000000 0", "SOVA_PEN 0 5,5 0x00000000",
+      "SOVA_BKMODE 1", "SOVA_BRUSH 0 0x00000000 0", "SOVA_PEN 0 5,5 0x00000000", "SOVA_PEN 0 5,5 0x00FF0000",
       "SOVO_BEGINPATH 12 0",
       "SOVA_BRUSH 1 0x00000000 0", "SOVO_BEGINPOINTS 2", "SOVO_POINTS 0,0 9,9", "SOVO_ENDPOINTS",
-      "SOVA_BRUSH 0 0x00000000 0", "SOVO_CLOSEFIGURE", "BREAK VECTORGROUP",
+      "SOVA_BRUSH 0 0x00000000 0", "SOVO_CLOSEFIGURE", "BREAK VECTORGROUP", "SOVA_PEN 0 5,5 0x0000FF00",
       "SOVO_RECTANGLE 1,2,3,4", "SOVO_CLOSEFIGURE",
       "SOVA_PEN 0 5,5 0x00FF0000", "SOVA_BRUSH 0 0x00000000 0", "SOVO_ENDPATH", "SOVO_DRAWPATH 3",
       "SOVA_PEN 0 5,5 0x0000FF00", "SOVA_BRUSH 0 0x00000000 0", "BREAK VECTORGROUP",
@@ -343,6 +347,91 @@ TEST_F(RdWpg2, ShapesAgreeWithWpg2svg) {
     const std::vector<WpgShape> theirs = SvgShapes(RunTool("wpg2svg '" + path + "'"));
     ASSERT_EQ(theirs.size(), 6u) << int(precision);
     EXPECT_EQ(CompareShapes(ItemShapes(Items(f), 1200), theirs), "") << int(precision);
+  }
+}
+
+// The fill of each shape ItemShapes finds, in its order: "#rrggbb" from the brush in force,
+// "none" for a hollow one.
+std::vector<std::string> ItemFills(const Lines& log) {
+  std::vector<std::string> out;
+  std::string fill = "#000000";
+  for (const std::string& l : log) {
+    unsigned style = 0, c = 0;
+    if (std::sscanf(l.c_str(), "SOVA_BRUSH %u 0x%x", &style, &c) == 2) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+      fill = style == BS_HOLLOW ? "none" : hex;
+    } else if (l.rfind("SOVO_RECTANGLE", 0) == 0 || l.rfind("SOVO_ELLIPSE", 0) == 0 || l.rfind("SOVO_ENDPOINTS", 0) == 0) {
+      out.push_back(fill);
+    }
+  }
+  return out;
+}
+
+// The fill of each element SvgShapes finds, in its order.
+std::vector<std::string> SvgFills(const std::string& svg) {
+  std::vector<std::string> out;
+  std::regex element("<(line|polyline|polygon|rect|ellipse|path)\\b[^>]*?fill: ([^;\"]*)");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element); it != std::sregex_iterator(); ++it)
+    out.push_back((*it)[2]);
+  return out;
+}
+
+// A figure as a file of 16-bit precision holds it: a pen size of two 16-bit values (read once
+// as two 32-bit ones, which put every later record out of step), a pen colour record cut to
+// three bytes, and brush colours. Whatever follows the short records is drawn where, and in
+// the colours, wpg2svg draws it.
+TEST_F(RdWpg2, RecordsShorterThanTheirReadsAgreeWithWpg2svg) {
+  Wpg2File f;
+  f.Start(1200, 1200, 0, 0, 0, 4800, 4800);
+  f.PenSizeShort(24, 24);
+  f.Record(37, ByteBuilder().U8(200).U8(0).U8(0));  // red, green, blue: no alpha byte
+  f.BrushColour(0x20, 0x80, 0xC0);
+  f.Rectangle(Wpg2Attr(0xA000), 100, 200, 900, 700);
+  f.BrushColour(0xC0, 0x30, 0x10);
+  f.Ellipse(Wpg2Attr(0xA000), 2000, 1500, 500, 300);
+  f.Polyline(Wpg2Attr(0x8000), {{0, 0}, {1000, 1000}, {2000, 0}, {2500, 3000}});
+  f.BrushColour(0x10, 0xA0, 0x40);
+  f.Polyline(Wpg2Attr(0xE000), {{3000, 3000}, {4000, 3500}, {3500, 4500}});
+  f.End();
+  const Lines items = Items(f);
+  EXPECT_EQ(Only(items, {"SOVA_PEN"}), (Lines{"SOVA_PEN 0 5,5 0x00000000", "SOVA_PEN 0 24,24 0x00000000",
+                                              "SOVA_PEN 0 24,24 0x000000C8"}));
+  if (!ToolPresent("wpg2svg")) GTEST_SKIP() << "wpg2svg (libwpg-tools) absent";
+  const std::string svg = RunTool("wpg2svg '" + Write(f, "SHORT.WPG") + "'");
+  const std::vector<WpgShape> theirs = SvgShapes(svg);
+  ASSERT_EQ(theirs.size(), 4u);
+  EXPECT_EQ(CompareShapes(ItemShapes(items, 1200), theirs), "");
+  EXPECT_EQ(SvgFills(svg), (std::vector<std::string>{"#2080c0", "#c03010", "none", "#10a040"}));
+  std::vector<std::string> ours = ItemFills(items);
+  ASSERT_EQ(ours.size(), 4u);
+  ours[2] = "none";  // an open polyline is not filled, whatever the brush
+  EXPECT_EQ(ours, SvgFills(svg));
+  EXPECT_NE(svg.find("stroke-width: 1.4400"), std::string::npos);  // 24 of 1200 to the inch, in points
+}
+
+TEST_F(RdWpg2, PenSizeAndBrushColourForms) {
+  const struct {
+    const char* name;
+    Wpg2File file;
+    Lines items;
+  } cases[] = {
+      {"16-bit pen size", Wpg2File(Drawing()).PenSizeShort(30, 12), {"SOVA_PEN 0 30,12 0x00000000"}},
+      {"16.16 pen size", Wpg2File(Drawing(1)).PenSize(30, 12), {"SOVA_PEN 0 30,12 0x00000000"}},
+      {"brush colour", Wpg2File(Drawing()).BrushColour(1, 2, 3), {"SOVA_BRUSH 0 0x00030201 0"}},
+      {"gradient: the mean of its colours", Wpg2File(Drawing()).BrushGradient({0xFF0000, 0x0000FF}),
+       {"SOVA_BRUSH 0 0x007F007F 0"}},
+      {"brush colour cut short", Wpg2File(Drawing()).Record(49, ByteBuilder().U8(0).U8(1)), {}},
+      // (the pattern record right after the start is kept without being sent)
+      {"hatch keeps its pattern", Wpg2File(Drawing()).BrushPattern(8).BrushColour(9, 9, 9),
+       {"SOVA_BRUSH 2 0x00090909 0"}},
+  };
+  for (auto c : cases) {
+    c.file.Rectangle(Wpg2Attr(0xA000), 0, 0, 9, 9);
+    Lines got = Only(Items(c.file), {"SOVA_PEN", "SOVA_BRUSH", "SOVO_RECTANGLE"});
+    ASSERT_GE(got.size(), 3u) << c.name;
+    EXPECT_EQ(got.back(), "SOVO_RECTANGLE 0,0,9,9") << c.name;
+    EXPECT_EQ(Lines(got.begin() + 2, got.end() - 1), c.items) << c.name;
   }
 }
 
