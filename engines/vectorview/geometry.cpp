@@ -398,14 +398,16 @@ bool VectorArcSweepForm(const VectorPlayer& p, POINT centre, int sweep, SOVARC* 
   if (ea < 0) ea += SOV_FULLTURN;
   int c = VectorCos(sa);
   int64_t dx = start.x - centre.x;
-  int64_t r = c ? dx * 10000 / c : dx;
+  // A start straight above or below the centre: its distance is all in y.
+  int64_t r = c ? dx * 10000 / c : int64_t(start.y) - centre.y;
   r = std::min<int64_t>(r < 0 ? -r : r, 0x7FFF);
   LONG rx = LONG(r) * p.sx, ry = LONG(r) * p.sy;
   out->rect = {int16_t(centre.x - rx), int16_t(centre.y - ry), int16_t(centre.x + rx), int16_t(centre.y + ry)};
   out->start = {int16_t(start.x), int16_t(start.y)};
   out->end = {int16_t(centre.x + LONG(int64_t(VectorCos(ea)) * r / 10000) * p.sx),
               int16_t(centre.y - p.sy * LONG(int64_t(VectorSin(ea)) * r / 10000))};
-  return true;
+  // A negative sweep turns clockwise: the short way from the start, not round the other side.
+  return sweep < 0;
 }
 
 bool VectorPieHereForm(const VectorPlayer& p, const SOVPIEHERE& d, SOVARC* out) {
@@ -420,6 +422,8 @@ bool VectorPieHereForm(const VectorPlayer& p, const SOVPIEHERE& d, SOVARC* out) 
   };
   out->start = at(d.startAngle);
   out->end = at(ea);
+  // A negative sweep is the same wedge drawn counter-clockwise from its end.
+  if (d.sweep < 0) std::swap(out->start, out->end);
   return true;
 }
 
@@ -479,9 +483,9 @@ int VectorConvertItem(VectorPlayer& p, const BYTE* item, WORD length) {
       SOVARCSWEEP a = VectorField<SOVARCSWEEP>(d);
       POINT centre = Absolute(p, VectorPt(a.centre));
       SOVARC arc;
-      VectorArcSweepForm(p, centre, a.sweep, &arc);
+      const bool clockwise = VectorArcSweepForm(p, centre, a.sweep, &arc);
       p.current = centre;
-      return ArcResult(p, arc, 0);
+      return ArcResult(p, arc, clockwise ? 3 : 0);
     }
     case SOVO_PIEHERE: {
       if (length < sizeof(SOVPIEHERE)) return 2;

@@ -384,9 +384,9 @@ void Object(HDC dc, LVMDISPLAYINFO* vm, VectorPlayer& p, WORD id, const BYTE* d,
       SOVARCSWEEP s = VectorField<SOVARCSWEEP>(d);
       POINT centre = Absolute(p, VectorPt(s.centre));
       SOVARC a;
-      VectorArcSweepForm(p, centre, s.sweep, &a);
+      const bool clockwise = VectorArcSweepForm(p, centre, s.sweep, &a);
       p.current = centre;
-      DrawArc(dc, SOVO_ARC, a);
+      DrawArc(dc, clockwise ? SOVO_ARCREVERSE : SOVO_ARC, a);
       return;
     }
     case SOVO_PIEHERE: {

@@ -92,7 +92,8 @@ void VectorDrawPath(HDC dc, VectorPlayer& p, WORD flags);
 void VectorClipToPath(HDC dc, VectorPlayer& p, int mode);
 // The point of the rect's ellipse at an angle (the angle forms' rule).
 POINT VectorEllipsePoint(const SOVRECT& r, int angle);
-// Point form of the arcs given other ways; false when there is nothing to draw.
+// Point form of the arcs given other ways. The sweep form answers whether the arc turns
+// clockwise from its start (a negative sweep); the pie form is always counter-clockwise.
 bool VectorArcSweepForm(const VectorPlayer& p, POINT centre, int sweep, SOVARC* out);
 bool VectorPieHereForm(const VectorPlayer& p, const SOVPIEHERE& d, SOVARC* out);
 // The three-point arc through t to e from the current point: 0 collinear, 1 counter-clockwise,
