@@ -105,6 +105,11 @@ class Plotter {
   }
   void SendPen() { Attr(SOVA_PEN, s_.pen); }
   void SendBrush() { Attr(SOVA_BRUSH, s_.brush); }
+  // The closing edge of a subpolygon is drawn with the pen as it stands: a figure left with the
+  // pen up (as plotters write every open curve) stays open when edged; a fill closes it anyway.
+  void CloseSubpolygon() {
+    if (s_.penDown) ObjEmpty(SOVO_CLOSEFIGURE);
+  }
   LOGFONT& Font() { return s_.fonts[s_.currentFont & 1]; }
   void SendFont() { Attr(SOVA_FONT, Font()); }
   void Transform(const SOVTRANSFORM* entries, uint16_t n);
@@ -847,9 +852,9 @@ bool Plotter::Command(uint16_t cmd) {
         s_.polygon = 1;
         s_.polygonKept = 0;
       } else if (mode == 1 && s_.polygon) {
-        ObjEmpty(SOVO_CLOSEFIGURE);
+        CloseSubpolygon();
       } else if (mode == 2 && s_.polygon) {
-        ObjEmpty(SOVO_CLOSEFIGURE);
+        CloseSubpolygon();
         ObjEmpty(SOVO_ENDPATH);
         s_.polygon = 0;
         s_.polygonKept = 1;

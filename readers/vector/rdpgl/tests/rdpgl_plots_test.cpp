@@ -58,6 +58,8 @@ Ink OurInk(const std::string& path) {
     }
     ink.Add(x, y);
   };
+  // The start of the figure being drawn: a closed figure ends where it began.
+  std::pair<double, double> figure{0, 0};
   auto move = [&](const BYTE* p) {
     int16_t x, y;
     std::memcpy(&x, p, 2), std::memcpy(&y, p + 2, 2);
@@ -73,7 +75,15 @@ Ink OurInk(const std::string& path) {
       case SOVA_TRANSFORM:
         transform.assign(reinterpret_cast<const SOVTRANSFORM*>(p + 2), reinterpret_cast<const SOVTRANSFORM*>(p + 2) + (p[0] | p[1] << 8));
         break;
-      case SOVO_MOVETO: move(p); break;
+      case SOVO_MOVETO:
+        move(p);
+        figure = {cx, cy};
+        break;
+      case SOVO_BEGINPATH: figure = {cx, cy}; break;
+      case SOVO_CLOSEFIGURE:
+        cx = figure.first, cy = figure.second;
+        device(cx, cy);
+        break;
       case SOVO_BEGINPOINTS: listStart = true; break;
       case SOVO_POINTS:
         for (size_t k = 0; k + 4 <= c.data.size(); k += 4) {
@@ -144,12 +154,12 @@ TEST_F(RdPglPlots, PlotutilsCurvesOfEveryVersion) {
   ASSERT_EQ(Sh("awk 'BEGIN{for(i=0;i<300;i++) print i/10, sin(i/20)*i}' > data"), 0);
   for (const char* v : {"1", "1.5", "2"})
     ASSERT_EQ(Sh(std::string("HPGL_VERSION=") + v + " graph -T hpgl -g 0 -m 1 data > C" + v + ".PGL"), 0);
-  // hp2xx follows version 1 and 1.5; its polygon buffer stops short on version 2's polygon-mode
-  // lines, so version 2 is held to the same shape as version 1.
-  const Ink theirs = TheirInk(dir_.File("C1.PGL"));
-  ExpectSameShape(OurInk(dir_.File("C1.PGL")), theirs, "version 1");
-  ExpectSameShape(OurInk(dir_.File("C1.5.PGL")), TheirInk(dir_.File("C1.5.PGL")), "version 1.5");
-  ExpectSameShape(OurInk(dir_.File("C2.PGL")), theirs, "version 2");
+  // Version 2 writes every curve in polygon mode, edged and left open (the pen is up when the
+  // polygon ends): hp2xx draws it open, ending at the curve's last point.
+  for (const char* v : {"1", "1.5", "2"}) {
+    const std::string path = dir_.File(std::string("C") + v + ".PGL");
+    ExpectSameShape(OurInk(path), TheirInk(path), (std::string("version ") + v).c_str());
+  }
 }
 
 TEST_F(RdPglPlots, GnuplotCurves) {
