@@ -213,8 +213,9 @@ void FillBlock(RDFLWPROC* p, bool send) {
     default: brush.lbStyle = BS_SOLID; break;
   }
   if (brush.lbStyle == BS_HATCHED) {
+    // The hatch lies on the page's colour: a background of the fill colour would make it solid.
     Attr(p, SOVA_BKMODE, uint16_t(2));
-    Attr(p, SOVA_BKCOLOR, COLORREF(brush.lbColor));
+    Attr(p, SOVA_BKCOLOR, COLORREF(p->header.backgroundColour));
   } else {
     Attr(p, SOVA_BKMODE, uint16_t(1));
   }

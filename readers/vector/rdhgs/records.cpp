@@ -191,8 +191,11 @@ void Marker(HGPROC* p, int code, unsigned sz, int x, int y) {
 // A 2.x symbol (also a 3.x symbol text) at (x, y) of size d in colour c.
 void Symbol(HGPROC* p, int code, int x, int y, int d, COLORREF c) {
   SendBrush(p);
+  // A symbol is drawn in its colour even where no outline is in force (the 2.x charts' default):
+  // a null pen would hide it and every line after it.
   LOGPEN pen = p->spot.pen;
   pen.lopnColor = c;
+  if (pen.lopnStyle == PS_NULL) pen.lopnStyle = PS_SOLID;
   VecAttr(&p->frame, SOVA_PEN, pen);
   switch (code) {
     case 249: {

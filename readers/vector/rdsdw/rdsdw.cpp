@@ -160,16 +160,15 @@ void Drawing::Text() {
   font.lfCharSet = 255;
   VecAttr(f_, SOVA_FONT, font);
   VecAttrWord(f_, SOVA_TEXTCHAREXTRA, static_cast<uint16_t>(spacing));
-  // The characters and their zero byte; a longer text keeps what the buffer holds.
+  // The characters up to their zero byte, which ends the text and is not drawn; a longer text
+  // keeps what the buffer holds.
   BYTE* chars = p_->text + sizeof(SOVDRAWTEXT);
   uint16_t count = 0;
   for (;;) {
     const int c = in_.Byte();
-    if (in_.ended) break;
+    if (in_.ended || c == 0) break;
     if (count < RDSDW_MAXTEXT - 1) chars[count++] = static_cast<BYTE>(c);
-    if (c == 0) break;
   }
-  if (count == 0 || chars[count - 1] != 0) chars[count++] = 0;
   if (p_->bkMode == 2) {
     p_->bkMode = 1;
     VecAttrWord(f_, SOVA_BKMODE, 1);

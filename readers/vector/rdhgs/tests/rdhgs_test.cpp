@@ -135,7 +135,7 @@ TEST_F(RdHgsTest, GroupRecords) {
        "SOVA_BKMODE 1 | SOVA_TEXTCOLOR 0x02030201 | SOVA_FONT 32 700 italic \"\" | SOVO_DRAWTEXT 10,20,300,50 256 \"Hi-*\" | "
        "BREAK VECTORGROUP | SOVA_BKMODE 2"},
       {"a text of byte 250 is a small circle, moved left by the font height", H::Records().Text(10, 20, 300, 50, "\xFA", 10.0f, 3),
-       "SOVA_BKMODE 1 | SOVA_TEXTCOLOR 0x02000000 | SOVA_BRUSH 0 0x00000000 0 | SOVA_PEN 5 20,20 0x02000000 | "
+       "SOVA_BKMODE 1 | SOVA_TEXTCOLOR 0x02000000 | SOVA_BRUSH 0 0x00000000 0 | SOVA_PEN 0 20,20 0x02000000 | "
        "SOVO_ELLIPSE -30,-20,-10,-40 | BREAK VECTORGROUP | SOVA_BKMODE 2"},
       {"a text header below 70 bytes skips the record", H::Records().Text(0, 0, 9, 9, "never", 4.0f, 0, {0, 0, 0, 0}, 20).Ellipse(0x1021, 0, 0, 1, 1),
        "SOVA_BKMODE 1 | SOVA_BRUSH 0 0x00000000 0 | SOVO_ELLIPSE -1,1,1,-1 | BREAK VECTORGROUP"},
@@ -219,7 +219,7 @@ TEST_F(RdHgsTest, TwoXRecords) {
   const std::string body = log.substr(log.find("SOVA_BKMODE 2"));
   EXPECT_EQ(body,
             "SOVA_BKMODE 2 | SOVA_BKMODE 1 | SOVA_FONT 250 700 \"\" | SOVO_TEXT 0,10760 0 \"Top\" | BREAK VECTORGROUP | "
-            "SOVA_BKMODE 1 | SOVA_BRUSH 0 0x00000000 0 | SOVA_PEN 5 20,20 0x02000000 | SOVO_RECTANGLE 7212,10260,7712,9760 | "
+            "SOVA_BKMODE 1 | SOVA_BRUSH 0 0x00000000 0 | SOVA_PEN 0 20,20 0x02000000 | SOVO_RECTANGLE 7212,10260,7712,9760 | "
             "SOVA_FONT 250 400 italic \"\" | SOVO_TEXT 7212,10510 6 \"Bullet\" | BREAK VECTORGROUP | "
             "SOVA_FONT 250 400 \"\" | SOVO_TEXT 0,0 0 \"Here\" | BREAK VECTORGROUP | "
             "SOVO_BEGINPOINTS 1 | SOVO_POINTS 1,1 2,2 | SOVO_ENDPOINTS | BREAK VECTORGROUP | "

@@ -129,7 +129,7 @@ TEST_F(RdSdwTest, Objects) {
       {"text", SdwBuilder(100, 100).Object(13, SdwBody().Point(100, 200).Word(500).Word(300).Text("Arial", 0x22, -240)
                                             .Colour(0x0000FF).Word(3).Word(0).Word(900).Word(12).CStr("Hello")),
        "SOVA_PEN 0 0,0 0x00FF0000 | SOVA_FONT -240 700 italic esc 2700 \"Arial\" | SOVA_TEXTCHAREXTRA 12 | "
-       "SOVO_DRAWTEXT 100,200,600,500 256 \"Hello\\0\" | BREAK VECTORGROUP"},
+       "SOVO_DRAWTEXT 100,200,600,500 256 \"Hello\" | BREAK VECTORGROUP"},
       {"group start, a skipped type, then a line",
        SdwBuilder(100, 100).Object(14).Object(17).Object(30).Object(3, SdwBody().Point(1, 2).Point(3, 4).Pen(1, 0, 0, 0, 0)),
        "SOVA_PEN 0 1,1 0x00000000 | SOVO_LINE 1,2 3,4 | BREAK VECTORGROUP"},
@@ -165,7 +165,7 @@ TEST_F(RdSdwTest, FillPatterns) {
             "SOVA_PEN 0 2,2 0x00332211 | SOVA_BKMODE 2 | SOVA_BRUSH 2 0x00665544 1 | SOVO_RECTANGLE 0,0,50,40 | BREAK VECTORGROUP | "
             "SOVA_PEN 0 2,2 0x00332211 | SOVA_BRUSH 2 0x00665544 3 | SOVO_RECTANGLE 0,0,50,40 | BREAK VECTORGROUP | "
             "SOVA_PEN 0 2,2 0x00000000 | SOVA_FONT 10 400 esc 3600 \"\" | SOVA_TEXTCHAREXTRA 0 | SOVA_BKMODE 1 | "
-            "SOVO_DRAWTEXT 0,0,1,1 256 \"a\\0\" | BREAK VECTORGROUP");
+            "SOVO_DRAWTEXT 0,0,1,1 256 \"a\" | BREAK VECTORGROUP");
 }
 
 TEST_F(RdSdwTest, LongTextsAreCut) {
@@ -174,7 +174,7 @@ TEST_F(RdSdwTest, LongTextsAreCut) {
                               .Object(13, SdwBody().Point(0, 0).Word(1).Word(1).Text("", 0, 10).Colour(0).Word(0).Word(0)
                                               .Word(0).Word(0).CStr(text))
                               .Object(2, SdwBody().Point(1, 2).Point(3, 4).Pen(1, 0, 0, 0, 0)));
-  EXPECT_NE(body.find("SOVO_DRAWTEXT 0,0,1,1 256 \"" + text.substr(0, 511) + "\\0\" | BREAK VECTORGROUP | "
+  EXPECT_NE(body.find("SOVO_DRAWTEXT 0,0,1,1 256 \"" + text.substr(0, 511) + "\" | BREAK VECTORGROUP | "
                       "SOVA_PEN 0 1,1 0x00000000 | SOVO_LINE 1,2 3,4 | BREAK VECTORGROUP"),
             std::string::npos);
 }
