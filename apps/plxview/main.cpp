@@ -21,7 +21,8 @@ const PlxCommand kCommands[] = {
     {"options",
      "[--unknown|--font|--print-font|--header|--margins|--clip-formats|--clip-contents|--clip-font|--mode VALUE]...\n"
      "                  [--sheet-grid|--sheet-print-grid|--sheet-headings|--sheet-clip-formats|--sheet-rtf-layout|\n"
-     "                   --sheet-ami-layout|--sheet-clip-font|--bitmap-aspect|--bitmap-border|--bitmap-clip-formats VALUE]...",
+     "                   --sheet-ami-layout|--sheet-clip-font|--bitmap-aspect|--bitmap-border|--bitmap-clip-formats|\n"
+     "                   --bitmap-dither|--vector-aspect|--vector-border|--vector-clip-formats VALUE]...",
      "the view's and the engines' saved options, set through their dialogs", RunOptions},
     {"readers", "[--rebuild]", "the installed readers as the information dialog shows them", RunReaders},
 };

@@ -47,19 +47,24 @@ struct Request {
   int sheetGrid = -1, sheetPrintGrid = -1, sheetHeadings = -1;
   int sheetFormats = -1, rtfLayout = 0, amiLayout = 0;
   Font sheetFont;
-  // The bitmap engine's: aspect 1 original, 0 stretched.
-  int bitmapAspect = -1, bitmapBorder = -1, bitmapFormats = -1;
+  // The bitmap engine's: aspect 1 original, 0 stretched; dither on/off (its menu item).
+  int bitmapAspect = -1, bitmapBorder = -1, bitmapFormats = -1, bitmapDither = -1;
+  // The vector engine's: the same print words, and its clipboard formats.
+  int vectorAspect = -1, vectorBorder = -1, vectorFormats = -1;
 
   bool SheetClip() const { return sheetFormats >= 0 || rtfLayout || amiLayout || !sheetFont.face.empty(); }
   bool SheetDisplay() const { return sheetGrid >= 0; }
   bool SheetPrint() const { return sheetPrintGrid >= 0 || sheetHeadings >= 0; }
   bool BitmapPrint() const { return bitmapAspect >= 0 || bitmapBorder >= 0; }
   bool BitmapClip() const { return bitmapFormats >= 0; }
+  bool BitmapDither() const { return bitmapDither >= 0; }
+  bool VectorPrint() const { return vectorAspect >= 0 || vectorBorder >= 0; }
+  bool VectorClip() const { return vectorFormats >= 0; }
 };
 
 // Whose dialogs the hook is answering: the view's with the document engine's, or (through the
-// view's "More..." buttons and its clipboard command) the spreadsheet or the bitmap engine's.
-enum class Engine { kDocument, kSheet, kBitmap };
+// view's "More..." buttons and its clipboard command) the spreadsheet, bitmap or vector engine's.
+enum class Engine { kDocument, kSheet, kBitmap, kVector };
 
 // What a dialog run found or failed on.
 struct Run {
@@ -234,6 +239,10 @@ const char* const kLayoutNames[3] = {"tabs", "optimized-tabs", "table"};
 constexpr int kBitmapOriginal = 110, kBitmapStretch = 111, kBitmapBorder = 103;
 constexpr int kBitmapBoxes[3] = {201, 202, 204};
 const char* const kBitmapNames[3] = {"bitmap", "dib", "palette"};
+constexpr int kBitmapDitherItem = 13;  // offset of "Dither" in the bitmap engine's menu
+// The vector engine's: print 100 as the bitmap engine's, clipboard 200 with the metafile too.
+constexpr int kVectorBoxes[4] = {201, 202, 204, 203};
+const char* const kVectorNames[4] = {"bitmap", "dib", "palette", "metafile"};
 constexpr int kMore = 4;  // "More..." of the view's dialogs
 
 const char* OnOff(HWND dlg, int id) { return IsDlgButtonChecked(dlg, id) ? "on" : "off"; }
@@ -329,27 +338,42 @@ void SheetDialog(HWND dlg, LPCSTR name) {
   }
 }
 
+// The print dialog of the bitmap and vector engines (the same controls): shown under the
+// prefix, set to the aspect (1 original, 0 stretch) and border wanted.
+void AspectDialog(HWND dlg, const std::string& prefix, int aspect, int border) {
+  if (!g_run.change) {
+    g_run.lines.push_back(prefix + "-aspect: " + (IsDlgButtonChecked(dlg, kBitmapOriginal) ? "original" : "stretch"));
+    g_run.lines.push_back(prefix + "-border: " + OnOff(dlg, kBitmapBorder));
+  }
+  bool ok = true;
+  if (aspect >= 0) {
+    int radio = aspect ? kBitmapOriginal : kBitmapStretch;
+    ok = ClickButton(dlg, radio) && IsDlgButtonChecked(dlg, radio);
+  }
+  End(dlg, ok && SetBox(dlg, kBitmapBorder, border));
+}
+
+// A clipboard formats dialog of check boxes only.
+template <size_t N>
+void FormatsDialog(HWND dlg, const std::string& prefix, const int (&boxes)[N], const char* const (&names)[N], int bits) {
+  if (!g_run.change) g_run.lines.push_back(prefix + "-clip-formats: " + BitNames(dlg, boxes, names));
+  bool ok = true;
+  for (size_t i = 0; ok && bits >= 0 && i < N; ++i) ok = SetBox(dlg, boxes[i], (bits >> i) & 1);
+  End(dlg, ok);
+}
+
 void BitmapDialog(HWND dlg, LPCSTR name) {
   const Request& r = Wanted();
-  if (name == MAKEINTRESOURCE(100)) {
-    if (!g_run.change) {
-      g_run.lines.push_back(std::string("bitmap-aspect: ") + (IsDlgButtonChecked(dlg, kBitmapOriginal) ? "original" : "stretch"));
-      g_run.lines.push_back(std::string("bitmap-border: ") + OnOff(dlg, kBitmapBorder));
-    }
-    bool ok = true;
-    if (r.bitmapAspect >= 0) {
-      int radio = r.bitmapAspect ? kBitmapOriginal : kBitmapStretch;
-      ok = ClickButton(dlg, radio) && IsDlgButtonChecked(dlg, radio);
-    }
-    End(dlg, ok && SetBox(dlg, kBitmapBorder, r.bitmapBorder));
-  } else if (name == MAKEINTRESOURCE(200)) {
-    if (!g_run.change) g_run.lines.push_back("bitmap-clip-formats: " + BitNames(dlg, kBitmapBoxes, kBitmapNames));
-    bool ok = true;
-    for (int i = 0; ok && r.bitmapFormats >= 0 && i < 3; ++i) ok = SetBox(dlg, kBitmapBoxes[i], (r.bitmapFormats >> i) & 1);
-    End(dlg, ok);
-  } else {
-    End(dlg, false);
-  }
+  if (name == MAKEINTRESOURCE(100)) AspectDialog(dlg, "bitmap", r.bitmapAspect, r.bitmapBorder);
+  else if (name == MAKEINTRESOURCE(200)) FormatsDialog(dlg, "bitmap", kBitmapBoxes, kBitmapNames, r.bitmapFormats);
+  else End(dlg, false);
+}
+
+void VectorDialog(HWND dlg, LPCSTR name) {
+  const Request& r = Wanted();
+  if (name == MAKEINTRESOURCE(100)) AspectDialog(dlg, "vector", r.vectorAspect, r.vectorBorder);
+  else if (name == MAKEINTRESOURCE(200)) FormatsDialog(dlg, "vector", kVectorBoxes, kVectorNames, r.vectorFormats);
+  else End(dlg, false);
 }
 
 // A view dialog shown for the spreadsheet or bitmap engine: its "More..." opens the engine's
@@ -374,6 +398,8 @@ void Hook(HWND dlg, LPCSTR name) {
     ViaMore(dlg);
   } else if (g_run.engine == Engine::kSheet) {
     SheetDialog(dlg, name);
+  } else if (g_run.engine == Engine::kVector) {
+    VectorDialog(dlg, name);
   } else {
     BitmapDialog(dlg, name);
   }
@@ -455,6 +481,34 @@ const unsigned char kBitmap[] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,                                         //
     0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
 
+// The engine menu's commands: the view's command base + 1000 + the engine's offset.
+constexpr UINT kEngineCommands = 6000;
+
+// 1 when an item of the shown engine's menu is checked, 0 when not, -1 when it is missing or
+// greyed.
+int EngineItemChecked(HWND view, UINT item) {
+  PLXVWENGINEINFO info = {};
+  SendMessage(view, PLXVW_GETENGINEINFO, 0, reinterpret_cast<LPARAM>(&info));
+  if (!info.menu) return -1;
+  const UINT state = GetMenuState(info.menu, item, MF_BYCOMMAND);
+  if (state == UINT(-1) || (state & (MF_GRAYED | MF_DISABLED))) return -1;
+  return (state & MF_CHECKED) ? 1 : 0;
+}
+
+struct Screen {
+  int width, height, dpi, bits;
+};
+Screen CurrentScreen() {
+  HDC dc = GetDC(0);
+  Screen s{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), GetDeviceCaps(dc, LOGPIXELSX),
+           GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES)};
+  ReleaseDC(0, dc);
+  return s;
+}
+
+// A plot of one line, for the vector engine.
+const char kPlot[] = "IN;PU0,0;PD1000,1000;PU;";
+
 // "on"/"off" as 1/0, -1 for anything else.
 int OnOffValue(const char* v) { return !std::strcmp(v, "on") ? 1 : !std::strcmp(v, "off") ? 0 : -1; }
 
@@ -477,7 +531,9 @@ int Usage(const std::string& flag = "") {
                "                       [--sheet-rtf-layout tabs|optimized-tabs|table]\n"
                "                       [--sheet-ami-layout tabs|optimized-tabs|table] [--sheet-clip-font FACE,SIZE]\n"
                "                       [--bitmap-aspect original|stretch] [--bitmap-border on|off]\n"
-               "                       [--bitmap-clip-formats bitmap,dib,palette|none]\n");
+               "                       [--bitmap-clip-formats bitmap,dib,palette|none] [--bitmap-dither on|off]\n"
+               "                       [--vector-aspect original|stretch] [--vector-border on|off]\n"
+               "                       [--vector-clip-formats bitmap,dib,palette,metafile|none]\n");
   return kExitUsage;
 }
 
@@ -541,13 +597,23 @@ int RunOptions(int argc, char** argv) {
       bad = (r.bitmapBorder = OnOffValue(v)) < 0;
     } else if (a == "--bitmap-clip-formats") {
       bad = (r.bitmapFormats = ParseBits(v, kBitmapNames)) < 0;
+    } else if (a == "--bitmap-dither") {
+      bad = (r.bitmapDither = OnOffValue(v)) < 0;
+    } else if (a == "--vector-aspect") {
+      r.vectorAspect = !std::strcmp(v, "original") ? 1 : !std::strcmp(v, "stretch") ? 0 : -1;
+      bad = r.vectorAspect < 0;
+    } else if (a == "--vector-border") {
+      bad = (r.vectorBorder = OnOffValue(v)) < 0;
+    } else if (a == "--vector-clip-formats") {
+      bad = (r.vectorFormats = ParseBits(v, kVectorNames)) < 0;
     } else {
       return Usage();
     }
     if (bad) return Usage(a);
   }
   const bool sheet = r.SheetClip() || r.SheetDisplay() || r.SheetPrint();
-  const bool bitmap = r.BitmapPrint() || r.BitmapClip();
+  const bool bitmap = r.BitmapPrint() || r.BitmapClip() || r.BitmapDither();
+  const bool vector = r.VectorPrint() || r.VectorClip();
   PlxViewHost host;
   if (!host.Start(640, 480)) return kExitViewFailed;
   PLXDIALOGHOOK old = PlxSetDialogHook(Hook);
@@ -556,6 +622,7 @@ int RunOptions(int argc, char** argv) {
   // The engines' options are reached with a small file of theirs shown; each engine is freed
   // with its view (the next Start) and saves its options then.
   TempFile doc(kDocument, sizeof kDocument - 1), sheetFile(kSheet, sizeof kSheet), bitmapFile(kBitmap, sizeof kBitmap);
+  TempFile plotFile(kPlot, sizeof kPlot - 1);
   auto showFile = [&](const TempFile& file, WORD id, Engine e) {
     host.Start(640, 480);
     g_run.engine = e;
@@ -589,6 +656,24 @@ int RunOptions(int argc, char** argv) {
   auto bitmapDialogs = [&](const Request& q, bool all) {
     engineDialogs(bitmapFile, FIID_BMP, Engine::kBitmap, q, {{all || q.BitmapPrint(), 5200}, {all || q.BitmapClip(), 5300}});
   };
+  // Dithering is an item of the bitmap engine's menu, offered where the screen has a palette:
+  // the bitmap is shown on a 256-colour screen, the item read and clicked, and the engine keeps
+  // the choice when its view closes.
+  auto bitmapDither = [&](int want) {
+    const Screen screen = CurrentScreen();
+    PlxSetScreen(screen.width, screen.height, screen.dpi, 8);
+    showFile(bitmapFile, FIID_BMP, Engine::kBitmap);
+    const UINT item = kEngineCommands + kBitmapDitherItem;
+    const int on = EngineItemChecked(host.view(), item);
+    if (on < 0) g_run.error = "the bitmap engine offers no dithering";
+    else if (want < 0) g_run.lines.push_back(std::string("bitmap-dither: ") + (on ? "on" : "off"));
+    else if (want != on) host.Send(PLXVW_DOCOMMAND, item);
+    done();
+    PlxSetScreen(screen.width, screen.height, screen.dpi, screen.bits);
+  };
+  auto vectorDialogs = [&](const Request& q, bool all) {
+    engineDialogs(plotFile, FIID_HPGL, Engine::kVector, q, {{all || q.VectorPrint(), 5200}, {all || q.VectorClip(), 5300}});
+  };
   auto show = [&] {
     g_run.change = false;
     g_run.error.clear();
@@ -601,13 +686,15 @@ int RunOptions(int argc, char** argv) {
     done();
     sheetDialogs(r, true);
     bitmapDialogs(r, true);
+    if (g_run.error.empty()) bitmapDither(-1);
+    vectorDialogs(r, true);
   };
   show();
   std::string failed = g_run.error;  // a dialog that could not even be read
   // Each dialog ends with OK only when all of its values could be set. The dialogs that can
   // fail on a value run first; when one fails, those confirmed before it are put back.
   int status = failed.empty() ? kExitOk : kExitViewFailed;
-  if (failed.empty() && (display || print || engine || sheet || bitmap)) {
+  if (failed.empty() && (display || print || engine || sheet || bitmap || vector)) {
     g_run.change = true;
     bool sheetClipDone = false, printDone = false, displayDone = false;
     if (r.SheetClip()) {
@@ -636,7 +723,9 @@ int RunOptions(int argc, char** argv) {
       rest.sheetFormats = -1, rest.rtfLayout = rest.amiLayout = 0, rest.sheetFont = Font{};
       sheetDialogs(rest, false);
     }
-    if (g_run.error.empty() && bitmap) bitmapDialogs(r, false);
+    if (g_run.error.empty() && (r.BitmapPrint() || r.BitmapClip())) bitmapDialogs(r, false);
+    if (g_run.error.empty() && r.BitmapDither()) bitmapDither(r.bitmapDither);
+    if (g_run.error.empty() && vector) vectorDialogs(r, false);
     if (!g_run.error.empty()) {
       failed = g_run.error;
       status = kExitUsage;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <fstream>
 #include <string>
 
 #include "dibbuilder.h"
@@ -132,6 +133,10 @@ class PlxviewEngineFiles {
     w.Width(0, 9).Width(1, 9).Label(0, 0, "North").Integer(1, 0, 12).Label(0, 1, "South").Integer(1, 1, 34);
     return w.WriteFile(dir_.path(), "SALES.WK1");
   }
+  std::string Plot() const {
+    std::ofstream(dir_.File("LINE.PGL")) << "IN;PU0,0;PD1000,1000;PU;";
+    return dir_.File("LINE.PGL");
+  }
   std::string Bitmap() const {
     DibLayout d;
     d.width = 4, d.height = 2, d.bits = 8, d.palette = {0x000000, 0xFF0000, 0x00FF00, 0xFFFFFF};
@@ -169,6 +174,10 @@ const Setting kSettings[] = {
     {"--bitmap-aspect", "bitmap-aspect", "original", "stretch"},
     {"--bitmap-border", "bitmap-border", "off", "on"},
     {"--bitmap-clip-formats", "bitmap-clip-formats", "bitmap,dib,palette", "dib"},
+    {"--bitmap-dither", "bitmap-dither", "off", "on"},
+    {"--vector-aspect", "vector-aspect", "original", "stretch"},
+    {"--vector-border", "vector-border", "off", "on"},
+    {"--vector-clip-formats", "vector-clip-formats", "bitmap,dib,palette,metafile", "dib,metafile"},
 };
 
 TEST_F(PlxviewOptions, SetThroughTheEnginesDialogsAndKept) {
@@ -214,6 +223,11 @@ TEST_F(PlxviewOptions, EngineBadValueExitsOneAndChangesNothing) {
       {"--bitmap-aspect wide", "--bitmap-aspect"},
       {"--bitmap-border yes", "--bitmap-border"},
       {"--bitmap-clip-formats bitmap,text", "--bitmap-clip-formats"},
+      {"--bitmap-dither yes", "--bitmap-dither"},
+      {"--vector-aspect wide", "--vector-aspect"},
+      {"--vector-border 1", "--vector-border"},
+      {"--vector-clip-formats dib,rtf", "--vector-clip-formats"},
+      {"--vector-border on --sheet-clip-font NoSuchFace,10", nullptr},
       {"--sheet-grid off --bitmap-border on --sheet-clip-font NoSuchFace,10", nullptr},
       {"--header off --sheet-grid off --font NoSuchFace,10", nullptr},
       {"--sheet-clip-font Helv,10 --margins 100,720,720,720", nullptr},  // the sheet's font is put back
@@ -238,7 +252,14 @@ TEST_F(PlxviewOptions, EnginesUseTheSavedSettings) {
   EXPECT_NE(bitmapCopy.find("/palette.txt"), std::string::npos) << bitmapCopy;
   ASSERT_EQ(RunPlxview("png " + sheet + " -o " + dir_.File("grid.png") + " 2>/dev/null").status, 0);
 
-  ASSERT_EQ(Options("--sheet-clip-formats legacy --sheet-grid off --bitmap-clip-formats dib").status, 0);
+  const std::string plotCopy = files.Copied(files.Plot(), "v1");
+  EXPECT_NE(plotCopy.find("/picture.wmf"), std::string::npos) << plotCopy;
+  EXPECT_NE(plotCopy.find("/bitmap.bmp"), std::string::npos) << plotCopy;
+
+  ASSERT_EQ(Options("--sheet-clip-formats legacy --sheet-grid off --bitmap-clip-formats dib --vector-clip-formats metafile").status, 0);
+  const std::string metafileOnly = files.Copied(files.Plot(), "v2");
+  EXPECT_NE(metafileOnly.find("/picture.wmf"), std::string::npos) << metafileOnly;
+  EXPECT_EQ(metafileOnly.find(".bmp"), std::string::npos) << metafileOnly;
   sheetCopy = files.Copied(sheet, "s2");
   EXPECT_EQ(sheetCopy.find("/text.txt"), std::string::npos) << sheetCopy;
   EXPECT_EQ(sheetCopy.find("Rich_Text_Format"), std::string::npos) << sheetCopy;
