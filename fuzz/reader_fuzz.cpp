@@ -1,6 +1,7 @@
 // The fuzz harness of every reader: the input is a document. The reader is opened on it, read
 // to the end in short reads as the chunker reads ahead, and every read is then rebuilt from its
-// spot on a new file handle; a rebuild that differs from the first reading is a fault.
+// spot on a new file handle; a rebuild that shows other content than the first reading is a
+// fault.
 #include <unistd.h>
 
 #include <cstdint>
@@ -33,20 +34,13 @@ const std::string& InputPath() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!WriteBytesToFile(InputPath(), data, size)) return 0;
-  ReaderDriver d(VWGETRTNS);
-  if (d.Open(InputPath(), PLX_FUZZ_FORMAT) != VWERR_OK) return 0;
-  d.Section();
-  // Short reads (a break answered 1 every few breaks) make many spots.
-  // The calls are kept for the replays: a budget keeps a long document within the memory limit.
-  std::vector<ReaderPass> passes = d.ReadPasses(1 + size % 5, 20000, 300000);
-  if (d.BailedOut() || !d.Reopen()) return 0;
-  for (size_t i = passes.size(); i-- > 0;) {
-    ReaderPass again = d.Replay(passes[i]);
-    if (d.BailedOut()) break;
-    if (again.calls.size() != passes[i].calls.size()) __builtin_trap();
-    for (size_t k = 0; k < again.calls.size(); ++k) {
-      if (again.calls[k].text != passes[i].calls[k].text) __builtin_trap();
-    }
+  // Short reads (a break answered 1 every few breaks) make many spots. The calls are kept for the
+  // replays: a budget keeps a long document within the memory limit. A replay must show what the
+  // first reading showed; where it cuts its strings is free.
+  std::string difference = ReadAndReplayDifference(VWGETRTNS, InputPath(), PLX_FUZZ_FORMAT, 1 + size % 5);
+  if (!difference.empty()) {
+    std::fprintf(stderr, "restart fault: %s\n", difference.c_str());
+    __builtin_trap();
   }
   return 0;
 }

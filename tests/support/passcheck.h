@@ -34,24 +34,12 @@ inline std::string ReadBodyAfterFormats(VWGETRTNSPROC rtns, const std::string& f
 
 // Reads the opened driver's whole input as the chunker's first pass does, a break answered 1
 // every breaksPerRead breaks; then puts the reader back at each pass's spot, last to first, on a
-// new handle: every call must come again. Answers the passes.
+// new handle: each must show again what it showed (its strings may be cut elsewhere). Answers
+// the passes.
 inline std::vector<ReaderPass> ExpectPassesRebuild(ReaderDriver& d, size_t breaksPerRead) {
   std::vector<ReaderPass> passes = d.ReadPasses(breaksPerRead);
   EXPECT_TRUE(d.Rec().SawEnd());
-  EXPECT_TRUE(d.Reopen());
-  for (size_t i = passes.size(); i-- > 0;) {
-    ReaderPass again = d.Replay(passes[i]);
-    if (again.calls.size() != passes[i].calls.size()) {
-      ADD_FAILURE() << "pass " << i << ": " << again.calls.size() << " calls, first " << passes[i].calls.size();
-      break;
-    }
-    for (size_t k = 0; k < again.calls.size(); ++k) {
-      if (again.calls[k].text != passes[i].calls[k].text) {
-        ADD_FAILURE() << "pass " << i << " call " << k << ": " << again.calls[k].text << ", first "
-                      << passes[i].calls[k].text;
-        return passes;
-      }
-    }
-  }
+  std::string difference = ReplayDifference(d, passes);
+  EXPECT_TRUE(difference.empty()) << difference;
   return passes;
 }

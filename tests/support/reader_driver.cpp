@@ -152,3 +152,48 @@ uint16_t ReaderDriver::InfoWord(int16_t kind) {
   if (!rtns_.VWGETINFO || !rtns_.VWGETINFO(out, kind, proc_)) return 0;
   return static_cast<uint16_t>(out[0] | out[1] << 8);
 }
+
+std::vector<std::string> PassContent(const std::vector<SortnRecord>& calls) {
+  std::vector<std::string> out;
+  bool inText = false;
+  for (const SortnRecord& c : calls) {
+    if (c.id != SORTN_PUTCHAR && c.id != SORTN_PUTSTRING) {
+      out.push_back(c.text);
+      inText = false;
+      continue;
+    }
+    if (!inText) out.push_back("TEXT");
+    inText = true;
+    if (c.id == SORTN_PUTCHAR) {
+      out.back() += c.text.substr(4);  // "CHAR n": the code, after its space
+    } else {
+      for (uint8_t b : c.data) out.back() += " " + std::to_string(b);
+    }
+  }
+  return out;
+}
+
+std::string ReplayDifference(ReaderDriver& d, const std::vector<ReaderPass>& passes) {
+  if (d.BailedOut()) return "";
+  if (!d.Reopen()) return "the file did not open again";
+  for (size_t i = passes.size(); i-- > 0;) {
+    ReaderPass again = d.Replay(passes[i]);
+    if (d.BailedOut()) return "pass " + std::to_string(i) + ": the replay bailed out";
+    std::vector<std::string> a = PassContent(again.calls), b = PassContent(passes[i].calls);
+    if (a == b) continue;
+    size_t k = 0;
+    while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
+    auto at = [](const std::vector<std::string>& v, size_t k) { return k < v.size() ? v[k] : std::string("(end)"); };
+    return "pass " + std::to_string(i) + " entry " + std::to_string(k) + ": " + at(a, k) + ", first " + at(b, k);
+  }
+  return "";
+}
+
+std::string ReadAndReplayDifference(VWGETRTNSPROC getRtns, const std::string& path, int16_t formatId,
+                                    size_t breaksPerRead, int maxReads, size_t maxCalls) {
+  ReaderDriver d(getRtns);
+  if (d.Open(path, formatId) != VWERR_OK) return "";
+  d.Section();
+  std::vector<ReaderPass> passes = d.ReadPasses(breaksPerRead, maxReads, maxCalls);
+  return ReplayDifference(d, passes);
+}

@@ -82,6 +82,28 @@ class ReaderDriver {
   int16_t bailOutCode_ = 0;
 };
 
+// What a read shows, as the chunker keeps it: the characters of CHAR and STRING calls joined
+// into one "TEXT c c ..." entry per run (so a string may be cut anywhere), every other call's
+// log line as it stands, in order.
+std::vector<std::string> PassContent(const std::vector<SortnRecord>& calls);
+
+// Puts the reader back at each pass's spot, last to first, on a new handle, and compares what
+// each replay shows with its first reading. Describes the first pass that differs ("pass 3 entry
+// 12: ..., first ...", or a replay that bails out); empty when every replay agrees, and when the
+// first reading bailed out.
+std::string ReplayDifference(ReaderDriver& d, const std::vector<ReaderPass>& passes);
+
+// Opens path as formatId, reads it as the chunker's first pass does with a break answered 1
+// every breaksPerRead breaks (within maxReads reads and maxCalls calls), then replays every read:
+// ReplayDifference's answer, "" too when the reader does not open the file.
+std::string ReadAndReplayDifference(VWGETRTNSPROC getRtns, const std::string& path, int16_t formatId,
+                                    size_t breaksPerRead, int maxReads = 20000, size_t maxCalls = 300000);
+
+// Inputs a fuzz target found, kept as files in dir: each is read and replayed as the reader's fuzz
+// target does, for reads of 1 to 5 breaks, by the reader module at modulePath. One line per input
+// and cut whose replay differs ("NAME every N: ..."); "" when every one agrees.
+std::string FoundInputsReplayDifference(const std::string& modulePath, const std::string& dir, int16_t formatId);
+
 // Loads a reader module (LoadLibrary) and binds export ordinal 80; null when either fails.
 // The module stays loaded until FreeLibrary(*module).
 VWGETRTNSPROC LoadReaderModule(const std::string& path, HINSTANCE* module);
