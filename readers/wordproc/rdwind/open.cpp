@@ -157,7 +157,6 @@ bool LoadStyleSheet(WWPROC* p, uint32_t offset, uint16_t length) {
     d.styles[i].base = code == WW_NOBASE ? WW_NOBASE : uint8_t((code + d.standardCount) & 0xFF);
     d.styles[i].chp = WwDefaultChp();
   }
-  if (d.complex) d.permutation.assign(n + 2, 0);
   WalkExceptions(d, chpx, true);
   WalkExceptions(d, papx, false);
   for (size_t i = 0; i < n; ++i) Resolve(p, unsigned(i), 0);

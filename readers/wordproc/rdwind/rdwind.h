@@ -158,8 +158,6 @@ struct WWDOC {
   uint16_t standardCount = 0;
   std::vector<WWSTYLE> styles;
   std::vector<WWTABSTOP> tabPool;
-  std::vector<uint8_t> permutation;
-  size_t permutationCount = 0;
   uint32_t fontTable = 0, fontLength = 0;
   int32_t v1PageWidth = 12240, v1Left = 1440, v1Right = 1440;
 
@@ -205,6 +203,9 @@ void WwStylePap(const WWDOC& d, const WWSTYLE& s, WWPARAPROPS* out);
 void WwApplySprms(WWPROC* p, const uint8_t* data, size_t n);
 void WwApplyChpx(WWPROC* p, WWCHARPROPS* chp, const uint8_t* data, size_t n);
 void WwApplyPrm(WWPROC* p, uint16_t prm);
+// A paragraph's style code as a style permutation among its modifiers (the exception's sprms,
+// then the piece's modifier prm) renames it.
+unsigned WwPermutedStyle(WWPROC* p, const uint8_t* sprms, size_t n, uint16_t prm, unsigned code);
 int WwToggle(uint8_t operand, int styleValue);
 
 // ---- read.cpp ----------------------------------------------------------------------------------

@@ -155,8 +155,12 @@ struct Reader {
       d.pap = WWPARAPROPS{};
       d.toggleStyle = uint8_t(WwStyleIndex(d, 0));
     } else {
-      unsigned code = c.data[2 * b + 1];
-      if (d.permutationCount > code && code != 0) code = d.permutation[code - 1];
+      size_t from = 2 * b + 8, to = std::min<size_t>(2 * b + 2 * c.data[2 * b], WW_PAGE - 1);
+      // A permutation among the paragraph's own modifiers renames its style; it holds for that
+      // paragraph only, so a read from any spot finds the same style.
+      const bool sprms = from < to;
+      unsigned code = WwPermutedStyle(p, sprms ? c.data + from : nullptr, sprms ? to - from : 0,
+                                      d.complex ? paraPrm : 0, c.data[2 * b + 1]);
       unsigned index = WwStyleIndex(d, code);
       WWSTYLE* s = WwStyle(p, index);
       if (index >= d.styles.size()) code = 0;
@@ -169,8 +173,7 @@ struct Reader {
         d.chp = WwDefaultChp();
       }
       d.pap.style = uint8_t(code);
-      size_t from = 2 * b + 8, to = std::min<size_t>(2 * b + 2 * c.data[2 * b], WW_PAGE - 1);
-      if (from < to) WwApplySprms(p, c.data + from, to - from);
+      if (sprms) WwApplySprms(p, c.data + from, to - from);
       if (d.complex) WwApplyPrm(p, paraPrm);
     }
     d.baseChp = d.chp;

@@ -237,12 +237,9 @@ bool Apply(WWPROC* p, unsigned code, Operand& o, bool first) {
       break;
     }
     case 3: {
+      // A style permutation names the paragraph's style before the style is taken
+      // (WwPermutedStyle); here it is only passed over.
       unsigned n = o.B();
-      size_t m = std::min<size_t>(n, d.styles.size());
-      if (d.complex && !d.permutation.empty()) {
-        for (size_t i = 0; i < m; ++i) d.permutation[i] = o.d[std::min(o.i + i, o.n - 1)];
-        if (m) d.permutationCount = m;
-      }
       o.i += n;
       break;
     }
@@ -403,7 +400,55 @@ long OperandLength(unsigned code, const uint8_t* d, size_t n) {
   }
 }
 
+// Calls f(code, operand, first) for each modifier of the list at data[0..n) until f answers
+// false; an operand that runs past the list ends it.
+template <class F>
+void ForEachSprm(const uint8_t* data, size_t n, F f) {
+  size_t pos = 0;
+  while (pos < n) {
+    unsigned code = data[pos];
+    long len = code == 0 || code == 1 || code > 165 ? 0 : OperandLength(code, data + pos + 1, n - pos - 1);
+    if (len < 0 || size_t(len) > n - pos - 1) return;
+    Operand o{data + pos + 1, size_t(len)};
+    if ((len > 0 || code >= 2) && !f(code, o, pos == 0)) return;
+    pos += 1 + size_t(len);
+  }
+}
+
+// The modifier list a piece modifier names: false for a single modifier or a list not there.
+bool PrmList(const WWDOC& d, uint16_t prm, const uint8_t** data, size_t* n) {
+  if (!(prm & 1)) return false;
+  size_t k = prm >> 1;
+  if (k >= d.lists.size()) return false;
+  size_t at = d.lists[k];
+  size_t count = size_t(d.complexPart[at] | (at + 1 < d.complexPart.size() ? d.complexPart[at + 1] << 8 : 0));
+  size_t from = at + 2;
+  if (from >= d.complexPart.size()) return false;
+  *data = d.complexPart.data() + from;
+  *n = std::min(count, d.complexPart.size() - from);
+  return true;
+}
+
 }  // namespace
+
+unsigned WwPermutedStyle(WWPROC* p, const uint8_t* sprms, size_t n, uint16_t prm, unsigned code) {
+  const WWDOC& d = *p->doc;
+  if (!d.complex || code == 0) return code;
+  unsigned permuted = code;
+  auto look = [&](unsigned c, Operand& o, bool) {
+    if (c == 3) {
+      size_t m = std::min<size_t>(o.B(), d.styles.size());
+      // The table maps the codes below its length (from 1).
+      if (m > code) permuted = o.d[std::min(o.i + code - 1, o.n - 1)];
+    }
+    return true;
+  };
+  ForEachSprm(sprms, n, look);
+  const uint8_t* list = nullptr;
+  size_t count = 0;
+  if (PrmList(d, prm, &list, &count)) ForEachSprm(list, count, look);
+  return permuted;
+}
 
 int WwToggle(uint8_t operand, int styleValue) {
   if (operand & 0x80) return (operand & 1) ^ (styleValue ? 1 : 0);
@@ -411,17 +456,7 @@ int WwToggle(uint8_t operand, int styleValue) {
 }
 
 void WwApplySprms(WWPROC* p, const uint8_t* data, size_t n) {
-  size_t pos = 0;
-  while (pos < n) {
-    unsigned code = data[pos];
-    long len = code == 0 || code == 1 || code > 165 ? 0 : OperandLength(code, data + pos + 1, n - pos - 1);
-    if (len < 0 || size_t(len) > n - pos - 1) return;  // the operand runs past the list
-    Operand o{data + pos + 1, size_t(len)};
-    if (len > 0 || code >= 2) {
-      if (!Apply(p, code, o, pos == 0)) return;
-    }
-    pos += 1 + size_t(len);
-  }
+  ForEachSprm(data, n, [p](unsigned code, Operand& o, bool first) { return Apply(p, code, o, first); });
 }
 
 void WwApplyChpx(WWPROC* p, WWCHARPROPS* chp, const uint8_t* x, size_t n) {
@@ -485,13 +520,9 @@ void WwApplyChpx(WWPROC* p, WWCHARPROPS* chp, const uint8_t* x, size_t n) {
 void WwApplyPrm(WWPROC* p, uint16_t prm) {
   WWDOC& d = *p->doc;
   if (prm & 1) {
-    size_t k = prm >> 1;
-    if (k >= d.lists.size()) return;
-    size_t at = d.lists[k];
-    size_t n = size_t(d.complexPart[at] | (at + 1 < d.complexPart.size() ? d.complexPart[at + 1] << 8 : 0));
-    size_t from = at + 2;
-    if (from >= d.complexPart.size()) return;
-    WwApplySprms(p, d.complexPart.data() + from, std::min(n, d.complexPart.size() - from));
+    const uint8_t* list = nullptr;
+    size_t n = 0;
+    if (PrmList(d, prm, &list, &n)) WwApplySprms(p, list, n);
     return;
   }
   unsigned code = (prm >> 1) & 0x7F;

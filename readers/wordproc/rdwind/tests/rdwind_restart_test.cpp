@@ -6,6 +6,7 @@
 
 #include <fileid.h>
 
+#include "reader_driver.h"
 #include "reader_host.h"
 #include "restart_equivalence.h"
 #include "test_env.h"
@@ -82,6 +83,13 @@ TEST(RdWindRestart, VersionOneDocumentRebuildsByteForByte) {
   RestartReport r = Check(path, FIID_WINWORD1);
   EXPECT_GT(r.chunks, 2);
   EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+}
+
+// Inputs the fuzz target found: every read, replayed from its spot, shows what it first showed.
+TEST(RdWindRestart, FoundInputsReplayAsFirstRead) {
+  EXPECT_EQ(FoundInputsReplayDifference(PLX_BIN_DIR "/RDWIND.DLL", PLX_SOURCE_DIR "/readers/wordproc/rdwind/tests/found",
+                                        FIID_WINWORD2),
+            "");
 }
 
 }  // namespace

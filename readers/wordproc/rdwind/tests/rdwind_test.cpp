@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include "bytebuilder.h"
+#include "passcheck.h"
 #include "reader_doc.h"
 #include "reader_driver.h"
 #include "recording_routines.h"
@@ -458,6 +459,22 @@ TEST(RdWindFastSaved, PieceModifiers) {
   WwDoc zero;
   zero.Text("aaaa").Text("bbbb").Para().Pieces({4}).PiecePrm(1, WwDoc::SinglePrm(74, 0));
   EXPECT_EQ(Body(zero), "TEXT \"aaaabbbb\"");
+}
+
+TEST(RdWindFastSaved, StylePermutationRenamesItsOwnParagraphsStyleOnly) {
+  // Three paragraphs of style 1 (bold), one a piece each; the middle piece's list permutes style
+  // 1 into 2 (italic). The later paragraph keeps style 1, and so does every read that starts
+  // after the middle one.
+  WwDoc d;
+  d.Style(1, WwChpxV2::Bold(), {}).Style(2, WwChpxV2::Italic(), {});
+  d.Text("one").Para(1).Text("two").Para(1).Text("six").Para(1);
+  d.Pieces({5, 10}, true).PropertyList({3, 2, 2, 1}).PiecePrm(1, WwDoc::ListPrm(0));
+  EXPECT_EQ(Body(d), "ATTR 2 1; TEXT \"one\"; BREAK PARA; ATTR 2 0; ATTR 3 1; TEXT \"two\"; BREAK PARA; "
+                     "ATTR 2 1; ATTR 3 0; TEXT \"six\"");
+  Doc doc(d);
+  ASSERT_EQ(doc.Open(), VWERR_OK);
+  doc.Driver().Section();
+  ExpectPassesRebuild(doc.Driver(), 1);
 }
 
 TEST(RdWindFastSaved, ReadsResumeInAnyPiece) {
