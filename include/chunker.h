@@ -336,6 +336,28 @@ static_assert(CH_OPENINGTOKENSIZE == CHTOKENBASELENGTH(CHT_TABSTOPS) + sizeof(CH
 #define SOFAMILY_DECOR 6
 #define SOFAMILY_TECH 7
 #define SOFAMILY_WINDOWS 0x1000
+// A font's character set rides in bits 8-11 of its family word, as an index of the table below
+// (0: the text is in the section's character set, as with every font before). The family
+// itself is the word without those bits.
+#define SOFAMILY_CHARSETMASK 0x0F00
+inline constexpr BYTE kSoCharsets[] = {0, 0 /* ANSI */, 238 /* EASTEUROPE */, 204 /* RUSSIAN */,
+                                       161 /* GREEK */, 162 /* TURKISH */, 186 /* BALTIC */,
+                                       2 /* SYMBOL */, 255 /* OEM */};
+// The family word of a font whose text is in the Windows character set given (a set without an
+// index leaves the section's).
+inline WORD SoFamilyWithCharset(WORD family, BYTE charset) {
+  for (WORD i = 1; i < sizeof kSoCharsets; ++i)
+    if (kSoCharsets[i] == charset) return WORD((family & ~SOFAMILY_CHARSETMASK) | (i << 8));
+  return WORD(family & ~SOFAMILY_CHARSETMASK);
+}
+// The family without its character set; the character set (true when the font has one).
+inline WORD SoFamilyBase(WORD family) { return WORD(family & ~SOFAMILY_CHARSETMASK); }
+inline bool SoFamilyCharset(WORD family, BYTE* charset) {
+  const WORD i = WORD((family & SOFAMILY_CHARSETMASK) >> 8);
+  if (i == 0 || i >= sizeof kSoCharsets) return false;
+  *charset = kSoCharsets[i];
+  return true;
+}
 
 // ---- Fonts, tables and graphic objects of word-processing sections -------------------------
 struct CHFONTENTRY {

@@ -199,6 +199,7 @@ typedef int (*PLXVWOPTIONSPROC)(int16_t index, int16_t size, void* block);
 #define PLXVWO_CHUNKTEXT 0x0100
 #define PLXVWO_NODISPLAYITEM 0x0200
 #define PLXVWO_NOPRINTITEM 0x0400
+#define PLXVWO_UTF8TEXT 0x0800  // a copy of text also offers it in UTF-8 ("UTF-8 Text"), LF line ends
 #define PLXVWO_COPYTEXTONLY 0x1000
 #define PLXVWO_READERSLEEP 0x2000
 #define PLXVWO_TIMERREAD 0x4000

@@ -18,6 +18,7 @@
 
 
 #include "commands.h"
+#include "encoding.h"
 #include "files.h"
 #include "signals.h"
 #include "viewhost.h"
@@ -28,17 +29,30 @@ namespace {
 // loaded from one file to the next; each file gets a fresh view.
 class DocumentHost {
  public:
+  explicit DocumentHost(PlxEncoding encoding = PlxEncoding::kUtf8) : encoding_(encoding) {}
   // Opens the file with the host options given and shows its section `section`: kExitOk, or
   // the status of the failure (reported).
   int Open(const std::string& path, WORD options, int section = 0) {
-    int s = PlxOpenAndRead(host_, path, options);
+    section_ = section;
+    int s = PlxOpenAndRead(host_, path, WORD(options | PlxEncodingOptions(encoding_)));
     if (s != kExitOk || section <= 0) return s;
     if (int missing = PlxGoToSection(host_, path, section)) return missing;
     return PlxCheckShown(host_, path);
   }
   // Open without the reading, which Read then drives (afterStep as PlxViewHost::ReadAll's);
   // Check reports the view's status once it is done.
-  int Start(const std::string& path, WORD options) { return PlxOpen(host_, path, options); }
+  int Start(const std::string& path, WORD options) {
+    section_ = 0;
+    return PlxOpen(host_, path, WORD(options | PlxEncodingOptions(encoding_)));
+  }
+  PlxEncoding encoding() const { return encoding_; }
+  // Whether the section shown is a sheet or a database (its text is rows of cells).
+  bool Sheet() const {
+    PLXVWSECTIONINFO info = {};
+    if (host_.Send(PLXVW_GETSECTIONINFO) <= section_) return false;
+    host_.Send(PLXVW_GETSECTIONINFO, WPARAM(section_), reinterpret_cast<LPARAM>(&info));
+    return info.type == 1 || info.type == 2;
+  }
   void Read(const std::function<bool()>& afterStep) const { host_.ReadAll(afterStep); }
   int Check(const std::string& path) const { return PlxCheckShown(host_, path); }
   bool StatusOk() const {
@@ -53,6 +67,8 @@ class DocumentHost {
 
  private:
   PlxViewHost host_;
+  PlxEncoding encoding_;
+  int section_ = 0;
 };
 
 // The bytes of a word-processor clipboard format's head (a lead byte and a binary length
@@ -164,9 +180,9 @@ bool PictureData(UINT format, HWND owner, std::string* out) {
   return false;
 }
 
-// The CF_TEXT of the current selection after a copy; empty when nothing was copied (*had says
-// whether the view put any text on the clipboard at all).
-std::string CopiedText(const DocumentHost& host, bool* had = nullptr) {
+// The text of the current selection after a copy, in the encoding given; empty when nothing
+// was copied (*had says whether the view put any text on the clipboard at all).
+std::string CopiedText(const DocumentHost& host, PlxEncoding encoding, bool sheet, bool* had = nullptr) {
   if (had) *had = false;
   if (!OpenClipboard(host.window())) return "";
   EmptyClipboard();
@@ -174,9 +190,13 @@ std::string CopiedText(const DocumentHost& host, bool* had = nullptr) {
   host.Send(PLXVW_COPY);
   if (!OpenClipboard(host.window())) return "";
   if (had) *had = GetClipboardData(CF_TEXT) != 0;
-  std::string t = ClipData(CF_TEXT);
+  std::string t = PlxClipboardText(encoding, sheet);
   CloseClipboard();
   return t;
+}
+// The same in the host's encoding, for the section shown.
+std::string CopiedText(const DocumentHost& host, bool* had = nullptr) {
+  return CopiedText(host, host.encoding(), host.Sheet(), had);
 }
 
 // A section that has no text (a picture, a drawing) gives no text file: that is a failure, told
@@ -192,8 +212,9 @@ int NoText(const DocumentHost& host, const std::string& path) {
 // (the chunk limit) ends at its last whole line instead of in the middle of one.
 class TextOutput {
  public:
-  explicit TextOutput(PlxOutput* out) : out_(out) {}
+  TextOutput(PlxOutput* out, PlxEncoding encoding) : out_(out), end_(encoding) {}
   bool Write(const std::string& s) {
+    end_.Saw(s);
     const size_t end = s.rfind('\n');
     if (end == std::string::npos) {
       tail_ += s;
@@ -207,9 +228,9 @@ class TextOutput {
     tail_.assign(s, end + 1, std::string::npos);
     return out_->Write(s.data(), end + 1);
   }
-  // The last line: written, or dropped when the view cut it.
+  // The last line: written (ended by a line end in UTF-8), or dropped when the view cut it.
   bool Finish(bool cut) {
-    bool ok = cut || out_->Write(tail_);
+    bool ok = cut || (out_->Write(tail_) && out_->Write(end_.Tail()));
     tail_.clear();
     return ok;
   }
@@ -218,6 +239,7 @@ class TextOutput {
   static constexpr size_t kLongestLine = 1 << 20;
   PlxOutput* out_;
   std::string tail_;
+  PlxTextEnd end_;
 };
 
 // Ranges taken once the reading is over are read from the file again: large ones (up to 1 MB
@@ -313,7 +335,7 @@ int WriteTextWhileReading(DocumentHost& host, const std::string& path, const std
                           const std::vector<PlxInputId>& inputs) {
   if (int s = host.Start(path, PLXVWO_COPYTEXTONLY)) return s;
   PlxOutput out;
-  TextOutput text(&out);
+  TextOutput text(&out, host.encoding());
   DWORD next = 0;  // the first chunk not yet copied
   bool taking = true, opened = false;
   int failure = kExitOk;
@@ -347,7 +369,8 @@ int WriteTextWhileReading(DocumentHost& host, const std::string& path, const std
         failure = kExitCannotOpen;
         return false;
       }
-      pending += CopiedText(host);
+      // Chunks are only taken while the section is word processing.
+      pending += CopiedText(host, host.encoding(), false);
       next += kChunksPerPiece;
       if (pending.size() >= kWriteAt) {
         if (!text.Write(pending)) {
@@ -376,6 +399,7 @@ struct Args {
   std::string out;
   bool ignoreCase = false;
   int section = 0;  // --section N: the section shown (from 0)
+  PlxEncoding encoding = PlxEncoding::kUtf8;  // --encoding utf-8|ansi
 };
 
 bool Parse(int argc, char** argv, Args* a, bool caseFlag) {
@@ -391,6 +415,8 @@ bool Parse(int argc, char** argv, Args* a, bool caseFlag) {
       a->out = argv[++i];
     } else if (caseFlag && (arg == "-i" || arg == "--ignore-case")) {
       a->ignoreCase = true;
+    } else if (arg == "--encoding") {
+      if (i + 1 >= argc || !PlxParseEncoding(argv[++i], &a->encoding)) return false;
     } else if (arg == "--section") {
       if (i + 1 >= argc) return false;
       char* end = nullptr;
@@ -404,6 +430,24 @@ bool Parse(int argc, char** argv, Args* a, bool caseFlag) {
     }
   }
   return true;
+}
+
+// A text's lines, without their line ends.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+bool IsUtf8TextFormat(UINT format) {
+  char name[40] = {};
+  return format >= 0xC000 && GetClipboardFormatName(format, name, sizeof name) && std::strcmp(name, "UTF-8 Text") == 0;
 }
 
 // A file name for a clipboard format: CF_TEXT is "text.txt", registered formats their name
@@ -426,13 +470,13 @@ std::string FormatFileName(UINT format) {
 int RunText(int argc, char** argv) {
   Args a;
   if (!Parse(argc, argv, &a, false) || a.plain.empty()) {
-    std::fprintf(stderr, "usage: plxview text FILE... [-o OUT|DIR] [--section N]\n");
+    std::fprintf(stderr, "usage: plxview text FILE... [-o OUT|DIR] [--section N] [--encoding utf-8|ansi]\n");
     return kExitUsage;
   }
   std::vector<std::string> outs;
   if (int refused = PlxOutputsFor(a.plain, a.out, ".txt", &outs)) return refused;
   const std::vector<PlxInputId> inputs = PlxInputIds(a.plain);
-  DocumentHost host;
+  DocumentHost host(a.encoding);
   int status = kExitOk;
   for (size_t i = 0; i < a.plain.size(); ++i) {
     // A file's text is written while the document is read; standard output gets nothing from
@@ -446,7 +490,7 @@ int RunText(int argc, char** argv) {
     PlxOutput out;
     if (s == kExitOk && !out.Open(outs[i], inputs)) s = kExitCannotOpen;
     if (s == kExitOk) {
-      TextOutput text(&out);
+      TextOutput text(&out, a.encoding);
       s = CommitText(host, &out, WriteText(host, a.plain[i], &text));
     }
     status = PlxWorse(status, s);
@@ -491,7 +535,7 @@ int RunRtf(int argc, char** argv) {
 int RunCopy(int argc, char** argv) {
   Args a;
   if (!Parse(argc, argv, &a, false) || a.plain.size() != 1 || a.out.empty()) {
-    std::fprintf(stderr, "usage: plxview copy FILE -o DIR [--section N]\n");
+    std::fprintf(stderr, "usage: plxview copy FILE -o DIR [--section N] [--encoding utf-8|ansi]\n");
     return kExitUsage;
   }
   if (a.out == "-") {
@@ -506,8 +550,9 @@ int RunCopy(int argc, char** argv) {
     ~Made() { PlxUntrackTemp(slot); }
   } tracked{made ? PlxTrackTemp(a.out.c_str()) : -1};
   const std::vector<PlxInputId> inputs = PlxInputIds(a.plain);
-  DocumentHost host;
+  DocumentHost host(a.encoding);
   if (int s = host.Open(a.plain[0], 0, a.section)) return s;
+  const bool sheet = host.Sheet();
   host.Send(PLXVW_SELECTALL);
   if (OpenClipboard(host.window())) {
     EmptyClipboard();
@@ -527,9 +572,18 @@ int RunCopy(int argc, char** argv) {
   }
   int status = kExitOk;
   for (UINT f = EnumClipboardFormats(0); f; f = EnumClipboardFormats(f)) {
+    // The text's UTF-8 form is what text.txt holds, not a format of its own.
+    if (IsUtf8TextFormat(f)) continue;
     std::string path = a.out + "/" + FormatFileName(f);
     std::string data;
-    if (!PictureData(f, host.window(), &data)) data = ClipData(f);
+    if (f == CF_TEXT) {
+      data = PlxClipboardText(a.encoding, sheet);
+      PlxTextEnd end(a.encoding);
+      end.Saw(data);
+      data += end.Tail();
+    } else if (!PictureData(f, host.window(), &data)) {
+      data = ClipData(f);
+    }
     PlxOutput out;
     if (!out.Open(path, inputs) || !out.Commit(out.Write(data))) {
       status = kExitCannotOpen;
@@ -543,26 +597,40 @@ int RunCopy(int argc, char** argv) {
 
 int RunFind(int argc, char** argv) {
   Args a;
-  if (!Parse(argc, argv, &a, true) || a.plain.size() != 2 || a.plain[1].empty() || a.plain[1].size() > 80) {
-    std::fprintf(stderr, "usage: plxview find FILE [-i] [--section N] [--] TEXT   (TEXT: 1 to 80 bytes)\n");
+  // The text as the document's characters (typed in UTF-8 unless --encoding ansi).
+  std::string text;
+  const bool parsed = Parse(argc, argv, &a, true) && a.plain.size() == 2;
+  if (parsed && !(a.encoding == PlxEncoding::kAnsi ? (text = a.plain[1], true) : PlxUtf8ToDocument(a.plain[1], &text))) {
+    std::fprintf(stderr, "plxview: \"%s\" holds characters no document character set has\n0 matches\n", a.plain[1].c_str());
+    return kExitNotFound;
+  }
+  if (!parsed || text.empty() || text.size() > 80) {
+    std::fprintf(stderr, "usage: plxview find FILE [-i] [--section N] [--encoding utf-8|ansi] [--] TEXT   (TEXT: 1 to 80 characters)\n");
     return kExitUsage;
   }
-  DocumentHost host;
+  DocumentHost host(a.encoding);
   if (int s = host.Open(a.plain[0], PLXVWO_COPYTEXTONLY, a.section)) return s;
   // The view reports no positions itself: each match it selects is placed in the document's
-  // plain text (select all, copy), after the previous one, as line and column.
+  // plain text (select all, copy), after the previous one, as line and column. The places are
+  // found in the view's own characters; the lines printed are those of the text in the host's
+  // encoding (the same lines).
   host.Send(PLXVW_SELECTALL);
-  const std::string all = CopiedText(host);
+  const std::string all = CopiedText(host, PlxEncoding::kAnsi, false);
+  const std::vector<std::string> shown = a.encoding == PlxEncoding::kAnsi ? std::vector<std::string>() : Lines(CopiedText(host));
+  auto shownLine = [&](size_t line, size_t start, size_t end) {
+    if (a.encoding == PlxEncoding::kAnsi || line - 1 >= shown.size()) return all.substr(start, end - start);
+    return shown[line - 1];
+  };
   PLXSEARCHINFO s = {};
-  std::memcpy(s.text, a.plain[1].data(), a.plain[1].size());
-  s.length = WORD(a.plain[1].size());
+  std::memcpy(s.text, text.data(), text.size());
+  s.length = WORD(text.size());
   s.matchCase = a.ignoreCase ? 2 : 1;
   s.origin = 1;
   s.direction = 1;
   size_t from = 0, line = 1, lineStart = 0, scanned = 0;
   int found = 0;
   for (LRESULT r = host.Send(PLXVW_FINDTEXT, 0, reinterpret_cast<LPARAM>(&s)); r == 0; r = host.Send(PLXVW_FINDNEXT, 1)) {
-    std::string match = CopiedText(host);
+    std::string match = CopiedText(host, PlxEncoding::kAnsi, false);
     // A sheet's match is one cell, copied as TAB, text, CR LF: it sits in the select-all text
     // as TAB and text before the next TAB or the row's end, and is reported as row:column.
     const bool cell = match.size() >= 3 && match[0] == '\t' && match.find('\n') == match.size() - 1 &&
@@ -580,9 +648,10 @@ int RunFind(int argc, char** argv) {
       }
     size_t end = all.find_first_of("\r\n", at);
     if (cell)
-      std::printf("%zu:%zu: %s\n", line, size_t(std::count(all.begin() + lineStart, all.begin() + at + 1, '\t')), match.c_str() + 1);
+      std::printf("%zu:%zu: %s\n", line, size_t(std::count(all.begin() + lineStart, all.begin() + at + 1, '\t')),
+                  (a.encoding == PlxEncoding::kAnsi ? match.substr(1) : PlxAnsiToUtf8(match.substr(1))).c_str());
     else
-      std::printf("%zu:%zu: %s\n", line, at - lineStart + 1, all.substr(lineStart, (end == std::string::npos ? all.size() : end) - lineStart).c_str());
+      std::printf("%zu:%zu: %s\n", line, at - lineStart + 1, shownLine(line, lineStart, end == std::string::npos ? all.size() : end).c_str());
     ++found;
     from = at + match.size();
   }

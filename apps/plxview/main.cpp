@@ -12,12 +12,12 @@ const PlxCommand kCommands[] = {
     {"info", "[FILE...] [--hex]", "status, sections, engine, reader", RunInfo},
     {"png", "[FILE...] -o OUT|DIR [--size WxH] [--scroll N] [--section N] [--first-screen] [--hex] [--mode M]",
      "what the view shows, as a PNG", RunPng},
-    {"text", "FILE... [-o OUT|DIR] [--section N]", "the document as plain text", RunText},
+    {"text", "FILE... [-o OUT|DIR] [--section N] [--encoding utf-8|ansi]", "the document as plain text (UTF-8)", RunText},
     {"rtf", "FILE... -o OUT|DIR [--section N]", "the document saved as RTF", RunRtf},
     {"pdf", "FILE... -o OUT|DIR [--margins T,B,L,R] [--header on|off] [--font F,S] [--paper letter|a4] [--landscape] [--printer NAME]",
      "the document printed to PDF, the print options given for this run only", RunPdf},
-    {"copy", "FILE -o DIR [--section N]", "every clipboard format of the document, one file each", RunCopy},
-    {"find", "FILE TEXT [-i] [--section N]", "the places where TEXT is found, as line:column", RunFind},
+    {"copy", "FILE -o DIR [--section N] [--encoding utf-8|ansi]", "every clipboard format of the document, one file each", RunCopy},
+    {"find", "FILE TEXT [-i] [--section N] [--encoding utf-8|ansi]", "the places where TEXT is found, as line:column", RunFind},
     {"options",
      "[--unknown|--font|--print-font|--header|--margins|--clip-formats|--clip-contents|--clip-font|--mode VALUE]...\n"
      "                  [--sheet-grid|--sheet-print-grid|--sheet-headings|--sheet-clip-formats|--sheet-rtf-layout|\n"

@@ -41,6 +41,7 @@ WRJOB JobFor(DocView* v) {
   WrDefaultOptions(&job.options);
   WrOptionsFromBlock(&g_dvOptions, sizeof g_dvOptions, &job.options);
   job.options.copyTextOnly = (v->hdr->options & PLXVWO_COPYTEXTONLY) ? TRUE : FALSE;
+  job.options.utf8Text = (v->hdr->options & PLXVWO_UTF8TEXT) ? TRUE : FALSE;
   job.owner = v->hdr->display;
   job.strings = g_dvInstance;
   return job;

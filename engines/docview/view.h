@@ -18,6 +18,9 @@
 #ifndef PLXVWO_COPYTEXTONLY
 #define PLXVWO_COPYTEXTONLY 0x1000  // the view's option: a copy writes CF_TEXT alone
 #endif
+#ifndef PLXVWO_UTF8TEXT
+#define PLXVWO_UTF8TEXT 0x0800  // the view's option: a copy offers the text in UTF-8 too
+#endif
 
 // DocView.state
 #define WPSF_SELECTION 0x01

@@ -2,6 +2,8 @@
 // most-recently-used order.
 #include <utils.h>
 
+#include <chunker.h>
+
 #include <cstring>
 
 namespace {
@@ -34,7 +36,7 @@ void EmptyAll() {
 
 BYTE PitchAndFamily(WORD family) {
   if (family & UTFONT_FAMILYWINDOWS) return BYTE(family & 0xFF);
-  switch (family) {
+  switch (SoFamilyBase(family)) {
     case 2: return 0x12;  // roman
     case 3: return 0x22;  // swiss
     case 4: return 0x32;  // modern
@@ -71,6 +73,9 @@ bool Realise(UTFONTINFO* e, HDC hdc, const UTFONTSPEC& key, WORD mapMode) {
   if (GlobalGetAtomName(key.faceAtom, face, sizeof face)) std::memcpy(lf.lfFaceName, face, sizeof face);
   lf.lfFaceName[LF_FACESIZE - 1] = '\0';
   lf.lfPitchAndFamily = PitchAndFamily(key.family);
+  // A font of another character set draws its bytes as that set's characters.
+  BYTE charset = 0;
+  if (SoFamilyCharset(key.family, &charset)) lf.lfCharSet = charset;
   HFONT font = CreateFontIndirect(&lf);
   if (!font) return false;
 

@@ -57,10 +57,13 @@ class PlxviewDocument : public ::testing::Test {
 TEST_F(PlxviewDocument, TextIsTheWholeDocument) {
   Result r = Plxview("text " + file_);
   ASSERT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.size(), text_.size());
-  EXPECT_TRUE(r.out == text_) << r.out.substr(0, 200);
+  EXPECT_EQ(r.out.size(), HostText(text_).size());
+  EXPECT_TRUE(r.out == HostText(text_)) << r.out.substr(0, 200);
   std::string out = dir_.File("out.txt");
   EXPECT_EQ(Plxview("text " + file_ + " -o " + out).status, 0);
+  EXPECT_TRUE(Slurp(out) == HostText(text_));
+  // The clipboard's bytes, on request.
+  EXPECT_EQ(Plxview("text --encoding ansi " + file_ + " -o " + out).status, 0);
   EXPECT_TRUE(Slurp(out) == text_);
 }
 
@@ -73,7 +76,7 @@ TEST_F(PlxviewDocument, RtfAndBackToText) {
   if (!Built("rdrtf.so")) GTEST_SKIP() << "the RTF reader is not built";
   Result back = Plxview("text " + out);
   ASSERT_EQ(back.status, 0);
-  EXPECT_NE(back.out.find("Line 1 of the generated document.\r\nLine 2 of"), std::string::npos);
+  EXPECT_NE(back.out.find("Line 1 of the generated document.\nLine 2 of"), std::string::npos);
   EXPECT_NE(back.out.find("Line 3000 of the generated document."), std::string::npos);
 }
 
@@ -81,9 +84,14 @@ TEST_F(PlxviewDocument, CopyWritesEachOfferedFormat) {
   std::string out = dir_.File("clip");
   Result r = Plxview("copy " + file_ + " -o " + out);
   ASSERT_EQ(r.status, 0);
-  EXPECT_TRUE(Slurp(out + "/text.txt") == text_);
+  EXPECT_TRUE(Slurp(out + "/text.txt") == HostText(text_));
   EXPECT_EQ(Slurp(out + "/Rich_Text_Format.rtf").rfind("{\\rtf1", 0), 0u);
-  EXPECT_NE(r.out.find("text.txt: " + std::to_string(text_.size()) + " bytes"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("text.txt: " + std::to_string(HostText(text_).size()) + " bytes"), std::string::npos) << r.out;
+  // The UTF-8 text is text.txt itself, not a file of its own.
+  EXPECT_EQ(r.out.find("UTF"), std::string::npos) << r.out;
+  // With --encoding ansi text.txt holds the clipboard's CF_TEXT as it is.
+  ASSERT_EQ(Plxview("copy --encoding ansi " + file_ + " -o " + out).status, 0);
+  EXPECT_TRUE(Slurp(out + "/text.txt") == text_);
 }
 
 TEST_F(PlxviewDocument, FindReportsLineAndColumn) {

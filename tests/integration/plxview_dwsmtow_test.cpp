@@ -57,7 +57,7 @@ TEST(PlxviewDwSmtOw, TextRtfFindAndPng) {
     EXPECT_NE(RunPlxview("id " + d.path).out.find(d.id), std::string::npos) << d.name;
     PlxviewRun text = RunPlxview("text " + d.path);
     EXPECT_EQ(text.status, 0) << d.name;
-    EXPECT_EQ(text.out, d.text) << d.name;
+    EXPECT_EQ(text.out, HostText(d.text)) << d.name;
     std::string rtf = dir.File(std::string(d.name).substr(0, 2) + std::to_string(&d - docs) + ".rtf");
     ASSERT_EQ(RunPlxview("rtf " + d.path + " -o " + rtf + " 2>/dev/null").status, 0) << d.name;
     EXPECT_NE(RunShell("cat " + rtf).out.find("\\b"), std::string::npos) << d.name;

@@ -90,7 +90,7 @@ TEST_F(PlxviewFiles, AFailedRunLeavesTheOldOutputAndNoPartialFile) {
   // A good run replaces it whole, with the mode the old file had.
   fs::permissions(out, fs::perms(0640));
   EXPECT_EQ(Plxview("text " + doc_ + " -o " + out).status, 0);
-  EXPECT_EQ(Slurp(out), text_);
+  EXPECT_EQ(Slurp(out), HostText(text_));
   EXPECT_EQ(fs::status(out).permissions(), fs::perms(0640));
   // A device is written as it stands, never replaced.
   EXPECT_EQ(Plxview("text " + doc_ + " -o /dev/null").status, 0);
@@ -155,8 +155,8 @@ TEST_F(PlxviewFiles, SeveralFilesOneOutputEachNothingCarriedOver) {
   EXPECT_EQ(r.status, 3) << r.out;  // the worst of: missing (2), the view failed (3)
   EXPECT_NE(r.out.find("absent.doc: No such file"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("empty.txt: This file contains no data"), std::string::npos) << r.out;
-  EXPECT_TRUE(Slurp(out + "/long.txt.txt") == big);
-  EXPECT_EQ(Slurp(out + "/doc.txt.txt"), text_);
+  EXPECT_TRUE(Slurp(out + "/long.txt.txt") == HostText(big));
+  EXPECT_EQ(Slurp(out + "/doc.txt.txt"), HostText(text_));
   EXPECT_EQ(Others(out, {"long.txt.txt", "doc.txt.txt"}), std::vector<std::string>{});
 
   EXPECT_EQ(Plxview("rtf " + dir_.File("long.txt") + " " + doc_ + " -o " + out).status, 0);
@@ -187,8 +187,8 @@ TEST_F(PlxviewFiles, TextOfManyChunksIsWhole) {
   Put(dir_.File("big.txt"), big);
   PlxviewRun r = PlxviewOut("text " + dir_.File("big.txt"));
   ASSERT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.size(), big.size());
-  EXPECT_TRUE(r.out == big);
+  EXPECT_EQ(r.out.size(), HostText(big).size());
+  EXPECT_TRUE(r.out == HostText(big));
 }
 
 // The cache in a user directory of the test's own.
@@ -215,7 +215,7 @@ TEST_F(PlxviewCache, ConcurrentFirstRunsAllSucceedAndAgreeOnTheCache) {
                   " >/dev/null 2>&1 || echo failed) & ";
     PlxviewRun r = RunShell(parallel + "wait");
     EXPECT_EQ(r.out, "") << "wave " << wave;
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(Slurp(dir_.File("o" + std::to_string(i))), text_) << "wave " << wave;
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(Slurp(dir_.File("o" + std::to_string(i))), HostText(text_)) << "wave " << wave;
     std::string cache = Slurp(Cache());
     if (wave == 0) first = cache;
     EXPECT_TRUE(cache == first) << "wave " << wave << ": " << cache.size() << " bytes against " << first.size();
@@ -246,7 +246,7 @@ TEST_F(PlxviewCache, ALinkInTheCachesPlaceIsNeverFollowed) {
   fs::create_symlink(victim, Cache());
   PlxviewRun r = PlxviewOut("text " + doc_);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, text_);
+  EXPECT_EQ(r.out, HostText(text_));
   EXPECT_EQ(Slurp(victim), "not a cache");
   EXPECT_FALSE(fs::is_symlink(Cache()));
   EXPECT_TRUE(fs::is_regular_file(Cache()));
@@ -260,7 +260,7 @@ TEST_F(PlxviewCache, ADamagedCacheIsRebuilt) {
   Put(Cache(), damaged);
   PlxviewRun r = PlxviewOut("text " + doc_);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, text_);
+  EXPECT_EQ(r.out, HostText(text_));
   EXPECT_TRUE(Slurp(Cache()) == good);
 }
 

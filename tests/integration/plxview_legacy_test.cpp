@@ -53,7 +53,7 @@ TEST_P(PlxviewLegacy, IdentifiedAndShownAsText) {
   EXPECT_NE(id.out.find(std::to_string(GetParam())), std::string::npos) << id.out;
   PlxviewRun t = RunPlxview("text " + file_ + " 2>/dev/null");
   ASSERT_EQ(t.status, 0);
-  EXPECT_EQ(t.out, "First paragraph\r\nBold heading\r\nE = mc2\r\nSecond story");
+  EXPECT_EQ(t.out, "First paragraph\nBold heading\nE = mc2\nSecond story\n");
 }
 
 TEST_P(PlxviewLegacy, FindRtfAndPng) {

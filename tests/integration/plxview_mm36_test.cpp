@@ -36,7 +36,7 @@ TEST(PlxviewMultiMate36, ALoopingChainEndsItsPage) {
   f.Successor(uint8_t(f.FirstBlock(0) + 2), f.FirstBlock(0));
   PlxviewRun text = RunPlxview("text " + f.WriteFile(dir.path(), "LOOP.DOC"));
   EXPECT_EQ(text.status, 0);
-  EXPECT_NE(text.out.find("end\r\n"), std::string::npos);
+  EXPECT_NE(text.out.find("end\n"), std::string::npos);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST(PlxviewPfs, TextRtfAndFind) {
     EXPECT_NE(RunPlxview("id " + path).out.find(d.id), std::string::npos) << d.id;
     PlxviewRun text = RunPlxview("text " + path);
     EXPECT_EQ(text.status, 0);
-    EXPECT_EQ(text.out, "First bold words " + line + " wrapped\r\nAfter the page\r\n") << d.id;
+    EXPECT_EQ(text.out, "First bold words " + line + " wrapped\nAfter the page\n") << d.id;
     EXPECT_EQ(RunPlxview("rtf " + path + " -o " + dir.File("doc.rtf")).status, 0);
     EXPECT_NE(RunShell("cat " + dir.File("doc.rtf")).out.find("\\b bo"), std::string::npos) << d.id;
     EXPECT_EQ(RunPlxview("find " + path + " page").out, "2:11: After the page\n") << d.id;

@@ -21,7 +21,7 @@ TEST(PlxviewSamna, TextRtfAndFind) {
   EXPECT_NE(id.out.find("1011 Samna"), std::string::npos) << id.out;
   PlxviewRun text = RunPlxview("text " + path);
   EXPECT_EQ(text.status, 0);
-  EXPECT_EQ(text.out, "First bold words\r\nSecond\r\n");
+  EXPECT_EQ(text.out, "First bold words\nSecond\n");
   SamnaFile g;
   g.Start().Line(0, "a bold word\x11", std::string("\0\0\x40\x40\x40\x40\0", 7)).End();
   std::string bold = g.WriteFile(dir.path(), "BOLD.SAM");

@@ -20,7 +20,7 @@ TEST(PlxviewWordStar2000, TextRtfAndFind) {
   EXPECT_NE(RunPlxview("id " + path).out.find("1004 Wordstar 2000"), std::string::npos);
   PlxviewRun text = RunPlxview("text " + path);
   EXPECT_EQ(text.status, 0);
-  EXPECT_EQ(text.out, "First bold words wrapped\r\nIndented\r\nAfter the page\r\n");
+  EXPECT_EQ(text.out, "First bold words wrapped\nIndented\nAfter the page\n");
   EXPECT_EQ(RunPlxview("rtf " + path + " -o " + dir.File("doc.rtf")).status, 0);
   EXPECT_NE(RunShell("cat " + dir.File("doc.rtf")).out.find("\\b bold"), std::string::npos);
   EXPECT_EQ(RunPlxview("find " + path + " Indented").out.substr(0, 4), "2:1:");

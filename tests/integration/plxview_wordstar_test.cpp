@@ -32,7 +32,7 @@ TEST(PlxviewWordStar, VersionsTextRtfAndFind) {
     EXPECT_NE(id.out.find(v.id), std::string::npos) << id.out;
     PlxviewRun text = RunPlxview("text " + path);
     EXPECT_EQ(text.status, 0);
-    EXPECT_EQ(text.out, "First bold words wrapped\r\nIndented\r\nAfter the page\r\n") << v.id;
+    EXPECT_EQ(text.out, "First bold words wrapped\nIndented\nAfter the page\n") << v.id;
     EXPECT_EQ(RunPlxview("rtf " + path + " -o " + dir.File("doc.rtf")).status, 0);
     EXPECT_NE(RunShell("cat " + dir.File("doc.rtf")).out.find("\\b bold"), std::string::npos);
     EXPECT_EQ(RunPlxview("find " + path + " page").out, "3:11: After the page\n");
@@ -45,7 +45,7 @@ TEST(PlxviewWordStar, ACutFileShowsWhatItHolds) {
   std::string path = WsText().Text(whole.substr(0, whole.find("Indented") + 4)).WriteFile(dir.path(), "CUT.WS");
   PlxviewRun text = RunPlxview("text " + path);
   EXPECT_EQ(text.status, 0);
-  EXPECT_EQ(text.out, "First bold words wrapped\r\nInde");
+  EXPECT_EQ(text.out, "First bold words wrapped\nInde\n");
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(PlxviewWp6Sample, IdentifiedAndTextMatchesWpd2text) {
 }
 
 // A generated document with fonts, attributes, extended characters, tab sets, hard pages and
-// tables: the same words as the other converter reads in it (its text in UTF-8, ours in ANSI).
+// tables: the same words as the other converter reads in it, both in UTF-8.
 TEST(PlxviewWp6Builder, TextMatchesWpd2text) {
   if (!fs::exists(PLX_BIN_DIR "/rdwp6.so")) GTEST_SKIP() << "the WordPerfect 6 reader is not built";
   PLX_REQUIRE_TOOLS("wpd2text", "iconv");
@@ -64,7 +64,9 @@ TEST(PlxviewWp6Builder, TextMatchesWpd2text) {
   Wp6Doc doc;
   doc.Font("Times New Roman").Font("Arial Bold", 200, 0x01);
   std::string path = doc.Body(Wp6LongBody(40, doc.LineStyle(-8, 12))).WriteFile(dir.path(), "LONG.WPD");
-  std::string ours = Output(std::string(PLX_BIN_DIR) + "/plxview text " + path + " 2>/dev/null | iconv -f CP1252 -t UTF-8");
+  std::string ours = Output(std::string(PLX_BIN_DIR) + "/plxview text " + path + " 2>/dev/null");
+  // Our text is UTF-8 as theirs is.
+  EXPECT_EQ(std::system((std::string(PLX_BIN_DIR) + "/plxview text " + path + " 2>/dev/null | iconv -f utf-8 -t utf-8 >/dev/null").c_str()), 0);
   std::string theirs = Output("wpd2text " + path + " 2>/dev/null");
   ASSERT_GT(Words(theirs).size(), 1000u);
   EXPECT_EQ(Words(ours), Words(theirs));

@@ -20,7 +20,7 @@ TEST(PlxviewXyWrite, TextRtfAndFind) {
   EXPECT_NE(RunPlxview("id " + path).out.find("1033 XyWrite / Nota Bene"), std::string::npos);
   PlxviewRun text = RunPlxview("text " + path);
   EXPECT_EQ(text.status, 0);
-  EXPECT_EQ(text.out, "First bold words\r\nSecond\tline\r\nAfter the page\r\n");
+  EXPECT_EQ(text.out, "First bold words\nSecond\tline\nAfter the page\n");
   EXPECT_EQ(RunPlxview("rtf " + path + " -o " + dir.File("doc.rtf")).status, 0);
   std::string rtf = RunShell("cat " + dir.File("doc.rtf")).out;
   EXPECT_NE(rtf.find("\\b bold"), std::string::npos);

@@ -235,7 +235,7 @@ class AmiWriter : public Writer {
       if (family & SOFAMILY_WINDOWS) {
         c = BYTE((family & 0xFF) + 32);
       } else {
-        switch (family) {
+        switch (SoFamilyBase(family)) {
           case SOFAMILY_ROMAN: c = 32 + 0x10; break;
           case SOFAMILY_SWISS: c = 32 + 0x20; break;
           case SOFAMILY_MODERN: c = 32 + 0x30; break;

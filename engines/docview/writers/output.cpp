@@ -130,6 +130,12 @@ void WrCopy(WRJOB* job, WRPOS anchor, WRPOS activeEnd) {
   if ((formats & WRFMT_TEXT) || job->options.copyTextOnly) {
     WrWriteText(job, start, end);
     note();
+    // The same content again: its warnings are those the plain text just gave.
+    if (job->options.utf8Text) {
+      const WORD status = job->status;
+      WrWriteUtf8Text(job, start, end);
+      job->status = status;
+    }
   }
   CloseClipboard();
   WORD reported = 0;
@@ -195,7 +201,12 @@ int WrSaveAsRtf(WRJOB* job, WRPOS start, WRPOS end, LPCSTR path) {
   const DWORD kStreamAt = 256 * 1024;
   FileSink file(path);
   DWORD length = 0;
+  // A saved document keeps its hard page breaks whatever the clipboard's contents option says:
+  // it is the document, not a piece pasted into another one.
+  const WORD contents = job->options.contents;
+  job->options.contents |= WRC_HARDPAGE;
   HGLOBAL h = wr::WriteRtfBlock(job, start, end, &length, &file, kStreamAt);
+  job->options.contents = contents;
   if (!h) return file.Finish(WRSAVE_NOMEMORY);
   int result = WRSAVE_OK;
   if (GlobalLocked<const BYTE> p{h}) {

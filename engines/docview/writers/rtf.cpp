@@ -18,7 +18,7 @@ const char* FamilyWord(WORD family) {
       default: return "\\fnil ";
     }
   }
-  switch (family) {
+  switch (SoFamilyBase(family)) {
     case SOFAMILY_ROMAN: return "\\froman ";
     case SOFAMILY_SWISS: return "\\fswiss ";
     case SOFAMILY_MODERN: return "\\fmodern ";
@@ -69,7 +69,7 @@ class RtfWriter : public Writer {
       for (WORD i = 0; i < count; ++i) {
         CHFONTENTRY e{};
         if (GlobalLocked<const BYTE> t{src.fontTable}) memcpy(&e, t.get() + DWORD(i) * sizeof e, sizeof e);
-        FontLine(i, FamilyWord(e.family), AtomText(e.atom));
+        FontLine(i, FamilyWord(e.family), AtomText(e.atom), e.family);
         if (out_.failed()) return;
       }
     } else {
@@ -209,10 +209,17 @@ class RtfWriter : public Writer {
   }
 
  private:
-  void FontLine(WORD n, const char* family, const std::string& face) {
+  void FontLine(WORD n, const char* family, const std::string& face, WORD familyWord = 0) {
     out_.Str("\\f");
     out_.Num(n);
     out_.Str(family);
+    // The font's character set, so its bytes read back as the characters they were.
+    BYTE charset = 0;
+    if (SoFamilyCharset(familyWord, &charset)) {
+      out_.Str("\\fcharset");
+      out_.Num(charset);
+      out_.Ch(' ');
+    }
     // A ';', brace or backslash in a face name would end the entry or break the table.
     for (char ch : face) {
       BYTE c = BYTE(ch);

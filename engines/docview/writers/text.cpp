@@ -1,36 +1,90 @@
-// The plain-text writer (CF_TEXT): characters, tabs and line ends only.
+// The plain-text writer (CF_TEXT): characters, tabs and line ends only. Its UTF-8 form (for
+// hosts that asked for it) writes the same content with each character converted from the
+// character set of its font, and LF line ends.
+#include <cstring>
+
 #include "frame.h"
 
 namespace wr {
 namespace {
 
+// UTF-8 of one character (below 0x10000), into t; its length.
+BYTE Utf8(DWORD u, char* t) {
+  if (u < 0x80) {
+    t[0] = char(u);
+    return 1;
+  }
+  if (u < 0x800) {
+    t[0] = char(0xC0 | (u >> 6));
+    t[1] = char(0x80 | (u & 0x3F));
+    return 2;
+  }
+  t[0] = char(0xE0 | (u >> 12));
+  t[1] = char(0x80 | ((u >> 6) & 0x3F));
+  t[2] = char(0x80 | (u & 0x3F));
+  return 3;
+}
+
+constexpr DWORD kReplacement = 0xFFFD;  // a character the view cannot show either
+
+// What each byte of a font of the character set writes in UTF-8 (the zero byte nothing).
+const Out::ByteMap& Utf8Map(BYTE charset) {
+  static Out::ByteMap maps[sizeof kSoCharsets];
+  static bool made[sizeof kSoCharsets] = {};
+  size_t i = 1;
+  while (i < sizeof kSoCharsets && kSoCharsets[i] != charset) ++i;
+  if (i == sizeof kSoCharsets) i = 1;  // ANSI
+  if (!made[i]) {
+    for (int b = 1; b < 256; ++b) {
+      DWORD u = PlxCharToUnicode(kSoCharsets[i], BYTE(b));
+      maps[i].length[b] = Utf8(u ? u : kReplacement, maps[i].text[b]);
+    }
+    maps[i].length[0] = 0;
+    made[i] = true;
+  }
+  return maps[i];
+}
+
 class TextWriter : public Writer {
  public:
-  explicit TextWriter(WRJOB* job) : Writer(job, "Text", 8192, 8192, 4096, false) {}
+  TextWriter(WRJOB* job, bool utf8) : Writer(job, "Text", 8192, 8192, 4096, false), utf8_(utf8) {
+    map_ = &Utf8Map(ANSI_CHARSET);
+  }
 
  protected:
   bool Chars(const BYTE* p, DWORD n, WORD) override {
-    out_.PutNonZero(p, n);
+    if (utf8_) out_.PutMapped(p, n, *map_);
+    else out_.PutNonZero(p, n);
     return !out_.failed();
   }
 
   void Handle(const Step& s) override {
+    if (utf8_ && s.token && s.code == CHT_FONTID) Font(Get32(s.op));
     if (!started_) return;
     if (!s.token) {
-      if (s.ch) out_.Ch(s.ch);
+      if (s.ch) Char(s.ch);
       return;
     }
     switch (s.code) {
       case CHT_CHARX:
-        if (!(s.op[0] & SOCF_HIDDEN)) out_.Ch(s.op[1]);
+        if (!(s.op[0] & SOCF_HIDDEN)) Char(s.op[1]);
         break;
       case CHT_SPECIALCHAR:
         if (s.op[0] & SOCF_HIDDEN) break;
-        if (s.op[1] == SOSPECIAL_TAB || s.op[1] == SOSPECIAL_TAB2) out_.Ch(9);
-        else if (s.op[1] == SOSPECIAL_HARDLINE) out_.Str("\r\n");
+        switch (s.op[1]) {
+          case SOSPECIAL_TAB: case SOSPECIAL_TAB2: out_.Ch(9); break;
+          case SOSPECIAL_HARDLINE: LineEnd(); break;
+          // The view shows a space and a hyphen there, and the words around them stay apart.
+          case SOSPECIAL_HARDSPACE: out_.Str(utf8_ ? "\xC2\xA0" : "\xA0"); break;
+          case SOSPECIAL_HARDHYPHEN: out_.Ch('-'); break;
+          case SOSPECIAL_UNMAPPED:
+            if (utf8_) out_.Str("\xEF\xBF\xBD");
+            break;
+          default: break;
+        }
         break;
       case CHT_BREAK:
-        if (s.op[0] == SOBREAK_PARA || s.op[0] == SOBREAK_TABLEROW) out_.Str("\r\n");
+        if (s.op[0] == SOBREAK_PARA || s.op[0] == SOBREAK_TABLEROW) LineEnd();
         else if (s.op[0] == SOBREAK_TABLECELL) out_.Ch(9);
         break;
       case CHT_GRAPHICOBJECT:
@@ -40,14 +94,45 @@ class TextWriter : public Writer {
         break;
     }
   }
+
+ private:
+  void Char(BYTE c) {
+    if (!utf8_) {
+      out_.Ch(c);
+      return;
+    }
+    out_.Put(map_->text[c], map_->length[c]);
+  }
+  void LineEnd() { out_.Str(utf8_ ? "\n" : "\r\n"); }
+
+  // The character set of the font now in use: its own where the font table gives one, the
+  // symbol encoding for the Symbol face, else the section's (already ANSI in the chunks).
+  void Font(LONG id) {
+    std::string face;
+    WORD family = 0;
+    BYTE charset = ANSI_CHARSET;
+    if (FaceOf(id, &face, &family) && !SoFamilyCharset(family, &charset) && lstrcmpi(face.c_str(), "Symbol") == 0)
+      charset = SYMBOL_CHARSET;
+    map_ = &Utf8Map(charset);
+  }
+
+  bool utf8_;
+  const Out::ByteMap* map_;
 };
 
 }  // namespace
 }  // namespace wr
 
 BOOL WrWriteText(WRJOB* job, WRPOS start, WRPOS end) {
-  wr::TextWriter w(job);
+  wr::TextWriter w(job, false);
   HGLOBAL h = w.Run(start, end);
   if (!h) return FALSE;
   return wr::ToClipboard(h, nullptr) != 0;
+}
+
+BOOL WrWriteUtf8Text(WRJOB* job, WRPOS start, WRPOS end) {
+  wr::TextWriter w(job, true);
+  HGLOBAL h = w.Run(start, end);
+  if (!h) return FALSE;
+  return wr::ToClipboard(h, WR_UTF8TEXTFORMAT) != 0;
 }

@@ -88,6 +88,7 @@ struct WROPTIONS {
   WORD pointSize;            // its size in points
   BYTE pitchAndFamily;       // tmPitchAndFamily of its TEXTMETRIC
   BOOL copyTextOnly;         // the view's PLXVWO_COPYTEXTONLY: only CF_TEXT is offered
+  BOOL utf8Text;             // the view's PLXVWO_UTF8TEXT: the text is offered in UTF-8 too
 };
 
 // The fresh-installation defaults: text, RTF and Ami; every content bit but hard pages;
@@ -116,10 +117,14 @@ HGLOBAL WrWriteRtf(WRJOB* job, WRPOS start, WRPOS end, BOOL toClipboard);
 BOOL WrWriteAmi(WRJOB* job, WRPOS start, WRPOS end, int variant);    // WRAMI_*
 BOOL WrWriteWsWin(WRJOB* job, WRPOS start, WRPOS end, int variant);  // WRWS_*
 BOOL WrWriteText(WRJOB* job, WRPOS start, WRPOS end);
+// The plain text in UTF-8 with LF line ends, each character from its font's character set,
+// under the registered format WR_UTF8TEXTFORMAT.
+#define WR_UTF8TEXTFORMAT "UTF-8 Text"
+BOOL WrWriteUtf8Text(WRJOB* job, WRPOS start, WRPOS end);
 
 // PLXVW_COPY once a selection exists: orders the two ends, opens the clipboard for job->owner,
 // empties it, runs the chosen writers (RTF, Ami, Ami 1.2, PWP, WSWin, Legacy, then plain text;
-// only plain text under copyTextOnly) and shows each writer's warnings. Nothing happens when
+// only plain text under copyTextOnly; then the UTF-8 text under utf8Text) and shows each writer's warnings. Nothing happens when
 // the clipboard cannot be opened.
 void WrCopy(WRJOB* job, WRPOS anchor, WRPOS activeEnd);
 // The warnings after one writer (status s, the OR of the statuses before it in this copy):

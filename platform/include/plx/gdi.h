@@ -509,9 +509,15 @@ typedef PALETTEENTRY* LPPALETTEENTRY;
 #define ANSI_CHARSET 0
 #define DEFAULT_CHARSET 1
 #define SYMBOL_CHARSET 2
+#define MAC_CHARSET 77
 #define SHIFTJIS_CHARSET 128
 #define HANGEUL_CHARSET 129
 #define CHINESEBIG5_CHARSET 136
+#define GREEK_CHARSET 161
+#define TURKISH_CHARSET 162
+#define BALTIC_CHARSET 186
+#define RUSSIAN_CHARSET 204
+#define EASTEUROPE_CHARSET 238
 #define OEM_CHARSET 255
 // tmPitchAndFamily low bits (TMPF_FIXED_PITCH set means variable pitch, as in Win16)
 #define TMPF_FIXED_PITCH 0x01
@@ -1011,6 +1017,10 @@ PLXAPI BOOL EnumMetaFile(HDC hdc, HMETAFILE mf, MFENUMPROC proc, LPARAM data);
 // new global block. Its box is the window origin and extent the metafile sets first; its units
 // per inch make that box xExt by yExt hundredths of a millimetre (a CF_METAFILEPICT's extents).
 PLXAPI HGLOBAL PlxPlaceableMetaFile(HMETAFILE mf, int xExt, int yExt);
+// The layer's own: the Unicode character a byte stands for in a font of the character set
+// (ANSI 1252, OEM 437, SYMBOL, EASTEUROPE 1250, RUSSIAN 1251, GREEK 1253, TURKISH 1254, BALTIC
+// 1257; any other set as ANSI), as text is drawn; 0 where the set has no character there.
+PLXAPI DWORD PlxCharToUnicode(BYTE charset, BYTE b);
 
 // ---- Settings and test hooks --------------------------------------------------------------
 // The virtual screen: size in pixels, dots per inch, bits per pixel (32 true colour; 8 a

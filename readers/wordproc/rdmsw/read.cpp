@@ -542,14 +542,20 @@ bool PutByte(MSWPROC* p, int c) {
     case 15: MswPut<SORTN_PUTCHAR>(p, uint16_t(special ? '-' : ' ')); return true;
     case 31: PutSpecial(p, SOSPECIAL_OPTHYPHEN, 1); return true;
     case 196:
-      if (special) {
+      // In code page 437 byte 196 is the hard hyphen's line; in Write's ANSI text it is the
+      // letter A with diaeresis (and 255 y with diaeresis, not a hard space).
+      if (special || w.version == MSWV_WRITE) {
         if (hidden) MswPut<SORTN_PUTCHARX>(p, uint16_t(196), uint16_t(7));
         else MswPut<SORTN_PUTCHAR>(p, uint16_t(196));
       } else {
         PutSpecial(p, SOSPECIAL_HARDHYPHEN, 1);
       }
       return true;
-    case 255: PutSpecial(p, SOSPECIAL_HARDSPACE, 1); return true;
+    case 255:
+      if (w.version != MSWV_WRITE) PutSpecial(p, SOSPECIAL_HARDSPACE, 1);
+      else if (hidden) MswPut<SORTN_PUTCHARX>(p, uint16_t(255), uint16_t(7));
+      else MswPut<SORTN_PUTCHARX>(p, uint16_t(255), uint16_t(1));
+      return true;
     default:
       if (c >= 0xC5 && c <= 0xFE) {
         if (hidden) MswPut<SORTN_PUTCHARX>(p, uint16_t(c), uint16_t(7));

@@ -149,7 +149,8 @@ enum Word {
   W_LI, W_LINE, W_TAB, W_TX, W_TQR, W_TQC, W_TQDEC, W_TROWD, W_QL, W_QR, W_QC, W_QJ, W_OUTL,
   W_OUTL0, W_SHAD, W_SHAD0, W_SCAPS, W_SCAPS0, W_CAPS, W_CAPS0, W_V, W_V0, W_FS, W_UP, W_DN,
   W_TLDOT, W_TLHYPH, W_TLUL, W_TLTH, W_STRIKE, W_STRIKE0, W_F, W_OPTHYPHEN, W_SB, W_SA, W_SL,
-  W_CHPGN, W_CHDATE, W_CHTIME, W_TILDE, W_UNDERSCORE, W_CF, W_COUNT
+  W_CHPGN, W_CHDATE, W_CHTIME, W_TILDE, W_UNDERSCORE, W_CF, W_LQUOTE, W_RQUOTE, W_LDBLQUOTE,
+  W_RDBLQUOTE, W_BULLET, W_ENDASH, W_EMDASH, W_ENSPACE, W_EMSPACE, W_ANSICPG, W_COUNT
 };
 
 constexpr const char* kWords[W_COUNT] = {
@@ -160,9 +161,22 @@ constexpr const char* kWords[W_COUNT] = {
     "li", "line", "tab", "tx", "tqr", "tqc", "tqdec", "trowd", "ql", "qr", "qc", "qj", "outl",
     "outl0", "shad", "shad0", "scaps", "scaps0", "caps", "caps0", "v", "v0", "fs", "up", "dn",
     "tldot", "tlhyph", "tlul", "tlth", "strike", "strike0", "f", "-", "sb", "sa", "sl",
-    "chpgn", "chdate", "chtime", "~", "_", "cf",
+    "chpgn", "chdate", "chtime", "~", "_", "cf", "lquote", "rquote", "ldblquo",
+    "rdblquo", "bullet", "endash", "emdash", "enspace", "emspace", "ansicpg",
 };
-static_assert(W_COUNT == 83);
+static_assert(W_COUNT == 93);
+
+// The Windows character set of an ANSI code page (0 for 1252 and for those without one).
+uint8_t CodePageCharset(int32_t codePage) {
+  switch (codePage) {
+    case 1250: return 238;
+    case 1251: return 204;
+    case 1253: return 161;
+    case 1254: return 162;
+    case 1257: return 186;
+    default: return 0;
+  }
+}
 
 // The attribute a toggle word and its "0" form switch.
 uint16_t ToggleBit(int w) {
@@ -330,6 +344,13 @@ RtfFlow RtfDoWord(RTFPROC* p, int w, int32_t number) {
       }
       break;
     case W_CF: f.colour = uint16_t(number); break;
+    // The words that name one character of the ANSI set.
+    case W_LQUOTE: case W_RQUOTE: case W_LDBLQUOTE: case W_RDBLQUOTE: case W_BULLET: case W_ENDASH:
+    case W_EMDASH:
+      RtfPut<SORTN_PUTCHAR>(p, uint16_t(0x91 + (w - W_LQUOTE)));
+      break;
+    case W_ENSPACE: case W_EMSPACE: RtfPut<SORTN_PUTCHAR>(p, uint16_t(' ')); break;
+    case W_ANSICPG: p->work.codePageCharset = CodePageCharset(int32_t(uint16_t(number))); break;
     case W_LI: s.leftIndent = number; RtfPutIndents(p, s); break;
     case W_RI: s.rightIndent = number; RtfPutIndents(p, s); break;
     case W_FI: s.firstIndent = number; RtfPutIndents(p, s); break;

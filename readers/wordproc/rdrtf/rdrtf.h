@@ -89,6 +89,10 @@ static_assert(sizeof(RTFSPOT) == 4 + RTF_STACKDEPTH * 80 + 2 + 4 + 1 + 40 + 8 + 
 struct RTFWORK {
   uint8_t tabsPending;
   char name[RTF_NAMEMAX + 1];  // font-table scratch
+  // \ansicpg's character set (0: ANSI), for the fonts that name none of their own.
+  uint8_t codePageCharset;
+  // The "\*" being read is not the first thing in its group: it marks nothing there.
+  uint8_t starMidGroup;
 };
 
 struct RTFPROC {
@@ -117,6 +121,7 @@ inline bool RtfIsDigit(int c) { return c >= '0' && c <= '9'; }
 #define RTFSYM_HARDSPACE (-32)
 #define RTFSYM_HARDHYPHEN (-45)
 #define RTFSYM_SKIPPED 125  // "\*": the rest of the group was skipped; its "}" is owed
+#define RTFSYM_STAR 126     // "\*" in the middle of a group: nothing
 
 // A hex digit's value; any other byte counts as its code minus 48.
 int RtfHexDigit(int c);

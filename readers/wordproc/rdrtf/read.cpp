@@ -124,11 +124,19 @@ void PlainRun(RTFPROC* p) {
 }
 
 RtfFlow Step(RTFPROC* p, int c) {
+  // Line ends between "{" and "\*" leave the star at the group's start.
+  const bool afterOpen = p->work.starMidGroup == 0;
+  if (c != '\r' && c != '\n') p->work.starMidGroup = c != '{';
   switch (c) {
     case -1: return RtfEndOfInput(p);
     case '{': return OpenGroup(p);
     case '}': return CloseGroup(p);
-    case '\\': return Control(p);
+    case '\\': {
+      p->work.starMidGroup = !afterOpen;
+      RtfFlow flow = Control(p);
+      p->work.starMidGroup = 1;
+      return flow;
+    }
     default:
       if (!PlainByte(c)) return Literal(p, c);
       PlainRun(p);
@@ -183,13 +191,17 @@ struct FontEntry {
   int32_t id = 0;
   uint16_t family = SOFAMILY_DONTCARE;
   bool familySet = false;
+  int charset = -1;  // \fcharset, -1 when not given
   int len = 0;
 };
 
 void PutEntry(RTFPROC* p, FontEntry& e) {
   if (!e.open) return;
   p->work.name[e.len] = '\0';
-  RtfPut<SORTN_PUTFONTTABLEENTRY>(p, e.id, e.family, static_cast<LPCSTR>(p->work.name));
+  // The font's character set, so its bytes are read as the characters they are.
+  const int charset = e.charset >= 0 ? e.charset : p->work.codePageCharset;
+  const uint16_t family = charset > 0 ? SoFamilyWithCharset(e.family, BYTE(charset)) : e.family;
+  RtfPut<SORTN_PUTFONTTABLEENTRY>(p, e.id, family, static_cast<LPCSTR>(p->work.name));
   e = FontEntry{};
 }
 
@@ -219,6 +231,7 @@ RtfFlow RtfCloseDestination(RTFPROC* p) {
 
 RtfFlow RtfFontTable(RTFPROC* p) {
   RtfPut<SORTN_STARTFONTTABLE>(p);
+  p->work.starMidGroup = 0;  // every "\*" of the table opens a group of its own
   FontScan s{p};
   FontEntry e;
   while (!s.ended) {
@@ -244,6 +257,8 @@ RtfFlow RtfFontTable(RTFPROC* p) {
         e.open = true;
         e.depth = s.depth;
         e.id = number;
+      } else if (e.open && std::strcmp(word, "fcharse") == 0) {
+        e.charset = int(uint16_t(number)) & 0xFF;
       } else if (e.open && !e.familySet && IsFamilyWord(word)) {
         e.family = Family(word);
         e.familySet = true;
@@ -318,6 +333,7 @@ int16_t RtfStreamRead(HFILE, HPROC proc) {
   Sanitize(p->spot);
   if (p->spot.depth < 0) return RtfEndOfInput(p) == RtfFlow::End ? -1 : 0;
   p->work.tabsPending = 1;
+  p->work.starMidGroup = 1;
   const RTFSTATE& s = RtfCur(p);
   RtfPut<SORTN_PUTMARGINS>(p, p->spot.leftMargin, p->spot.rightEdge);
   RtfPutIndents(p, s);

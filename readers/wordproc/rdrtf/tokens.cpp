@@ -32,7 +32,12 @@ int ReadSymbol(int c, char* word, RTFPROC* p) {
       if (lo < 0) return 0;
       return (RtfHexDigit(hi) * 16 + RtfHexDigit(lo)) & 0xFF;
     }
-    case '*': RtfSkipGroup(0, p); return RTFSYM_SKIPPED;
+    case '*':
+      // Only "{\*" opens an ignorable destination; real files also have "\*" further on in a
+      // group ({\loch\f2\*\cs7 text}), whose text is read.
+      if (p->work.starMidGroup) return RTFSYM_STAR;
+      RtfSkipGroup(0, p);
+      return RTFSYM_SKIPPED;
     default: return 0;  // the end of input, or a symbol without meaning here
   }
 }

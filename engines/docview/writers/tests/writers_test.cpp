@@ -425,7 +425,8 @@ TEST(WritersText, ParagraphsTablesAndSpecials) {
             .Special(0, SOSPECIAL_PAGENUMBER).Special(SOCF_HIDDEN, SOSPECIAL_TAB).CharX(SOCF_HIDDEN, 'h').CharX(0, 'q')
             .Special(0, SOSPECIAL_TAB2).Special(0, SOSPECIAL_HARDLINE).Text("z").End());
   std::string b = t.Text({0, 0}, {0, 4000});
-  EXPECT_EQ(TextOf(b), "a\tb\t\r\nc\t\r\nxyq\t\r\nz");
+  // A hard space and a hard hyphen keep the words apart as the view shows them.
+  EXPECT_EQ(TextOf(b), "a\tb\t\r\nc\t\r\nx\xA0y-q\t\r\nz");
   EXPECT_EQ(b.size(), 8192u);
 }
 

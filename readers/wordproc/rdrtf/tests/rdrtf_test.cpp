@@ -284,6 +284,29 @@ TEST(RdRtfRead, DestinationsAreSkipped) {
             "INDENTS 0 0 0; SPACING 1 240 0 0");
 }
 
+// The words that name one ANSI character give it: "d\rquote indexation" is one word.
+TEST(RdRtfRead, SpecialCharacterWords) {
+  EXPECT_EQ(Text("{\\rtf1\\ansi d\\rquote x\\lquote\\ldblquote\\rdblquote\\bullet\\endash\\emdash "
+                 "a\\enspace b\\emspace c}"),
+            "d\x92" "x\x91\x93\x94\x95\x96\x97" "a b c");
+}
+
+// Only "{\*" marks an ignorable destination; a "\*" later in a group keeps the group's text.
+TEST(RdRtfRead, AStarInsideAGroupKeepsItsText) {
+  EXPECT_EQ(Text("{\\rtf1\\ansi {\\loch\\f2\\*\\cs7 The quick brown fox}{\\*\\cs8 gone}{\r\n\\*\\x gone} end}"),
+            "The quick brown fox end");
+}
+
+// \fcharset (or else \ansicpg) gives a font its character set, in bits 8-11 of its family.
+TEST(RdRtfRead, FontCharacterSets) {
+  EXPECT_EQ(Body("{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}{\\f1\\froman\\fcharset238 Times;}"
+                 "{\\f2\\fnil\\fcharset0 Plain;}{\\f3\\fnil\\fcharset161 G;}}x"),
+            "STARTFONTTABLE; FONT 0 771 \"Arial\"; FONT 1 514 \"Times\"; FONT 2 1 \"Plain\"; FONT 3 1025 \"G\"; "
+            "ENDFONTTABLE; CHAR 120");
+  EXPECT_EQ(Body("\\ansicpg1251{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fnil\\fcharset238 Times;}}x"),
+            "STARTFONTTABLE; FONT 0 771 \"Arial\"; FONT 1 513 \"Times\"; ENDFONTTABLE; CHAR 120");
+}
+
 TEST(RdRtfRead, FontTable) {
   EXPECT_EQ(Body("{\\fonttbl{\\f1\\fswiss Arial;}{\\f2\\fscript Brush;}{\\f3\\froman\\fcharset0 Times New Roman;}"
                  "{\\f4\\fmodern Courier;}{\\f5\\fdecor Wing;}{\\f6\\ftech Symbol;}{\\f7\\fnil Any;}}x"),
@@ -303,7 +326,7 @@ TEST(RdRtfRead, FontTable) {
                  "{\\f2\\fmodern\\fcharset0\\fprq1 Courier New{\\*\\falt Courier};}"
                  "{\\f3\\fnil\\fcharset2 Sym\\'62ol;}}x"),
             "STARTFONTTABLE; FONT 0 2 \"Times New Roman\"; FONT 1 3 \"Arial\"; FONT 2 4 \"Courier New\"; "
-            "FONT 3 1 \"Symbol\"; ENDFONTTABLE; CHAR 120");
+            "FONT 3 1793 \"Symbol\"; ENDFONTTABLE; CHAR 120");  // \fcharset2: the symbol set
   // An entry without ";" ends at its brace and does not swallow the next one.
   EXPECT_EQ(Body("{\\fonttbl{\\f0\\fswiss Arial}{\\f1\\froman Times;}}x"),
             "STARTFONTTABLE; FONT 0 3 \"Arial\"; FONT 1 2 \"Times\"; ENDFONTTABLE; CHAR 120");
