@@ -217,11 +217,11 @@ TEST_F(PlxviewHost, ACutSectionEndsAtAWholeLineAndExitsFive) {
     const std::string text = Slurp(out);
     EXPECT_GT(text.size(), 100u << 20) << to;
     EXPECT_LT(text.size(), fs::file_size(big)) << to;
-    EXPECT_EQ(text.substr(text.size() - 2), "\r\n") << to;
-    // Whole lines of the document, in order, from its start.
+    EXPECT_EQ(text.substr(text.size() - 1), "\n") << to;
+    // Whole lines of the document, in order, from its start (its CR LF line ends as LF).
     std::ifstream f(big, std::ios::binary);
-    std::string head(text.size(), '\0');
-    f.read(head.data(), std::streamsize(head.size()));
+    std::string head;
+    for (std::string line; head.size() < text.size() && std::getline(f, line);) head += line.substr(0, line.size() - 1) + "\n";
     EXPECT_TRUE(head == text) << to;
   }
   PlxviewRun help = RunShell(kPlxview + " --help");
@@ -276,8 +276,8 @@ TEST_F(PlxviewHost, ALongPathIsViewedFromItsFolder) {
   const std::string in = "cd " + dir_.path() + " && " + kPlxview + " ";
   PlxviewRun text = RunShell(in + "text " + longDoc + " doc.txt -o outs 2>&1");
   EXPECT_EQ(text.status, 0) << text.out;
-  EXPECT_EQ(Slurp(dir_.File("outs/long.txt.txt")), "A document in a deep folder.\r\n");
-  EXPECT_EQ(Slurp(dir_.File("outs/doc.txt.txt")), Slurp(doc_));
+  EXPECT_EQ(Slurp(dir_.File("outs/long.txt.txt")), "A document in a deep folder.\n");
+  EXPECT_EQ(Slurp(dir_.File("outs/doc.txt.txt")), HostText(Slurp(doc_)));
   for (const char* cmd : {"rtf", "png", "pdf"}) {
     PlxviewRun r = RunShell(in + cmd + " " + longDoc + " -o out." + cmd + " 2>&1");
     EXPECT_EQ(r.status, 0) << cmd << ": " << r.out;

@@ -22,7 +22,7 @@ inline std::string GridTrim(const std::string& s) {
   return s.substr(a, b - a + 1);
 }
 
-// Our `plxview text` of a sheet: every line starts with a TAB, cells follow TABs.
+// Our `plxview text` of a sheet: a line per row, its cells separated by TABs.
 inline SheetGrid GridFromText(const std::string& text) {
   SheetGrid g;
   size_t at = 0;
@@ -32,7 +32,7 @@ inline SheetGrid GridFromText(const std::string& text) {
     std::string line = text.substr(at, end - at);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::vector<std::string> row;
-    size_t p = line.empty() || line[0] != '\t' ? 0 : 1;
+    size_t p = 0;
     for (;;) {
       size_t t = line.find('\t', p);
       row.push_back(line.substr(p, t == std::string::npos ? std::string::npos : t - p));
