@@ -21,6 +21,7 @@
 #include "encoding.h"
 #include "files.h"
 #include "signals.h"
+#include "values.h"
 #include "viewhost.h"
 
 namespace {
@@ -411,19 +412,21 @@ bool Parse(int argc, char** argv, Args* a, bool caseFlag) {
     } else if (arg == "--") {
       options = false;  // what follows is a file or a text, even when it starts with '-'
     } else if (arg == "-o") {
-      if (i + 1 >= argc) return false;
+      if (i + 1 >= argc) return PlxBadValue(arg, nullptr, "a file, a directory or - (standard output)");
       a->out = argv[++i];
     } else if (caseFlag && (arg == "-i" || arg == "--ignore-case")) {
       a->ignoreCase = true;
     } else if (arg == "--encoding") {
       if (i + 1 >= argc || !PlxParseEncoding(argv[++i], &a->encoding)) return false;
     } else if (arg == "--section") {
-      if (i + 1 >= argc) return false;
+      const char* wanted = "a section number, 0 to 65535";
+      if (i + 1 >= argc) return PlxBadValue(arg, nullptr, wanted);
       char* end = nullptr;
       long n = std::strtol(argv[++i], &end, 10);
-      if (!*argv[i] || *end || n < 0 || n > 0xFFFF) return false;
+      if (!*argv[i] || *end || n < 0 || n > 0xFFFF) return PlxBadValue(arg, argv[i], wanted);
       a->section = int(n);
     } else if (arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "plxview: %s: unknown option '%s'\n", argv[0], arg.c_str());
       return false;
     } else {
       a->plain.push_back(arg);
@@ -542,13 +545,17 @@ int RunCopy(int argc, char** argv) {
     std::fprintf(stderr, "plxview: copy writes a file for each clipboard format: -o names a directory, not standard output\n");
     return kExitUsage;
   }
-  bool made = false;
-  if (!PlxMakeDirectory(a.out, &made)) return kExitCannotOpen;
   // A folder made for this run goes again if a signal stops it before anything is in it.
   struct Made {
-    int slot;
+    int slot = -1;
     ~Made() { PlxUntrackTemp(slot); }
-  } tracked{made ? PlxTrackTemp(a.out.c_str()) : -1};
+  } tracked;
+  {
+    PlxHoldSignals hold;
+    bool made = false;
+    if (!PlxMakeDirectory(a.out, &made)) return kExitCannotOpen;
+    if (made) tracked.slot = PlxTrackTemp(a.out.c_str());
+  }
   const std::vector<PlxInputId> inputs = PlxInputIds(a.plain);
   DocumentHost host(a.encoding);
   if (int s = host.Open(a.plain[0], 0, a.section)) return s;

@@ -136,6 +136,7 @@ bool PlxOutput::MakeTemp(const std::string& dir) {
   std::string temp = dir + "/.plxXXXXXX";
   std::vector<char> name(temp.begin(), temp.end());
   name.push_back(0);
+  PlxHoldSignals hold;
   fd_ = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd_ < 0) {
     Report(path_, std::strerror(errno));

@@ -14,6 +14,7 @@
 #include <viewwin.h>
 
 #include "commands.h"
+#include "values.h"
 #include "viewhost.h"
 
 namespace {
@@ -193,7 +194,9 @@ void PrintDialog(HWND dlg) {
       if (after == before || (before < want) != (after < want || after == want)) break;  // refused or past
     }
     if (Shown(dlg, i) != want) {
-      g_run.error = "margin " + std::to_string(want) + " cannot be set (quarter-inch steps, at least 360, within the page)";
+      char inches[32];
+      std::snprintf(inches, sizeof inches, "%.2fin", double(want) / 1440);
+      g_run.error = std::string("margin ") + inches + " cannot be set (the dialog steps a quarter inch at a time, from 0.25in, within the page)";
       Press(dlg, IDCANCEL);
       return;
     }
@@ -437,16 +440,13 @@ int ParseBits(const char* text, const char* const (&names)[N]) {
   return bits;
 }
 
+// The margins as pdf --margins takes them (inches, or with a unit).
 bool ParseMargins(const char* text, long* out) {
-  const char* p = text;
+  DWORD twips[4];
+  if (!PlxParseMargins(text, twips)) return false;
   for (int i = 0; i < 4; ++i) {
-    char* end;
-    long v = std::strtol(p, &end, 10);
-    if (end == p || v < 0 || v > 65535) return false;
-    out[i] = v;
-    if (i < 3 && *end != ',') return false;
-    if (i == 3 && *end) return false;
-    p = end + 1;
+    if (twips[i] > 65535) return false;
+    out[i] = long(twips[i]);
   }
   return true;
 }
@@ -518,11 +518,9 @@ int LayoutValue(const char* v) {
   return 0;
 }
 
-int Usage(const std::string& flag = "") {
-  if (!flag.empty()) std::fprintf(stderr, "plxview: bad value for %s\n", flag.c_str());
-  std::fprintf(stderr,
+const char kUsage[] =
                "usage: plxview options [--unknown text|hex|none] [--font FACE,SIZE] [--print-font FACE,SIZE]\n"
-               "                       [--header on|off] [--margins TOP,BOTTOM,LEFT,RIGHT (twips)]\n"
+               "                       [--header on|off] [--margins TOP,BOTTOM,LEFT,RIGHT]\n"
                "                       [--clip-formats text,rtf,ami,ami12,pwplus,wswin,legacy|none]\n"
                "                       [--clip-contents attributes,size,face,indents,spacing,tabs,breaks|none]\n"
                "                       [--clip-font FACE,SIZE] [--mode draft|normal|preview]\n"
@@ -533,7 +531,26 @@ int Usage(const std::string& flag = "") {
                "                       [--bitmap-aspect original|stretch] [--bitmap-border on|off]\n"
                "                       [--bitmap-clip-formats bitmap,dib,palette|none] [--bitmap-dither on|off]\n"
                "                       [--vector-aspect original|stretch] [--vector-border on|off]\n"
-               "                       [--vector-clip-formats bitmap,dib,palette,metafile|none]\n");
+               "                       [--vector-clip-formats bitmap,dib,palette,metafile|none]\n"
+               "  margins: " PLX_MARGINS_WANTED "\n";
+
+int Usage() {
+  std::fputs(kUsage, stderr);
+  return kExitUsage;
+}
+
+// A bad value is named, with what its option takes as the usage text gives it.
+int BadValue(const std::string& flag, const char* value) {
+  std::string wanted = "a value in the usage (plxview --help)";
+  const size_t at = std::string(kUsage).find("[" + flag + " ");
+  if (flag == "--margins") {
+    wanted = kPlxMarginsWanted;
+  } else if (at != std::string::npos) {
+    const std::string u = kUsage;
+    const size_t from = at + flag.size() + 2, to = u.find(']', from);
+    wanted = u.substr(from, to - from);
+  }
+  PlxBadValue(flag, value, wanted);
   return kExitUsage;
 }
 
@@ -545,7 +562,7 @@ int RunOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a.rfind("--", 0) != 0) return Usage();
-    if (i + 1 >= argc) return Usage(a);
+    if (i + 1 >= argc) return BadValue(a, nullptr);
     const char* v = argv[++i];
     bool bad = false;
     if (a == "--unknown") {
@@ -607,9 +624,10 @@ int RunOptions(int argc, char** argv) {
     } else if (a == "--vector-clip-formats") {
       bad = (r.vectorFormats = ParseBits(v, kVectorNames)) < 0;
     } else {
+      std::fprintf(stderr, "plxview: options: unknown option '%s'\n", a.c_str());
       return Usage();
     }
-    if (bad) return Usage(a);
+    if (bad) return BadValue(a, v);
   }
   const bool sheet = r.SheetClip() || r.SheetDisplay() || r.SheetPrint();
   const bool bitmap = r.BitmapPrint() || r.BitmapClip() || r.BitmapDither();

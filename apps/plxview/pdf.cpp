@@ -17,6 +17,7 @@
 #include "commands.h"
 #include "files.h"
 #include "signals.h"
+#include "values.h"
 #include "viewhost.h"
 
 namespace {
@@ -34,76 +35,54 @@ struct PdfArgs {
   std::string printer;
 };
 
-// A length: a number with an optional unit (in, cm, mm, pt, tw; inches without one).
-bool ParseLength(const std::string& s, DWORD* twips) {
-  char* end = nullptr;
-  double v = std::strtod(s.c_str(), &end);
-  if (end == s.c_str() || v < 0) return false;
-  const std::string unit = end;
-  double perUnit;
-  if (unit.empty() || unit == "in") perUnit = 1440;
-  else if (unit == "cm") perUnit = 1440 / 2.54;
-  else if (unit == "mm") perUnit = 144 / 2.54;
-  else if (unit == "pt") perUnit = 20;
-  else if (unit == "tw") perUnit = 1;
-  else return false;
-  const double t = v * perUnit + 0.5;
-  if (t > 1e6) return false;
-  *twips = DWORD(t);
-  return true;
-}
-
-std::vector<std::string> SplitCommas(const std::string& s) {
-  std::vector<std::string> parts;
-  size_t from = 0;
-  for (size_t at; (at = s.find(',', from)) != std::string::npos; from = at + 1) parts.push_back(s.substr(from, at - from));
-  parts.push_back(s.substr(from));
-  return parts;
-}
-
 bool Parse(int argc, char** argv, PdfArgs* a) {
   bool options = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    auto value = [&](std::string* v) {
-      if (i + 1 >= argc) return false;
-      *v = argv[++i];
+    const char* v = nullptr;
+    auto value = [&](const char* wanted) {
+      if (i + 1 >= argc) return PlxBadValue(arg, nullptr, wanted);
+      v = argv[++i];
       return true;
     };
-    std::string v;
     if (!options || arg.size() < 2 || arg[0] != '-') {
       a->files.push_back(arg);
     } else if (arg == "--") {
       options = false;
     } else if (arg == "-o") {
-      if (!value(&a->out)) return false;
+      if (!value("a file, a directory or - (standard output)")) return false;
+      a->out = v;
     } else if (arg == "--margins") {
-      if (!value(&v)) return false;
-      std::vector<std::string> m = SplitCommas(v);
-      if (m.size() != 4) return false;
-      for (int k = 0; k < 4; ++k)
-        if (!ParseLength(m[size_t(k)], &a->margin[k])) return false;
+      if (!value(kPlxMarginsWanted)) return false;
+      if (!PlxParseMargins(v, a->margin)) return PlxBadValue(arg, v, kPlxMarginsWanted);
       a->margins = true;
     } else if (arg == "--header") {
-      if (!value(&v) || (v != "on" && v != "off")) return false;
-      a->header = v == "on" ? 1 : 0;
+      if (!value("on or off")) return false;
+      if (std::strcmp(v, "on") != 0 && std::strcmp(v, "off") != 0) return PlxBadValue(arg, v, "on or off");
+      a->header = std::strcmp(v, "on") == 0 ? 1 : 0;
     } else if (arg == "--font") {
-      if (!value(&v)) return false;
-      size_t comma = v.rfind(',');
-      if (comma == std::string::npos || comma == 0 || comma >= 32) return false;
-      a->face = v.substr(0, comma);
+      const char* wanted = "FACE,SIZE (a face of up to 31 bytes, a size of 1 to 500 points)";
+      if (!value(wanted)) return false;
+      const std::string f = v;
+      size_t comma = f.rfind(',');
+      if (comma == std::string::npos || comma == 0 || comma >= 32) return PlxBadValue(arg, v, wanted);
       char* end = nullptr;
-      long pts = std::strtol(v.c_str() + comma + 1, &end, 10);
-      if (*end || pts < 1 || pts > 500) return false;
+      long pts = std::strtol(f.c_str() + comma + 1, &end, 10);
+      if (*end || end == f.c_str() + comma + 1 || pts < 1 || pts > 500) return PlxBadValue(arg, v, wanted);
+      a->face = f.substr(0, comma);
       a->points = int(pts);
     } else if (arg == "--paper") {
-      if (!value(&v) || (v != "letter" && v != "a4")) return false;
-      a->paper = v == "a4" ? DMPAPER_A4 : DMPAPER_LETTER;
+      if (!value("letter or a4")) return false;
+      if (std::strcmp(v, "letter") != 0 && std::strcmp(v, "a4") != 0) return PlxBadValue(arg, v, "letter or a4");
+      a->paper = std::strcmp(v, "a4") == 0 ? DMPAPER_A4 : DMPAPER_LETTER;
     } else if (arg == "--landscape") {
       a->landscape = true;
     } else if (arg == "--printer") {
-      if (!value(&a->printer) || a->printer.empty()) return false;
+      if (!value("a printer's name in WIN.INI [devices]")) return false;
+      if (!*v) return PlxBadValue(arg, v, "a printer's name in WIN.INI [devices]");
+      a->printer = v;
     } else {
+      std::fprintf(stderr, "plxview: pdf: unknown option '%s'\n", arg.c_str());
       return false;
     }
   }
@@ -116,13 +95,13 @@ bool FindPrinter(const std::string& name, std::string* driver, std::string* devi
   char value[256] = {};
   if (name.empty()) {
     GetProfileString("windows", "device", "", value, sizeof value);
-    std::vector<std::string> p = SplitCommas(value);
+    std::vector<std::string> p = PlxSplitCommas(value);
     if (p.size() < 3 || p[0].empty() || p[1].empty()) return false;
     *device = p[0], *driver = p[1], *port = p[2];
     return true;
   }
   GetProfileString("devices", name.c_str(), "", value, sizeof value);
-  std::vector<std::string> p = SplitCommas(value);
+  std::vector<std::string> p = PlxSplitCommas(value);
   if (p.empty() || p[0].empty()) return false;
   for (size_t i = 1; i < p.size(); ++i)
     if (!p[i].empty() && strcasecmp(p[i].c_str(), "None") != 0) {
@@ -140,6 +119,7 @@ class PrintFile {
     std::string t = std::string(dir && *dir ? dir : "/tmp") + "/plxpdfXXXXXX";
     std::vector<char> name(t.begin(), t.end());
     name.push_back(0);
+    PlxHoldSignals hold;
     int fd = ::mkstemp(name.data());
     if (fd >= 0) {
       ::close(fd);
@@ -264,7 +244,7 @@ int RunPdf(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: plxview pdf FILE... -o OUT|DIR [--margins T,B,L,R] [--header on|off] [--font FACE,SIZE]\n"
                  "                   [--paper letter|a4] [--landscape] [--printer NAME]\n"
-                 "  margins are inches, or a number with in, cm, mm, pt or tw after it\n");
+                 "  margins: %s\n", kPlxMarginsWanted);
     return kExitUsage;
   }
   std::vector<std::string> outs;

@@ -128,3 +128,12 @@ int PlxTrackTemp(const char* path) {
 void PlxUntrackTemp(int slot) {
   if (slot >= 0 && slot < kSlots) g_used[slot] = 0;
 }
+
+PlxHoldSignals::PlxHoldSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kSignals) sigaddset(&set, s);
+  sigprocmask(SIG_BLOCK, &set, &old_);
+}
+
+PlxHoldSignals::~PlxHoldSignals() { sigprocmask(SIG_SETMASK, &old_, nullptr); }

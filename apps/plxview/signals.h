@@ -3,6 +3,8 @@
 // sample) and exit with 128 + the signal's number, whatever the command is doing.
 #pragma once
 
+#include <csignal>
+
 // Installs the handlers and gives the run a temporary directory of its own (as $TMPDIR),
 // removed with what is in it when the run ends. The file-size signal is ignored, so a write past
 // the limit fails with its reason instead of killing the run.
@@ -13,3 +15,16 @@ void PlxHandleSignals();
 int PlxTrackTemp(const char* path);
 // The file is in place or gone: a signal no longer removes it.
 void PlxUntrackTemp(int slot);
+
+// While one lives, the four signals wait: a temporary file is made and tracked as one step, so a
+// signal cannot come between them and leave it.
+class PlxHoldSignals {
+ public:
+  PlxHoldSignals();
+  ~PlxHoldSignals();
+  PlxHoldSignals(const PlxHoldSignals&) = delete;
+  PlxHoldSignals& operator=(const PlxHoldSignals&) = delete;
+
+ private:
+  sigset_t old_;
+};

@@ -1,6 +1,7 @@
 // plxview info and png: the real view window, headless, driven through its messages as a host
 // drives it.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "commands.h"
 #include "files.h"
 #include "signals.h"
+#include "values.h"
 #include "viewhost.h"
 
 namespace {
@@ -59,6 +61,7 @@ class SampleFile {
   const std::string& PathFor(const std::string& file) {
     if (!file.empty()) return file;
     char name[PLX_MAXPATH];
+    PlxHoldSignals hold;
     GetTempFileName(0, "PXS", 0, name);
     slot_ = PlxTrackTemp(name);
     if (FILE* f = std::fopen(name, "wb")) {
@@ -89,19 +92,18 @@ void PrintSections(HWND view) {
 }
 
 bool ParseSize(const char* s, int* w, int* h) {
-  return std::sscanf(s, "%dx%d", w, h) == 2 && *w > 16 && *h > 16 && *w <= 8192 && *h <= 8192;
+  char tail = 0;
+  return std::sscanf(s, "%dx%d%c", w, h, &tail) == 2 && *w > 16 && *h > 16 && *w <= 8192 && *h <= 8192;
 }
 
 // A count of 0 or more, the whole argument.
-bool ParseCount(const char* s, int* n) {
-  if (!s || !*s) return false;
+bool ParseCount(const std::string& option, const char* s, int* n) {
+  const char* wanted = "a count of 0 or more";
+  if (!s || !*s) return PlxBadValue(option, s, wanted);
   char* end = nullptr;
   errno = 0;
   long v = std::strtol(s, &end, 10);
-  if (*end || errno || v < 0 || v > 1000000) {
-    std::fprintf(stderr, "plxview: '%s': a count of 0 or more is wanted\n", s);
-    return false;
-  }
+  if (*end || errno || v < 0 || v > 1000000) return PlxBadValue(option, s, wanted);
   *n = int(v);
   return true;
 }
@@ -117,29 +119,42 @@ bool Parse(int argc, char** argv, Args* a, bool png) {
       options = false;
     } else if (png && arg == "-o") {
       const char* v = next();
-      if (!v) return false;
+      if (!v) return PlxBadValue(arg, v, "a .png file, a directory or - (standard output)");
       a->out = v;
     } else if (png && arg == "--size") {
       const char* v = next();
-      if (!v || !ParseSize(v, &a->width, &a->height)) return false;
+      if (!v || !ParseSize(v, &a->width, &a->height)) return PlxBadValue(arg, v, "WIDTHxHEIGHT, each 17 to 8192");
     } else if (png && arg == "--scroll") {
-      if (!ParseCount(next(), &a->scroll)) return false;
+      if (!ParseCount(arg, next(), &a->scroll)) return false;
     } else if (png && arg == "--section") {
-      if (!ParseCount(next(), &a->section)) return false;
+      if (!ParseCount(arg, next(), &a->section)) return false;
     } else if (png && arg == "--first-screen") {
       a->firstScreen = true;
     } else if (png && arg == "--mode") {
-      a->mode = PlxModeNumber(next());
-      if (!a->mode) return false;
+      const char* v = next();
+      a->mode = PlxModeNumber(v);
+      if (!a->mode) return PlxBadValue(arg, v, "draft, normal or preview");
     } else if (arg == "--hex") {
       a->hex = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "plxview: %s: unknown option '%s'\n", png ? "png" : "info", arg.c_str());
       return false;
     } else {
       a->files.push_back(arg);
     }
   }
   return !png || !a->out.empty();
+}
+
+// Only PNG is written: a file named for another kind would hold bytes its name belies.
+bool NamedForPng(const std::string& out) {
+  const size_t slash = out.find_last_of('/'), dot = out.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == 0 || out[dot - 1] == '/') return true;
+  std::string ext = out.substr(dot + 1);
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == "png") return true;
+  std::fprintf(stderr, "plxview: %s: png writes PNG only; name the output .png (or give a directory)\n", out.c_str());
+  return false;
 }
 
 HWND DisplayOf(HWND view) { return HWND(HIWORD(SendMessage(view, PLXVW_GETHANDLES, 0, 0))); }
@@ -206,6 +221,7 @@ int PngOne(PlxViewHost& host, const Args& a, const std::string& file, const std:
   if (!file.empty() && !PlxCheckInput(file, nullptr)) return kExitCannotOpen;
   PlxOutput output;
   if (!output.Open(out, inputs, true)) return kExitCannotOpen;
+  if (!out.empty() && !NamedForPng(out)) return kExitUsage;
   SampleFile sample;  // outlives the view that shows it
   if (!host.Start(a.width, a.height, true)) return kExitViewFailed;
   const std::string& path = sample.PathFor(file);
@@ -274,6 +290,7 @@ int RunPng(int argc, char** argv) {
   }
   std::vector<std::string> outs;
   if (int refused = PlxOutputsFor(a.files, a.out, ".png", &outs)) return refused;
+
   const std::vector<PlxInputId> inputs = PlxInputIds(a.files);
   if (a.files.empty()) a.files.push_back("");
   PlxViewHost host;

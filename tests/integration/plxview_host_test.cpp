@@ -85,8 +85,9 @@ TEST_F(PlxviewHost, ASignalStopsEveryCommandAndLeavesNothing) {
       if (!intoDir) fs::create_directory(out);
       // The run is sent the signal while it works: once its temporary output is there, or
       // (for commands that write only at the end) a moment after it started.
-      std::string wait = *c.waitFor ? "for i in $(seq 2000); do ls -A " + out + " | grep -q '^\\" + c.waitFor +
-                                          "' && break; sleep 0.002; done; "
+      // (The shell's own globbing, no process per look: the temporary file may be there briefly.)
+      std::string wait = *c.waitFor ? "i=0; while [ $i -lt 2000000 ]; do set -- " + out + "/" + c.waitFor +
+                                          "*; [ -e \"$1\" ] && break; i=$((i+1)); done; "
                                     : "sleep 0.4; ";
       PlxviewRun r = RunShell("TMPDIR=" + tmp_ + " " + kPlxview + " " + c.command + " " + big + " -o " + out +
                               (intoDir ? "" : "/big.out") + " 2>/dev/null & pid=$!; " + wait + "kill -" +
@@ -292,6 +293,41 @@ TEST_F(PlxviewHost, ALongPathIsViewedFromItsFolder) {
   PlxviewRun r = RunShell(in + "text " + longName + " 2>&1");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.out.find("the file name is 154 bytes long"), std::string::npos) << r.out;
+}
+
+// A bad option value is named with what its option takes; the folder copy writes into is made
+// with its parents; a picture is not written under another kind's name.
+TEST_F(PlxviewHost, BadValuesAreNamedAndOutputsGoWhereAsked) {
+  struct Case {
+    std::string args;
+    const char* says;
+  } cases[] = {
+      {"png " + doc_ + " -o x.png --size 10x10", "--size '10x10': bad value; wanted: WIDTHxHEIGHT"},
+      {"png " + doc_ + " -o x.png --mode fast", "--mode 'fast': bad value; wanted: draft, normal or preview"},
+      {"text " + doc_ + " --section two", "--section 'two': bad value; wanted: a section number"},
+      {"pdf " + doc_ + " -o x.pdf --margins 1,2,3", "--margins '1,2,3': bad value; wanted: TOP,BOTTOM,LEFT,RIGHT"},
+      {"pdf " + doc_ + " -o x.pdf --header maybe", "--header 'maybe': bad value; wanted: on or off"},
+      {"pdf " + doc_ + " -o x.pdf --paper a5", "--paper 'a5': bad value; wanted: letter or a4"},
+      {"pdf " + doc_ + " -o x.pdf --font Arial", "--font 'Arial': bad value; wanted: FACE,SIZE"},
+      {"options --header maybe", "--header 'maybe': bad value; wanted: on|off"},
+      {"options --margins 1ft,1,1,1", "--margins '1ft,1,1,1': bad value; wanted: TOP,BOTTOM,LEFT,RIGHT"},
+      {"options --font", "--font: no value; wanted: FACE,SIZE"},
+      {"text --bogus " + doc_, "text: unknown option '--bogus'"},
+  };
+  for (const Case& c : cases) {
+    PlxviewRun r = Run(c.args);
+    EXPECT_EQ(r.status, 1) << c.args << ": " << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
+  }
+  const std::string nested = dir_.File("a/b/c");
+  PlxviewRun copy = Run("copy " + doc_ + " -o " + nested);
+  EXPECT_EQ(copy.status, 0) << copy.out;
+  EXPECT_EQ(Slurp(nested + "/text.txt"), Slurp(doc_));
+  PlxviewRun jpg = Run("png " + doc_ + " -o " + dir_.File("x.jpg"));
+  EXPECT_EQ(jpg.status, 1);
+  EXPECT_NE(jpg.out.find("x.jpg: png writes PNG only"), std::string::npos) << jpg.out;
+  EXPECT_EQ(Names(dir_.path()), (std::vector<std::string>{"a", "doc.txt", "tmp"}));
+  EXPECT_EQ(Run("png " + doc_ + " -o " + dir_.File("x.PNG")).status, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -40,7 +41,7 @@ TEST_F(PlxviewOptions, SetThroughTheDialogsAndKept) {
   EXPECT_EQ(Line(before.out, "header"), "on");
   EXPECT_EQ(Line(before.out, "margins"), "0.50in 0.50in 0.50in 0.50in");
 
-  PlxviewRun set = RunPlxview("options --unknown hex --font Arial,14 --header off --margins 1080,720,360,2160 2>/dev/null");
+  PlxviewRun set = RunPlxview("options --unknown hex --font Arial,14 --header off --margins 0.75in,720tw,0.25,1.5in 2>/dev/null");
   ASSERT_EQ(set.status, 0) << set.out;
   PlxviewRun after = RunPlxview("options 2>/dev/null");
   EXPECT_EQ(Line(after.out, "unknown"), "hex");
@@ -57,9 +58,11 @@ TEST_F(PlxviewOptions, BadValueSavesNothing) {
       "--unknown maybe",
       "--font Arial",
       "--font NoSuchFace,10",
-      "--margins 100,720,720,720",            // between quarter-inch steps
-      "--margins 360,720,720",                // three of four
-      "--margins 30000,720,720,720",          // past the page
+      "--margins 100tw,0.5,0.5,0.5",         // between quarter-inch steps
+      "--margins 0.25,0.5,0.5",               // three of four
+      "--margins 30000tw,0.5,0.5,0.5",        // past the page
+      "--margins 1080,720,360,2160",          // inches, the units pdf --margins takes: past the page
+      "--margins 1ft,0.5,0.5,0.5",            // no such unit
       "--header off --font NoSuchFace,10",    // the print dialog's change is put back
       "--clip-formats text,bogus",
       "--mode fast",
@@ -230,13 +233,17 @@ TEST_F(PlxviewOptions, EngineBadValueExitsOneAndChangesNothing) {
       {"--vector-border on --sheet-clip-font NoSuchFace,10", nullptr},
       {"--sheet-grid off --bitmap-border on --sheet-clip-font NoSuchFace,10", nullptr},
       {"--header off --sheet-grid off --font NoSuchFace,10", nullptr},
-      {"--sheet-clip-font Helv,10 --margins 100,720,720,720", nullptr},  // the sheet's font is put back
+      {"--sheet-clip-font Helv,10 --margins 100tw,0.5,0.5,0.5", nullptr},  // the sheet's font is put back
       {"--unknown text --clip-font NoSuchFace,10", nullptr},             // and the view's display options
   };
   for (const Bad& b : bad) {
     PlxviewRun r = RunPlxview(std::string("options ") + b.args + " 2>&1 >/dev/null");
     EXPECT_EQ(r.status, 1) << b.args;
-    if (b.named) EXPECT_NE(r.out.find(std::string("bad value for ") + b.named), std::string::npos) << r.out;
+    // The message names the option and its value (or that it has none).
+    const std::string args = b.args;
+    const std::string says = !b.named ? "" : args.size() == std::strlen(b.named) ? args + ": no value; wanted: "
+                                                                                 : std::string(args).replace(std::strlen(b.named), 1, " '") + "': bad value; wanted: ";
+    if (b.named) EXPECT_NE(r.out.find(says), std::string::npos) << r.out;
     else EXPECT_NE(r.out.find("nothing saved"), std::string::npos) << r.out;
     EXPECT_EQ(Options().out, before.out) << b.args;
   }
