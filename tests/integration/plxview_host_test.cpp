@@ -322,7 +322,7 @@ TEST_F(PlxviewHost, BadValuesAreNamedAndOutputsGoWhereAsked) {
   const std::string nested = dir_.File("a/b/c");
   PlxviewRun copy = Run("copy " + doc_ + " -o " + nested);
   EXPECT_EQ(copy.status, 0) << copy.out;
-  EXPECT_EQ(Slurp(nested + "/text.txt"), Slurp(doc_));
+  EXPECT_EQ(Slurp(nested + "/text.txt"), "The first line.\nThe second line.\n");
   PlxviewRun jpg = Run("png " + doc_ + " -o " + dir_.File("x.jpg"));
   EXPECT_EQ(jpg.status, 1);
   EXPECT_NE(jpg.out.find("x.jpg: png writes PNG only"), std::string::npos) << jpg.out;
