@@ -206,8 +206,11 @@ std::unique_ptr<RealFont> RealizeFixed(const DC* dc, const LOGFONT& lf) {
   return f;
 }
 
+// Grey-scale edges only where the target holds any colour: on a palette or 16-colour target the
+// blended edge colours become the nearest entries, coloured fringes round black text, so text
+// there is drawn plain, as the system drew it.
 bool Antialiased(const DC* dc, const LOGFONT& lf) {
-  return G().textAntialias && dc->TargetBits() != 1 && lf.lfQuality != DRAFT_QUALITY + 2;  // NONANTIALIASED
+  return G().textAntialias && dc->TargetBits() > 8 && lf.lfQuality != DRAFT_QUALITY + 2;  // NONANTIALIASED
 }
 
 // ---- Realizations kept in the font record -------------------------------------------------
@@ -519,7 +522,7 @@ RealFont* RealizeLogFont(DC* dc, const LOGFONT& lf) {
   DeviceSize(dc, lf, &h, &w);
   bool fixed = G().fixedFonts;
   std::string key(reinterpret_cast<const char*>(&lf), sizeof lf);
-  key += Fmt("|%d|%d|%d|%d|%d", h, w, fixed, G().textAntialias && dc->TargetBits() != 1, G().dpi);
+  key += Fmt("|%d|%d|%d|%d|%d", h, w, fixed, Antialiased(dc, lf), G().dpi);
   auto& cache = Cache();
   auto it = cache.find(key);
   if (it != cache.end()) return it->second.get();

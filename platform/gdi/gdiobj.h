@@ -232,6 +232,8 @@ HBITMAP NewBitmap(int width, int height, int bitsPixel);
 POINT LpToDp(const DC* dc, int x, int y);
 POINT DpToLp(const DC* dc, int x, int y);
 // A logical length along x or y in device pixels (absolute value).
+// Logical units per device unit along an axis (1 on a metafile DC); lengths scaled to device.
+double LogicalPerDevice(const DC* dc, bool vertical);
 double ScaleX(const DC* dc, double len);
 double ScaleY(const DC* dc, double len);
 // Device rectangle of a logical rectangle, normalised.

@@ -29,8 +29,14 @@ POINT DpToLp(const DC* dc, int x, int y) {
                MulDivRound(y - s.vpOrg.y, s.winExt.cy, s.vpExt.cy) + s.winOrg.y};
 }
 
-double ScaleX(const DC* dc, double len) { return std::fabs(len * dc->s.vpExt.cx / dc->s.winExt.cx); }
-double ScaleY(const DC* dc, double len) { return std::fabs(len * dc->s.vpExt.cy / dc->s.winExt.cy); }
+// A metafile has no device: its fonts and pens are measured at their logical size, so the text
+// layout done on it (centring, wrapping) holds wherever the metafile is played.
+double LogicalPerDevice(const DC* dc, bool vertical) {
+  if (dc->meta) return 1.0;
+  return vertical ? std::fabs(double(dc->s.winExt.cy) / dc->s.vpExt.cy) : std::fabs(double(dc->s.winExt.cx) / dc->s.vpExt.cx);
+}
+double ScaleX(const DC* dc, double len) { return std::fabs(len) / LogicalPerDevice(dc, false); }
+double ScaleY(const DC* dc, double len) { return std::fabs(len) / LogicalPerDevice(dc, true); }
 
 RECT LpRectToDp(const DC* dc, const RECT& r) {
   POINT a = LpToDp(dc, r.left, r.top), b = LpToDp(dc, r.right, r.bottom);

@@ -80,7 +80,7 @@ int DrawRun(DC* dc, int x, int y, UINT options, const RECT* rect, const char* te
   else baseY = f->tm.tmAscent;
 
   if (align & TA_UPDATECP) {
-    double lw = width * std::fabs(double(dc->s.winExt.cx) / dc->s.vpExt.cx);
+    double lw = width * LogicalPerDevice(dc, false);
     int dir = (dc->s.vpExt.cx < 0) != (dc->s.winExt.cx < 0) ? -1 : 1;
     if ((align & TA_CENTER) == TA_CENTER) {
     } else if (align & TA_RIGHT) {
@@ -197,8 +197,8 @@ static SIZE Extent(DC* dc, LPCSTR text, int count) {
   RealFont* f = Realize(dc);
   int w = count > 0 && text ? TextWidth(dc, text, count, nullptr) : 0;
   // Back to logical units.
-  double lx = w * std::fabs(double(dc->s.winExt.cx) / dc->s.vpExt.cx);
-  double ly = f->tm.tmHeight * std::fabs(double(dc->s.winExt.cy) / dc->s.vpExt.cy);
+  double lx = w * LogicalPerDevice(dc, false);
+  double ly = f->tm.tmHeight * LogicalPerDevice(dc, true);
   return SIZE{int(std::lround(lx)), int(std::lround(ly))};
 }
 
@@ -220,8 +220,8 @@ PLXAPI BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm) {
   DC* dc = GetDC_(hdc);
   if (!dc || !tm) return FALSE;
   FontMetrics(dc, tm);
-  const double sx = std::fabs(double(dc->s.winExt.cx) / dc->s.vpExt.cx);
-  const double sy = std::fabs(double(dc->s.winExt.cy) / dc->s.vpExt.cy);
+  const double sx = LogicalPerDevice(dc, false);
+  const double sy = LogicalPerDevice(dc, true);
   if (sx != 1.0 || sy != 1.0) {
     // TEXTMETRIC is packed: its fields are scaled by value, never bound to references.
     auto X = [&](int16_t v) { return int16_t(std::lround(v * sx)); };
@@ -242,7 +242,7 @@ PLXAPI BOOL GetCharWidth(HDC hdc, UINT first, UINT last, int* widths) {
   DC* dc = GetDC_(hdc);
   if (!dc || !widths || first > last || last > 255) return FALSE;
   RealFont* f = Realize(dc);
-  const double sx = std::fabs(double(dc->s.winExt.cx) / dc->s.vpExt.cx);
+  const double sx = LogicalPerDevice(dc, false);
   for (UINT c = first; c <= last; ++c) widths[c - first] = int(std::lround(f->advance[c] * sx));
   return TRUE;
 }

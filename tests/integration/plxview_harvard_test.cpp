@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "bitmap_pixels.h"
 #include "drwbuilder.h"
@@ -78,6 +81,32 @@ TEST(HarvardAndMicrografx, PresentationsAndPagesAreSections) {
   PlxviewRun pages = RunPlxview("info '" + BlackChart3(true).Bytes().WriteFile(dir.path(), "P.CH3") + "' 2>/dev/null");
   EXPECT_NE(pages.out.find("section 0: type 6, \"Opening\""), std::string::npos) << pages.out;
   EXPECT_NE(pages.out.find("section 1: type 6, \"Closing\""), std::string::npos) << pages.out;
+}
+
+// The metafile copy of a chart measures its centred text as the view does: the text starts
+// between the frame's left edge and its centre, where the view draws it.
+TEST(HarvardAndMicrografx, CopiedMetafileKeepsCentredTextInItsFrame) {
+  if (!Built()) GTEST_SKIP() << "the readers or the vector engine are not built";
+  ScopedTempDir dir;
+  HgBuilder c = HgBuilder::Chart3();
+  c.Header3(0, 0, 10000, 7500).Group(0, 0, 10000, 7500).Text(2000, 5000, 8000, 4000, "Quarterly results", 4.0f, 2);
+  c.EndGroup();
+  const std::string chart = c.End().Bytes().WriteFile(dir.path(), "TITLE.CH3");
+  PlxviewRun copy = RunPlxview("copy '" + chart + "' -o '" + dir.File("copy") + "' 2>&1");
+  ASSERT_EQ(copy.status, 0) << copy.out;
+  std::ifstream in(dir.File("copy") + "/picture.wmf", std::ios::binary);
+  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto word = [&](size_t at) { return at + 2 <= b.size() ? int(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8) : 0; };
+  std::vector<int> xs;
+  for (size_t at = 22 + 18; at + 6 <= b.size();) {
+    const size_t words = size_t(word(at)) | size_t(word(at + 2)) << 16;
+    if (words < 3) break;
+    if (word(at + 4) == 0x0A32) xs.push_back(int16_t(word(at + 8)));  // ExtTextOut: y, x, ...
+    at += 2 * words;
+  }
+  ASSERT_EQ(xs.size(), 1u) << copy.out;
+  EXPECT_GT(xs[0], 2000);
+  EXPECT_LT(xs[0], 5000);
 }
 
 }  // namespace

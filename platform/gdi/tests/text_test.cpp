@@ -435,3 +435,81 @@ TEST(GdiFonts, SizesOfOneFaceShareItsFileAndDrawAlike) {
   }
   for (const auto& [file, starts] : mapsOfFile) EXPECT_LE(starts.size(), 2u) << file;
 }
+
+namespace {
+
+// The columns of a memory DC that hold any ink, as [first, last]; {-1, -1} when none do.
+std::pair<int, int> InkColumns(const MemDC& m, int w, int h) {
+  std::pair<int, int> r{-1, -1};
+  for (int x = 0; x < w; ++x)
+    for (int y = 0; y < h; ++y)
+      if (m.At(x, y) != RGB(255, 255, 255)) {
+        if (r.first < 0) r.first = x;
+        r.second = x;
+        break;
+      }
+  return r;
+}
+
+// A metafile has no device: text measured on it (DrawText's centring) is measured at its
+// logical size, so the played text lands where text drawn directly lands.
+TEST(GdiText, CentredTextOfAMetafileLandsWhereDirectTextDoes) {
+  constexpr int kW = 400, kH = 80;
+  auto scene = [](HDC dc) {
+    HFONT f = CreateFont(-600, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    HGDIOBJ old = SelectObject(dc, f);
+    SetBkMode(dc, TRANSPARENT);
+    RECT r{0, 0, 10000, 2000};
+    DrawText(dc, "Centred title", -1, &r, DT_CENTER | DT_SINGLELINE | DT_NOCLIP);
+    SelectObject(dc, old);
+    DeleteObject(f);
+  };
+  auto onto = [](HDC dc) {
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowExtEx(dc, 10000, 2000, nullptr);
+    SetViewportExtEx(dc, kW, kH, nullptr);
+  };
+  MemDC direct(kW, kH), played(kW, kH);
+  onto(direct.dc);
+  scene(direct.dc);
+  // The metafile's own mapping, as a picture copied to the clipboard carries it.
+  HDC mdc = CreateMetaFile(nullptr);
+  SetMapMode(mdc, MM_ANISOTROPIC);
+  SetWindowOrgEx(mdc, 0, 0, nullptr);
+  SetWindowExtEx(mdc, 10000, 2000, nullptr);
+  scene(mdc);
+  HMETAFILE mf = CloseMetaFile(mdc);
+  onto(played.dc);
+  ASSERT_TRUE(PlayMetaFile(played.dc, mf));
+  DeleteMetaFile(mf);
+  SetMapMode(direct.dc, MM_TEXT);  // pixels are read in device units
+  SetMapMode(played.dc, MM_TEXT);
+  const auto want = InkColumns(direct, kW, kH), got = InkColumns(played, kW, kH);
+  ASSERT_GT(want.first, 50);  // centred in the 400 pixels
+  EXPECT_NEAR(got.first, want.first, 3);
+  EXPECT_NEAR(got.second, want.second, 3);
+}
+
+// On a palette screen antialiased edges would be mapped to the nearest palette colours, coloured
+// fringes round black text: text there is drawn in its colour alone, as the system drew it.
+TEST(GdiText, TextOnAPaletteScreenHasNoBlendedEdges) {
+  auto others = [](int bits) {
+    PlxSetScreen(640, 480, 96, bits);
+    MemDC m(200, 40);
+    HFONT f = CreateFont(-24, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    HGDIOBJ old = SelectObject(m.dc, f);
+    SetBkMode(m.dc, TRANSPARENT);
+    TextOut(m.dc, 4, 4, "Hello World!", 12);
+    SelectObject(m.dc, old);
+    DeleteObject(f);
+    const int black = m.Count(RGB(0, 0, 0), 200, 40), white = m.Count(RGB(255, 255, 255), 200, 40);
+    EXPECT_GT(black, 50) << bits;
+    return 200 * 40 - black - white;
+  };
+  EXPECT_GT(others(32), 0);  // grey edges where the screen holds them
+  EXPECT_EQ(others(8), 0);
+  EXPECT_EQ(others(4), 0);
+  PlxSetScreen(1024, 768, 96, 32);
+}
+
+}  // namespace
