@@ -7,6 +7,7 @@
 // engine's reading or a host's message sent from inside a notification leaves nothing behind.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <utils.h>
 
@@ -249,10 +250,18 @@ void DrawHeader(PLXVIEWSTATE* vs, const PLXPRINTINFO* info) {
   int mode = SetBkMode(dc, TRANSPARENT);
   COLORREF colour = SetTextColor(dc, RGB(0, 0, 0));
   const int left = info->header[0], top = info->header[1], right = info->header[2];
-  TextOut(dc, left, top, vs->title, int(strnlen(vs->title, sizeof vs->title)));
   char page[24];
   int n = wsprintf(page, "Page %i", int(info->pageNumber));
   DWORD extent = GetTextExtent(dc, page, n);
+  // The title keeps clear of "Page N" (and a gap of two spaces): a long one is cut, with "...".
+  const int room = right - int(LOWORD(extent)) - int(LOWORD(GetTextExtent(dc, "  ", 2))) - left;
+  std::string title(vs->title, strnlen(vs->title, sizeof vs->title));
+  auto width = [&](const std::string& t) { return int(LOWORD(GetTextExtent(dc, t.c_str(), int(t.size())))); };
+  if (width(title) > room) {
+    while (!title.empty() && width(title + "...") > room) title.pop_back();
+    if (!title.empty()) title += "...";
+  }
+  TextOut(dc, left, top, title.c_str(), int(title.size()));
   TextOut(dc, right - int(LOWORD(extent)), top, page, n);
   if (info->patternRects) {
     const int dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);

@@ -129,6 +129,7 @@ class PrintFile {
   }
   ~PrintFile() {
     PlxSetPrintFile(nullptr);
+    PlxSetPrintTitle(nullptr);
     if (!path_.empty()) ::unlink(path_.c_str());
     PlxUntrackTemp(slot_);
   }
@@ -169,6 +170,9 @@ int PrintOne(PlxViewHost& host, const PdfArgs& a, const std::string& input, cons
     return kExitCannotOpen;
   }
   PlxSetPrintFile(file.path().c_str());
+  // The PDF is titled with the document's file name, whole.
+  const size_t slash = input.find_last_of('/');
+  PlxSetPrintTitle(input == "-" ? "stdin" : input.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
 
   PLXVWPRINTREQ req{};
   if (a.margins) {

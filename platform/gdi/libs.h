@@ -25,7 +25,7 @@
   X(cairo_image_surface_get_height) X(cairo_image_surface_get_stride) X(cairo_image_surface_get_width) \
   X(cairo_line_to) X(cairo_matrix_init_identity) X(cairo_matrix_init_scale) X(cairo_move_to) \
   X(cairo_new_sub_path) X(cairo_paint) X(cairo_path_destroy) X(cairo_pattern_set_filter) \
-  X(cairo_pdf_surface_create_for_stream) X(cairo_rectangle) X(cairo_restore) X(cairo_rotate) \
+  X(cairo_pdf_surface_create_for_stream) X(cairo_pdf_surface_set_metadata) X(cairo_rectangle) X(cairo_restore) X(cairo_rotate) \
   X(cairo_save) X(cairo_scale) X(cairo_scaled_font_create) X(cairo_scaled_font_destroy) \
   X(cairo_scaled_font_glyph_extents) X(cairo_set_antialias) X(cairo_set_fill_rule) \
   X(cairo_set_line_cap) X(cairo_set_line_join) X(cairo_set_line_width) X(cairo_set_scaled_font) \
@@ -110,6 +110,7 @@ const Png& PngLib();
 #define cairo_path_destroy PLX_CAIRO(cairo_path_destroy)
 #define cairo_pattern_set_filter PLX_CAIRO(cairo_pattern_set_filter)
 #define cairo_pdf_surface_create_for_stream PLX_CAIRO(cairo_pdf_surface_create_for_stream)
+#define cairo_pdf_surface_set_metadata PLX_CAIRO(cairo_pdf_surface_set_metadata)
 #define cairo_rectangle PLX_CAIRO(cairo_rectangle)
 #define cairo_restore PLX_CAIRO(cairo_restore)
 #define cairo_rotate PLX_CAIRO(cairo_rotate)

@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kDefaultDevice = "PDF Printer";
 std::string g_printFile;  // PlxSetPrintFile
+std::string g_printTitle;  // PlxSetPrintTitle
 HINSTANCE g_driver = 0;
 
 struct Paper {
@@ -213,7 +214,7 @@ void EndSurface(DC* dc) {
   dc->surface = nullptr;
 }
 
-int StartDoc(DC* dc) {
+int StartDoc(DC* dc, LPCSTR name, int size) {
   PrintJob& job = *dc->printer;
   if (job.infoOnly || job.pdf) return SP_ERROR;
   job.file = OpenOutput(&job.path);
@@ -226,6 +227,10 @@ int StartDoc(DC* dc) {
     job.Discard();
     return SP_OUTOFMEMORY;
   }
+  // The document's title: the host's, else the job's name.
+  std::string title = g_printTitle;
+  if (title.empty() && name && size > 0) title.assign(name, strnlen(name, size_t(size)));
+  if (!title.empty()) cairo_pdf_surface_set_metadata(job.pdf, CAIRO_PDF_METADATA_TITLE, title.c_str());
   cairo_surface_set_device_scale(job.pdf, 72.0 / kPrinterDpi, 72.0 / kPrinterDpi);
   cairo_surface_set_fallback_resolution(job.pdf, kPrinterDpi, kPrinterDpi);
   dc->surface = cairo_surface_reference(job.pdf);
@@ -381,7 +386,7 @@ int PrinterEscape(HDC hdc, DC* dc, int escape, int inSize, LPCSTR inData, void* 
     case SETABORTPROC:
       job.abort = reinterpret_cast<ABORTPROC>(const_cast<char*>(inData));
       return 1;
-    case STARTDOC: return StartDoc(dc);
+    case STARTDOC: return StartDoc(dc, inData, inSize);
     case NEXTBAND: {
       if (!job.pdf) return SP_ERROR;
       if (!Continue(hdc, dc)) return SP_APPABORT;
@@ -427,6 +432,7 @@ int PrinterEscape(HDC hdc, DC* dc, int escape, int inSize, LPCSTR inData, void* 
 using namespace plx::gdi;
 
 PLXAPI void PlxSetPrintFile(LPCSTR path) { g_printFile = path ? path : ""; }
+PLXAPI void PlxSetPrintTitle(LPCSTR title) { g_printTitle = title ? title : ""; }
 
 PLXAPI int ExtDeviceMode(HWND hwnd, HINSTANCE, LPDEVMODE out, LPSTR device, LPSTR, LPDEVMODE in, LPSTR profile,
                          WORD mode) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -328,6 +329,36 @@ TEST_F(PlxviewHost, BadValuesAreNamedAndOutputsGoWhereAsked) {
   EXPECT_NE(jpg.out.find("x.jpg: png writes PNG only"), std::string::npos) << jpg.out;
   EXPECT_EQ(Names(dir_.path()), (std::vector<std::string>{"a", "doc.txt", "tmp"}));
   EXPECT_EQ(Run("png " + doc_ + " -o " + dir_.File("x.PNG")).status, 0);
+}
+
+// The printed header's title keeps clear of "Page N" however long it is; the PDF's title is the
+// document's file name, whole.
+TEST_F(PlxviewHost, APrintedTitleIsClippedAndThePdfIsTitledWithTheFileName) {
+  PLX_REQUIRE_TOOLS("pdftotext", "pdfinfo");
+  std::string name;
+  for (int i = 0; i < 12; ++i) name += "Long_title_";
+  name += ".txt";
+  const std::string doc = dir_.File(name), pdf = dir_.File("t.pdf");
+  Put(doc, "hello world\r\n");
+  ASSERT_EQ(Run("pdf " + doc + " -o " + pdf).status, 0);
+  EXPECT_NE(RunShell("pdfinfo " + pdf).out.find("Title:           " + name + "\n"), std::string::npos);
+  double titleRight = -1, pageLeft = -1;
+  std::istringstream words(RunShell("pdftotext -bbox " + pdf + " -").out);
+  for (std::string line; std::getline(words, line);) {
+    double x0, y0, x1, y1;
+    char text[256] = {};
+    if (std::sscanf(line.c_str(), " <word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%255[^<]</word>", &x0, &y0, &x1, &y1,
+                    text) != 5)
+      continue;
+    if (std::string(text).rfind("Long_title_", 0) == 0) {
+      titleRight = x1;
+      EXPECT_NE(std::string(text).find("..."), std::string::npos) << text;
+    }
+    if (std::string(text) == "Page") pageLeft = x0;
+  }
+  ASSERT_GT(titleRight, 0);
+  ASSERT_GT(pageLeft, 0);
+  EXPECT_LT(titleRight, pageLeft);
 }
 
 }  // namespace

@@ -655,6 +655,9 @@ PLXAPI BOOL DeviceMode(HWND hwnd, HINSTANCE driver, LPSTR device, LPSTR port);
 // Where the port "FILE:" writes each document from now on (null: "print.pdf" in the current
 // directory, or the first of print1.pdf, print2.pdf ... that does not exist).
 PLXAPI void PlxSetPrintFile(LPCSTR path);
+// The title (UTF-8) the PDF printer gives each document from now on (null: the document's name
+// from STARTDOC).
+PLXAPI void PlxSetPrintTitle(LPCSTR title);
 
 // ---- Attributes ---------------------------------------------------------------------------
 PLXAPI COLORREF SetTextColor(HDC hdc, COLORREF color);
