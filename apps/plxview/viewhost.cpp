@@ -10,6 +10,7 @@
 
 #include "commands.h"
 #include "files.h"
+#include "progress.h"
 
 namespace {
 
@@ -90,15 +91,14 @@ LRESULT PlxViewHost::ViewFile(const std::string& path, WPARAM id, const std::str
 WORD PlxViewHost::Flags() const { return WORD(Send(PLXVW_GETFLAGS)); }
 
 void PlxViewHost::ReadAll(const std::function<bool()>& afterStep) const {
-  const bool tty = isatty(2);
+  PlxProgress progress(view_, g_shown);
   for (long step = 0; step < 20000000; ++step) {
     WORD f = Flags();
     if (!(f & PLXVWF_READING) || (f & PLXVWF_READCOMPLETE)) break;
     PLXBKDOBACKGROUND(0);
-    if (tty && step % 200 == 0) std::fprintf(stderr, "\rreading... %ld", step);
+    progress.Step();
     if (afterStep && !afterStep()) break;
   }
-  if (tty) std::fprintf(stderr, "\r%*s\r", 24, "");
 }
 
 std::string PlxViewHost::Text(UINT id) const {

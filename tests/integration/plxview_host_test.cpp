@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -225,9 +226,23 @@ TEST_F(PlxviewHost, ACutSectionEndsAtAWholeLineAndExitsFive) {
     std::string head;
     for (std::string line; head.size() < text.size() && std::getline(f, line);) head += line.substr(0, line.size() - 1) + "\n";
     EXPECT_TRUE(head == text) << to;
+    EXPECT_EQ(Slurp(dir_.File("err")).find("reading"), std::string::npos) << "a progress bar off a terminal";
   }
   PlxviewRun help = RunShell(kPlxview + " --help");
   EXPECT_NE(help.out.find("5  output cut"), std::string::npos) << help.out;
+
+  // On a terminal, a long read shows the share of the file read, growing.
+  PLX_REQUIRE_TOOLS("script");
+  PlxviewRun tty = RunShell("script -qec '" + kPlxview + " text " + big + " -o /dev/null' /dev/null");
+  std::vector<int> shares;
+  for (size_t at = 0; (at = tty.out.find("plxview: reading huge.txt [", at)) != std::string::npos; ++at) {
+    const size_t close = tty.out.find("] ", at);
+    if (close != std::string::npos) shares.push_back(std::atoi(tty.out.c_str() + close + 2));
+  }
+  ASSERT_FALSE(shares.empty()) << tty.out;
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+  EXPECT_GT(shares.back(), 0);
+  EXPECT_LE(shares.back(), 100);
 }
 
 // "-o -" is standard output for every command that writes one file, and the same bytes as a
