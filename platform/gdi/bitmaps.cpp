@@ -92,12 +92,16 @@ LONG BitmapBits(const Bitmap* b, LONG size, void* out, bool set, const void* in)
 // Reads a source pixel of a blit as the destination sees it.
 struct BltSource {
   const DC* src = nullptr;
-  std::vector<uint32_t> pixels;  // a copy of the source rectangle (the surfaces may be one)
+  // The source rectangle's rows: the source's own pixels, or a copy of them when the source is
+  // the destination's surface (an overlapping blit must read what was there before).
+  std::vector<uint32_t> copy;
+  const uint8_t* first = nullptr;  // pixel (x0, y0)
+  size_t stride = 0;               // bytes
   int x0 = 0, y0 = 0, w = 0, h = 0;
   bool monoToColor = false, colorToMono = false;
   uint32_t fg = 0, bg = 0xFFFFFF, srcBk = 0xFFFFFF;
 
-  bool Load(const DC* s, RECT r) {
+  bool Load(const DC* s, RECT r, const Pixels* dstPixels) {
     src = s;
     Pixels* px = s->Buffer();
     if (!px) return false;
@@ -110,21 +114,89 @@ struct BltSource {
     w = std::max<int>(0, r.right - r.left);
     h = std::max<int>(0, r.bottom - r.top);
     const uint8_t* data = px->Data();
-    int stride = px->Stride();
-    pixels.resize(size_t(w) * h);
+    const size_t pxStride = size_t(px->Stride());
+    if (px != dstPixels) {
+      first = data + size_t(y0) * pxStride + size_t(x0) * 4;
+      stride = pxStride;
+      return true;
+    }
+    copy.resize(size_t(w) * h);
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        pixels[size_t(y) * w + x] = reinterpret_cast<const uint32_t*>(data + size_t(y + y0) * stride)[x + x0] & 0xFFFFFF;
+      std::memcpy(&copy[size_t(y) * w], data + size_t(y + y0) * pxStride + size_t(x0) * 4, size_t(w) * 4);
+    first = reinterpret_cast<const uint8_t*>(copy.data());
+    stride = size_t(w) * 4;
     return true;
   }
   bool Inside(int x, int y) const { return x >= x0 && y >= y0 && x < x0 + w && y < y0 + h; }
-  uint32_t Raw(int x, int y) const { return pixels[size_t(y - y0) * w + (x - x0)]; }
+  // Row y of the source (surface coordinates), indexed from x0.
+  const uint32_t* Row(int y) const { return reinterpret_cast<const uint32_t*>(first + size_t(y - y0) * stride); }
+  uint32_t Raw(int x, int y) const { return Row(y)[x - x0] & 0xFFFFFF; }
   uint32_t Convert(uint32_t p) const {
     if (monoToColor) return p ? bg : fg;
     if (colorToMono) return p == srcBk ? 0xFFFFFF : 0;
     return p;
   }
 };
+
+bool g_rowBlits = true;
+
+// Nearest-neighbour blits row by row: the general path's mapping of a destination pixel to a
+// source pixel taken once per column and once per row, each row then combined in one pass (a
+// copy where nothing is converted). The pixels are the general path's exactly.
+void RowBlit(DC* dst, const RECT& dr, const RECT& sr, const BltSource& bs, bool flipX, bool flipY, double sx,
+             double sy, const Source& pat, DWORD rop) {
+  Region clip = Region::Combine(EffectiveClip(dst), Region::FromRect(dr.left, dr.top, dr.right, dr.bottom), RGN_AND);
+  if (clip.Empty()) return;
+  Pixels* px = dst->Buffer();
+  uint8_t* data = px->Data();
+  const size_t stride = size_t(px->Stride());
+  // Per destination column the clip reaches, the source column from x0 (-1 beyond the source's
+  // surface).
+  const RECT box = clip.Box();
+  const int width = box.right - box.left;
+  std::vector<int> cols(static_cast<size_t>(width));
+  bool straight = true;  // cols run on one by one
+  for (int i = 0; i < width; ++i) {
+    const int x = box.left + i;
+    double fx = flipX ? (dr.right - 1 - x) : (x - dr.left);
+    int sx0 = std::clamp(sr.left + int(std::floor((fx + 0.5) * sx)), int(sr.left), int(sr.right) - 1);
+    cols[size_t(i)] = sx0 >= bs.x0 && sx0 < bs.x0 + bs.w ? sx0 - bs.x0 : -1;
+    if (cols[size_t(i)] < 0 || (i && cols[size_t(i)] != cols[size_t(i) - 1] + 1)) straight = false;
+  }
+  const BYTE op = BYTE((rop >> 16) & 0xFF);
+  const bool usesPat = RopUsesPattern(rop);
+  const bool plainCopy = op == 0xCC && !bs.monoToColor && !bs.colorToMono;
+  std::vector<uint32_t> line(static_cast<size_t>(width));  // one source row as the destination sees it
+  for (const RECT& c : clip.Rects()) {
+    const int a = c.left - box.left, n = c.right - c.left;
+    for (int y = c.top; y < c.bottom; ++y) {
+      double fy = flipY ? (dr.bottom - 1 - y) : (y - dr.top);
+      int sy0 = std::clamp(sr.top + int(std::floor((fy + 0.5) * sy)), int(sr.top), int(sr.bottom) - 1);
+      const uint32_t* srow = sy0 >= bs.y0 && sy0 < bs.y0 + bs.h ? bs.Row(sy0) : nullptr;
+      uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride) + c.left;
+      if (plainCopy && srow && straight) {
+        const uint32_t* from = srow + cols[size_t(a)];
+        for (int i = 0; i < n; ++i) row[i] = from[i] & 0xFFFFFF;
+        continue;
+      }
+      uint32_t* s = line.data();
+      for (int i = 0; i < n; ++i) {
+        int col = cols[size_t(a + i)];
+        s[i] = srow && col >= 0 ? bs.Convert(srow[col] & 0xFFFFFF) : 0xFFFFFF;
+      }
+      if (op == 0xCC) {
+        std::memcpy(row, s, size_t(n) * 4);
+        continue;
+      }
+      for (int i = 0; i < n; ++i) {
+        uint32_t p = 0;
+        if (usesPat && !pat.At(c.left + i, y, &p)) p = row[i];
+        row[i] = Rop3(op, p, s[i], row[i] & 0xFFFFFF) & 0xFFFFFF;
+      }
+    }
+  }
+  px->Dirty();
+}
 
 // The pixels a blit covers between two corners. A negative extent runs leftwards (upwards)
 // from the first corner, which it includes: (x, -w) covers x - w + 1 .. x.
@@ -222,7 +294,7 @@ PLXAPI BOOL StretchBlt(HDC hdst, int xd, int yd, int wd, int hd, HDC hsrc, int x
   s0.x += src->originX, s0.y += src->originY, s1.x += src->originX, s1.y += src->originY;
   BltSource bs;
   RECT sr = Span(s0, s1);
-  if (sr.left == sr.right || sr.top == sr.bottom || !bs.Load(src, sr)) return TRUE;
+  if (sr.left == sr.right || sr.top == sr.bottom || !bs.Load(src, sr, dst->Buffer())) return TRUE;
   const int sb = src->TargetBits(), db = dst->TargetBits();
   bs.monoToColor = sb == 1 && db != 1;
   bs.colorToMono = sb != 1 && db == 1;
@@ -236,6 +308,10 @@ PLXAPI BOOL StretchBlt(HDC hdst, int xd, int yd, int wd, int hd, HDC hsrc, int x
   const double sy = double(sr.bottom - sr.top) / (dr.bottom - dr.top);
   const int mode = dst->s.stretchMode;
   const bool shrinking = sx > 1.0 || sy > 1.0;
+  if (g_rowBlits && dst->Buffer() && (!shrinking || mode == COLORONCOLOR)) {
+    RowBlit(dst, dr, sr, bs, flipX, flipY, sx, sy, pat, rop);
+    return TRUE;
+  }
   auto srcAt = [&](int x, int y) -> uint32_t {
     double fx = flipX ? (dr.right - 1 - x) : (x - dr.left);
     double fy = flipY ? (dr.bottom - 1 - y) : (y - dr.top);
@@ -268,6 +344,8 @@ PLXAPI BOOL StretchBlt(HDC hdst, int xd, int yd, int wd, int hd, HDC hsrc, int x
   ApplyRop3(dst, dr, &pat, srcAt, rop);
   return TRUE;
 }
+
+PLXAPI void PlxSetRowBlits(BOOL on) { g_rowBlits = on != FALSE; }
 
 PLXAPI BOOL BitBlt(HDC hdst, int x, int y, int cx, int cy, HDC hsrc, int xs, int ys, DWORD rop) {
   DC* dst = GetDC_(hdst);

@@ -1036,6 +1036,9 @@ PLXAPI void PlxSetScreen(int width, int height, int dpi, int bitsPerPixel);
 PLXAPI void PlxSetFixedMetricFonts(BOOL on);
 // Grey-scale anti-aliased text (the default) or aliased text.
 PLXAPI void PlxSetTextAntialias(BOOL on);
+// Nearest-neighbour blits row by row (the default) or pixel by pixel: the pixels are the same
+// either way, which tests check.
+PLXAPI void PlxSetRowBlits(BOOL on);
 // Trace mode: each GDI call on the DC is recorded as one line of text: the call's name and its
 // arguments, integers in decimal, colours and raster operations as six hex digits, text quoted
 // ("LineTo 10 20", "SetTextColor 0000FF", "TextOut 5 6 \"hi\""). Composite calls (DrawText,
