@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,14 +27,8 @@ PlxviewRun Plxview(const std::string& args) { return RunPlxview(args + " 2>&1");
 // Standard output only.
 PlxviewRun PlxviewOut(const std::string& args) { return RunPlxview(args + " 2>/dev/null"); }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+std::string Slurp(const std::string& path) { return ReadBytesFromFile(path); }
+void Put(const std::string& path, const std::string& bytes) { WriteBytesToFile(path, bytes.data(), bytes.size()); }
 
 const std::string kPlxview = std::string(PLX_BIN_DIR) + "/plxview";
 

@@ -28,14 +28,8 @@ namespace {
 
 const std::string kPlxview = std::string(PLX_BIN_DIR) + "/plxview";
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+std::string Slurp(const std::string& path) { return ReadBytesFromFile(path); }
+void Put(const std::string& path, const std::string& bytes) { WriteBytesToFile(path, bytes.data(), bytes.size()); }
 
 // Every name in dir, hidden ones too.
 std::vector<std::string> Names(const std::string& dir) {

@@ -38,6 +38,16 @@ bool WriteBytesToFile(const std::string& path, const void* data, size_t n) {
   return std::fclose(f) == 0 && ok;
 }
 
+std::string ReadBytesFromFile(const std::string& path) {
+  std::string bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  char buf[65536];
+  while (size_t n = std::fread(buf, 1, sizeof buf, f)) bytes.append(buf, n);
+  std::fclose(f);
+  return bytes;
+}
+
 ScopedTempDir::ScopedTempDir() : path_(MakeTempDir()) {}
 
 ScopedTempDir::~ScopedTempDir() {

@@ -17,6 +17,8 @@ std::string MakeTempDirForRun(const std::string& parent = {});
 
 // Writes bytes to a file (creating or replacing it); false when it cannot be written.
 bool WriteBytesToFile(const std::string& path, const void* data, size_t n);
+// A file's bytes, "" when it cannot be read.
+std::string ReadBytesFromFile(const std::string& path);
 
 // A fresh empty directory for one scope: it and everything in it are removed when the fixture
 // goes, also when a failed assertion leaves the test early.
