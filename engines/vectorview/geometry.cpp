@@ -456,7 +456,9 @@ int VectorConvertItem(VectorPlayer& p, const BYTE* item, WORD length) {
       if (length < sizeof(LOGFONT) || p.rotation == 0) return 0;
       CopyItem(p, item, length);
       LOGFONT lf = VectorField<LOGFONT>(p.work + 4);
-      int e = (lf.lfEscapement + p.rotation * p.sx * p.sy) % SOV_FULLTURN;
+      // The points turn counter-clockwise as seen whatever the axis directions, and so does
+      // an escapement: the text turns with them (on a y-up page too).
+      int e = (lf.lfEscapement + p.rotation) % SOV_FULLTURN;
       lf.lfEscapement = static_cast<int16_t>(e < 0 ? e + SOV_FULLTURN : e);
       lf.lfClipPrecision = CLIP_LH_ANGLES;
       std::memcpy(p.work + 4, &lf, sizeof lf);

@@ -72,3 +72,39 @@ TEST(VectorArcs, InkLandsWhereTheAnglesSay) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text in a group turned a quarter turn about its start: on a y-down and on a y-up page its
+// run goes up from the start, as the group's points turn, not down.
+TEST(VectorArcs, TextTurnsWithItsGroupOnEitherPage) {
+  PlxSetFixedMetricFonts(TRUE);
+  for (bool up : {false, true}) {
+    ScopedOptions mode(LVMS_STRETCH);
+    VectorHost host(400, 300);
+    SOVTRANSFORM t{};
+    t.flags = SOVT_ROTATE;
+    t.refX = 200, t.refY = 150;
+    t.angle = 900;
+    struct {
+      SOVBEGINGROUP g;
+      SOVTRANSFORM t;
+    } group{{12, up ? SOVRECT{0, 300, 400, 0} : SOVRECT{0, 0, 400, 300}, 1}, t};
+    LOGFONT lf{};
+    lf.lfHeight = 20;
+    VectorItems items;
+    items.Record(SOVO_BEGINGROUP, group).Record(SOVA_FONT, lf);
+    items.Record(SOVO_TEXT, SOVTEXT{{200, 150}, TA_BASELINE | TA_LEFT, 4}, "Turn").Empty(SOVO_ENDGROUP);
+    host.Show(DrawingScript(up ? Header(0, 300, 400, 0, 96, 96, CHVF_RGB | CHVF_FLIPY) : Header(0, 0, 400, 300), {items}));
+    host.Repaint();
+    int above = 0, below = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 180; x < 220; ++x)
+        if (host.Pixel(x, y) != RGB(255, 255, 255)) (y < 150 ? above : below)++;
+    EXPECT_GT(above, 20) << (up ? "y-up" : "y-down");
+    EXPECT_EQ(below, 0) << (up ? "y-up" : "y-down");
+  }
+  PlxSetFixedMetricFonts(FALSE);
+}
+
+}  // namespace

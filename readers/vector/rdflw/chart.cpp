@@ -512,6 +512,9 @@ bool Draw::Layout() {
   c_.F = k_.fontHeight;
   if (c_.dataTable) return DataTable();
   if (k_.legendOn && c_.kind != 10) return Legend();
+  // The labels' font: without a legend none was chosen, and the labels took whatever font the
+  // page's last text left (a title's, or none at all).
+  Font(c_.F);
   c_.plotL = c_.frame[0];
   c_.plotT = c_.frame[1];
   c_.plotR = c_.frame[2];

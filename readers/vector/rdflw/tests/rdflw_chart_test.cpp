@@ -2,6 +2,7 @@
 // would divide by zero or overflow their texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,23 @@ TEST_F(RdFlwChart, ValuesAtTheAxisScale) {
     ASSERT_EQ(texts.size(), 1u) << c.value;
     EXPECT_EQ(texts[0].substr(texts[0].find('"')), c.text) << c.value;
   }
+}
+
+// A chart without a legend sets its labels' font itself: a page text before it left a far
+// larger one.
+TEST_F(RdFlwChart, LabelsWithoutALegendHaveTheChartsFont) {
+  FlwFile f;
+  f.Styles({{1, "fs=900"}}).Page("P");
+  f.Text("<Level1>Title<=", "n....,r.1");
+  f.Chart(2, 0, 1000, 2000, 0).Series(1, {30, 60, 90}).Axis(0, 150, 50, 50);
+  // The chart font: size code 2, a 25th of the frame's height.
+  f.ChartItem(1095, 9, FlwBody().Word(0).Word(2).Word(0).Word(0).Word(0).Word(0).Word(0).Word(0).Word(0).Word(0));
+  const std::vector<std::string> items = Chart(f);
+  const auto chart = std::find(items.begin(), items.end(), "SOVO_ENDFRAME");
+  ASSERT_NE(chart, items.end());
+  const std::vector<std::string> fonts = Only(std::vector<std::string>(chart, items.end()), {"SOVA_FONT"});
+  ASSERT_FALSE(fonts.empty());
+  EXPECT_EQ(fonts[0], "SOVA_FONT 40 400 \"Arial\"");
 }
 
 TEST_F(RdFlwChart, Bars) {
