@@ -21,6 +21,7 @@
 #include "peers.h"
 #include "plxview_run.h"
 #include "test_env.h"
+#include "wpbuilder.h"
 
 namespace fs = std::filesystem;
 
@@ -297,6 +298,21 @@ TEST_F(PlxviewHost, ALongPathIsViewedFromItsFolder) {
   EXPECT_NE(Slurp(dir_.File("out.rtf")).find("A document in a deep folder."), std::string::npos);
   EXPECT_NE(RunShell(in + "info " + longDoc).out.find("status: No Error"), std::string::npos);
   EXPECT_EQ(RunShell(in + "id " + longDoc).out, longDoc + ": 1999 Unknown format\n");
+  // What the document links to beside it is found there, from wherever the run started.
+  PLX_REQUIRE_TOOLS("convert");
+  ASSERT_EQ(RunShell("convert -size 64x48 xc:'rgb(200,30,40)' -type TrueColor BMP3:" + deep + "/P24.BMP && echo ok").out, "ok\n");
+  Wp5Codes::Box box;
+  box.flags = 2;  // linked
+  box.name = "P24.BMP";
+  Wp5Doc linking;
+  linking.Body(Wp5Codes().GraphicBox(box));
+  const std::string picture = linking.WriteFile(deep, "DOC.WP"), png = dir_.File("linked.png");
+  PlxviewRun shown = RunShell(in + "png " + picture + " -o " + png + " --size 400x300 --mode normal 2>&1");
+  ASSERT_EQ(shown.status, 0) << shown.out;
+  PlxviewRun red = RunShell("convert " + png + " -fill black +opaque 'rgb(200,30,40)' -fill white -opaque 'rgb(200,30,40)'"
+                            " -format '%[fx:int(mean*w*h+0.5)]' info:");
+  EXPECT_GT(std::atoi(red.out.c_str()), 1000) << "the linked picture is drawn";
+
   // A file name itself over the limit still cannot be given to the view.
   const std::string longName = dir_.File(std::string(150, 'n') + ".txt");
   Put(longName, "x");
