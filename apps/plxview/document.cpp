@@ -102,21 +102,21 @@ void PutLE(std::string* s, DWORD v, int bytes) {
   for (int i = 0; i < bytes; i++) s->push_back(char((v >> (8 * i)) & 0xFF));
 }
 
-// A device-independent bitmap block as a .bmp file: the 14-byte file header, then the block
-// up to its last row.
-std::string BmpFile(const BYTE* dib, size_t size) {
+// The 14-byte file header of a .bmp holding a device-independent bitmap block up to its last
+// row; *total is how much of the block that is.
+std::string BmpHeader(const BYTE* dib, size_t size, size_t* total) {
+  *total = 0;
   if (size < sizeof(BITMAPINFOHEADER)) return "";
   BITMAPINFOHEADER h;
   std::memcpy(&h, dib, sizeof h);
   size_t colours = h.biBitCount < 16 ? (h.biClrUsed && h.biClrUsed < (1u << h.biBitCount) ? h.biClrUsed : 1u << h.biBitCount) : 0;
   size_t bits = sizeof h + 4 * colours;
   size_t rows = size_t((int64_t(h.biWidth) * h.biBitCount + 31) / 32 * 4) * size_t(h.biHeight < 0 ? -h.biHeight : h.biHeight);
-  size_t total = std::min(size, bits + rows);
+  *total = std::min(size, bits + rows);
   std::string out = "BM";
-  PutLE(&out, DWORD(14 + total), 4);
+  PutLE(&out, DWORD(14 + *total), 4);
   PutLE(&out, 0, 4);
-  PutLE(&out, DWORD(14 + std::min(bits, total)), 4);
-  out.append(reinterpret_cast<const char*>(dib), total);
+  PutLE(&out, DWORD(14 + std::min(bits, *total)), 4);
   return out;
 }
 
@@ -130,20 +130,29 @@ std::string PlaceableFile(const METAFILEPICT& pict) {
   return out;
 }
 
+// Takes a file's bytes piece by piece, as they are made.
+using PlxPut = std::function<void(const void* data, size_t size)>;
+
 // The picture formats as files: CF_DIB as it stands, CF_BITMAP read back at 24 bits,
-// CF_PALETTE one "R G B" line per entry, CF_METAFILEPICT as a placeable metafile.
-bool PictureData(UINT format, HWND owner, std::string* out) {
+// CF_PALETTE one "R G B" line per entry, CF_METAFILEPICT as a placeable metafile. A large
+// picture is written from the clipboard's block, or read back a band of rows at a time, never
+// copied whole.
+bool PictureData(UINT format, HWND owner, const PlxPut& put) {
   HANDLE h = GetClipboardData(format);
   if (format == CF_METAFILEPICT) {
     if (auto* p = h ? static_cast<const METAFILEPICT*>(GlobalLock(h)) : nullptr) {
-      *out = PlaceableFile(*p);
+      std::string file = PlaceableFile(*p);
       GlobalUnlock(h);
+      put(file.data(), file.size());
     }
     return true;
   }
   if (format == CF_DIB) {
     if (auto* p = h ? static_cast<const BYTE*>(GlobalLock(h)) : nullptr) {
-      *out = BmpFile(p, GlobalSize(h));
+      size_t total = 0;
+      std::string head = BmpHeader(p, GlobalSize(h), &total);
+      put(head.data(), head.size());
+      put(p, total);
       GlobalUnlock(h);
     }
     return true;
@@ -157,13 +166,26 @@ bool PictureData(UINT format, HWND owner, std::string* out) {
     info.biHeight = bm.bmHeight;
     info.biPlanes = 1;
     info.biBitCount = 24;
-    std::vector<BYTE> dib(sizeof info + size_t((bm.bmWidth * 3 + 3) / 4 * 4) * size_t(bm.bmHeight));
+    const size_t stride = size_t((bm.bmWidth * 3 + 3) / 4 * 4), height = size_t(bm.bmHeight);
     HDC dc = GetDC(owner);
-    GetDIBits(dc, HBITMAP(h), 0, UINT(bm.bmHeight), dib.data() + sizeof info, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    GetDIBits(dc, HBITMAP(h), 0, UINT(height), nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS);
+    info.biSizeImage = DWORD(stride * height);
+    std::string head(sizeof info, '\0');
+    std::memcpy(head.data(), &info, sizeof info);
+    size_t total = 0;
+    head.insert(0, BmpHeader(reinterpret_cast<const BYTE*>(head.data()), sizeof info + stride * height, &total));
+    put(head.data(), head.size());
+    // Rows from the bottom, as the file holds them, about a megabyte at a time.
+    const size_t band = std::max<size_t>(1, (size_t(1) << 20) / std::max<size_t>(stride, 1));
+    std::vector<BYTE> rows(band * stride);
+    for (size_t first = 0; first < height; first += band) {
+      const size_t n = std::min(band, height - first);
+      BITMAPINFOHEADER scratch = info;
+      std::fill(rows.begin(), rows.end(), BYTE(0));
+      GetDIBits(dc, HBITMAP(h), UINT(first), UINT(n), rows.data(), reinterpret_cast<BITMAPINFO*>(&scratch), DIB_RGB_COLORS);
+      put(rows.data(), n * stride);
+    }
     ReleaseDC(owner, dc);
-    info.biSizeImage = DWORD(dib.size() - sizeof info);
-    std::memcpy(dib.data(), &info, sizeof info);
-    *out = BmpFile(dib.data(), dib.size());
     return true;
   }
   if (format == CF_PALETTE) {
@@ -173,8 +195,8 @@ bool PictureData(UINT format, HWND owner, std::string* out) {
     count = WORD(GetPaletteEntries(HPALETTE(h), 0, count, e.data()));
     char line[16];
     for (WORD i = 0; i < count; i++) {
-      std::snprintf(line, sizeof line, "%u %u %u\n", e[i].peRed, e[i].peGreen, e[i].peBlue);
-      *out += line;
+      int n = std::snprintf(line, sizeof line, "%u %u %u\n", e[i].peRed, e[i].peGreen, e[i].peBlue);
+      put(line, size_t(n));
     }
     return true;
   }
@@ -582,21 +604,32 @@ int RunCopy(int argc, char** argv) {
     // The text's UTF-8 form is what text.txt holds, not a format of its own.
     if (IsUtf8TextFormat(f)) continue;
     std::string path = a.out + "/" + FormatFileName(f);
-    std::string data;
-    if (f == CF_TEXT) {
-      data = PlxClipboardText(a.encoding, sheet);
-      PlxTextEnd end(a.encoding);
-      end.Saw(data);
-      data += end.Tail();
-    } else if (!PictureData(f, host.window(), &data)) {
-      data = ClipData(f);
-    }
     PlxOutput out;
-    if (!out.Open(path, inputs) || !out.Commit(out.Write(data))) {
+    if (!out.Open(path, inputs)) {
       status = kExitCannotOpen;
       continue;
     }
-    std::printf("%s: %zu bytes\n", path.c_str(), data.size());
+    size_t bytes = 0;
+    bool written = true;
+    auto put = [&](const void* data, size_t size) {
+      written = out.Write(data, size) && written;
+      bytes += size;
+    };
+    if (f == CF_TEXT) {
+      std::string data = PlxClipboardText(a.encoding, sheet);
+      PlxTextEnd end(a.encoding);
+      end.Saw(data);
+      data += end.Tail();
+      put(data.data(), data.size());
+    } else if (!PictureData(f, host.window(), put)) {
+      std::string data = ClipData(f);
+      put(data.data(), data.size());
+    }
+    if (!out.Commit(written)) {
+      status = kExitCannotOpen;
+      continue;
+    }
+    std::printf("%s: %zu bytes\n", path.c_str(), bytes);
   }
   CloseClipboard();
   return PlxWorse(status, PlxFinished(host.host()));
