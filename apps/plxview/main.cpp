@@ -53,8 +53,8 @@ void PrintUsage(FILE* out) {
                "  4  find: the text was not found\n"
                "  5  output cut: the file is larger than the view shows whole; the output holds what it\n"
                "     shows (text up to its last whole line)\n"
-               "  128+N  stopped by signal N: 130 Ctrl-C (SIGINT), 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT\n"
-               "     (no partial output is left)\n");
+               "  128+N  stopped by signal N: 130 Ctrl-C (SIGINT), 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT,\n"
+               "     141 (quietly) standard output's reader gone; no partial output is left\n");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ constexpr size_t kPathBytes = 4096;
 char g_paths[kSlots][kPathBytes];
 volatile std::sig_atomic_t g_used[kSlots];
 
-const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 // The run's own temporary directory ($TMPDIR for everything the run and the view's libraries
 // make: position stores, copies of embedded graphics, the printer's file), emptied and removed
@@ -88,10 +88,13 @@ void OnSignal(int sig) {
   for (int i = 0; i < kSlots; ++i)
     if (g_used[i] && ::unlink(g_paths[i]) != 0) ::rmdir(g_paths[i]);  // a folder the run made, if still empty
   EmptyTempDir();
-  const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : sig == SIGHUP ? "SIGHUP" : "SIGQUIT";
-  Say("\nplxview: stopped by ");
-  Say(name);
-  Say("; no partial output is left\n");
+  // A reader that stops reading (plxview text F | head) is no news: the run ends quietly.
+  if (sig != SIGPIPE) {
+    const char* name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : sig == SIGHUP ? "SIGHUP" : "SIGQUIT";
+    Say("\nplxview: stopped by ");
+    Say(name);
+    Say("; no partial output is left\n");
+  }
   ::_exit(kExitSignalBase + sig);
 }
 
@@ -105,10 +108,11 @@ void PlxHandleSignals() {
   // One handler at a time: a second signal waits until the first has cleaned up and exited.
   for (int s : kSignals) sigaddset(&sa.sa_mask, s);
   for (int s : kSignals) {
-    // A run under nohup keeps hang-ups ignored. (A shell without job control ignores SIGINT
-    // and SIGQUIT for its background jobs; a run there still stops cleanly on them when sent.)
+    // A run under nohup keeps hang-ups ignored, and one whose closed pipes were ignored gets
+    // EPIPE from its writes. (A shell without job control ignores SIGINT and SIGQUIT for its
+    // background jobs; a run there still stops cleanly on them when sent.)
     struct sigaction old {};
-    if (s == SIGHUP && sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    if ((s == SIGHUP || s == SIGPIPE) && sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     sigaction(s, &sa, nullptr);
   }
   std::signal(SIGXFSZ, SIG_IGN);

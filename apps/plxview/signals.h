@@ -1,6 +1,7 @@
-// How a run of plxview ends on a signal: SIGINT, SIGTERM, SIGHUP and SIGQUIT remove every
-// temporary file the run holds (an output not yet in place, the printer's file, the built-in
-// sample) and exit with 128 + the signal's number, whatever the command is doing.
+// How a run of plxview ends on a signal: SIGINT, SIGTERM, SIGHUP and SIGQUIT (and, quietly,
+// SIGPIPE) remove every temporary file the run holds (an output not yet in place, the printer's
+// file, the built-in sample) and exit with 128 + the signal's number, whatever the command is
+// doing.
 #pragma once
 
 #include <csignal>

@@ -93,6 +93,12 @@ TEST_F(PlxviewHost, ASignalStopsEveryCommandAndLeavesNothing) {
       EXPECT_EQ(Names(out), std::vector<std::string>{});
       EXPECT_EQ(Names(tmp_), std::vector<std::string>{});
     }
+  // A reader that stops reading ends the run quietly, and as cleanly.
+  const std::string status = dir_.File("status");
+  PlxviewRun closed = RunShell("(TMPDIR=" + tmp_ + " " + kPlxview + " text " + big + " 2>&1; echo $? >" + status + ") | head -c 5");
+  EXPECT_EQ(closed.out, "Line ");
+  EXPECT_EQ(Slurp(status), std::to_string(128 + SIGPIPE) + "\n");
+  EXPECT_EQ(Names(tmp_), std::vector<std::string>{});
 }
 
 // A full disk is named as such, and no partial file is left on it.
