@@ -75,11 +75,15 @@ TEST_F(PlxviewMsw, BuilderDocumentsGiveTheWordsOfAnotherConverter) {
     MswDoc w(MswDoc::Write);
     w.WriteFont("Arial", 0x20).Chars(MswChars().Bold().Size(28)).Text("A Write heading\n").Chars(MswChars().Size(24));
     w.Para(MswPara().Left(720).Tab(1440)).Text("Body text\tafter a tab.\nA second paragraph of words.\n");
+    // Write's text is ANSI: 196 and 255 are letters there.
+    w.Text("\xC4rger na\xEFve caf\xE9 Ta\xFF \xC4\xFF end\n");
     cases.push_back({"W.WRI", w});
   }
   {
     MswDoc m(MswDoc::Word4);
     m.Text("Word four text\nwith two lines\n");
+    // Code page 437: accented letters, and 196 and 255 as a hard hyphen and a hard space.
+    m.Text("\x81" "ber na\x8Bve caf\x82 test1\xC4" "2 Mr.\xFFSmith\n");
     cases.push_back({"W4.DOC", m});
   }
   {
@@ -98,9 +102,14 @@ TEST_F(PlxviewMsw, BuilderDocumentsGiveTheWordsOfAnotherConverter) {
     std::string path = c.doc.WriteFile(dir_.path(), c.name);
     PlxviewRun t = RunPlxview("text '" + path + "'");
     ASSERT_EQ(t.status, 0) << c.name;
-    std::vector<std::string> other = Words(Wps2text(path));
+    // The other converter shows Word for DOS's hard hyphen (196) as the code page's line
+    // character; the view shows a hyphen.
+    std::string theirs = Wps2text(path);
+    for (size_t at; (at = theirs.find("\u2500")) != std::string::npos;) theirs.replace(at, 3, "-");
+    std::vector<std::string> other = Words(theirs);
     ASSERT_FALSE(other.empty()) << c.name;
     EXPECT_EQ(Words(t.out), other) << c.name;
+    EXPECT_EQ(RunShell("printf '%s' '" + t.out + "' | iconv -f utf-8 -t utf-8 >/dev/null 2>&1").status, 0) << c.name;
   }
 }
 

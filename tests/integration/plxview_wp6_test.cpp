@@ -63,7 +63,15 @@ TEST(PlxviewWp6Builder, TextMatchesWpd2text) {
   ScopedTempDir dir;
   Wp6Doc doc;
   doc.Font("Times New Roman").Font("Arial Bold", 200, 0x01);
-  std::string path = doc.Body(Wp6LongBody(40, doc.LineStyle(-8, 12))).WriteFile(dir.path(), "LONG.WPD");
+  Wp6Codes body = Wp6LongBody(40, doc.LineStyle(-8, 12));
+  // Characters outside ANSI: Greek (drawn through the Symbol face), Polish and Cyrillic (through
+  // faces of their character sets), the typographic set's bullet, dashes and quotes (ANSI's own),
+  // a hard space and a hard hyphen.
+  body.Text("Greek ").ExtChar(8, 3).ExtChar(8, 1).ExtChar(8, 33).Text(" bullet ").ExtChar(4, 3).Text(" dash");
+  body.ExtChar(4, 33).Text("en and").ExtChar(4, 34).Text("em ").ExtChar(4, 32).Text("quoted").ExtChar(4, 31);
+  body.Text(" Mr.").Byte(0x81).Text("Smith test1").Byte(0x84).Text("2 Polish ").ExtChar(1, 152).Text("od");
+  body.ExtChar(1, 205).Text(" Cyrillic ").ExtChar(10, 32).ExtChar(10, 35).ExtChar(10, 19).ExtChar(10, 5).HardReturn();
+  std::string path = doc.Body(body).WriteFile(dir.path(), "LONG.WPD");
   std::string ours = Output(std::string(PLX_BIN_DIR) + "/plxview text " + path + " 2>/dev/null");
   // Our text is UTF-8 as theirs is.
   EXPECT_EQ(std::system((std::string(PLX_BIN_DIR) + "/plxview text " + path + " 2>/dev/null | iconv -f utf-8 -t utf-8 >/dev/null").c_str()), 0);

@@ -306,3 +306,8 @@ void Wp6GraphicBox(WP6PROC* p, Wp6Group& g);
 void Wp6GraphicLine(WP6PROC* p, Wp6Group& g);
 
 extern "C" int16_t GIVEROWINFORMATION(HPROC proc, BYTE last);
+
+// ---- charsets.cpp --------------------------------------------------------------------------------
+// The Unicode character of character c of WordPerfect character set `set`, where a Windows
+// character set holds it; 0 otherwise.
+DWORD Wp6Unicode(int set, int c);

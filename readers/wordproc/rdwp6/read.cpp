@@ -30,11 +30,12 @@ constexpr CharEntry kSet1[] = {
     {80, 0xD8}, {81, 0xF8}, {82, 0xD5}, {83, 0xF5}, {84, 0xDD}, {85, 0xFD}, {86, 0xD0}, {87, 0xF0},
     {88, 0xDE}, {89, 0xFE}};
 constexpr CharEntry kSet2[] = {{0, 0xB4}, {17, 0xAF}, {18, 0xB4}, {23, 0x5E}, {25, 0x7E}, {31, 0xA8}, {40, 0xB8}};
+// Set 4's bullets (0, 3 and 44) are ANSI's bullet, not its middle dot.
 constexpr CharEntry kSet4[] = {
-    {1, 0xB0},  {3, 0xB7},  {5, 0xB6},  {6, 0xA7},  {7, 0xA1},  {8, 0xBF},  {9, 0xAB},
+    {0, 0x95},  {1, 0xB0},  {3, 0x95},  {5, 0xB6},  {6, 0xA7},  {7, 0xA1},  {8, 0xBF},  {9, 0xAB},
     {10, 0xBB}, {11, 0xA3}, {12, 0xA5}, {15, 0xAA}, {16, 0xBA}, {17, 0xBD}, {18, 0xBC},
     {19, 0xA2}, {20, 0xB2}, {22, 0xAE}, {23, 0xA9}, {24, 0xA4}, {25, 0xBE}, {26, 0xB3},
-    {27, 0x91}, {28, 0x92}, {29, 0x91}, {50, 0xAD}, {78, 0xB9}};
+    {27, 0x91}, {28, 0x92}, {29, 0x91}, {44, 0x95}, {50, 0xAD}, {78, 0xB9}};
 constexpr CharEntry kSet6[] = {{0, 0x2D},  {1, 0xB1},  {5, 0x2F},  {6, 0x2F},  {7, 0x5C},  {8, 0xF7},
                                {9, 0x7C},  {20, 0xAC}, {31, 0xB7}, {32, 0xB7}, {34, 0x95}, {35, 0xC5},
                                {36, 0xB0}, {37, 0xB5}, {38, 0xAF}, {39, 0xD7}, {45, 0xB4}, {62, 0xD8}};
@@ -55,12 +56,6 @@ int AnsiOf(int s, int c) {
   }
 }
 
-constexpr const char* kSetFonts[20] = {
-    "Ascii",           "WP MultinationalA Roman", "WP Phonetic",      "WP BoxDrawing",
-    "WP TypographicSymbols", "WP IconicSymbolsA", "WP MathA",         "WP MathExtendedA",
-    "WP Greek Century", "WP Hebrew David",        "WP CyrillicA",     "WP Japanese",
-    "WP Als Characters", "WP Arabic Sihafa",      "WP ArabicScript Sihafa", "WP MultiNationalB Roman",
-    "WP IconicSymbolsB", "WP MathB",              "WP MathExtendedB", "WP CyrillicB"};
 
 // Total lengths of the fixed-length functions 0xF0 to 0xFE, code and closing byte included.
 constexpr uint8_t kFixedLength[15] = {4, 5, 3, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 8, 8};
@@ -203,32 +198,51 @@ void Attribute(WP6PROC* p, int a, bool on) {
   }
 }
 
+// The byte that stands for Unicode character u in a font of the character set, or 0.
+int ByteIn(BYTE charset, DWORD u) {
+  for (int b = 0x20; b < 256; ++b)
+    if (PlxCharToUnicode(charset, BYTE(b)) == u) return b;
+  return 0;
+}
+
 void ExtendedChar(WP6PROC* p, int c, int s) {
   Wp6ParaStart(p);
-  if (int v = s >= 1 && s <= 6 ? AnsiOf(s, c) : 0) {
-    Char(p, v);
+  if (int v = s >= 1 && s <= 6 ? AnsiOf(s, c) : s == 0 && c >= 0x20 && c < 0x7F ? c : 0) {
+    Char(p, v);  // set 0 is ASCII
     return;
   }
-  int font = s, code;
-  if (s == 1) {
-    font = c <= 221 ? 1 : 15;
-    code = c <= 221 ? c + 34 : c - 222 + 33;
-  } else if ((s == 5 || s == 6 || s == 7) && c >= 222) {
-    font = 16 + (s - 5);
-    code = c - 222 + 33;
-  } else if (s == 10 && c >= 208) {
-    font = 19;
-    code = c - 208 + 33;
-  } else if (s == 3 || s == 4 || s == 11 || (s >= 15 && s <= 19)) {
-    code = c + 33;
-  } else if (s == 2 || s == 5 || s == 6 || s == 7 || s == 8 || s == 9 || s == 10 || s == 13 || s == 14) {
-    code = c < 94 ? c + 33 : c + 34;
-  } else {
-    return;  // sets 0, 12 and 20 upwards have no font
+  // A character the ANSI set has goes as that (the bullets, the typographic dashes and quotes);
+  // one the Symbol face has (Greek, mathematics) is drawn through it; any other is the view's
+  // mark for a character it cannot show, never a letter of another font's look-alike.
+  // Other European letters (Polish, Cyrillic, Turkish, Baltic) go through a face of their
+  // Windows character set, named for it as those faces were.
+  if (DWORD u = Wp6Unicode(s, c)) {
+    if (int v = ByteIn(ANSI_CHARSET, u)) {
+      Char(p, v);
+      return;
+    }
+    static const struct {
+      BYTE charset;
+      uint16_t family;
+      const char* face;
+    } kFaces[] = {
+        {SYMBOL_CHARSET, SOFAMILY_TECH, "Symbol"},
+        {EASTEUROPE_CHARSET, SOFAMILY_ROMAN, "Times New Roman CE"},
+        {RUSSIAN_CHARSET, SOFAMILY_ROMAN, "Times New Roman CYR"},
+        {GREEK_CHARSET, SOFAMILY_ROMAN, "Times New Roman Greek"},
+        {TURKISH_CHARSET, SOFAMILY_ROMAN, "Times New Roman TUR"},
+        {BALTIC_CHARSET, SOFAMILY_ROMAN, "Times New Roman Baltic"},
+    };
+    for (const auto& f : kFaces) {
+      if (int v = ByteIn(f.charset, u)) {
+        Wp6Put<SORTN_PUTCHARFONTBYNAME>(p, SoFamilyWithCharset(f.family, f.charset), LPCSTR(f.face));
+        Char(p, v);
+        Wp6Put<SORTN_PUTCHARFONTBYID>(p, int32_t(p->spot.fontId));
+        return;
+      }
+    }
   }
-  Wp6Put<SORTN_PUTCHARFONTBYNAME>(p, uint16_t(SOFAMILY_WINDOWS), LPCSTR(kSetFonts[font]));
-  Char(p, code & 0xFF);
-  Wp6Put<SORTN_PUTCHARFONTBYID>(p, int32_t(p->spot.fontId));
+  ContentSpecial(p, SOSPECIAL_UNMAPPED);
 }
 
 // F1 0: everything up to the matching F1 1 is passed over.

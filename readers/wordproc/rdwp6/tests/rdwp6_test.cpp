@@ -139,10 +139,14 @@ TEST(RdWp6Codes, CharactersAndOneByteCodes) {
       {Wp6Codes().Byte(0x00).Byte(0x90).Byte(0xBA), ""},
       {Wp6Codes().ExtChar(1, 26), "CHAR 193"},
       {Wp6Codes().ExtChar(1, 28).ExtChar(1, 29).ExtChar(1, 34).ExtChar(1, 35), "CHAR 194; CHAR 226; CHAR 197; CHAR 229"},
-      {Wp6Codes().ExtChar(1, 100),
-       "FONTNAME 4096 \"WP MultinationalA Roman\"; CHAR 134; FONTID 0"},
-      {Wp6Codes().ExtChar(1, 230), "FONTNAME 4096 \"WP MultiNationalB Roman\"; CHAR 41; FONTID 0"},
-      {Wp6Codes().ExtChar(0, 65).ExtChar(12, 3), ""},
+      // Outside ANSI: through a face of the character set that has the character (family bits
+      // 8-11), or the view's mark for a character none has; never another font's look-alike.
+      {Wp6Codes().ExtChar(1, 152), "FONTNAME 514 \"Times New Roman CE\"; CHAR 163; FONTID 0"},
+      {Wp6Codes().ExtChar(8, 3), "FONTNAME 1799 \"Symbol\"; CHAR 98; FONTID 0"},
+      {Wp6Codes().ExtChar(10, 32), "FONTNAME 770 \"Times New Roman CYR\"; CHAR 207; FONTID 0"},
+      {Wp6Codes().ExtChar(4, 33).ExtChar(4, 3).ExtChar(4, 31), "CHAR 150; CHAR 149; CHAR 148"},
+      {Wp6Codes().ExtChar(1, 100), "SPECIAL 2 1"},
+      {Wp6Codes().ExtChar(0, 65).ExtChar(12, 3), "CHAR 65; SPECIAL 2 1"},
       {Wp6Codes().Hidden(true).Text("h").Hidden(false).Text("v"), "CHARX 104 6; CHAR 118"},
       {Wp6Codes().Group(0xD4, 0x55, ByteBuilder(), {}, 0x40).Group(0xD0, 0x04, ByteBuilder(), {}, 0x40), ""},
       {Wp6Codes().Undo(0).Text("gone").Undo(0).Text("too").Undo(1).Undo(1).Text("k"), "CHAR 107"},
