@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include <utils.h>
@@ -27,7 +28,42 @@ const CHCOLUMNINFO* LockColumns(const SSINFO* ss) {
   return ss->columnTable ? static_cast<const CHCOLUMNINFO*>(GlobalLock(ss->columnTable)) : nullptr;
 }
 
+// The cell of slot k of a chunk's table, 0 for an empty or unusable slot.
+SSCELLREF SlotRef(HGLOBAL chunk, const BYTE* b, DWORD k) {
+  if (k >= CH_CHUNKLIMIT / 2) return 0;
+  WORD slot;
+  std::memcpy(&slot, b + CH_CHUNKLIMIT - 2 * k, 2);
+  // A slot must leave room for the record's kind word before the slot table.
+  if (slot & CH_EMPTYSLOT || slot + 2u > CH_CHUNKLIMIT) return 0;
+  return DWORD(chunk) << 16 | slot;
+}
+
 }  // namespace
+
+void SsForEachCell(SSINFO* ss, const std::function<void(DWORD row, WORD col)>& f) {
+  if (!ss->chunkTable) return;
+  auto* table = static_cast<const CHCHUNKENTRY*>(GlobalLock(ss->chunkTable));
+  if (!table) return;
+  for (DWORD n = ss->firstChunk; n <= ss->lastChunk; ++n) {
+    const CHCHUNKENTRY& e = table[n];
+    if (!(e.flags & CHCF_COMPLETE)) continue;
+    const auto& s = e.u.sheet;
+    if (s.lastRow < s.firstRow || s.lastCol < s.firstCol) continue;
+    HGLOBAL chunk = g_ssChunker.getChunk(ss->header.section, int16_t(n), ss->header.filter);
+    const BYTE* b = chunk ? static_cast<const BYTE*>(GlobalLock(chunk)) : nullptr;
+    if (!b) continue;
+    // The slots run row by row over the chunk's rectangle, no further than the table holds.
+    const DWORD width = DWORD(s.lastCol - s.firstCol + 1);
+    const uint64_t slots = std::min<uint64_t>(uint64_t(s.lastRow - s.firstRow + 1) * width, CH_CHUNKLIMIT / 2);
+    for (DWORD k = 0; k < slots; ++k) {
+      const DWORD row = s.firstRow + k / width;
+      const WORD col = WORD(s.firstCol + k % width);
+      if (row <= ss->lastRow && LONG(col) <= ss->lastCol && SlotRef(chunk, b, k)) f(row, col);
+    }
+    GlobalUnlock(chunk);
+  }
+  GlobalUnlock(ss->chunkTable);
+}
 
 SSCELLREF SSGETCELL(SSINFO* ss, DWORD row, WORD col) {
   if (row > ss->lastRow || LONG(col) > ss->lastCol || !ss->chunkTable) return 0;
@@ -43,12 +79,7 @@ SSCELLREF SSGETCELL(SSINFO* ss, DWORD row, WORD col) {
     const BYTE* b = chunk ? static_cast<const BYTE*>(GlobalLock(chunk)) : nullptr;
     if (b) {
       DWORD k = (row - s.firstRow) * DWORD(s.lastCol - s.firstCol + 1) + (col - s.firstCol);
-      if (k < CH_CHUNKLIMIT / 2) {
-        WORD slot;
-        std::memcpy(&slot, b + CH_CHUNKLIMIT - 2 * k, 2);
-        // A slot must leave room for the record's kind word before the slot table.
-        if (!(slot & CH_EMPTYSLOT) && slot + 2u <= CH_CHUNKLIMIT) ref = DWORD(chunk) << 16 | slot;
-      }
+      ref = SlotRef(chunk, b, k);
       GlobalUnlock(chunk);
     }
     break;

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <utils.h>
 
@@ -15,6 +18,8 @@ WORD g_ssPrintOptions = SSPO_GRIDLINES | SSPO_HEADINGS;
 namespace {
 
 constexpr int kMaxStrip = 50;
+// More pages than this is a damaged sheet, not a print anyone asked for.
+constexpr size_t kMaxPages = 10000;
 constexpr int kThin = 6, kThick = 32;
 
 class SheetPrinter {
@@ -40,10 +45,23 @@ class SheetPrinter {
   SheetPrinter(const SheetPrinter&) = delete;
   SheetPrinter& operator=(const SheetPrinter&) = delete;
 
-  // Positions r1..r2 and c1..c2 (copy positions when listed); true when stopped.
+  // Positions r1..r2 and c1..c2 (copy positions when listed); true when stopped, or refused
+  // for needing more than kMaxPages pages.
   bool Range(DWORD r1, DWORD r2, WORD c1, WORD c2);
 
  private:
+  // A page to print: its band of rows and strip of columns, counted from the range's first.
+  using Page = std::pair<DWORD, DWORD>;
+  // The first column of each strip of C0..C1 that fits width: at least one column, at most 50.
+  std::vector<WORD> Strips(WORD C0, WORD C1, LONG width) const;
+  // The rows a page holds from y on: the last leaves room for one more row above bottom.
+  DWORD RowsFrom(LONG y, LONG bottom) const;
+  // The pages of the range that hold a cell, in print order; past kMaxPages they are not all.
+  std::vector<Page> Pages(DWORD R0, DWORD R1, WORD C0, WORD C1, const std::vector<WORD>& strips,
+                          DWORD firstRows, DWORD rows) const;
+  // Draws rows r0..r1 of columns c0..c1 from T down; the edges named are the range's own
+  // (thick). Answers the bottom.
+  LONG DrawPage(DWORD r0, DWORD r1, WORD c0, WORD c1, LONG T, bool top, bool right, bool bottom, bool left);
   DWORD Row(DWORD pos) const { return listed_ ? SSLISTROW(ss_, pos) : pos; }
   WORD Col(WORD pos) const { return listed_ ? SSLISTCOLUMN(ss_, pos) : pos; }
   LONG Width(WORD col) const { return LONG(SSCOLCHARS(ss_, col)) * a_ * 3 / 2; }
@@ -163,41 +181,73 @@ void SheetPrinter::Cell(int k, WORD col, SSCELLREF ref, LONG top) {
   TextOut(dc_, int(x), int(-(top + g_ / 2)), src.text.data(), len);
 }
 
-bool SheetPrinter::Range(DWORD R0, DWORD R1, WORD C0, WORD C1) {
-  const LONG pageLeft = pi_->page[0], pageTop = pi_->page[1];
-  const LONG pageWidth = LONG(WORD(pi_->page[2] - pi_->page[0])), pageBottom = pi_->page[3];
-  HWND view = GetParent(ss_->header.display);
-  Prepare();
-  const LONG h = headings_ ? a_ * 15 / 2 : 0;
-  LONG T = pageTop + LONG(pi_->reservedAbove);
-  WORD c0 = C0, c1 = C1;
-  DWORD pageFirst = R0, row = R0;
-  int band = 1;
-  LONG y = T, y0 = T;
-  for (;;) {
-    if (row == pageFirst) {
-      // The strip: the columns from c0 that fit the page width, at least one, at most 50.
-      n_ = 0;
-      x_[0] = 0;
-      for (DWORD c = c0; c <= c1; c++) {
-        const LONG next = x_[n_] + Width(Col(WORD(c))) + 180;
-        if (n_ > 0 && (n_ == kMaxStrip || next + h > pageWidth)) {
-          c1 = WORD(c - 1);
-          break;
-        }
-        x_[++n_] = next;
-      }
-      for (int k = 0; k <= n_; k++) x_[k] += pageLeft + h;
-      if (headings_) {
-        char text[40];
-        for (int k = 0; k < n_; k++) {
-          SSGETHEADING(ss_, Col(WORD(c0 + k)), text, sizeof text);
-          Heading(text, x_[k], x_[k + 1], y, y + r_);
-        }
-        y += r_;
-        Line(kThin, pageLeft, y, x_[n_], y);
+std::vector<WORD> SheetPrinter::Strips(WORD C0, WORD C1, LONG width) const {
+  std::vector<WORD> starts;
+  for (DWORD c = C0; c <= C1;) {
+    starts.push_back(WORD(c));
+    LONG x = 0;
+    for (int n = 0; c <= C1; n++, c++) {
+      const LONG next = x + Width(Col(WORD(c))) + 180;
+      if (n > 0 && (n == kMaxStrip || next > width)) break;
+      x = next;
+    }
+  }
+  return starts;
+}
+
+DWORD SheetPrinter::RowsFrom(LONG y, LONG bottom) const {
+  DWORD n = 1;
+  for (; y + 2 * r_ < bottom; y += r_) n++;
+  return n;
+}
+
+std::vector<SheetPrinter::Page> SheetPrinter::Pages(DWORD R0, DWORD R1, WORD C0, WORD C1,
+                                                     const std::vector<WORD>& strips, DWORD firstRows,
+                                                     DWORD rows) const {
+  // Counted past the limit by one at most: that is enough to refuse the print.
+  std::set<Page> pages;
+  std::vector<DWORD> rp, cp;
+  SsForEachCell(ss_, [&](DWORD row, WORD col) {
+    if (pages.size() > kMaxPages) return;
+    rp.assign(1, row);
+    cp.assign(1, col);
+    if (listed_) {
+      SsListPositions(ss_, true, row, &rp);
+      SsListPositions(ss_, false, col, &cp);
+    }
+    for (DWORD r : rp) {
+      if (r < R0 || r > R1) continue;
+      const DWORD band = r - R0 < firstRows ? 0 : 1 + (r - R0 - firstRows) / rows;
+      for (DWORD c : cp) {
+        if (c < C0 || c > C1) continue;
+        const DWORD strip = DWORD(std::upper_bound(strips.begin(), strips.end(), c) - strips.begin() - 1);
+        pages.insert({band, strip});
       }
     }
+  });
+  return std::vector<Page>(pages.begin(), pages.end());
+}
+
+LONG SheetPrinter::DrawPage(DWORD r0, DWORD r1, WORD c0, WORD c1, LONG T, bool top, bool right, bool bottom,
+                            bool left) {
+  const LONG pageLeft = pi_->page[0];
+  const LONG h = headings_ ? a_ * 15 / 2 : 0;
+  n_ = int(c1 - c0 + 1);
+  x_[0] = 0;
+  for (int k = 0; k < n_; k++) x_[k + 1] = x_[k] + Width(Col(WORD(c0 + k))) + 180;
+  for (int k = 0; k <= n_; k++) x_[k] += pageLeft + h;
+  std::memset(flags_, 0, sizeof flags_);
+  LONG y = T, y0 = T;
+  if (headings_) {
+    char text[40];
+    for (int k = 0; k < n_; k++) {
+      SSGETHEADING(ss_, Col(WORD(c0 + k)), text, sizeof text);
+      Heading(text, x_[k], x_[k + 1], y, y + r_);
+    }
+    y += r_;
+    Line(kThin, pageLeft, y, x_[n_], y);
+  }
+  for (DWORD row = r0;; row++) {
     const DWORD sheetRow = Row(row);
     SSCELLREF refs[kMaxStrip];
     for (int k = 0; k < n_; k++) {
@@ -210,51 +260,66 @@ bool SheetPrinter::Range(DWORD R0, DWORD R1, WORD C0, WORD C1) {
       Heading(number, pageLeft, x_[0], y, y + r_);
     }
     for (int k = 0; k < n_; k++) Cell(k, Col(WORD(c0 + k)), refs[k], y);
-    const bool endsPage = y + 2 * r_ >= pageBottom || row == R1;
-    const LONG top = y;
+    const bool endsPage = row >= r1;
+    const LONG rowTop = y;
     y += r_;
     if (!endsPage) Line(kThin, pageLeft, y, x_[n_], y);
     bool interrupted = false;
     for (int j = 1; j < n_; j++) interrupted |= (flags_[j - 1] & 2) != 0;
     if (interrupted || endsPage) {
       for (int j = 1; j < n_; j++) {
-        const LONG bottom = (flags_[j - 1] & 2) ? top : y;
-        if (bottom > y0) Line(kThin, x_[j], y0, x_[j], bottom);
+        const LONG end = (flags_[j - 1] & 2) ? rowTop : y;
+        if (end > y0) Line(kThin, x_[j], y0, x_[j], end);
       }
       y0 = y;
     }
-    if (!endsPage) {
-      row++;
-      continue;
-    }
-    Line(band == 1 ? kThick : kThin, pageLeft, T, x_[n_], T);
-    Line(c1 == C1 ? kThick : kThin, x_[n_], T, x_[n_], y);
-    Line(row == R1 ? kThick : kThin, pageLeft, y, x_[n_], y);
-    Line(c0 == C0 ? kThick : kThin, pageLeft, T, pageLeft, y);
-    if (headings_) Line(kThin, x_[0], T, x_[0], y);
-    const bool last = row == R1 && c1 == C1;
+    if (endsPage) break;
+    std::memset(flags_, 0, sizeof flags_);
+  }
+  Line(top ? kThick : kThin, pageLeft, T, x_[n_], T);
+  Line(right ? kThick : kThin, x_[n_], T, x_[n_], y);
+  Line(bottom ? kThick : kThin, pageLeft, y, x_[n_], y);
+  Line(left ? kThick : kThin, pageLeft, T, pageLeft, y);
+  if (headings_) Line(kThin, x_[0], T, x_[0], y);
+  return y;
+}
+
+bool SheetPrinter::Range(DWORD R0, DWORD R1, WORD C0, WORD C1) {
+  const LONG pageTop = pi_->page[1];
+  const LONG pageWidth = LONG(WORD(pi_->page[2] - pi_->page[0])), pageBottom = pi_->page[3];
+  HWND view = GetParent(ss_->header.display);
+  Prepare();
+  const LONG h = headings_ ? a_ * 15 / 2 : 0;
+  const LONG head = headings_ ? r_ : 0;
+  const LONG firstTop = pageTop + LONG(pi_->reservedAbove);
+  // Columns cut into strips that fit the page width, rows into bands that fit a page (the first
+  // below the height the host keeps above it); a page is a strip of a band, and only pages that
+  // hold a cell are printed, band by band, so a sheet stretched by a far cell prints its cells,
+  // not its whole extent.
+  const std::vector<WORD> strips = Strips(C0, C1, pageWidth - h);
+  const DWORD firstRows = RowsFrom(firstTop + head, pageBottom), rows = RowsFrom(pageTop + head, pageBottom);
+  std::vector<Page> pages = Pages(R0, R1, C0, C1, strips, firstRows, rows);
+  if (pages.size() > kMaxPages) return true;
+  // A sheet or selection without cells still prints its first page.
+  if (pages.empty()) pages.push_back({0, 0});
+  for (size_t i = 0; i < pages.size();) {
+    const auto [band, strip] = pages[i];
+    const DWORD r0 = band == 0 ? R0 : R0 + firstRows + (band - 1) * rows;
+    const DWORD r1 = DWORD(std::min<uint64_t>(R1, uint64_t(r0) + (band == 0 ? firstRows : rows) - 1));
+    const WORD c0 = strips[strip];
+    const WORD c1 = strip + 1 < strips.size() ? WORD(strips[strip + 1] - 1) : C1;
+    const bool last = i + 1 == pages.size();
+    const LONG y = DrawPage(r0, r1, c0, c1, band == 0 ? firstTop : pageTop, band == 0, c1 == C1, r1 == R1, c0 == C0);
     if (last) pi_->lastPageUsed = WORD(std::clamp<LONG>(y - pageTop + 1, 0, 0xFFFF));
     const LRESULT reply = SendMessage(view, PLXVW_PRINTPAGE, last ? 1 : 0, reinterpret_cast<LPARAM>(pi_));
     if (reply < 0) return true;
-    if (reply == 0) {
-      row = pageFirst;
-    } else if (c1 != C1) {
-      c0 = WORD(c1 + 1);
-      row = pageFirst;
-    } else {
+    if (reply > 0) {
       if (last) return false;
-      pageFirst = row + 1;
-      row = pageFirst;
-      c0 = C0;
-      band++;
-      T = pageTop;
+      i++;  // else the same page again, for the next band of the printer
     }
     Prepare();
-    y = y0 = T;
-    c1 = C1;
-    n_ = 0;
-    std::memset(flags_, 0, sizeof flags_);
   }
+  return false;
 }
 
 }  // namespace

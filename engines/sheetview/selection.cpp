@@ -323,3 +323,19 @@ DWORD SSLISTROW(const SSINFO* ss, DWORD pos) {
   if ((ss->sel.mode & 1) || !(ss->sel.mode & 12)) return pos;
   return ListIndex(ss->sel.rows, pos);
 }
+
+void SsListPositions(const SSINFO* ss, bool row, DWORD index, std::vector<DWORD>* out) {
+  out->clear();
+  const SSSELECTION& s = ss->sel;
+  if ((s.mode & 1) || !(s.mode & (row ? 12 : 10))) {
+    out->push_back(index);
+    return;
+  }
+  const SSRANGELIST& l = row ? s.rows : s.cols;
+  uint64_t at = 0;
+  for (WORD i = 0; i < l.count; i++) {
+    if (index >= l.r[i].first && index <= l.r[i].last && at + (index - l.r[i].first) <= 0xFFFFFFFF)
+      out->push_back(DWORD(at + (index - l.r[i].first)));
+    at += uint64_t(l.r[i].last) - l.r[i].first + 1;
+  }
+}

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -84,6 +86,8 @@ struct SSINFO {
 typedef DWORD SSCELLREF;
 
 SSCELLREF SSGETCELL(SSINFO* ss, DWORD row, WORD col);
+// Every cell the section's complete chunks hold, chunk by chunk: f(row, col).
+void SsForEachCell(SSINFO* ss, const std::function<void(DWORD row, WORD col)>& f);
 // The record's kind word, or null for 0; SSUNLOCKCELL undoes it.
 const BYTE* SSLOCKCELL(SSCELLREF ref);
 void SSUNLOCKCELL(SSCELLREF ref);
@@ -129,6 +133,9 @@ LRESULT SSSELECTALL(SSINFO* ss);
 bool SSSELECTEDRANGE(const SSINFO* ss, DWORD* r1, DWORD* r2, WORD* c1, WORD* c2);
 WORD SSLISTCOLUMN(const SSINFO* ss, DWORD pos);
 DWORD SSLISTROW(const SSINFO* ss, DWORD pos);
+// The copy positions a sheet row (or column) takes: itself when the selection lists none, else
+// each place a listed range holds it (none when no range does).
+void SsListPositions(const SSINFO* ss, bool row, DWORD index, std::vector<DWORD>* out);
 
 // Copies: the selection to the clipboard; the plain text of rows and columns (copy positions).
 LRESULT SSCOPY(SSINFO* ss);

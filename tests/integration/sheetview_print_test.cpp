@@ -144,6 +144,48 @@ TEST(SheetviewPrint, ColumnWiderThanThePageGetsAStripOfItsOwn) {
   for (int c = 0; c < 3; c++) EXPECT_NE(pages[size_t(c)].find("C" + std::to_string(c) + " 1 r0c" + std::to_string(c)), std::string::npos) << c;
 }
 
+TEST(SheetviewPrint, PagesWithoutCellsAreNotPrinted) {
+  // Ten columns by 60 rows with a cell in the first and in the last corner only: the pages
+  // between them (other strips, other bands) hold nothing and are left out.
+  std::string script = "type 1\ncellinfo\n";
+  for (int c = 0; c < 10; c++) script += "colinfo 8 C" + std::to_string(c) + "\n";
+  for (int r = 0; r < 60; r++) {
+    script += "srow";
+    for (int c = 0; c < 10; c++) script += r == 0 && c == 0 ? " t:first" : r == 59 && c == 9 ? " t:last" : " x";
+    script += "\n";
+  }
+  SheetKit k(script + "eof\n");
+  LRESULT result = -1;
+  std::vector<std::string> pages = k.IntoHost({1}, 9000, 3000, &result);
+  EXPECT_EQ(result, 0);
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_NE(pages[0].find("C0 "), std::string::npos) << pages[0];
+  EXPECT_NE(pages[0].find("1 first "), std::string::npos) << pages[0];
+  EXPECT_EQ(pages[0].find("C9"), std::string::npos) << pages[0];
+  EXPECT_NE(pages[1].find("C9 "), std::string::npos) << pages[1];
+  EXPECT_NE(pages[1].find("60 last "), std::string::npos) << pages[1];
+  EXPECT_EQ(pages[1].find("C0 "), std::string::npos) << pages[1];
+}
+
+TEST(SheetviewPrint, ASheetNeedingMoreThanTenThousandPagesIsNotPrinted) {
+  // A page one row high: 10,001 rows with a cell each need as many pages.
+  std::string script = "type 1\ncellinfo\ncolinfo 8 A\n";
+  for (int r = 0; r < 10000; r++) script += "srow t:v\n";
+  {
+    // Ten thousand pages print.
+    SheetKit fits(script + "eof\n");
+    LRESULT result = -1;
+    std::vector<std::string> pages = fits.IntoHost({1}, 9000, 700, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(pages.size(), 10000u);
+  }
+  SheetKit k(script + "srow t:v\neof\n");
+  LRESULT result = 0;
+  k.IntoHost({1}, 9000, 700, &result);
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(g_asked, 0u);
+}
+
 TEST(SheetviewPrint, HostStopsThePrint) {
   SheetKit k(Sheet(3, 8, 40));
   LRESULT result = 0;
