@@ -79,13 +79,19 @@ void OpenReader(PLXVIEWSTATE* vs, LPCSTR path, OpenRequest& r) {
     return;
   }
   int16_t section = 0, isNew = 0;
-  const bool more = _CHREADAHEAD(filter, &section, &isNew) != 0;
+  bool more = _CHREADAHEAD(filter, &section, &isNew) != 0;
+  CHSECTIONINFO info = {};
+  _CHGETSECINFO(filter, 0, &info);
+  // A first step that gave nothing may have read only empty rows of a sheet whose first cell
+  // lies further down: the first section is empty only once its reading has shown nothing.
+  while (more && section == 0 && (info.flags & CHSF_EMPTY)) {
+    more = _CHREADAHEAD(filter, &section, &isNew) != 0;
+    _CHGETSECINFO(filter, 0, &info);
+  }
   vs->readSection = WORD(section);
   vs->flags |= PLXVWF_READING;
   if (!more) vs->flags |= PLXVWF_READCOMPLETE;
   VwNoteCut(vs, section);
-  CHSECTIONINFO info = {};
-  _CHGETSECINFO(filter, 0, &info);
   if (info.flags & CHSF_EMPTY) {
     r.displayClass = PLXDC_NONE;
     VwSetStatus(vs, PLXVWS_EMPTY, PLXVWE_NODATA);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -147,4 +148,43 @@ TEST_F(WksDocs, FindStartsInTheFirstCell) {
   PlxviewRun r = RunPlxview("find '" + Builder() + "' -i -- T 2>/dev/null");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "1:1: north\n1:2: south\n2:1: east\n3:1: west\n");
+}
+
+// A sheet stretched to its last row and column (IV8192) by its one cell, and one with a number
+// at each corner: every command ends within a memory bound with the far cell where it is, and
+// the print holds only the pages that have a cell, as poppler reads them.
+TEST_F(WksDocs, ASheetStretchedToItsLastCellEndsEveryCommand) {
+  PLX_REQUIRE_TOOLS("pdfinfo", "pdftotext");
+  WksFile last, corners;
+  last.Label(255, 8191, "far");
+  corners.Number(0, 0, 1.5).Number(255, 8191, 2.5);
+  const struct {
+    std::string path;
+    const char* far;
+    int pages;
+  } kCases[] = {{last.WriteFile(dir_.path(), "LAST.WK1"), "far", 1}, {corners.WriteFile(dir_.path(), "CORNERS.WK1"), "2.5", 2}};
+  for (const auto& c : kCases) {
+    const std::string out = dir_.File(fs::path(c.path).stem().string());
+    fs::create_directories(out);
+    auto run = [&](const std::string& args) {
+      return RunShell("ulimit -v 2000000; " + std::string(PLX_BIN_DIR) + "/plxview " + args + " 2>/dev/null");
+    };
+    PlxviewRun text = run("text '" + c.path + "'");
+    EXPECT_EQ(text.status, 0) << c.path;
+    const std::string end = std::string(c.far) + "\n";
+    EXPECT_TRUE(text.out.size() > end.size() && text.out.compare(text.out.size() - end.size(), end.size(), end) == 0)
+        << c.path;
+    EXPECT_EQ(run("pdf '" + c.path + "' -o '" + out + "/p.pdf'").status, 0) << c.path;
+    EXPECT_EQ(RunShell("pdfinfo '" + out + "/p.pdf' | grep '^Pages:' | tr -s ' '").out,
+              "Pages: " + std::to_string(c.pages) + "\n") << c.path;
+    const std::string printed = RunShell("pdftotext -layout '" + out + "/p.pdf' -").out;
+    for (const char* word : {c.far, "IV", "8192"}) EXPECT_NE(printed.find(word), std::string::npos) << c.path << ": " << word;
+    for (const char* command : {"png", "rtf", "copy"}) {
+      const std::string to = out + "/" + command + (std::strcmp(command, "copy") ? std::string(".") + command : "");
+      EXPECT_EQ(run(std::string(command) + " '" + c.path + "' -o '" + to + "'").status, 0) << c.path << ": " << command;
+    }
+    EXPECT_NE(RunShell("tail -c 4000 '" + out + "/rtf.rtf'").out.find(c.far), std::string::npos) << c.path;
+    EXPECT_EQ(run("info '" + c.path + "'").status, 0) << c.path;
+  }
+  EXPECT_EQ(RunPlxview("find '" + kCases[0].path + "' far 2>/dev/null").out, "8192:256: far\n");
 }
