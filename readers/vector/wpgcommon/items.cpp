@@ -6,7 +6,7 @@ void WpgTextItem(const VWPROCFRAME* f, WORD id, const void* head, WORD headSize,
   uint8_t item[1024];
   if (headSize + count > sizeof item) count = static_cast<WORD>(sizeof item - headSize);
   std::memcpy(item, head, headSize);
-  std::memcpy(item + headSize, text, count);
+  if (count) std::memcpy(item + headSize, text, count);
   WpgObject(f, id, item, static_cast<WORD>(headSize + count));
 }
 
@@ -43,6 +43,10 @@ bool WpgLineAlloc(WPGLINE* line, uint32_t size, uint32_t outSize) {
   line->size = size;
   line->outSize = outSize;
   return true;
+}
+
+void WpgLineClear(WPGLINE* line) {
+  if (line->bytes && line->size) std::memset(line->bytes, 0, line->size);
 }
 
 void WpgLineFree(WPGLINE* line) {

@@ -54,6 +54,8 @@ struct WPGLINE {
 };
 bool WpgLineAlloc(WPGLINE* line, uint32_t size, uint32_t outSize);
 void WpgLineFree(WPGLINE* line);
+// Zeroes the decoded line; a line never allocated (an image without pixels) has nothing to zero.
+void WpgLineClear(WPGLINE* line);
 
 // Bytes of a line of width pixels at bits per pixel.
 inline uint32_t WpgLineBytes(uint32_t width, uint32_t bits) { return (width * bits + 7) / 8; }

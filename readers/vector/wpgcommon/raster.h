@@ -45,7 +45,7 @@ template <class R>
 void WpgReplayLine(R& r) {
   const auto keep = *r.s;
   const int32_t back = r.Tell();
-  std::memset(r.st->line.bytes, 0, r.st->line.size);
+  WpgLineClear(&r.st->line);
   r.Seek(r.s->prevStart);
   WpgBeginReplay(r);
   r.s->writeAt = 0;
@@ -88,7 +88,7 @@ void WpgRunLengthRead(R& r) {
 template <class R>
 void WpgStartLines(R& r) {
   r.s->lineStart = r.s->prevStart = r.st->dataStart;
-  std::memset(r.st->line.bytes, 0, r.st->line.size);
+  WpgLineClear(&r.st->line);
   r.st->bufferAt = r.st->dataStart;
 }
 

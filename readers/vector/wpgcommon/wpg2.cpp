@@ -691,7 +691,7 @@ void Put(Wpg2& r, const uint8_t* bytes, uint32_t n) {
   const uint32_t at = r.s->writeAt;
   const uint32_t room = line.size > at ? line.size - at : 0;
   if (n > room) n = room;
-  std::memcpy(line.bytes + at, bytes, n);
+  if (n) std::memcpy(line.bytes + at, bytes, n);
   r.s->writeAt = at + n;
 }
 void PutRepeated(Wpg2& r, const uint8_t* unit, uint32_t size, uint32_t copies) {
