@@ -1,5 +1,7 @@
 // Rectangle fills and blits of patterns: FillRect, FrameRect, InvertRect, DrawFocusRect, PatBlt,
 // and single pixels.
+#include <algorithm>
+
 #include "gdi/gdiobj.h"
 #include "gdi/metafile.h"
 
@@ -20,7 +22,24 @@ Mask RectMask(const DC* dc, const RECT& r) {
 
 void FillSurfaceRect(DC* dc, const RECT& r, HBRUSH brush) {
   if (BrushIsNull(brush)) return;
-  PaintMask(dc, RectMask(dc, r), BrushSource(dc, brush), R2_COPYPEN);
+  Source src = BrushSource(dc, brush);
+  Pixels* px = dc->Buffer();
+  if (!px || !src.solid) {
+    PaintMask(dc, RectMask(dc, r), src, R2_COPYPEN);
+    return;
+  }
+  // A solid colour needs no coverage mask: the clip's rectangles are filled row by row.
+  RECT c{PlxMax(r.left, 0), PlxMax(r.top, 0), PlxMin(r.right, dc->TargetWidth()), PlxMin(r.bottom, dc->TargetHeight())};
+  if (c.right <= c.left || c.bottom <= c.top) return;
+  Region clip = Region::Combine(EffectiveClip(dc), Region::FromRect(c.left, c.top, c.right, c.bottom), RGN_AND);
+  if (clip.Empty()) return;
+  uint8_t* data = px->Data();
+  for (const RECT& part : clip.Rects())
+    for (int y = part.top; y < part.bottom; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(data + size_t(y) * px->Stride());
+      std::fill(row + part.left, row + part.right, src.color);
+    }
+  px->Dirty();
 }
 
 // Whether a ternary operation reads the source or the pattern.
