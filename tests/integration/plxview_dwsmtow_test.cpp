@@ -43,8 +43,8 @@ TEST(PlxviewDwSmtOw, TextRtfFindAndPng) {
   smt.Font(11, 120, 0, "Courier").Font(12, 120, 0x0400, "Bold");
   // 0xE4 is SmartWare's word space; a byte 0x20 is a hard space, which plain text leaves out.
   smt.Body("Hello\xE4" + SmtDoc::FontChange(1) + "world" + SmtDoc::FontChange(0) + SmtDoc::Z() + "Second\xE4line" + SmtDoc::Z() + "\xEE");
-  OwFile ow;
-  ow.Footer("Footer\x11").Body(OwFile::Format('1', {10}, 60) + "Hello \x13world\x13\x11Second line\x11");
+  OwFile ow;  // the page header is the header sub-document, not body text
+  ow.Header("Page header\x11").Footer("Footer\x11").Body(OwFile::Format('1', {10}, 60) + "Hello \x13world\x13\x11Second line\x11");
   const Doc docs[] = {
       {"DisplayWrite 3", DwFile(fields, 3).Pieces({40}).WriteFile(dir.path(), "DOC3.DW"), ": 1009 ", "Hello world\r\nSecond line\r\n"},
       {"DisplayWrite 4", DwFile(fields, 4).WriteFile(dir.path(), "DOC4.DW"), ": 1036 ", "Hello world\r\nSecond line\r\n"},

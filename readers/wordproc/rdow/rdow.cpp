@@ -1,7 +1,8 @@
 // rdow: OfficeWriter documents, one word-processing section.
 //
-// 512-byte blocks of DOS text with one-byte codes. Reading starts at block 1; the block ends
-// (0xDE) of the first blocks bound the page header and footer, the next one ends the document.
+// 512-byte blocks of DOS text with one-byte codes. Reading starts at block 1, the page header;
+// the block ends (0xDE) of the first blocks bound it and the footer, the next one ends the
+// document.
 // Format lines (after 0xB3) give the line spacing, the tab stops (each 0x10 is a stop at its
 // column) and the right margin (where the line's 0x11 stands).
 #include <chunker.h>
@@ -180,6 +181,12 @@ void OwReader::Read() {
   SendStops(p_);
   VwSortn<SORTN_PUTCHARHEIGHT>(f_, uint16_t(s_.height));
   VwSortn<SORTN_PUTCHARFONTBYID>(f_, int32_t(int16_t(s_.font)));
+  // Block 1, where reading starts, is the page header: its text is the header sub-document
+  // (ended by the block's 0xDE), not body text.
+  if (VXTELL(vx_) == 512) {
+    Break(SOBREAK_SUBDOCSTART);
+    VwSortn<SORTN_SUBDOCINFO>(f_, uint16_t(1), uint16_t(3));
+  }
   for (;;) {
     int c = VxGetByte(vx_);
     if (c < 0) {

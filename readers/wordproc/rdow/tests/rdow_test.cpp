@@ -28,7 +28,8 @@ class RdOwTest : public ::testing::Test {
   // The body's calls, after the empty header and footer.
   std::string Text(const std::string& text) {
     std::string log = Body(OwFile().Body(text));
-    const std::string sub = "BREAK SUBDOCEND | BREAK SUBDOCSTART | SUBDOC 2 3 | BREAK SUBDOCEND | ";
+    const std::string sub =
+        "BREAK SUBDOCSTART | SUBDOC 1 3 | BREAK SUBDOCEND | BREAK SUBDOCSTART | SUBDOC 2 3 | BREAK SUBDOCEND | ";
     EXPECT_EQ(log.substr(0, sub.size()), sub);
     return log.substr(std::min(sub.size(), log.size()));
   }
@@ -46,8 +47,8 @@ TEST_F(RdOwTest, OpenAndReadStart) {
   d.Read();
   EXPECT_EQ(d.Rec().Joined(" | "),
             "ATTR 2 0 | ATTR 4 0 | ATTR 11 0 | ATTR 10 0 | MARGINS 0 8640 | SPACING 3 240 0 0 | INDENTS 0 0 0 | ALIGN 1 | "
-            "STARTTABS | ENDTABS | HEIGHT 24 | FONTID 1 | BREAK SUBDOCEND | BREAK SUBDOCSTART | SUBDOC 2 3 | "
-            "BREAK SUBDOCEND | BREAK EOF");
+            "STARTTABS | ENDTABS | HEIGHT 24 | FONTID 1 | BREAK SUBDOCSTART | SUBDOC 1 3 | BREAK SUBDOCEND | "
+            "BREAK SUBDOCSTART | SUBDOC 2 3 | BREAK SUBDOCEND | BREAK EOF");
 }
 
 TEST_F(RdOwTest, TextAndCodes) {
@@ -108,8 +109,9 @@ TEST_F(RdOwTest, TabsAndIndents) {
 
 TEST_F(RdOwTest, BlockEnds) {
   std::string log = Body(OwFile().Header("H\x11").Footer("F\x11").Body("B\x11"));
-  EXPECT_EQ(log, "CHAR 72 | BREAK PARA | BREAK SUBDOCEND | BREAK SUBDOCSTART | SUBDOC 2 3 | CHAR 70 | BREAK PARA | "
-                 "BREAK SUBDOCEND | CHAR 66 | BREAK PARA | BREAK EOF");
+  // The header's text is the header sub-document, as the footer's is the footer's.
+  EXPECT_EQ(log, "BREAK SUBDOCSTART | SUBDOC 1 3 | CHAR 72 | BREAK PARA | BREAK SUBDOCEND | BREAK SUBDOCSTART | "
+                 "SUBDOC 2 3 | CHAR 70 | BREAK PARA | BREAK SUBDOCEND | CHAR 66 | BREAK PARA | BREAK EOF");
   // A footer's block end at 1534 leaves the stream at 1535 (block 2): the body follows. At 1535
   // it leaves the stream at 1536: the document ends there.
   for (size_t n : {510u, 511u}) {
@@ -144,7 +146,7 @@ TEST_F(RdOwTest, ASuperscriptInForceIsSentAgainAtAReadStart) {
   ReaderDriver d(VWGETRTNS);
   ASSERT_EQ(d.Open(OwFile().Body("\x18\x13" "a\x11" "b\x11").WriteFile(dir_.path(), "S.OW"), 1051), VWERR_OK);
   d.Section();
-  std::vector<std::string> log = StopAndResume(d, 4);  // the header's and footer's breaks, then one
+  std::vector<std::string> log = StopAndResume(d, 5);  // the header's and footer's breaks, then one
   std::string joined;
   for (const auto& l : log) joined += l + " | ";
   EXPECT_NE(joined.find("BREAK PARA | ATTR 2 1 | ATTR 4 0 | ATTR 11 1 | ATTR 10 0 |"), std::string::npos) << joined;
