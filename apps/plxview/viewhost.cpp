@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -26,9 +27,15 @@ std::string ExeDir() {
 std::vector<std::string> g_messages;
 std::string g_shown;  // the file the view shows, named in its messages
 
+std::vector<std::string> g_printed;  // the messages printed for the file shown: each once
+
 int OnMessageBox(HWND, LPCSTR text, LPCSTR, UINT) {
   const std::string t = text ? text : "";
-  std::fprintf(stderr, "plxview: %s%s%s\n", g_shown.c_str(), g_shown.empty() ? "" : ": ", t.c_str());
+  // A conversion copies range by range: a warning each copy repeats is told once.
+  if (std::find(g_printed.begin(), g_printed.end(), t) == g_printed.end()) {
+    std::fprintf(stderr, "plxview: %s%s%s\n", g_shown.c_str(), g_shown.empty() ? "" : ": ", t.c_str());
+    g_printed.push_back(t);
+  }
   g_messages.push_back(t);
   return 0;  // the box's default answer
 }
@@ -82,6 +89,7 @@ bool PlxViewHost::Start(int width, int height, bool visible) {
 
 LRESULT PlxViewHost::ViewFile(const std::string& path, WPARAM id, const std::string& name) {
   g_shown = name;
+  g_printed.clear();
   PlxTakeMessages();
   PlxViewName given;
   if (!PlxViewNameFor(path, &given) || !PlxEnterFolder(given)) return PLXVWR_OPENFAILED;

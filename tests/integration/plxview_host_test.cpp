@@ -327,6 +327,31 @@ TEST_F(PlxviewHost, ALongPathIsViewedFromItsFolder) {
   EXPECT_NE(r.out.find("the file name is 154 bytes long"), std::string::npos) << r.out;
 }
 
+// The engines' message boxes reach standard error, each text once per file however many copies
+// a conversion makes.
+TEST_F(PlxviewHost, AnEnginesWarningIsToldOnce) {
+  Wp5Codes body;
+  Wp5Codes::Box box;
+  box.flags = 2;  // a linked picture: graphics are not text, and the engine says so
+  box.name = "PIC.BMP";
+  for (int i = 0; i < 20000; ++i) {
+    if (i % 500 == 0) body.GraphicBox(box);
+    body.Text("Line " + std::to_string(i) + " of a document with pictures between its lines.").HardReturn();
+  }
+  Wp5Doc doc;
+  doc.Body(body);
+  const std::string path = doc.WriteFile(dir_.path(), "PICTURES.WP");
+  for (const std::string& to : {std::string(" -o ") + dir_.File("p.txt"), std::string(" > /dev/null")}) {
+    PlxviewRun r = RunShell(kPlxview + " text " + path + " 2>&1" + to);
+    EXPECT_EQ(r.status, 0) << to << ": " << r.out;
+    const std::string said = "plxview: " + path + ": The selected graphic objects have not been placed on the clipboard.";
+    const size_t first = r.out.find(said);
+    EXPECT_NE(first, std::string::npos) << to << ": " << r.out;
+    EXPECT_EQ(r.out.find(said, first + 1), std::string::npos) << to << ": " << r.out;
+  }
+  EXPECT_NE(Slurp(dir_.File("p.txt")).find("Line 19999 of a document"), std::string::npos);
+}
+
 // A bad option value is named with what its option takes; the folder copy writes into is made
 // with its parents; a picture is not written under another kind's name.
 TEST_F(PlxviewHost, BadValuesAreNamedAndOutputsGoWhereAsked) {
