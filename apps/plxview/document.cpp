@@ -650,6 +650,19 @@ int RunFind(int argc, char** argv) {
   }
   DocumentHost host(a.encoding);
   if (int s = host.Open(a.plain[0], PLXVWO_COPYTEXTONLY, a.section)) return s;
+  PLXSEARCHINFO s = {};
+  std::memcpy(s.text, text.data(), text.size());
+  s.length = WORD(text.size());
+  s.matchCase = a.ignoreCase ? 2 : 1;
+  s.origin = 1;
+  s.direction = 1;
+  // A text the document does not hold needs none of the document's text: the view's own search
+  // walks the chunks as they come, and nothing is copied.
+  PLXSEARCHINFO probe = s;
+  if (host.Send(PLXVW_FINDTEXT, 0, reinterpret_cast<LPARAM>(&probe)) != 0) {
+    std::fprintf(stderr, "0 matches\n");
+    return PlxWorse(kExitNotFound, PlxFinished(host.host()));
+  }
   // The view reports no positions itself: each match it selects is placed in the document's
   // plain text (select all, copy), after the previous one, as line and column. The places are
   // found in the view's own characters; the lines printed are those of the text in the host's
@@ -661,12 +674,6 @@ int RunFind(int argc, char** argv) {
     if (a.encoding == PlxEncoding::kAnsi || line - 1 >= shown.size()) return all.substr(start, end - start);
     return shown[line - 1];
   };
-  PLXSEARCHINFO s = {};
-  std::memcpy(s.text, text.data(), text.size());
-  s.length = WORD(text.size());
-  s.matchCase = a.ignoreCase ? 2 : 1;
-  s.origin = 1;
-  s.direction = 1;
   size_t from = 0, line = 1, lineStart = 0, scanned = 0;
   int found = 0;
   for (LRESULT r = host.Send(PLXVW_FINDTEXT, 0, reinterpret_cast<LPARAM>(&s)); r == 0; r = host.Send(PLXVW_FINDNEXT, 1)) {
