@@ -1,8 +1,11 @@
 // Data cells to display text: numbers through 18 decimal digits, dates, times, booleans.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include <fileid.h>
 
 #include "sheetview.h"
 
@@ -356,10 +359,68 @@ std::string Format(DWORD base, WORD dateFlags, const CHCELL* c) {
   return s;
 }
 
+// The text of a data cell, at most 99 bytes.
+std::string Shown(DWORD base, WORD dateFlags, const CHCELL* c) {
+  std::string s = Format(base, dateFlags, c);
+  if (s.size() > 99) s.resize(99);
+  return s;
+}
+
+// A number, date or time (not an error, a boolean or an IEEE special).
+bool IsNumber(const CHCELL* c) {
+  if (c->storage == CHST_EMPTY || c->storage == CHST_ERROR || c->display == CHDT_BOOLEAN) return false;
+  long double v;
+  Status st = Unpack(c, &v);
+  return st == kUsable || st == kZero;
+}
+
+// The number shown in another form with n decimals, as General shows it: no trailing zeros
+// after the point.
+std::string Rewritten(const SSINFO* ss, const CHCELL* cell, WORD display, int n) {
+  CHCELL c = *cell;
+  c.display = display;
+  c.decimals = WORD(n);
+  std::string t = Shown(ss->dateBase, ss->dateFlags, &c);
+  size_t end = display == CHDT_EXPONENTIAL ? t.find('E') : t.size();
+  size_t point = t.find('.');
+  if (point == std::string::npos || end == std::string::npos || point > end) return t;
+  size_t cut = end;
+  while (cut > point + 1 && t[cut - 1] == '0') --cut;
+  if (cut == point + 1) --cut;
+  return t.substr(0, cut) + t.substr(end);
+}
+
 }  // namespace
 
 void SSFORMATCELL(DWORD dateBase, WORD dateFlags, char* out, const CHCELL* cell) {
-  std::string s = Format(dateBase, dateFlags, cell);
-  if (s.size() > 99) s.resize(99);
+  std::string s = Shown(dateBase, dateFlags, cell);
   std::memcpy(out, s.c_str(), s.size() + 1);
+}
+
+char SsOverflowFill(const SSINFO* ss) {
+  const int16_t id = ss->header.formatId;
+  return id == FIID_EXCEL2 || id == FIID_EXCEL3 || id == FIID_EXCEL4 ? '#' : '*';
+}
+
+std::string SsFitCell(const SSINFO* ss, const CHCELL* cell, LONG room, const std::function<LONG(const std::string&)>& measure) {
+  std::string full = Shown(ss->dateBase, ss->dateFlags, cell);
+  if (full.empty() || measure(full) <= room || !IsNumber(cell)) return full;
+  if (cell->display == CHDT_GENERAL) {
+    size_t e = full.find('E'), point = full.find('.');
+    int decimals = point == std::string::npos ? 0 : int((e == std::string::npos ? full.size() : e) - point - 1);
+    if (e == std::string::npos) {
+      for (int n = decimals - 1; n >= 0; --n) {
+        std::string t = Rewritten(ss, cell, CHDT_FIXED, n);
+        if (measure(t) <= room) return t;
+      }
+      decimals = 14;
+    }
+    for (int n = std::min(decimals, 14) - (e == std::string::npos ? 0 : 1); n >= 0; --n) {
+      std::string t = Rewritten(ss, cell, CHDT_EXPONENTIAL, n);
+      if (measure(t) <= room) return t;
+    }
+  }
+  const char fill = SsOverflowFill(ss);
+  const LONG one = std::max<LONG>(1, measure(std::string(1, fill)));
+  return std::string(size_t(std::max<LONG>(1, std::min<LONG>(room / one, 99))), fill);
 }

@@ -189,6 +189,7 @@ bool SsReadCell(const SSINFO* ss, SSCELLREF ref, SSCELLSOURCE* out) {
     char buf[100];
     SSFORMATCELL(ss, buf, &c);
     out->text = buf;
+    out->cell = c;
     out->align = c.alignment;
     out->attributes = c.attributes;
   } else if (kind == CHCELL_TEXT && offset + 10u <= CH_CHUNKLIMIT) {
@@ -215,22 +216,43 @@ int FontAttributes(WORD attr) {
   return ((attr & CHCA_BOLD) ? 4 : 0) | ((attr & CHCA_ITALIC) ? 2 : 0) | ((attr & CHCA_UNDERLINE) ? 1 : 0);
 }
 
-// One cell's text at its column and row.
+// The room a text may run into beside its cell: over empty cells only, up to `want` (a left
+// edge when `left`, else a right edge).
+int RunBound(SSINFO* ss, WORD col, DWORD row, int want, bool left) {
+  if (left) {
+    int bound = SSCELLRECT(ss, col, row).left;
+    for (int c = int(col) - 1; c >= 0 && bound > want && !SSGETCELL(ss, row, WORD(c)); --c)
+      bound = SSCELLRECT(ss, WORD(c), row).left;
+    return std::max(bound, want);
+  }
+  int bound = SSCELLRECT(ss, col, row).right;
+  for (LONG c = LONG(col) + 1; c <= ss->lastCol && bound < want && !SSGETCELL(ss, row, WORD(c)); ++c)
+    bound = SSCELLRECT(ss, WORD(c), row).right;
+  return std::min(bound, want);
+}
+
+// One cell's text at its column and row. A number stays inside its cell, shown as fits it; a
+// text runs over empty neighbours only, never over a cell that holds something.
 void DrawCell(SSINFO* ss, HDC dc, WORD col, DWORD row, SSCELLREF ref) {
   RECT rc = SSCELLRECT(ss, col, row);
   SSCELLSOURCE src;
   if (!SsReadCell(ss, ref, &src)) return;
-  const char* text = src.text.c_str();
-  int len = int(src.text.size());
   WORD align = src.kind == CHCELL_TEXT || src.kind == CHCELL_DATA ? src.align : WORD(CHALIGN_LEFT);
   WORD attr = src.kind == CHCELL_TEXT || src.kind == CHCELL_DATA ? src.attributes : 0;
-  if (len == 0 || align > CHALIGN_FILL) return;
+  if (src.text.empty() || align > CHALIGN_FILL) return;
   UTFONTINFO* f = _UTGETFONTDIRECT(dc, ss->font.face, ss->font.halfPoints, FontAttributes(attr));
   if (f) SelectObject(dc, f->font);
   SetBkMode(dc, TRANSPARENT);
-  SIZE size{};
-  GetTextExtentPoint(dc, text, len, &size);
-  int w = size.cx;
+  auto measure = [dc](const std::string& t) {
+    SIZE size{};
+    GetTextExtentPoint(dc, t.data(), int(t.size()), &size);
+    return LONG(size.cx);
+  };
+  const bool number = src.kind == CHCELL_DATA;
+  if (number && align != CHALIGN_FILL) src.text = SsFitCell(ss, &src.cell, rc.right - rc.left - 4, measure);
+  const char* text = src.text.c_str();
+  int len = int(src.text.size());
+  int w = int(measure(src.text));
   rc.bottom -= 1;
   int y = rc.top + 1;
   int x = rc.left;
@@ -238,18 +260,18 @@ void DrawCell(SSINFO* ss, HDC dc, WORD col, DWORD row, SSCELLREF ref) {
   switch (align) {
     case CHALIGN_LEFT:
       x = rc.left + 3;
-      clip.right = std::max(x + w, rc.right - 1);
+      clip.right = std::max(x + w, int(rc.right) - 1);
       break;
     case CHALIGN_RIGHT:
       x = rc.right - w - 3;
-      clip.left = std::min(x, rc.left);
+      clip.left = std::min(x, int(rc.left));
       clip.right = rc.right - 1;
       break;
     case CHALIGN_CENTER: {
       int half = (rc.right - rc.left) / 2;
       x = rc.left + half - w / 2;
-      clip.right = std::max(rc.left + half + w / 2 + 1, rc.right - 1);
-      clip.left = std::min(x - 1, rc.left);
+      clip.right = std::max(rc.left + half + w / 2 + 1, int(rc.right) - 1);
+      clip.left = std::min(x - 1, int(rc.left));
       break;
     }
     default: {
@@ -259,6 +281,13 @@ void DrawCell(SSINFO* ss, HDC dc, WORD col, DWORD row, SSCELLREF ref) {
       for (int fx = rc.left; fx < clip.right; fx += w) ExtTextOut(dc, fx, y, ETO_CLIPPED, &clip, text, UINT(len), nullptr);
       return;
     }
+  }
+  if (number) {
+    clip.left = rc.left;
+    clip.right = rc.right - 1;
+  } else {
+    if (clip.left < rc.left) clip.left = RunBound(ss, col, row, clip.left, true);
+    if (clip.right > rc.right - 1) clip.right = RunBound(ss, col, row, clip.right + 1, false) - 1;
   }
   clip.left = std::max<int>(clip.left, ss->rowHeadWidth);
   if (clip.left < clip.right && clip.top < clip.bottom)

@@ -171,14 +171,27 @@ void SheetPrinter::Cell(int k, WORD col, SSCELLREF ref, LONG top) {
   if (const UTFONTINFO* f = _UTGETFONTDIRECT(dc_, pi_->font.face, pi_->font.halfPoints, index)) {
     if (f->font) SelectObject(dc_, f->font);
   }
+  auto measure = [this](const std::string& t) {
+    return LONG(LOWORD(GetTextExtent(dc_, t.data(), int(std::min<size_t>(t.size(), 0x7FFF)))));
+  };
+  // A number is printed as it fits its column, inside its box; a text runs over the empty
+  // columns beside it only.
+  const bool number = src.kind == CHCELL_DATA;
+  if (number) src.text = SsFitCell(ss_, &src.cell, w, measure);
   const int len = int(std::min<size_t>(src.text.size(), 0x7FFF));
-  const LONG width = LOWORD(GetTextExtent(dc_, src.text.data(), len));
+  const LONG width = measure(src.text);
   if (src.align == CHALIGN_RIGHT) x += w - width;
   else if (src.align == CHALIGN_CENTER) x += (w - width) / 2;
+  int first = k, last = k;
+  if (!number) {
+    while (first > 0 && (flags_[first - 1] & 1)) first--;
+    while (last + 1 < n_ && (flags_[last + 1] & 1)) last++;
+  }
   // Text running over an empty neighbour breaks the gridline between them on this row.
-  for (int j = k; j > 0 && x <= x_[j] && (flags_[j - 1] & 1) && !(flags_[j - 1] & 2); j--) flags_[j - 1] |= 2;
-  for (int j = k; j + 1 < n_ && j < kMaxStrip - 1 && x + width >= x_[j + 1] && (flags_[j + 1] & 1); j++) flags_[j] |= 2;
-  TextOut(dc_, int(x), int(-(top + g_ / 2)), src.text.data(), len);
+  for (int j = k; j > first && x <= x_[j] && !(flags_[j - 1] & 2); j--) flags_[j - 1] |= 2;
+  for (int j = k; j < last && j < kMaxStrip - 1 && x + width >= x_[j + 1]; j++) flags_[j] |= 2;
+  const RECT box{int(x_[first]), int(-top), int(x_[last + 1]), int(-(top + r_))};
+  ExtTextOut(dc_, int(x), int(-(top + g_ / 2)), ETO_CLIPPED, &box, src.text.data(), UINT(len), nullptr);
 }
 
 std::vector<WORD> SheetPrinter::Strips(WORD C0, WORD C1, LONG width) const {

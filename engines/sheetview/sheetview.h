@@ -98,6 +98,7 @@ struct SSCELLSOURCE {
   std::string text;
   WORD align;
   WORD attributes;
+  CHCELL cell;  // a data cell's record
 };
 // False when there is no cell.
 bool SsReadCell(const SSINFO* ss, SSCELLREF ref, SSCELLSOURCE* out);
@@ -238,6 +239,15 @@ void SSFORMATCELL(DWORD dateBase, WORD dateFlags, char* out, const CHCELL* cell)
 inline void SSFORMATCELL(const SSINFO* ss, char* out, const CHCELL* cell) {
   SSFORMATCELL(ss->dateBase, ss->dateFlags, out, cell);
 }
+
+// What a data cell shows in a room of `room` units, `measure` giving a text's width: its whole
+// text when it fits; else, as the program that wrote the file shows it, a General number rounded
+// to the digits that fit, then in E notation, and any other number (or one that still does not
+// fit) as the room filled with SsOverflowFill. Errors and booleans keep their text.
+std::string SsFitCell(const SSINFO* ss, const CHCELL* cell, LONG room, const std::function<LONG(const std::string&)>& measure);
+// The fill of a number too wide for its cell: '#' in Excel's files, '*' in the others (1-2-3,
+// Quattro and their kin).
+char SsOverflowFill(const SSINFO* ss);
 
 // The chunker calls the engine makes; tests put a section of their own behind them.
 struct SsChunkerCalls {

@@ -3,6 +3,7 @@
 // shows are the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,11 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "bitmap_pixels.h"
+#include "peers.h"
 #include "plxview_run.h"
 #include "tempfiles.h"
 #include "test_env.h"
 #include "wksbuilder.h"
-#include "peers.h"
 
 namespace fs = std::filesystem;
 
@@ -99,7 +101,6 @@ TEST_F(WksDocs, LibreOfficeReadsThemAlike) {
   }
 }
 
-}  // namespace
 
 // Every word-processor block that plxview copy writes is whole: its binary length field (which
 // holds zero bytes for a short copy) is followed by the text, up to the length it states.
@@ -188,3 +189,72 @@ TEST_F(WksDocs, ASheetStretchedToItsLastCellEndsEveryCommand) {
   }
   EXPECT_EQ(RunPlxview("find '" + kCases[0].path + "' far 2>/dev/null").out, "8192:256: far\n");
 }
+
+// A number wider than its column stays inside its cell, on screen and on paper: General shows the
+// digits that fit, a fixed format too wide shows asterisks (a 1-2-3 file); the text keeps the
+// whole values.
+TEST_F(WksDocs, NumberWiderThanItsColumnStaysInItsCell) {
+  PLX_REQUIRE_TOOLS("convert", "pdftotext");
+  const double kWide = 0.14963475091262;
+  auto sheet = [&](bool withB, const char* name) {
+    WksFile w;
+    w.Width(0, 12).Width(1, 5).Width(2, 12);
+    // Row by row, as the programs write them.
+    if (withB) w.Number(1, 0, kWide, 0x71);
+    w.Label(2, 0, "c");
+    if (withB) w.Number(1, 1, 1234567.891, 0x02);
+    w.Number(0, 2, 46.7, 0x71);
+    if (withB) w.Number(1, 2, kWide, 0x71);
+    return w.WriteFile(dir_.path(), name);
+  };
+  const std::string with = sheet(true, "WIDE.WK1"), without = sheet(false, "BARE.WK1");
+  PlxviewRun text = RunPlxview("text '" + with + "' 2>/dev/null");
+  ASSERT_EQ(text.status, 0);
+  EXPECT_NE(text.out.find("46.7\t0.14963475091262"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("1234567.89"), std::string::npos) << text.out;
+
+  // Drawn: the two pictures differ only inside column B, whose edges are the black frames of the
+  // heading boxes on the picture's second line.
+  RgbImage pictures[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string png = dir_.File(i ? "bare.png" : "wide.png");
+    ASSERT_EQ(RunPlxview("png '" + (i ? without : with) + "' -o '" + png + "' --size 500x200 2>/dev/null").status, 0);
+    pictures[i] = ParsePpm(RunTool("convert '" + png + "' -depth 8 ppm:-"));
+    ASSERT_GT(pictures[i].width, 0);
+  }
+  const RgbImage& a = pictures[0];
+  const RgbImage& b = pictures[1];
+  ASSERT_EQ(a.width, b.width);
+  ASSERT_EQ(a.height, b.height);
+  std::vector<int> edges;
+  for (int x = 0; x < b.width; ++x)
+    if (b.At(x, 1)[0] < 64 && b.At(x, 1)[1] < 64 && b.At(x, 1)[2] < 64) edges.push_back(x);
+  ASSERT_GE(edges.size(), 3u);  // the row headings', column A's and column B's right edges
+  const int bLeft = edges[1], bRight = edges[2];
+  int inside = 0, outside = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      if (std::memcmp(a.At(x, y), b.At(x, y), 3) != 0) (x > bLeft && x < bRight ? inside : outside)++;
+  EXPECT_GT(inside, 0);
+  EXPECT_EQ(outside, 0) << "column B spans x " << bLeft << " to " << bRight;
+
+  // Printed: the numbers as they fit the column, each a word of its own.
+  const std::string pdf = dir_.File("wide.pdf");
+  ASSERT_EQ(RunPlxview("pdf '" + with + "' -o '" + pdf + "' 2>/dev/null").status, 0);
+  std::istringstream words(RunShell("pdftotext '" + pdf + "' -").out);
+  std::vector<std::string> got;
+  for (std::string word; words >> word;) got.push_back(word);
+  auto has = [&](const std::string& w) { return std::find(got.begin(), got.end(), w) != got.end(); };
+  EXPECT_TRUE(has("46.7"));
+  EXPECT_FALSE(has("0.14963475091262"));
+  EXPECT_FALSE(has("1234567.89"));
+  bool rounded = false, stars = false;
+  for (const std::string& w : got) {
+    rounded |= w.rfind("0.14", 0) == 0 && w.size() < 16;
+    stars |= w.find_first_not_of('*') == std::string::npos;
+  }
+  EXPECT_TRUE(rounded);
+  EXPECT_TRUE(stars);
+}
+
+}  // namespace

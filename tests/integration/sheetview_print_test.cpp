@@ -27,9 +27,14 @@ std::vector<std::string> Texts(HDC dc) {
   std::istringstream in(PlxGetTrace(dc));
   std::string line;
   while (std::getline(in, line)) {
-    int x, y;
+    int x, y, r[4];
+    unsigned options;
     char text[200] = {};
-    if (std::sscanf(line.c_str(), "TextOut %d %d \"%199[^\"]\"", &x, &y, text) == 3) out.push_back(text);
+    // Headings are TextOut, cells ExtTextOut clipped to their box.
+    if (std::sscanf(line.c_str(), "TextOut %d %d \"%199[^\"]\"", &x, &y, text) == 3 ||
+        std::sscanf(line.c_str(), "ExtTextOut %d %d %u %d %d %d %d \"%199[^\"]\"", &x, &y, &options, &r[0], &r[1], &r[2],
+                    &r[3], text) == 8)
+      out.push_back(text);
   }
   return out;
 }

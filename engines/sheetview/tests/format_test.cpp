@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fileid.h>
 #include <sheetview.h>
 
 #include "sheet_builder.h"
@@ -166,6 +167,37 @@ TEST(SheetFormat, RandomCellsStayInTheBuffer) {
     SSFORMATCELL(next(), WORD(next() & 1), out, &c);
     ASSERT_LT(std::strlen(out), 100u);
     for (size_t k = 100; k < sizeof out; k++) ASSERT_EQ(out[k], 0x5A);
+  }
+}
+
+// Numbers too wide for their room, measured a character a unit: General rounds to the digits
+// that fit, then E notation, then fills; other formats fill at once, with the family's fill.
+TEST(SheetFormat, NumbersFitTheirRoomAsTheirProgramShowsThem) {
+  auto measure = [](const std::string& t) { return LONG(t.size()); };
+  const struct {
+    int16_t formatId;
+    CHCELL cell;
+    LONG room;
+    const char* shown;
+  } cases[] = {
+      {FIID_123R2, DoubleCell(0.14963475091262), 20, "0.14963475091262"},  // fits
+      {FIID_123R2, DoubleCell(0.14963475091262), 6, "0.1496"},
+      {FIID_123R2, DoubleCell(2.5), 2, "3"},
+      {FIID_123R2, DoubleCell(-46.75), 4, "-47"},
+      {FIID_123R2, DoubleCell(12345678901.0), 8, "1.23E+10"},
+      {FIID_123R2, DoubleCell(12345678901.0), 5, "1E+10"},
+      {FIID_123R2, DoubleCell(12345678901.0), 4, "****"},
+      {FIID_QUATTROPRO, DoubleCell(1234567.891, CHDT_FIXED, 2), 6, "******"},
+      {FIID_EXCEL4, DoubleCell(1234567.891, CHDT_FIXED, 2), 6, "######"},
+      {FIID_EXCEL4, DoubleCell(12345678901.0), 3, "###"},
+      {FIID_EXCEL4, Date(35249, CHDT_DATE, 0xC1, 0x21, kMDY), 2, "##"},
+      {FIID_EXCEL4, DataCell(CHST_ERROR, {}), 2, "[Error]"},  // not a number: kept, and clipped
+  };
+  for (const auto& c : cases) {
+    SSINFO ss{};
+    ss.header.formatId = c.formatId;
+    ss.dateBase = 2415020;
+    EXPECT_EQ(SsFitCell(&ss, &c.cell, c.room, measure), c.shown) << c.shown;
   }
 }
 

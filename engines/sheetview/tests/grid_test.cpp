@@ -1,5 +1,7 @@
 // The grid over made-up sections: lookup, geometry, the engine's answers and its paint.
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +213,40 @@ TEST(SheetGrid, TextRunsOverEmptyNeighboursAndInFromOutside) {
   ASSERT_EQ(t.size(), 1u) << t.size();
   EXPECT_NE(t[0].find(std::string(40, 'w')), std::string::npos);
   EXPECT_NE(t[0].find("ExtTextOut " + std::to_string(kHead - 2 * kCol9 + 3) + " 21 "), std::string::npos) << t[0];
+}
+
+// A number never leaves its cell: it shows the digits that fit. A text runs over empty cells
+// only: right-aligned text beside a filled cell stops at that cell's edge.
+TEST(SheetGrid, NumbersStayInTheirCellsAndTextOnlyCrossesEmptyOnes) {
+  SheetSection s;
+  s.Column(9, "A").Column(5, "B").Column(9, "C");
+  CHCELL wide = DoubleCell(0.14963475091262);
+  wide.alignment = CHALIGN_RIGHT;
+  const std::string longText(12, 'r');
+  s.Chunk(0, 0, 2, 2)
+      .Data(0, 0, DoubleCell(46.7))
+      .Data(0, 1, wide)
+      .Text(1, 0, "a")
+      .Text(1, 1, longText, CHALIGN_RIGHT)
+      .Text(2, 1, longText, CHALIGN_RIGHT);
+  SheetHost host;
+  host.Show(s);
+  const int bLeft = kHead + kCol9, bRight = bLeft + 5 * 8 * 3 / 2;
+  // The clip rectangle (left, right) of the text drawn for `what` on row `row`.
+  auto clip = [&](const std::string& what, int row) {
+    for (const std::string& l : Texts(host)) {
+      int x, y, o, cl, ct, cr, cb;
+      if (l.find("\"" + what + "\"") == std::string::npos) continue;
+      if (std::sscanf(l.c_str(), "ExtTextOut %d %d %d %d %d %d %d", &x, &y, &o, &cl, &ct, &cr, &cb) == 7 &&
+          ct == kRow + row * kRow)
+        return std::make_pair(cl, cr);
+    }
+    return std::make_pair(-1, -1);
+  };
+  // 56 pixels of room, 8 a glyph: seven characters.
+  EXPECT_EQ(clip("0.14963", 0), std::make_pair(bLeft, bRight - 1));
+  EXPECT_EQ(clip(longText, 1), std::make_pair(bLeft, bRight - 1));
+  EXPECT_EQ(clip(longText, 2), std::make_pair(bRight - 3 - 96, bRight - 1));
 }
 
 TEST(SheetGrid, PaintsHeadingsGridAndGrey) {
