@@ -75,8 +75,14 @@ bool PlxViewNameFor(const std::string& path, PlxViewName* out) {
 }
 
 bool PlxEnterFolder(const PlxViewName& name) {
-  const std::string& dir = name.folder.empty() ? PlxStartDir() : name.folder;
-  if (dir.empty() || ::chdir(dir.c_str()) == 0) return true;
+  static bool away = false;  // the run works in a document's folder
+  const std::string& start = PlxStartDir();  // known before the first move
+  if (name.folder.empty() && !away) return true;
+  const std::string& dir = name.folder.empty() ? start : name.folder;
+  if (dir.empty() || ::chdir(dir.c_str()) == 0) {
+    away = !name.folder.empty();
+    return true;
+  }
   Report(dir, std::strerror(errno));
   return false;
 }

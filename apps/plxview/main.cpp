@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "commands.h"
+#include "files.h"
 #include "signals.h"
 
 namespace {
@@ -61,6 +62,7 @@ void PrintUsage(FILE* out) {
 
 int main(int argc, char** argv) {
   PlxHandleSignals();
+  PlxStartDir();  // the paths given are named from here, wherever the run works later
   if (argc < 2) {
     PrintUsage(stderr);
     return kExitUsage;
