@@ -291,7 +291,11 @@ int16_t WwStreamSection(HFILE file, HPROC proc) {
     for (size_t k = 0; k < nameLength && k < 20; ++k) name[k] = char(t[pos + k]);
     pos += nameLength;
     remaining -= nameLength;
-    WwPut<SORTN_PUTFONTTABLEENTRY>(p, id++, uint16_t(family | SOFAMILY_WINDOWS), LPCSTR(name));
+    // Version 2's second byte is the font's character set: it rides in the family word's
+    // character-set bits, so its text reads as the characters it is.
+    const uint16_t windows = uint16_t((family & 0xFF) | SOFAMILY_WINDOWS);
+    const uint16_t word = family >> 8 ? SoFamilyWithCharset(windows, BYTE(family >> 8)) : windows;
+    WwPut<SORTN_PUTFONTTABLEENTRY>(p, id++, word, LPCSTR(name));
   }
   WwPut<SORTN_ENDFONTTABLE>(p);
   return 0;

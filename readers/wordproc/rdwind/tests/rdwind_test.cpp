@@ -130,6 +130,13 @@ TEST(RdWindSection, FontTables) {
     want.push_back("ENDFONTTABLE");
     EXPECT_EQ(doc.Rec().Log(), want) << c.version;
   }
+  // Version 2's second byte is the character set: Cyrillic (204) and Symbol (2) go in the
+  // family's character-set bits (8-11).
+  Doc doc(WwDoc(2).Font("Arial", 0xCC22).Font("Symbol", 0x0252).Text("x").Para(), FIID_WINWORD2);
+  ASSERT_EQ(doc.Open(), VWERR_OK);
+  doc.Driver().Section();
+  EXPECT_EQ(doc.Rec().Log(), (std::vector<std::string>{"SECTIONTYPE 0", "STARTFONTTABLE", "FONT 0 4898 \"Arial\"",
+                                                       "FONT 1 5970 \"Symbol\"", "ENDFONTTABLE"}));
 }
 
 TEST(RdWindSection, VersionOneMarginsAndVersionTwoSections) {
