@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -119,10 +121,12 @@ struct Ini {
   std::vector<std::string> lines;  // without line ends
   bool crlf = false;
 
-  bool Load(const std::string& path) {
+  // st, when given, receives the identity of the file read.
+  bool Load(const std::string& path, struct stat* st = nullptr) {
     lines.clear();
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
+    if (st && ::fstat(fileno(f), st) != 0) st->st_ino = 0;
     std::string data;
     char buf[4096];
     size_t n;
@@ -206,6 +210,46 @@ struct Ini {
   }
 };
 
+// The profiles read last, each with the identity of the file it came from (device, inode, size,
+// modification and change times): reading an unchanged profile again parses nothing, which a
+// run over many files does several times a file. A file changed within the last seconds is
+// read afresh every time, as its times cannot tell two writes in one clock tick apart.
+struct CachedIni {
+  struct stat st {};
+  Ini ini;
+};
+std::map<std::string, CachedIni> g_cache;
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The profile at path as it is now (empty when there is none); scratch holds it when it is not
+// kept.
+const Ini& Current(const std::string& path, Ini* scratch) {
+  struct stat now;
+  if (::stat(path.c_str(), &now) != 0) {
+    g_cache.erase(path);
+    scratch->lines.clear();
+    return *scratch;
+  }
+  auto it = g_cache.find(path);
+  if (it != g_cache.end() && SameFile(it->second.st, now)) return it->second.ini;
+  struct stat read;
+  if (!scratch->Load(path, &read)) return *scratch;
+  const time_t settled = std::time(nullptr) - 2;
+  if (read.st_ino == 0 || read.st_mtim.tv_sec >= settled || read.st_ctim.tv_sec >= settled) {
+    g_cache.erase(path);
+    return *scratch;
+  }
+  CachedIni& c = g_cache[path];
+  c.st = read;
+  c.ini = std::move(*scratch);
+  return c.ini;
+}
+
 // Copies s cut to size - 1 bytes; answers the length copied.
 int CopyOut(const std::string& s, LPSTR out, int size) {
   size_t n = s.size() < size_t(size - 1) ? s.size() : size_t(size - 1);
@@ -244,9 +288,9 @@ int CopyList(const std::vector<std::string>& names, LPSTR out, int size) {
 int GetString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out, int size, LPCSTR file) {
   if (!out || size <= 0) return 0;
   std::lock_guard<std::mutex> lock(g_profileMutex);
-  Ini ini;
+  Ini scratch;
   auto path = ProfilePath(file);
-  if (path) ini.Load(*path);
+  const Ini& ini = path ? Current(*path, &scratch) : scratch;
   if (!section) {
     std::vector<std::string> names;
     for (const std::string& l : ini.lines)
@@ -296,10 +340,11 @@ UINT GetInt(LPCSTR section, LPCSTR key, int def, LPCSTR file) {
 }
 
 BOOL WriteString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
-  if (!section) return !key && !value;  // all null: flush, and nothing is cached
+  if (!section) return !key && !value;  // all null: flush, and every write is already in the file
   std::lock_guard<std::mutex> lock(g_profileMutex);
   auto path = ProfilePath(file);
   if (!path) return FALSE;
+  g_cache.erase(*path);
   Ini ini;
   ini.Load(*path);
   size_t b, e;

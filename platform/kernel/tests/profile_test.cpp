@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "test_env.h"
 
@@ -124,4 +129,37 @@ TEST(KernelProfile, BadArguments) {
   EXPECT_FALSE(WritePrivateProfileString(nullptr, "b", "c", "T.INI"));
   std::string longName(PLX_MAXPATH, 'n');
   EXPECT_FALSE(WritePrivateProfileString("a", "b", "c", longName.c_str()));
+}
+
+// A profile read before is read again as it is now, however another program changed it: in
+// place at the same size with its modification time put back, replaced, or removed. The file
+// is left to settle first, so that the first read is one that is kept.
+TEST(KernelProfile, AProfileChangedByAnotherProgramIsReadAsItIsNow) {
+  const std::string path = std::string(PlxTestWinDir()) + "/other.ini";
+  std::ofstream(path, std::ios::binary) << "[s]\nk=one\n";
+  std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+  char buf[32];
+  auto value = [&] {
+    GetPrivateProfileString("s", "k", "none", buf, sizeof buf, path.c_str());
+    return std::string(buf);
+  };
+  EXPECT_EQ(value(), "one");
+  EXPECT_EQ(value(), "one");
+  struct stat before;
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(6);
+    f << "two";
+  }
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  EXPECT_EQ(value(), "two");
+  std::ofstream(path + ".new", std::ios::binary) << "[s]\nk=three\n";
+  fs::rename(path + ".new", path);
+  EXPECT_EQ(value(), "three");
+  WritePrivateProfileString("s", "k", "four", path.c_str());
+  EXPECT_EQ(value(), "four");
+  fs::remove(path);
+  EXPECT_EQ(value(), "none");
 }
