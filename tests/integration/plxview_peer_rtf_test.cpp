@@ -64,7 +64,7 @@ std::string HardHyphens(std::string text) {
 }
 
 // Fonts of other character sets (Cyrillic, Polish), the words that name one character, hard
-// spaces and hyphens and a "\*" inside a group, as real files hold them: our text is UTF-8 and
+// spaces, hyphens and pages and a "\*" inside a group, as real files hold them: our text is UTF-8 and
 // has LibreOffice's words.
 const char kWorldRtf[] =
     "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}"
@@ -76,7 +76,7 @@ const char kWorldRtf[] =
     "{\\f2 Za\\'bf\\'f3\\'b3\\'e6 g\\'ea\\'9cl\\'b9 ja\\'9f\\'f1}\\par\r\n"
     "{\\f3 \\'e1\\'e2\\'e3}\\par\r\n"
     "{\\loch\\f0\\*\\cs7 The quick brown fox}{\\*\\bkmkstart gone} jumps\\par\r\n"
-    "Mr.\\~Smith test1\\_2 end\\par\r\n}";
+    "Mr.\\~Smith test1\\_2\\page end\\par\r\n}";
 
 TEST(PlxviewPeerRtf, CharacterSetsAndSpecialWordsAsLibreOfficeReadsThem) {
   if (!std::filesystem::exists(std::string(PLX_BIN_DIR) + "/rdrtf.so")) GTEST_SKIP() << "the RTF reader is not built";
@@ -94,7 +94,8 @@ TEST(PlxviewPeerRtf, CharacterSetsAndSpecialWordsAsLibreOfficeReadsThem) {
   EXPECT_NE(ours.find("Za\u017C\u00F3\u0142\u0107 g\u0119\u015Bl\u0105 ja\u017A\u0144\n"), std::string::npos) << ours;
   EXPECT_NE(ours.find("\u03B1\u03B2\u03B3\n"), std::string::npos) << ours;
   EXPECT_NE(ours.find("The quick brown fox jumps\n"), std::string::npos) << ours;
-  EXPECT_NE(ours.find("Mr.\u00A0Smith test1-2 end\n"), std::string::npos) << ours;
+  // A page break inside a paragraph ends its line: the words on its two sides stay apart.
+  EXPECT_NE(ours.find("Mr.\u00A0Smith test1-2\nend\n"), std::string::npos) << ours;
   const std::string theirs = HardHyphens(ReadTextFile(SofficeConvert(rtf, "txt:Text (encoded):UTF8", dir.File("lo"))));
   ASSERT_FALSE(Words(theirs).empty()) << "LibreOffice wrote nothing";
   EXPECT_EQ(Words(ours), Words(theirs)) << ours << "\n---\n" << theirs;

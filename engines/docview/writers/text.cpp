@@ -55,6 +55,7 @@ class TextWriter : public Writer {
   bool Chars(const BYTE* p, DWORD n, WORD) override {
     if (utf8_) out_.PutMapped(p, n, *map_);
     else out_.PutNonZero(p, n);
+    if (n) lineStart_ = false;
     return !out_.failed();
   }
 
@@ -72,20 +73,25 @@ class TextWriter : public Writer {
       case CHT_SPECIALCHAR:
         if (s.op[0] & SOCF_HIDDEN) break;
         switch (s.op[1]) {
-          case SOSPECIAL_TAB: case SOSPECIAL_TAB2: out_.Ch(9); break;
+          case SOSPECIAL_TAB: case SOSPECIAL_TAB2: Put("\t"); break;
           case SOSPECIAL_HARDLINE: LineEnd(); break;
+          // A page break inside a paragraph starts a new line, so the words on its two sides
+          // stay apart.
+          case SOSPECIAL_HARDPAGE:
+            if (!lineStart_) LineEnd();
+            break;
           // The view shows a space and a hyphen there, and the words around them stay apart.
-          case SOSPECIAL_HARDSPACE: out_.Str(utf8_ ? "\xC2\xA0" : "\xA0"); break;
-          case SOSPECIAL_HARDHYPHEN: out_.Ch('-'); break;
+          case SOSPECIAL_HARDSPACE: Put(utf8_ ? "\xC2\xA0" : "\xA0"); break;
+          case SOSPECIAL_HARDHYPHEN: Put("-"); break;
           case SOSPECIAL_UNMAPPED:
-            if (utf8_) out_.Str("\xEF\xBF\xBD");
+            if (utf8_) Put("\xEF\xBF\xBD");
             break;
           default: break;
         }
         break;
       case CHT_BREAK:
         if (s.op[0] == SOBREAK_PARA || s.op[0] == SOBREAK_TABLEROW) LineEnd();
-        else if (s.op[0] == SOBREAK_TABLECELL) out_.Ch(9);
+        else if (s.op[0] == SOBREAK_TABLECELL) Put("\t");
         break;
       case CHT_GRAPHICOBJECT:
         job_->status |= WRS_GRAPHIC;
@@ -97,13 +103,21 @@ class TextWriter : public Writer {
 
  private:
   void Char(BYTE c) {
+    lineStart_ = false;
     if (!utf8_) {
       out_.Ch(c);
       return;
     }
     out_.Put(map_->text[c], map_->length[c]);
   }
-  void LineEnd() { out_.Str(utf8_ ? "\n" : "\r\n"); }
+  void Put(const char* s) {
+    lineStart_ = false;
+    out_.Str(s);
+  }
+  void LineEnd() {
+    out_.Str(utf8_ ? "\n" : "\r\n");
+    lineStart_ = true;
+  }
 
   // The character set of the font now in use: its own where the font table gives one, the
   // symbol encoding for the Symbol face, else the section's (already ANSI in the chunks).
@@ -117,6 +131,7 @@ class TextWriter : public Writer {
   }
 
   bool utf8_;
+  bool lineStart_ = true;
   const Out::ByteMap* map_;
 };
 

@@ -425,8 +425,9 @@ TEST(WritersText, ParagraphsTablesAndSpecials) {
             .Special(0, SOSPECIAL_PAGENUMBER).Special(SOCF_HIDDEN, SOSPECIAL_TAB).CharX(SOCF_HIDDEN, 'h').CharX(0, 'q')
             .Special(0, SOSPECIAL_TAB2).Special(0, SOSPECIAL_HARDLINE).Text("z").End());
   std::string b = t.Text({0, 0}, {0, 4000});
-  // A hard space and a hard hyphen keep the words apart as the view shows them.
-  EXPECT_EQ(TextOf(b), "a\tb\t\r\nc\t\r\nx\xA0y-q\t\r\nz");
+  // A hard space, a hard hyphen and a page break inside a paragraph keep the words apart as
+  // the view shows them; a page break at a line's start adds no line.
+  EXPECT_EQ(TextOf(b), "a\tb\t\r\nc\t\r\nx\xA0y-\r\nq\t\r\nz");
   EXPECT_EQ(b.size(), 8192u);
 }
 
