@@ -135,6 +135,35 @@ struct DibImage {
   uint32_t At(int x, int y) const { return px[size_t(y) * width + x]; }
 };
 
+// The first n pixels of one scan of an uncompressed DIB.
+static void DecodeScan(const BYTE* s, const DibFormat& f, const std::vector<uint32_t>& table, uint32_t* d, int n) {
+  auto color = [&](size_t i) { return i < table.size() ? table[i] : 0u; };
+  switch (f.bits) {
+    case 1:
+      for (int x = 0; x < n; ++x) d[x] = color((s[x >> 3] >> (7 - (x & 7))) & 1);
+      break;
+    case 4:
+      for (int x = 0; x < n; ++x) d[x] = color((x & 1) ? (s[x >> 1] & 15) : (s[x >> 1] >> 4));
+      break;
+    case 8:
+      for (int x = 0; x < n; ++x) d[x] = color(s[x]);
+      break;
+    case 16:
+      for (int x = 0; x < n; ++x) {
+        WORD w = WORD(s[x * 2] | (s[x * 2 + 1] << 8));
+        uint32_t r = (w >> 10) & 31, g = (w >> 5) & 31, bl = w & 31;
+        d[x] = (((r << 3) | (r >> 2)) << 16) | (((g << 3) | (g >> 2)) << 8) | ((bl << 3) | (bl >> 2));
+      }
+      break;
+    case 24:
+      for (int x = 0; x < n; ++x) d[x] = (uint32_t(s[x * 3 + 2]) << 16) | (uint32_t(s[x * 3 + 1]) << 8) | s[x * 3];
+      break;
+    default:
+      for (int x = 0; x < n; ++x) d[x] = (uint32_t(s[x * 4 + 2]) << 16) | (uint32_t(s[x * 4 + 1]) << 8) | s[x * 4];
+      break;
+  }
+}
+
 // Decodes scans [start, start + lines) (numbered from the bottom) of a DIB whose bits hold just
 // those scans; rows outside stay unset (valid[] false).
 bool DecodeDib(const BITMAPINFO* bmi, const void* bits, UINT usage, const DC* dc, int start, int lines, DibImage* img,
@@ -162,25 +191,9 @@ bool DecodeDib(const BITMAPINFO* bmi, const void* bits, UINT usage, const DC* dc
   start = std::max(0, start);
   int end = std::min(f.height, start + std::max(0, lines));
   for (int scan = start; scan < end; ++scan) {
-    const BYTE* s = b + size_t(scan - start) * f.stride;
     int row = f.topDown ? scan : f.height - 1 - scan;
     (*valid)[size_t(row)] = true;
-    uint32_t* d = &img->px[size_t(row) * f.width];
-    for (int x = 0; x < f.width; ++x) {
-      switch (f.bits) {
-        case 1: d[x] = color((s[x >> 3] >> (7 - (x & 7))) & 1); break;
-        case 4: d[x] = color((x & 1) ? (s[x >> 1] & 15) : (s[x >> 1] >> 4)); break;
-        case 8: d[x] = color(s[x]); break;
-        case 16: {
-          WORD w = WORD(s[x * 2] | (s[x * 2 + 1] << 8));
-          uint32_t r = (w >> 10) & 31, g = (w >> 5) & 31, bl = w & 31;
-          d[x] = (((r << 3) | (r >> 2)) << 16) | (((g << 3) | (g >> 2)) << 8) | ((bl << 3) | (bl >> 2));
-          break;
-        }
-        case 24: d[x] = (uint32_t(s[x * 3 + 2]) << 16) | (uint32_t(s[x * 3 + 1]) << 8) | s[x * 3]; break;
-        default: d[x] = (uint32_t(s[x * 4 + 2]) << 16) | (uint32_t(s[x * 4 + 1]) << 8) | s[x * 4]; break;
-      }
-    }
+    DecodeScan(b + size_t(scan - start) * f.stride, f, table, &img->px[size_t(row) * f.width], f.width);
   }
   return true;
 }
@@ -226,6 +239,22 @@ using namespace plx::gdi;
 PLXAPI int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, const void* bits, const BITMAPINFO* bmi, UINT usage) {
   Bitmap* b = Get<Bitmap>(hbm, OBJ_BITMAP);
   DC* dc = GetDC_(hdc);
+  DibFormat f;
+  if (b && b->bitsPixel != 1 && bits && ParseFormat(bmi, usage, &f) && f.compression == BI_RGB) {
+    // Uncompressed scans land in the bitmap's rows as they are decoded, without a copy of the
+    // whole image between.
+    const std::vector<uint32_t> table = ColorTable(bmi, f, usage, dc);
+    const int first = std::max(0, int(start)), end = std::min(f.height, first + std::max(0, int(lines)));
+    const int n = std::min(f.width, b->width);
+    b->px.Flush();
+    for (int scan = first; scan < end; ++scan) {
+      const int y = b->height - f.height + (f.topDown ? scan : f.height - 1 - scan);
+      if (y >= 0 && y < b->height)
+        DecodeScan(static_cast<const BYTE*>(bits) + size_t(scan - first) * f.stride, f, table, b->Row(y), n);
+    }
+    b->px.Dirty();
+    return std::max(0, end - first);
+  }
   DibImage img;
   std::vector<bool> valid;
   if (!b || !DecodeDib(bmi, bits, usage, dc, int(start), int(lines), &img, &valid)) return 0;

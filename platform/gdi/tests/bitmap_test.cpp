@@ -358,3 +358,36 @@ TEST(GdiBlt, ShrinkingFromBeyondTheSource) {
 }
 
 }  // namespace
+
+namespace {
+
+// SetDIBits lands a DIB's scans in a bitmap as SetDIBitsToDevice draws them on the bitmap's DC:
+// every depth, both row orders, some scans only (bottom-up), a bitmap narrower and one shorter
+// than the DIB.
+TEST(GdiDib, SetDIBitsLandsScansAsTheyAreDrawn) {
+  struct Case {
+    int bits;
+    bool topDown;
+    int bitmapW, bitmapH, start, lines;
+  };
+  const Case cases[] = {{1, false, 11, 12, 0, 9},  {4, true, 13, 9, 0, 9},   {8, false, 9, 14, 3, 4},
+                        {16, true, 13, 7, 0, 9},  {24, false, 10, 11, 1, 7}, {32, true, 15, 9, 0, 9},
+                        {24, true, 13, 9, 0, 0},  {8, true, 6, 5, 0, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bits << " bits, top-down " << c.topDown << ", scans " << c.start << "+" << c.lines);
+    Dib d = MakeDib(c.bits, 13, 9, unsigned(c.bits * 7 + c.start));
+    if (c.bits == 16) d.buf.back() ^= 0x5A;  // noise in the last scan's words
+    if (c.topDown) d.info()->bmiHeader.biHeight = -9;
+    const BYTE* scans = d.pixels() + size_t(c.start) * d.stride;
+    MemDC set(c.bitmapW, c.bitmapH), drawn(c.bitmapW, c.bitmapH);
+    int n = SetDIBits(set.dc, set.bm, UINT(c.start), UINT(c.lines), scans, d.info(), DIB_RGB_COLORS);
+    EXPECT_EQ(n, std::max(0, std::min(9, c.start + c.lines) - c.start));
+    SetDIBitsToDevice(drawn.dc, 0, c.bitmapH - 9, 13, 9, 0, 0, UINT(c.start), UINT(c.lines), scans, d.info(), DIB_RGB_COLORS);
+    int differing = 0;
+    for (int y = 0; y < c.bitmapH; ++y)
+      for (int x = 0; x < c.bitmapW; ++x) differing += set.At(x, y) != drawn.At(x, y);
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+}  // namespace
