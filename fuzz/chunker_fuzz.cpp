@@ -4,6 +4,7 @@
 // A rebuild that differs from the first build is a fault; bail-outs are answers, not faults.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,8 +33,24 @@ std::string Cell(FuzzBytes& b) {
   }
 }
 
+// What the generating events may make in all. A chunk of a read that never breaks (an event
+// without breaks, a reader deaf to the answers) is rebuilt by playing the read again from its
+// start, so its cost grows with the square of the read's size: a few large reads kept an input
+// running for minutes.
+constexpr uint32_t kGeneratedBytes = 1u << 18;
+
+// The count of a generating event whose every step makes `step` bytes, cut to what the budget
+// still allows, which it takes.
+uint32_t Generated(uint32_t count, uint32_t step, uint32_t* budget) {
+  step = step ? step : 1;
+  count = std::min(count, *budget / step);
+  *budget -= count * step;
+  return count;
+}
+
 std::string Script(FuzzBytes& b) {
   std::string s;
+  uint32_t budget = kGeneratedBytes;
   int lines = 0;
   while (b.more() && lines++ < 400) {
     unsigned op = b.Byte();
@@ -48,7 +65,11 @@ std::string Script(FuzzBytes& b) {
       case 4: s += "palette\n"; for (unsigned i = b.Byte() % 20; i > 0; i--) s += "pal 1 2 3\n"; break;
       case 5: s += "vheader 0 0 100 100 10 10 " + N(b.Byte()) + " 0\n"; break;
       case 6: { std::string r = "srow"; for (unsigned i = b.Byte() % 40; i > 0; i--) r += " " + Cell(b); s += r + "\n"; break; }
-      case 7: s += "gensheet " + N(b.Byte() * 4) + " " + N(b.Byte() % 120) + "\n"; break;
+      case 7: {
+        const unsigned rows = b.Byte() * 4, columns = b.Byte() % 120;
+        s += "gensheet " + N(Generated(rows, columns * 16, &budget)) + " " + N(columns) + "\n";
+        break;
+      }
       case 8: {
         std::string r = "record";
         for (unsigned i = b.Byte() % 8; i > 0; i--) {
@@ -60,8 +81,16 @@ std::string Script(FuzzBytes& b) {
       }
       case 9: s += "arecord " + N(b.Byte()) + ":" + b.Hex(b.Byte()) + " 2:" + std::string(b.Byte() * 16, 'a') + "\n"; break;
       case 10: s += "line " + b.Hex(b.Byte()) + "\n"; break;
-      case 11: s += "genlines " + N(b.Word() % 600) + " " + N(b.Word() % 4000) + " " + N(b.Byte()) + "\n"; break;
-      case 12: s += "genitems " + N(b.Byte() * 2) + " " + N(b.Word() % 4200) + " " + N(b.Byte() % 6) + "\n"; break;
+      case 11: {
+        const unsigned count = b.Word() % 600, bytes = b.Word() % 4000;
+        s += "genlines " + N(Generated(count, bytes, &budget)) + " " + N(bytes) + " " + N(b.Byte()) + "\n";
+        break;
+      }
+      case 12: {
+        const unsigned count = b.Byte() * 2, size = b.Word() % 4200, group = b.Byte() % 6;
+        s += "genitems " + N(Generated(count, size, &budget)) + " " + N(size) + " " + N(group) + "\n";
+        break;
+      }
       case 13: s += (b.Byte() & 1 ? "vobject " : "vattr ") + N(b.Word()) + " " + b.Hex(b.Byte()) + "\n"; break;
       case 14: s += "vgroup\n"; break;
       case 15: s += "rpalette\nrpal 4 5 6\n"; break;
