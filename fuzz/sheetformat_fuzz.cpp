@@ -37,8 +37,10 @@ void FormatAlone(const SSINFO* ss, const CHCELL& cell) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
-  // A host of its own for each input: everything the engine made is freed before the next.
-  auto host = std::make_unique<SheetHost>(300, 200);
+  // One host for the run: making its windows for each input was most of an input's cost. Each
+  // input's section is shown anew, the last one closed first, as the view does between sections.
+  static SheetHost* host = new SheetHost(300, 200);
+  host->Send(PLXD_CLOSEDISPLAY);
   Input in{data, size};
   const int columns = 1 + in.Byte() % 6, rows = 1 + in.Byte() % 4;
   const uint8_t layouts = in.Byte();
