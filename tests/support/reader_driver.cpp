@@ -1,5 +1,7 @@
 #include "reader_driver.h"
 
+#include <chunker.h>
+
 #include <memory>
 
 namespace {
@@ -190,10 +192,16 @@ std::string ReplayDifference(ReaderDriver& d, const std::vector<ReaderPass>& pas
 }
 
 std::string ReadAndReplayDifference(VWGETRTNSPROC getRtns, const std::string& path, int16_t formatId,
-                                    size_t breaksPerRead, int maxReads, size_t maxCalls) {
+                                    size_t breaksPerRead, int maxReads, size_t maxCalls, size_t sheetCalls) {
   ReaderDriver d(getRtns);
   if (d.Open(path, formatId) != VWERR_OK) return "";
   d.Section();
+  for (const SortnRecord& c : d.Rec().Calls()) {
+    if (c.id == SORTN_PUTSECTIONTYPE && c.text == "SECTIONTYPE " + std::to_string(CHSEC_SHEET)) {
+      d.Rec().SetColumns(0, 7);
+      maxCalls = sheetCalls;
+    }
+  }
   std::vector<ReaderPass> passes = d.ReadPasses(breaksPerRead, maxReads, maxCalls);
   return ReplayDifference(d, passes);
 }

@@ -95,9 +95,13 @@ std::string ReplayDifference(ReaderDriver& d, const std::vector<ReaderPass>& pas
 
 // Opens path as formatId, reads it as the chunker's first pass does with a break answered 1
 // every breaksPerRead breaks (within maxReads reads and maxCalls calls), then replays every read:
-// ReplayDifference's answer, "" too when the reader does not open the file.
+// ReplayDifference's answer, "" too when the reader does not open the file. A sheet section is
+// read in a band of 8 columns within sheetCalls calls: every row sends a call for each cell
+// of the band, empty or not, so a sheet stretched by one far cell would spend any budget on
+// empty rows.
 std::string ReadAndReplayDifference(VWGETRTNSPROC getRtns, const std::string& path, int16_t formatId,
-                                    size_t breaksPerRead, int maxReads = 20000, size_t maxCalls = 300000);
+                                    size_t breaksPerRead, int maxReads = 20000, size_t maxCalls = 300000,
+                                    size_t sheetCalls = 1500);
 
 // Inputs a fuzz target found, kept as files in dir: each is read and replayed as the reader's fuzz
 // target does, for reads of 1 to 5 breaks, by the reader module at modulePath. One line per input

@@ -51,12 +51,13 @@ const char* Name(int id) {
 }
 
 std::string Hex(const void* data, size_t n) {
-  std::string s;
+  // By table, not a formatted print per byte: fuzz targets log millions of these.
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string s(2 * n, '0');
   const uint8_t* p = static_cast<const uint8_t*>(data);
-  char b[4];
   for (size_t i = 0; i < n; ++i) {
-    std::snprintf(b, sizeof b, "%02X", p[i]);
-    s += b;
+    s[2 * i] = kDigits[p[i] >> 4];
+    s[2 * i + 1] = kDigits[p[i] & 15];
   }
   return s;
 }
