@@ -56,6 +56,8 @@ PlxViewHost::~PlxViewHost() {
 bool PlxViewHost::Start(int width, int height, bool visible) {
   if (!lib_) {
     PlxSetHeadless(TRUE);
+    // The engines and readers one file loads serve the next without being loaded again.
+    PlxKeepModules(TRUE);
     PlxSetMessageBoxHook(OnMessageBox);
     HINSTANCE lib = LoadLibrary((ExeDir() + "/VIEWWIN.DLL").c_str());
     if (lib < 32) {

@@ -46,6 +46,8 @@ struct Module {
 };
 
 std::recursive_mutex g_mutex;
+// PlxKeepModules: a module whose last user freed it stays loaded.
+bool g_keepModules = false;
 // Instance handles start at 0x100: every value below 32 is a LoadLibrary error.
 plx::HandleTable<Module> g_modules(0x0100, 0x7FFF);
 
@@ -319,9 +321,28 @@ PLXAPI void FreeLibrary(HINSTANCE module) {
     if (m->usage > 1) --m->usage;  // modules without a file stay
     return;
   }
+  if (m->usage <= 0) return;  // kept at no use: nothing more to free
   if (--m->usage > 0) return;
+  if (g_keepModules) return;  // kept loaded, at no use, for the next LoadLibrary
   if (auto wep = reinterpret_cast<PLXWEP>(ExportByName(m->exports, "WEP"))) wep(WEP_FREE_DLL);
   Unload(module);
+}
+
+PLXAPI void PlxKeepModules(BOOL on) {
+  std::unique_lock<std::recursive_mutex> lock(g_mutex);
+  g_keepModules = on != FALSE;
+  if (g_keepModules) return;
+  // What was kept at no use goes now, as FreeLibrary would have let it go.
+  std::vector<WORD> idle;
+  g_modules.ForEach([&](WORD h, Module& m) {
+    if (m.dl && m.usage <= 0) idle.push_back(h);
+  });
+  for (WORD h : idle) {
+    Module* m = g_modules.Get(h);
+    if (!m || m->usage > 0) continue;
+    if (auto wep = reinterpret_cast<PLXWEP>(ExportByName(m->exports, "WEP"))) wep(WEP_FREE_DLL);
+    Unload(h);
+  }
 }
 
 PLXAPI FARPROC GetProcAddress(HINSTANCE module, LPCSTR name) {
@@ -345,7 +366,7 @@ PLXAPI HMODULE GetModuleHandle(LPCSTR name) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   EnsureBuiltins();
   Module* m = FindByName(ModuleName(name));
-  return m ? HandleOf(m) : 0;
+  return m && (m->usage > 0 || !m->dl) ? HandleOf(m) : 0;  // a module kept at no use is not loaded
 }
 
 // The native directory with the file name in DOS form ("/opt/plx/RDASC.DLL"): code above the

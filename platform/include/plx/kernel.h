@@ -200,6 +200,10 @@ PLXAPI HMODULE GetModuleHandle(LPCSTR name);
 // LoadLibrary takes it back. A module without a file answers the layer's directory + NAME.DLL.
 PLXAPI int GetModuleFileName(HINSTANCE module, LPSTR out, int size);
 PLXAPI int GetModuleUsage(HINSTANCE module);
+// On, a library whose last user frees it stays loaded (its exit routine not called), and the next
+// LoadLibrary of it takes it up again without loading or starting it anew: a host going through
+// many files keeps the modules the view loads for each. Off again, the idle ones are let go.
+PLXAPI void PlxKeepModules(BOOL on);
 // The module whose code holds the address (a library finding its own instance at load). A shared
 // object that was linked in rather than loaded becomes a module here (without LibMain); an
 // address in the layer answers "KERNEL".

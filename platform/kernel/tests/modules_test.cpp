@@ -50,6 +50,40 @@ TEST(KernelModules, LoadCallsLibMainAndFreeCallsWep) {
   FreeLibrary(a);  // a stale handle is ignored
 }
 
+// Kept modules: freed by their last user they stay loaded, unstarted and unnamed, until taken
+// up again (the same module, its state as it was) or let go when keeping ends.
+TEST(KernelModules, KeptModulesServeTheNextLoadAndGoWhenKeepingEnds) {
+  unsetenv("KTMOD_WEP");
+  PlxKeepModules(TRUE);
+  HINSTANCE a = LoadLibrary(kModA.c_str());
+  ASSERT_GE(a, 32);
+  auto answer = Proc<int (*)()>(a, "Answer");
+  FreeLibrary(a);
+  EXPECT_EQ(std::getenv("KTMOD_WEP"), nullptr);
+  EXPECT_EQ(GetModuleUsage(a), 0);
+  EXPECT_EQ(GetModuleHandle("KTMODA"), 0);
+  FreeLibrary(a);  // once more: nothing left to free
+  EXPECT_EQ(LoadLibrary(kModA.c_str()), a);
+  EXPECT_EQ(GetModuleUsage(a), 1);
+  EXPECT_EQ(GetModuleHandle("KTMODA"), a);
+  EXPECT_EQ(Proc<int (*)()>(a, "Answer"), answer);  // not loaded anew
+  FreeLibrary(a);
+  PlxKeepModules(FALSE);
+  ASSERT_NE(std::getenv("KTMOD_WEP"), nullptr);
+  EXPECT_STREQ(std::getenv("KTMOD_WEP"), "A");
+  EXPECT_EQ(GetProcAddress(a, "Answer"), nullptr);
+  // In use when keeping ends, a module goes at its last FreeLibrary as ever.
+  unsetenv("KTMOD_WEP");
+  PlxKeepModules(TRUE);
+  HINSTANCE b = LoadLibrary(kModA.c_str());
+  PlxKeepModules(FALSE);
+  EXPECT_EQ(GetModuleUsage(b), 1);
+  EXPECT_EQ(std::getenv("KTMOD_WEP"), nullptr);
+  FreeLibrary(b);
+  EXPECT_NE(std::getenv("KTMOD_WEP"), nullptr);
+  EXPECT_EQ(GetModuleHandle("KTMODA"), 0);
+}
+
 TEST(KernelModules, SameNamesInTwoModulesStayApart) {
   HINSTANCE a = LoadLibrary(kModA.c_str());
   HINSTANCE b = LoadLibrary(kModB.c_str());
