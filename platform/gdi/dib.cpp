@@ -330,15 +330,19 @@ PLXAPI int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, void* bits, B
     const uint32_t* row = b->Row(b->height - 1 - scan);
     BYTE* d = out + size_t(scan - first) * stride;
     std::memset(d, 0, stride);
-    for (int x = 0; x < b->width; ++x) {
-      uint32_t p = row[x] & 0xFFFFFF;
-      if (bpp == 24 || bpp == 32) {
-        BYTE* q = d + size_t(x) * (bpp / 8);
+    if (bpp == 24 || bpp == 32) {  // a row in one pass
+      const size_t step = size_t(bpp / 8);
+      for (int x = 0; x < b->width; ++x) {
+        const uint32_t p = row[x];
+        BYTE* q = d + size_t(x) * step;
         q[0] = BYTE(p);
         q[1] = BYTE(p >> 8);
         q[2] = BYTE(p >> 16);
-        continue;
       }
+      continue;
+    }
+    for (int x = 0; x < b->width; ++x) {
+      uint32_t p = row[x] & 0xFFFFFF;
       if (bpp == 16) {  // 5-5-5
         WORD w = WORD(((p >> 19) & 31) << 10 | ((p >> 11) & 31) << 5 | ((p >> 3) & 31));
         d[x * 2] = BYTE(w);
