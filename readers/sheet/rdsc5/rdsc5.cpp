@@ -179,9 +179,9 @@ void DisplayFields(SC5FORMAT m, CHCELL* cell) {
 int32_t LastRowOf(uint16_t count, int32_t otherwise) { return count ? count - 1 : otherwise; }
 int32_t LastColumnOf(uint16_t count, int32_t otherwise) { return (count & 0xFF) ? (count & 0xFF) - 1 : otherwise; }
 
-// Reads sheet s's header records; the stream is left at its first row or end record.
+// Reads sheet s's header records; the stream is left at its first row or end record (where it
+// was when the header lies outside the file).
 void LoadSheet(RDSC5PROC* p, int s, bool resetRows) {
-  SeekTo(p, p->table[std::clamp(s, 0, SC5_MAXSHEETS - 1)]);
   p->lastRow = p->fileLastRow;
   p->lastColumn = p->fileLastColumn;
   if (resetRows) {
@@ -193,6 +193,9 @@ void LoadSheet(RDSC5PROC* p, int s, bool resetRows) {
   std::memset(p->columnFormat, 0, sizeof p->columnFormat);
   std::memset(p->widths, 9, sizeof p->widths);
   p->loadedSheet = s;
+  // A header outside the file has no records: walking on from wherever the stream stood would
+  // read other records each time, so a rebuilt chunk would get other formats.
+  if (RECSEEK(&p->rec, p->table[std::clamp(s, 0, SC5_MAXSHEETS - 1)], 0) != 0) return;
   int dateStyle = 0;
   for (;;) {
     int32_t start = Tell(p);

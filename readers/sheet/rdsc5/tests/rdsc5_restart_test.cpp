@@ -12,6 +12,7 @@
 
 #include <fileid.h>
 
+#include "reader_driver.h"
 #include "sheet_cells.h"
 #include "sc5builder.h"
 #include "test_env.h"
@@ -64,6 +65,13 @@ TEST(RdSc5Restart, WideSheetsRebuildAndHoldTheirCells) {
     ExpectSheetsRebuild(std::string(PLX_BIN_DIR) + "/rdsc5.so",
                         s.WriteFile(dir.path(), "W" + std::to_string(columns) + ".CAL"), FIID_SUPERCALC5, want);
   }
+}
+
+// Inputs the fuzz target found: every read, replayed from its spot, shows what it first showed.
+TEST(RdSc5Restart, FoundInputsReplayAsFirstRead) {
+  EXPECT_EQ(FoundInputsReplayDifference(std::string(PLX_BIN_DIR) + "/rdsc5.so",
+                                        PLX_SOURCE_DIR "/readers/sheet/rdsc5/tests/found", FIID_SUPERCALC5),
+            "");
 }
 
 }  // namespace
