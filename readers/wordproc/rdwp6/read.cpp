@@ -99,7 +99,9 @@ bool Refill(WP6PROC* p, uint32_t n) {
     }
     w.codeSize = n;
   }
-  if (VXBLOCKSEEK(w.file, p->spot.position, 0) == 0) {
+  // A position before the file's start (a damaged document pointer) holds nothing: the seek
+  // would fail and the read go on from wherever the handle stood, other bytes on each handle.
+  if (p->spot.position >= 0 && VXBLOCKSEEK(w.file, p->spot.position, 0) == 0) {
     while (w.end < w.codeSize) {
       SHORT want = SHORT(std::min<uint32_t>(w.codeSize - w.end, 0x4000));
       SHORT done = 0;

@@ -7,6 +7,7 @@
 
 #include <fileid.h>
 
+#include "reader_driver.h"
 #include "reader_host.h"
 #include "restart_equivalence.h"
 #include "test_env.h"
@@ -41,6 +42,13 @@ TEST(RdWp6Restart, SampleRebuildsByteForByte) {
   RestartReport r = Check(sample);
   EXPECT_GE(r.chunks, 1);
   EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+}
+
+// Inputs the fuzz target found: every read, replayed from its spot, shows what it first showed.
+TEST(RdWp6Restart, FoundInputsReplayAsFirstRead) {
+  EXPECT_EQ(FoundInputsReplayDifference(PLX_BIN_DIR "/RDWP6.DLL", PLX_SOURCE_DIR "/readers/wordproc/rdwp6/tests/found",
+                                        FIID_WP60),
+            "");
 }
 
 }  // namespace
