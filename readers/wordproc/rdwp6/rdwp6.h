@@ -253,7 +253,11 @@ template <int Id, class... Args>
 inline int16_t Wp6Put(WP6PROC* p, Args... args) {
   return VwSortn<Id>(&p->frame, args...);
 }
-inline int32_t Wp6Twips(int32_t v) { return v * 6 / 5; }
+// Units to twips; a damaged value past the range of twips takes its end.
+inline int32_t Wp6Twips(int32_t v) {
+  const int64_t t = int64_t(v) * 6 / 5;
+  return t > INT32_MAX ? INT32_MAX : t < INT32_MIN ? INT32_MIN : int32_t(t);
+}
 inline void Wp6PutSpecial(WP6PROC* p, int kind, int flags) {
   Wp6Put<SORTN_PUTSPECIALCHARX>(p, uint16_t(kind), uint16_t(flags));
 }
