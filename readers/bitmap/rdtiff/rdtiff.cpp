@@ -174,7 +174,7 @@ int16_t CheckImage(TiffImage& m, uint32_t fileSize) {
   if (m.bps != 1 && m.bps != 2 && m.bps != 4 && m.bps != 8 && m.bps != 16) return TIFF_BADBITS;
   if (m.photometric > 3) return TIFF_BADPHOTOMETRIC;
   if (m.predictor != 1 && m.predictor != 2) return TIFF_BADPREDICTOR;
-  if (m.predictor == 2 && m.compression == kLzw && m.bps != 8) return TIFF_PREDICTORBITS;
+  if (m.predictor == 2 && m.compression == kLzw && m.bps != 8 && m.bps != 16) return TIFF_PREDICTORBITS;
   switch (m.compression) {
     case kNone: case kCcittRle: case kCcittG3: case kCcittG4: case kLzw: case kPackBits: break;
     default: return TIFF_BADCOMPRESSION;
@@ -405,10 +405,21 @@ int16_t GetRow(HFILE file, TiffState& s, RDTIFFSPOT& spot, uint32_t r) {
         PACKBITSDECODESTRIP(s.coded.data(), uint32_t(s.coded.size()), rowsOut.data(), m.rawRowBytes, rows);
       }
       if (m.compression == kLzw && m.predictor == 2) {
-        // Horizontal differencing undone: each byte adds the one a pixel before it.
+        // Horizontal differencing undone: each sample adds the one a pixel before it (16-bit
+        // samples, as image tools write by default, in the file's byte order).
         for (uint32_t r = 0; r < rows; ++r) {
           uint8_t* p = rowsOut.data() + size_t(r) * m.rawRowBytes;
-          for (uint32_t i = m.spp; i < m.rawRowBytes; ++i) p[i] = uint8_t(p[i] + p[i - m.spp]);
+          if (m.bps == 16) {
+            const uint32_t lo = s.big ? 1 : 0, hi = 1 - lo;
+            for (uint32_t i = m.spp; i < m.rawRowBytes / 2; ++i) {
+              uint8_t* v = p + 2 * size_t(i);
+              const uint8_t* u = v - 2 * size_t(m.spp);
+              const uint16_t sum = uint16_t((v[lo] | v[hi] << 8) + (u[lo] | u[hi] << 8));
+              v[lo] = uint8_t(sum), v[hi] = uint8_t(sum >> 8);
+            }
+          } else {
+            for (uint32_t i = m.spp; i < m.rawRowBytes; ++i) p[i] = uint8_t(p[i] + p[i - m.spp]);
+          }
         }
       }
       while (!s.decodedOrder.empty() && s.decodedBytes + rowsOut.size() > kDecodedCache) {

@@ -92,6 +92,11 @@ TEST_F(RdTiffTools, GreyPaletteAndColour) {
       {"rgbpb.tif", "convert src.ppm -depth 8 r2.tif && tiffcp -c packbits -B r2.tif rgbpb.tif"},
       {"rgba.tif", "convert src.ppm -depth 8 -alpha on -channel A -fx 'i/w' +channel rgba.tif"},
       {"rgb16.tif", "convert src.ppm -depth 16 rgb16.tif"},
+      // 16-bit samples with LZW and horizontal differencing: what the image tools write by default.
+      {"rgb16lzw.tif", "convert src.ppm -depth 16 -compress LZW rgb16lzw.tif"},
+      {"rgb16lzwbig.tif", "convert src.ppm -depth 16 r16.tif && tiffcp -B -c lzw:2 -r 7 r16.tif rgb16lzwbig.tif"},
+      {"grey16lzw.tif",
+       "convert src.ppm -colorspace gray -depth 8 g8.pgm && convert g8.pgm -depth 16 -compress LZW grey16lzw.tif"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
