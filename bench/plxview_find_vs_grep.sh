@@ -13,7 +13,7 @@ runs=${2:-3}
 [ -x /usr/bin/time ] || { echo "GNU time (/usr/bin/time) is needed" >&2; exit 1; }
 if [ ! -x "$build/bin/plxview" ]; then
   [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" >/dev/null
-  cmake --build "$build" -j"$(nproc 2>/dev/null || echo 4)" --target plxview viewwin docview rdasc >&2
+  cmake --build "$build" -j"$(nproc 2>/dev/null || echo 4)" --target plxview >&2  # plxview depends on every module
 fi
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT

@@ -12,16 +12,8 @@ namespace {
 const char kUtf8Format[] = "UTF-8 Text";  // the view's UTF-8 text (PLXVWO_UTF8TEXT)
 
 void PutUtf8(DWORD u, std::string* out) {
-  if (u < 0x80) {
-    out->push_back(char(u));
-  } else if (u < 0x800) {
-    out->push_back(char(0xC0 | (u >> 6)));
-    out->push_back(char(0x80 | (u & 0x3F)));
-  } else {
-    out->push_back(char(0xE0 | (u >> 12)));
-    out->push_back(char(0x80 | ((u >> 6) & 0x3F)));
-    out->push_back(char(0x80 | (u & 0x3F)));
-  }
+  char t[3];
+  out->append(t, size_t(PlxUnicodeToUtf8(u, t)));
 }
 
 // The characters of a UTF-8 text; false when it is not UTF-8 (or holds a character past the

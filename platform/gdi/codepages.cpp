@@ -151,3 +151,19 @@ uint32_t DecodeByte(BYTE charset, BYTE b) {
 }  // namespace plx::gdi
 
 PLXAPI DWORD PlxCharToUnicode(BYTE charset, BYTE b) { return plx::gdi::DecodeByte(charset, b); }
+
+PLXAPI int PlxUnicodeToUtf8(DWORD u, char* out) {
+  if (u < 0x80) {
+    out[0] = char(u);
+    return 1;
+  }
+  if (u < 0x800) {
+    out[0] = char(0xC0 | (u >> 6));
+    out[1] = char(0x80 | (u & 0x3F));
+    return 2;
+  }
+  out[0] = char(0xE0 | ((u >> 12) & 0x0F));
+  out[1] = char(0x80 | ((u >> 6) & 0x3F));
+  out[2] = char(0x80 | (u & 0x3F));
+  return 3;
+}

@@ -8,23 +8,6 @@
 namespace wr {
 namespace {
 
-// UTF-8 of one character (below 0x10000), into t; its length.
-BYTE Utf8(DWORD u, char* t) {
-  if (u < 0x80) {
-    t[0] = char(u);
-    return 1;
-  }
-  if (u < 0x800) {
-    t[0] = char(0xC0 | (u >> 6));
-    t[1] = char(0x80 | (u & 0x3F));
-    return 2;
-  }
-  t[0] = char(0xE0 | (u >> 12));
-  t[1] = char(0x80 | ((u >> 6) & 0x3F));
-  t[2] = char(0x80 | (u & 0x3F));
-  return 3;
-}
-
 constexpr DWORD kReplacement = 0xFFFD;  // a character the view cannot show either
 
 // What each byte of a font of the character set writes in UTF-8 (the zero byte nothing).
@@ -37,7 +20,7 @@ const Out::ByteMap& Utf8Map(BYTE charset) {
   if (!made[i]) {
     for (int b = 1; b < 256; ++b) {
       DWORD u = PlxCharToUnicode(kSoCharsets[i], BYTE(b));
-      maps[i].length[b] = Utf8(u ? u : kReplacement, maps[i].text[b]);
+      maps[i].length[b] = BYTE(PlxUnicodeToUtf8(u ? u : kReplacement, maps[i].text[b]));
     }
     maps[i].length[0] = 0;
     made[i] = true;

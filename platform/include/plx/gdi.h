@@ -1024,6 +1024,8 @@ PLXAPI HGLOBAL PlxPlaceableMetaFile(HMETAFILE mf, int xExt, int yExt);
 // (ANSI 1252, OEM 437, SYMBOL, EASTEUROPE 1250, RUSSIAN 1251, GREEK 1253, TURKISH 1254, BALTIC
 // 1257; any other set as ANSI), as text is drawn; 0 where the set has no character there.
 PLXAPI DWORD PlxCharToUnicode(BYTE charset, BYTE b);
+// The layer's own: the UTF-8 bytes of a character below 0x10000 into out (room for 3); their count.
+PLXAPI int PlxUnicodeToUtf8(DWORD u, char* out);
 
 // ---- Settings and test hooks --------------------------------------------------------------
 // The virtual screen: size in pixels, dots per inch, bits per pixel (32 true colour; 8 a
